@@ -1,0 +1,31 @@
+# Helpers shared by the folders' CMakeLists: sources are gathered by folder,
+# so adding a file never needs a build-script edit.
+
+set(VELMORAN_WARNINGS -Wall -Wextra -Werror)
+
+# velmoran_sources(<out-var> <dir> [EXCLUDE <regex>...]): every .cpp below <dir>.
+function(velmoran_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  foreach(rx IN LISTS ARG_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "${rx}")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# velmoran_test(<name> SOURCES <files...> LIBS <targets...> [ENV <k=v>...])
+# One GoogleTest program; every case becomes a CTest test.
+function(velmoran_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
+endfunction()
