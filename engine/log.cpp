@@ -1,0 +1,18 @@
+#include <engine/log.hpp>
+
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+std::shared_ptr<spdlog::logger> logger(std::string_view module_path) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::string name(module_path);
+  if (auto existing = spdlog::get(name)) return existing;
+  auto made = spdlog::default_logger()->clone(name);
+  spdlog::register_logger(made);
+  return made;
+}
+
+}  // namespace engine
