@@ -168,3 +168,18 @@ TEST(Lifecycle, RequiredComponentsAreAddedWhenAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Task handles and channel ends are move-only; they travel through commands.
+TEST(Commands, CarryMoveOnlyValues) {
+  engine::World w;
+  auto owned = std::make_unique<int>(5);
+  w.commands().insert_resource(std::move(owned));
+  engine::Entity e = w.commands().spawn(std::make_unique<int>(6));
+  w.flush();
+  EXPECT_EQ(**w.resource<std::unique_ptr<int>>(), 5);
+  EXPECT_EQ(**w.get<std::unique_ptr<int>>(e), 6);
+}
+
+}  // namespace
