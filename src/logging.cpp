@@ -15,6 +15,8 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <engine/log.hpp>
+
 #include "conf/paths.hpp"
 
 namespace logging {
@@ -83,6 +85,7 @@ State& state() {
     auto console = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
     console->set_formatter(make_formatter());
     st->outputs->add_sink(console);
+    engine::set_logger_factory(&logger);
     return st;
   }();
   return *s;
