@@ -75,7 +75,7 @@ template <>
 struct fmt::formatter<agent::components::AgentKind> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(agent::components::AgentKind v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(agent::components::kind_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", agent::components::kind_name(v));
   }
 };
 
@@ -84,7 +84,7 @@ template <>
 struct fmt::formatter<agent::components::FacingDirection> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(agent::components::FacingDirection v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(agent::components::facing_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", agent::components::facing_name(v));
   }
 };
 
@@ -93,7 +93,7 @@ template <>
 struct fmt::formatter<agent::components::WalkingDirection> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(agent::components::WalkingDirection v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(agent::components::walking_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", agent::components::walking_name(v));
   }
 };
 

@@ -22,7 +22,6 @@ template <>
 struct fmt::formatter<core::floating_text::FloatingTextType> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(core::floating_text::FloatingTextType v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::floating_text::floating_type_name(v),
-                                                    ctx);
+    return fmt::format_to(ctx.out(), "{}", core::floating_text::floating_type_name(v));
   }
 };

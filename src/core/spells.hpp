@@ -72,7 +72,7 @@ template <>
 struct fmt::formatter<core::spells::SpellGroup> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(core::spells::SpellGroup v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::spells::group_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::spells::group_name(v));
   }
 };
 
@@ -81,7 +81,7 @@ template <>
 struct fmt::formatter<core::spells::SpellTarget> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const core::spells::SpellTarget& v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::spells::debug_form(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::spells::debug_form(v));
   }
 };
 
@@ -90,6 +90,6 @@ template <>
 struct fmt::formatter<core::spells::SpellInfo> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const core::spells::SpellInfo& v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::spells::debug_form(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::spells::debug_form(v));
   }
 };

@@ -54,7 +54,7 @@ template <>
 struct fmt::formatter<core::text::ChatMessageType> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(core::text::ChatMessageType v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::text::chat_type_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::text::chat_type_name(v));
   }
 };
 
@@ -63,7 +63,7 @@ template <>
 struct fmt::formatter<core::text::TextMessageType> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(core::text::TextMessageType v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::text::text_type_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::text::text_type_name(v));
   }
 };
 
@@ -72,6 +72,6 @@ template <>
 struct fmt::formatter<core::text::SayTarget> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const core::text::SayTarget& v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::text::debug_form(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", core::text::debug_form(v));
   }
 };

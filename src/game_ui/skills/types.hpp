@@ -29,7 +29,7 @@ template <>
 struct fmt::formatter<game_ui::skills::types::SkillType> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(game_ui::skills::types::SkillType v, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(game_ui::skills::types::skill_name(v), ctx);
+    return fmt::format_to(ctx.out(), "{}", game_ui::skills::types::skill_name(v));
   }
 };
 

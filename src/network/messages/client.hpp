@@ -5,6 +5,7 @@
 // listed, only a mask in its place.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -358,7 +359,7 @@ template <>
 struct fmt::formatter<network::messages::Redacted> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const network::messages::Redacted&, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format("<redacted>", ctx);
+    return fmt::format_to(ctx.out(), "{}", "<redacted>");
   }
 };
 

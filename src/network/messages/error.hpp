@@ -64,7 +64,7 @@ template <>
 struct fmt::formatter<network::messages::MessageDecodeError> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const network::messages::MessageDecodeError& e, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(e.message(), ctx);
+    return fmt::format_to(ctx.out(), "{}", e.message());
   }
 };
 
@@ -73,6 +73,6 @@ template <>
 struct fmt::formatter<network::messages::MessageEncodeError> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const network::messages::MessageEncodeError& e, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(e.message(), ctx);
+    return fmt::format_to(ctx.out(), "{}", e.message());
   }
 };

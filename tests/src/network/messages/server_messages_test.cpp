@@ -257,7 +257,7 @@ TEST(ServerMessages, EveryKindDecodesWithItsLogText) {
 TEST(ServerMessages, BulkyKindsKeepTheirContentInTheFullDebugForm) {
   auto decoded = decode_message(op(9).u16(3).u16(42).u8(7).end_of_items().v);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->debug_form(),
+  EXPECT_EQ(fmt::format("{:?}", *decoded),
             "UpdateContainer { container_id: ContainerId(3), items: [(ItemId(42), 7)] }");
 }
 
