@@ -1,5 +1,7 @@
 #include "network/messages/codec.hpp"
 
+#include <algorithm>
+
 #include "network/messages/logger.hpp"
 
 namespace network::messages {

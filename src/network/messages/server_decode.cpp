@@ -1,4 +1,5 @@
 // Decoding of server message bodies, one layout per opcode, fields in wire order.
+#include <algorithm>
 #include <array>
 
 #include "network/messages/logger.hpp"
