@@ -21,29 +21,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/sprite_ids.hpp"
 #include "items/item.hpp"
 
 namespace core::sprite {
 
 using ::items::item::ItemId;
-
-/// An effect's sprite id, as in the effect messages of the server.
-struct EffectId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(EffectId, EffectId) = default;
-};
-
-/// A missile's sprite id, as in the missile messages of the server.
-struct MissileId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(MissileId, MissileId) = default;
-};
-
-/// A creature outfit's id.
-struct OutfitId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(OutfitId, OutfitId) = default;
-};
 
 /// How the phases of an animation follow each other.
 struct LoopType {
@@ -175,22 +158,6 @@ class SpriteSheet {
 
 using SheetMap = std::unordered_map<std::string, SpriteSheet>;
 
-}  // namespace core::sprite
-
-template <>
-struct std::hash<core::sprite::EffectId> {
-  std::size_t operator()(core::sprite::EffectId id) const noexcept { return id.value; }
-};
-template <>
-struct std::hash<core::sprite::MissileId> {
-  std::size_t operator()(core::sprite::MissileId id) const noexcept { return id.value; }
-};
-template <>
-struct std::hash<core::sprite::OutfitId> {
-  std::size_t operator()(core::sprite::OutfitId id) const noexcept { return id.value; }
-};
-
-namespace core::sprite {
 
 /// The parsed sprite configuration file.
 struct SpriteConfigs {
@@ -227,24 +194,3 @@ std::expected<SpriteConfig, std::string> read_sprite_config(const nlohmann::json
 
 }  // namespace core::sprite
 
-template <>
-struct fmt::formatter<core::sprite::EffectId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::EffectId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "EffectId({})", id.value);
-  }
-};
-template <>
-struct fmt::formatter<core::sprite::MissileId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::MissileId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "MissileId({})", id.value);
-  }
-};
-template <>
-struct fmt::formatter<core::sprite::OutfitId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::OutfitId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "OutfitId({})", id.value);
-  }
-};
