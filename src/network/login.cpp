@@ -70,7 +70,9 @@ std::expected<GameTokenResponse, std::string> decode_game_token_response(std::st
 std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(std::string_view body) {
   auto value = web_json::parse(body);
   if (!value) return std::unexpected(value.error());
-  if (!value->is_array()) return std::unexpected(std::string("invalid type: expected a sequence"));
+  if (!value->is_array()) {
+    return std::unexpected(fmt::format("invalid type: {}, expected a sequence", web_json::describe(*value)));
+  }
   std::vector<CharacterSummary> characters;
   characters.reserve(value->size());
   for (const nlohmann::json& entry : *value) {

@@ -15,8 +15,9 @@ struct DuplicateMember : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a value is, for type errors; text values are not quoted.
-std::string kind_of(const json& value) {
+}  // namespace
+
+std::string describe(const json& value) {
   switch (value.type()) {
     case json::value_t::null:
       return "null";
@@ -39,7 +40,6 @@ std::string kind_of(const json& value) {
   }
 }
 
-}  // namespace
 
 std::expected<json, std::string> parse(std::string_view text) {
   std::vector<std::set<std::string>> open_objects;
@@ -66,7 +66,7 @@ std::expected<json, std::string> parse(std::string_view text) {
 }
 
 std::expected<Fields, std::string> Fields::of(const json& value, std::string_view record) {
-  if (!value.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected {}", kind_of(value), record));
+  if (!value.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected {}", describe(value), record));
   return Fields(value);
 }
 
@@ -74,7 +74,7 @@ std::expected<std::string, std::string> Fields::text(const char* name) const {
   const auto found = object_->find(name);
   if (found == object_->end()) return std::unexpected(fmt::format("missing field `{}`", name));
   if (!found->is_string()) {
-    return std::unexpected(fmt::format("invalid type: {}, expected a string (field `{}`)", kind_of(*found), name));
+    return std::unexpected(fmt::format("invalid type: {}, expected a string (field `{}`)", describe(*found), name));
   }
   return found->get<std::string>();
 }
@@ -85,12 +85,12 @@ std::expected<std::uint64_t, std::string> Fields::whole_number(const char* name,
   if (found == object_->end()) return std::unexpected(fmt::format("missing field `{}`", name));
   if (!found->is_number_integer()) {
     return std::unexpected(
-        fmt::format("invalid type: {}, expected {} (field `{}`)", kind_of(*found), type_name, name));
+        fmt::format("invalid type: {}, expected {} (field `{}`)", describe(*found), type_name, name));
   }
   const bool negative = !found->is_number_unsigned() && found->get<std::int64_t>() < 0;
   if (negative || found->get<std::uint64_t>() > max) {
     return std::unexpected(
-        fmt::format("invalid value: {}, expected {} (field `{}`)", kind_of(*found), type_name, name));
+        fmt::format("invalid value: {}, expected {} (field `{}`)", describe(*found), type_name, name));
   }
   const std::uint64_t value = found->get<std::uint64_t>();
   return value;

@@ -17,6 +17,10 @@ namespace network::web_json {
 /// Parses `text` as one JSON value; a member repeated in an object is an error.
 std::expected<nlohmann::json, std::string> parse(std::string_view text);
 
+/// What kind of value `value` is, for type errors ("map", "integer `5`");
+/// text values are named, never quoted.
+std::string describe(const nlohmann::json& value);
+
 /// The members of one JSON object being decoded into the record `record`
 /// (such as "struct AuthResponse", the name used in type errors).
 class Fields {

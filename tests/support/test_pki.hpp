@@ -26,6 +26,8 @@ class TestPki {
 
   /// PEM file holding only the authority's certificate: the trust to add.
   const std::string& ca_file() const { return authority_.certificate_file; }
+  /// The authority itself (its certificate is in `ca_file`).
+  const TestIdentity& authority() const { return authority_; }
   /// Issued for DNS "localhost" and the addresses 127.0.0.1 and ::1.
   const TestIdentity& localhost() const { return localhost_; }
   /// Issued for DNS "other.test" only: valid, but for another server.
