@@ -19,7 +19,17 @@ namespace network::tls {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Deadline = std::optional<Clock::time_point>;
+// `no_deadline` waits as long as it takes.
+using Deadline = Clock::time_point;
+constexpr Deadline no_deadline = Deadline::max();
+
+Deadline deadline_after(std::optional<std::chrono::milliseconds> timeout) {
+  const auto now = Clock::now();
+  // Compared in milliseconds so that neither side can overflow.
+  const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(no_deadline - now);
+  if (!timeout || *timeout >= room) return no_deadline;
+  return now + *timeout;
+}
 
 // OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE when
 // the server has gone and would end the whole program. This BIO sends with
@@ -92,8 +102,8 @@ StreamError failed(std::string message) {
 std::expected<bool, StreamError> wait_socket(int fd, short events, Deadline deadline) {
   for (;;) {
     int wait_ms = -1;
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    if (deadline != no_deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       wait_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
     }
     pollfd pfd{fd, events, 0};
@@ -167,7 +177,7 @@ std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl) {
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl, result), saved_errno, true, ssl);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, std::nullopt);
+    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
     if (!ready) return std::unexpected(ready.error());
   }
 }
@@ -196,7 +206,7 @@ std::expected<std::size_t, StreamError> TlsStream::read_some(
     std::span<std::uint8_t> buffer, std::optional<std::chrono::milliseconds> timeout) {
   if (ssl_ == nullptr) return std::unexpected(failed("the stream is closed"));
   if (buffer.empty()) return 0;
-  const Deadline deadline = timeout ? Deadline(Clock::now() + *timeout) : std::nullopt;
+  const Deadline deadline = deadline_after(timeout);
   for (;;) {
     ERR_clear_error();
     errno = 0;
@@ -230,7 +240,7 @@ std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl_, result), saved_errno, false, ssl_);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, std::nullopt);
+    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
     if (!ready) return std::unexpected(ready.error());
   }
   return {};
@@ -241,7 +251,7 @@ bool TlsStream::has_buffered_data() const { return ssl_ != nullptr && SSL_has_pe
 std::expected<bool, StreamError> TlsStream::wait_readable(std::chrono::milliseconds timeout) {
   if (ssl_ == nullptr) return std::unexpected(failed("the stream is closed"));
   if (has_buffered_data()) return true;
-  return wait_socket(fd_, POLLIN, Clock::now() + timeout);
+  return wait_socket(fd_, POLLIN, deadline_after(timeout));
 }
 
 }  // namespace network::tls
