@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -195,6 +196,16 @@ void serve_requests(int fd, const net::StopSignal& stop,
 void serve_connection(int fd, const net::StopSignal& stop,
                       const std::function<Response(const Request&)>& handle, int idle_ms) {
   serve_requests(fd, stop, handle, idle_ms);
+  // Closing with unread bytes would reset the connection and could destroy the last answer
+  // before the peer reads it: say we are done, then drop what still comes for a moment.
+  ::shutdown(fd, SHUT_WR);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  std::string ignored;
+  for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    ignored.clear();
+    if (!receive_more(fd, stop, static_cast<int>(left), ignored)) break;
+  }
   ::close(fd);
 }
 
