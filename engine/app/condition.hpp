@@ -1,0 +1,91 @@
+// Run conditions: predicates that decide, each time a system's turn comes,
+// whether it runs. A condition is evaluated inside its system's change
+// detection window, so `resource_changed` means "changed since this system
+// last ran". Conditions may keep state of their own (the timers); each
+// system or group gets its own copy. `and_` and `or_` short-circuit: the
+// right-hand condition is not evaluated (and its timer does not advance)
+// when the left-hand one decides.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include <engine/app/time.hpp>
+#include <engine/ecs/world.hpp>
+#include <engine/state/state.hpp>
+
+namespace engine {
+
+/// A predicate over the world deciding whether a system runs.
+class Condition {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
+             std::is_invocable_r_v<bool, std::remove_cvref_t<F>&, World&>)
+  Condition(F&& fn)  // implicit: any `bool(World&)` callable is a condition
+      : fn_(std::forward<F>(fn)) {}
+
+  bool operator()(World& world) { return fn_(world); }
+
+ private:
+  std::function<bool(World&)> fn_;
+};
+
+/// Holds when both hold; `b` is evaluated only when `a` holds.
+Condition and_(Condition a, Condition b);
+/// Holds when either holds; `b` is evaluated only when `a` fails.
+Condition or_(Condition a, Condition b);
+Condition not_(Condition c);
+
+/// State `S` exists and has `value`.
+template <class S>
+  requires std::is_enum_v<S>
+Condition in_state(S value) {
+  return [value](World& world) {
+    auto* state = world.resource<State<S>>();
+    return state && state->get() == value;
+  };
+}
+
+/// State `S` exists (a sub-state or computed state may not).
+template <class S>
+  requires std::is_enum_v<S>
+Condition state_exists() {
+  return [](World& world) { return world.has_resource<State<S>>(); };
+}
+
+/// The resource `R` exists.
+template <class R>
+Condition resource_exists() {
+  return [](World& world) { return world.has_resource<R>(); };
+}
+
+/// Any of the resources exists and was inserted, replaced or marked changed
+/// since the system last ran (a missing resource counts as unchanged).
+template <class... Rs>
+  requires(sizeof...(Rs) > 0)
+Condition resource_changed() {
+  return [](World& world) { return (world.resource_changed<Rs>() || ...); };
+}
+
+/// At least one entity has component `T`.
+template <class T>
+Condition any_with_component() {
+  return [](World& world) {
+    auto* storage = world.storage_if<T>();
+    return storage && storage->size() > 0;
+  };
+}
+
+/// Repeating timer on the schedule's clock (virtual time, or the fixed clock
+/// in FixedUpdate): holds on the evaluations where at least one period
+/// completed; the remainder carries over. Advances only when evaluated.
+Condition on_timer(std::chrono::nanoseconds period);
+
+/// Repeating timer on real time: holds on the evaluations where at least one
+/// period of real time completed since the previous evaluation.
+Condition on_real_timer(std::chrono::nanoseconds period);
+
+}  // namespace engine
