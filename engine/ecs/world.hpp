@@ -56,8 +56,17 @@ class Commands {
 
   explicit Commands(World& world) : world_(&world) {}
 
-  /// Queues any change.
-  void queue(Command command) { queue_.push_back(std::move(command)); }
+  /// Queues any change: a callable taking `World&`. Move-only callables
+  /// (holding task handles or channel ends) are accepted too.
+  template <class F>
+  void queue(F&& command) {
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_copy_constructible_v<Fn>) {
+      queue_.push_back(std::forward<F>(command));
+    } else {
+      queue_.push_back([held = std::make_shared<Fn>(std::forward<F>(command))](World& w) { (*held)(w); });
+    }
+  }
 
   /// Reserves an entity at once (the id is usable immediately) and queues
   /// the insertion of its components.
@@ -482,9 +491,16 @@ class World {
     auto entry = std::make_unique<detail::ObserverEntry>();
     entry->id = ObserverId{++next_observer_};
     entry->target = target;
-    entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable {
-      f(w, *static_cast<On<E>*>(on));
-    };
+    using Fn = std::decay_t<F>;
+    if constexpr (std::is_copy_constructible_v<Fn>) {
+      entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable {
+        f(w, *static_cast<On<E>*>(on));
+      };
+    } else {
+      entry->fn = [f = std::make_shared<Fn>(std::forward<F>(fn))](World& w, void* on) {
+        (*f)(w, *static_cast<On<E>*>(on));
+      };
+    }
     ObserverId oid = entry->id;
     auto& list = observers_[id];
     if (target.is_null()) {

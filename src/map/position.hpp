@@ -25,7 +25,7 @@ std::string debug_form(const Position& p);
 
 template <>
 struct std::hash<map::position::Position> {
-  std::size_t operator()(const map::position::Position& p) const noexcept {
+  std::size_t operator()(const ::map::position::Position& p) const noexcept {
     return (std::size_t{p.x} << 24) ^ (std::size_t{p.y} << 8) ^ p.z;
   }
 };

@@ -1,0 +1,76 @@
+#include <engine/tasks/task_pool.hpp>
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace detail {
+
+void report_uncollected_failure(std::exception_ptr error) noexcept {
+  try {
+    std::string what = "unknown exception";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    auto logger = spdlog::get("engine::tasks");
+    if (!logger) logger = spdlog::default_logger()->clone("engine::tasks");
+    logger->error("a detached task failed: {}", what);
+  } catch (...) {
+    // Logging itself failed; there is nowhere left to report to.
+  }
+}
+
+}  // namespace detail
+
+TaskPool::TaskPool(std::size_t threads) {
+  threads = std::max<std::size_t>(threads, 1);
+  workers_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+}
+
+TaskPool::~TaskPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_all();
+  for (auto& worker : workers_) worker.join();
+}
+
+void TaskPool::submit(std::move_only_function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+  }
+  ready_.notify_one();
+}
+
+void TaskPool::work() {
+  for (;;) {
+    std::move_only_function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // While stopping, keep draining: a worker leaves only once nothing is
+      // queued. A job spawned by a running job is picked up by that job's own
+      // worker at the latest, so nothing spawned is ever stranded.
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job();
+  }
+}
+
+TaskPool& IoTaskPool::get() {
+  // Deliberately leaked; see the header.
+  static TaskPool* pool = new TaskPool(thread_count);
+  return *pool;
+}
+
+}  // namespace engine

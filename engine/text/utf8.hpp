@@ -1,0 +1,20 @@
+// Lossy UTF-8 decoding for text that comes from outside (server chat,
+// names, files). Decoding never fails: each maximal ill-formed subpart
+// becomes exactly one U+FFFD, so a bad byte can cost at most itself and
+// never swallows the valid characters that follow it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine::text {
+
+/// The character that stands in for bytes that are not valid UTF-8.
+inline constexpr char32_t replacement_character = U'\uFFFD';
+
+/// Decodes `bytes` as UTF-8 into code points. Overlong forms, surrogates,
+/// values above U+10FFFF, stray continuation bytes and truncated sequences
+/// each give one U+FFFD per maximal ill-formed subpart.
+std::u32string decode_utf8_lossy(std::string_view bytes);
+
+}  // namespace engine::text

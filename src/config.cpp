@@ -1,0 +1,149 @@
+#include "config.hpp"
+
+#include <array>
+#include <unordered_set>
+
+#include <yaml-cpp/yaml.h>
+
+#include "conf/text_file.hpp"
+#include "logging.hpp"
+
+namespace config {
+
+namespace {
+
+constexpr std::string_view kTarget = "config";
+constexpr std::array<std::string_view, 3> kKeys{"server_address", "site_url", "extra_ca"};
+
+std::string where(const YAML::Node& node) {
+  const auto mark = node.Mark();
+  return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1);
+}
+
+// The text a key is compared by: a scalar's own text, else its YAML form.
+std::string key_text(const YAML::Node& key) {
+  return key.IsScalar() ? key.Scalar() : YAML::Dump(key);
+}
+
+// yaml-cpp keeps every pair of a mapping, repeats included, and answers
+// look-ups with the first; so repeats are searched for here, at every depth.
+std::optional<ParseError> find_repeated_key(const YAML::Node& node) {
+  if (node.IsMap()) {
+    std::unordered_set<std::string> seen;
+    for (const auto& pair : node) {
+      auto text = key_text(pair.first);
+      if (!seen.insert(text).second) {
+        return ParseError{ParseErrorKind::RepeatedKey, fmt::format("{} at {}", text, where(pair.first))};
+      }
+      if (auto err = find_repeated_key(pair.first)) return err;
+      if (auto err = find_repeated_key(pair.second)) return err;
+    }
+  } else if (node.IsSequence()) {
+    for (const auto& item : node) {
+      if (auto err = find_repeated_key(item)) return err;
+    }
+  }
+  return std::nullopt;
+}
+
+std::expected<std::string, ParseError> text_value(const std::string& key, const YAML::Node& value) {
+  if (!value.IsScalar()) {
+    return std::unexpected(ParseError{ParseErrorKind::NotText, fmt::format("{} at {}", key, where(value))});
+  }
+  return value.Scalar();
+}
+
+}  // namespace
+
+std::string ParseError::message() const {
+  switch (kind) {
+    case ParseErrorKind::Syntax: return detail;
+    case ParseErrorKind::SeveralDocuments: return "more than one YAML document";
+    case ParseErrorKind::NotAMapping: return "the top level is not a mapping";
+    case ParseErrorKind::UnknownKey: return fmt::format("unknown key {}", detail);
+    case ParseErrorKind::RepeatedKey: return fmt::format("repeated key {}", detail);
+    case ParseErrorKind::NotText: return fmt::format("{} is not a text value", detail);
+  }
+  return detail;
+}
+
+std::expected<ClientConfig, ParseError> parse(std::string_view text) {
+  std::vector<YAML::Node> docs;
+  try {
+    docs = YAML::LoadAll(std::string(text));
+  } catch (const YAML::Exception& e) {
+    return std::unexpected(ParseError{ParseErrorKind::Syntax, e.what()});
+  }
+  if (docs.size() > 1) return std::unexpected(ParseError{ParseErrorKind::SeveralDocuments, {}});
+  // An empty text has no document at all; like a null one it is no mapping.
+  if (docs.empty() || !docs.front().IsMap()) {
+    return std::unexpected(ParseError{ParseErrorKind::NotAMapping, {}});
+  }
+  const auto& root = docs.front();
+  if (auto err = find_repeated_key(root)) return std::unexpected(*err);
+
+  ClientConfig config;
+  for (const auto& pair : root) {
+    const auto key = key_text(pair.first);
+    const auto& value = pair.second;
+    if (key == kKeys[0]) {
+      auto v = text_value(key, value);
+      if (!v) return std::unexpected(v.error());
+      config.server_address = *v;
+    } else if (key == kKeys[1]) {
+      auto v = text_value(key, value);
+      if (!v) return std::unexpected(v.error());
+      config.site_url = *v;
+    } else if (key == kKeys[2]) {
+      if (value.IsNull()) continue;
+      auto v = text_value(key, value);
+      if (!v) return std::unexpected(v.error());
+      config.extra_ca = *v;
+    } else {
+      return std::unexpected(
+          ParseError{ParseErrorKind::UnknownKey, fmt::format("{} at {}", key, where(pair.first))});
+    }
+  }
+  return config;
+}
+
+ClientConfig read_from(std::span<const std::filesystem::path> candidates) {
+  auto log = logging::logger(kTarget);
+  for (const auto& path : candidates) {
+    auto text = conf::text_file::read_utf8(path);
+    if (!text) continue;
+    auto parsed = parse(*text);
+    if (parsed) {
+      log->info("loaded {}", path.string());
+      return *parsed;
+    }
+    log->error("failed to parse {}: {}", path.string(), parsed.error());
+    break;
+  }
+  ClientConfig defaults;
+  log->info("no usable {}, using built-in defaults ({})", kFileName, defaults.server_address);
+  return defaults;
+}
+
+std::vector<std::filesystem::path> candidate_paths() {
+  std::vector<std::filesystem::path> paths;
+  std::error_code err;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", err);
+  if (!err && exe.has_parent_path()) paths.push_back(exe.parent_path() / kFileName);
+  paths.emplace_back(kFileName);
+  return paths;
+}
+
+ClientConfig read_from_file() {
+  const auto paths = candidate_paths();
+  return read_from(paths);
+}
+
+const ClientConfig& LazyConfig::get() const {
+  // A function-local static is initialised exactly once, concurrent first
+  // callers waiting for it; afterwards reading it takes no lock.
+  static const ClientConfig value = read_from_file();
+  return value;
+}
+
+}  // namespace config

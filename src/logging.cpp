@@ -1,0 +1,188 @@
+#include "logging.hpp"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <engine/log.hpp>
+
+#include "conf/paths.hpp"
+
+namespace logging {
+
+namespace {
+
+constexpr std::string_view kTarget = "logging";
+
+struct FilterEntry {
+  std::string_view module;
+  spdlog::level::level_enum level;
+};
+
+// The framework's chatty layers: the GPU driver wrapper and the window's
+// event-loop dispatcher only report errors, the shader translator warnings.
+constexpr std::array<FilterEntry, 3> kFilter{{
+    {"engine::render::gpu", spdlog::level::err},
+    {"engine::window::events", spdlog::level::err},
+    {"engine::render::shader", spdlog::level::warn},
+}};
+
+// "INFO", "WARN", ... right-aligned to five columns, as the level reads best
+// in a column of log lines.
+class UpperLevel final : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg& msg, const std::tm&,
+              spdlog::memory_buf_t& dest) override {
+    std::string_view text;
+    switch (msg.level) {
+      case spdlog::level::trace: text = "TRACE"; break;
+      case spdlog::level::debug: text = "DEBUG"; break;
+      case spdlog::level::info: text = " INFO"; break;
+      case spdlog::level::warn: text = " WARN"; break;
+      default: text = "ERROR"; break;
+    }
+    dest.append(text.data(), text.data() + text.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override {
+    return std::make_unique<UpperLevel>();
+  }
+};
+
+// "{time} {LEVEL} {target}: {message}". The colour markers only colour the
+// level on a terminal; the file sink ignores them, so the file never holds
+// escape codes.
+std::unique_ptr<spdlog::formatter> make_formatter() {
+  auto f = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
+  f->add_flag<UpperLevel>('*').set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %^%*%$ %n: %v");
+  return f;
+}
+
+struct State {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::sinks::dist_sink_mt> outputs;
+  std::shared_ptr<spdlog::sinks::sink> file;
+  std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> loggers;
+  std::atomic<bool> hooks_installed{false};
+  std::terminate_handler previous_terminate = nullptr;
+};
+
+// Never destroyed: log lines may come from other objects' destructors at exit.
+State& state() {
+  static State* s = [] {
+    auto* st = new State;
+    st->outputs = std::make_shared<spdlog::sinks::dist_sink_mt>();
+    auto console = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
+    console->set_formatter(make_formatter());
+    st->outputs->add_sink(console);
+    engine::set_logger_factory(&logger);
+    return st;
+  }();
+  return *s;
+}
+
+void on_terminate() {
+  std::string report = "terminate called without an active exception";
+  if (auto ex = std::current_exception()) {
+    try {
+      std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+      report = fmt::format("uncaught exception: {}", e.what());
+    } catch (...) {
+      report = "uncaught exception of unknown type";
+    }
+  }
+  logger(kTarget)->error("{}", report);
+  auto previous = state().previous_terminate;
+  if (previous != nullptr) previous();
+  std::abort();
+}
+
+void install_hooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    state().previous_terminate = std::set_terminate(on_terminate);
+    state().hooks_installed = true;
+  });
+}
+
+bool in_module(std::string_view target, std::string_view module) {
+  if (!target.starts_with(module)) return false;
+  return target.size() == module.size() || target.substr(module.size()).starts_with("::");
+}
+
+}  // namespace
+
+spdlog::level::level_enum level_for(std::string_view target) {
+  auto level = spdlog::level::info;
+  std::size_t best = 0;
+  for (const auto& entry : kFilter) {
+    if (entry.module.size() > best && in_module(target, entry.module)) {
+      best = entry.module.size();
+      level = entry.level;
+    }
+  }
+  return level;
+}
+
+std::shared_ptr<spdlog::logger> logger(std::string_view target) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  auto it = s.loggers.find(std::string(target));
+  if (it != s.loggers.end()) return it->second;
+  auto made = std::make_shared<spdlog::logger>(std::string(target), s.outputs);
+  made->set_level(level_for(target));
+  // Every line reaches the file at once, so a crash loses nothing logged before it.
+  made->flush_on(spdlog::level::trace);
+  // A line that cannot be written is simply lost.
+  made->set_error_handler([](const std::string&) {});
+  s.loggers.emplace(std::string(target), made);
+  return made;
+}
+
+std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& dir) {
+  std::error_code err;
+  std::filesystem::create_directories(dir, err);
+  if (err) return nullptr;
+  // No previous log on a first run; any failure here is harmless.
+  std::filesystem::rename(dir / "client.log", dir / "client.old.log", err);
+  std::shared_ptr<spdlog::sinks::sink> sink;
+  try {
+    sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((dir / "client.log").string(),
+                                                               /*truncate=*/true);
+  } catch (const spdlog::spdlog_ex&) {
+    return nullptr;
+  }
+  sink->set_formatter(make_formatter());
+  {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) s.outputs->remove_sink(s.file);
+    s.outputs->add_sink(sink);
+    s.file = sink;
+  }
+  install_hooks();
+  return sink;
+}
+
+std::shared_ptr<spdlog::sinks::sink> file_layer() { return file_layer_in(conf::paths::data_dir()); }
+
+void fatal(std::string_view message, std::source_location where) {
+  const auto report = fmt::format("fatal error at {}:{}: {}", where.file_name(), where.line(), message);
+  if (state().hooks_installed) logger(kTarget)->error("{}", report);
+  std::fprintf(stderr, "%s\n", report.c_str());
+  std::fflush(nullptr);
+  std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace logging
