@@ -6,7 +6,8 @@ App::App() {
   constexpr std::size_t kMain = static_cast<std::size_t>(MainSchedule::Last) + 1;
   for (std::size_t i = 0; i < kMain; ++i)
     main_.push_back(std::make_unique<Schedule>(static_cast<MainSchedule>(i)));
-  world_.insert_resource(AppTime{});
+  world_.insert_resource(Time{});
+  world_.insert_resource(ScheduleClock{});
   add_message<AppExit>();
 }
 
@@ -39,30 +40,27 @@ void App::run_schedule(const ScheduleLabel& label) {
   if (Schedule* s = schedule(label)) s->run(world_);
 }
 
-void App::set_time_source(std::unique_ptr<TimeSource> source) {
-  clock_ = std::move(source);
-  last_reading_ = clock_->now();
+void App::set_clock(std::unique_ptr<Clock> clock) {
+  clock_ = std::move(clock);
+  Time fresh(clock_->now());
+  if (auto* old = world_.resource<Time>()) (void)fresh.set_fixed_step(old->fixed_step());
+  world_.insert_resource(fresh);
 }
 
 void App::start() {
   started_ = true;
-  if (!clock_) set_time_source(std::make_unique<SteadyTimeSource>());
+  if (!clock_) set_clock(std::make_unique<SteadyClock>());
   for (auto& s : main_) s->build();
   for (auto& [label, s] : state_schedules_) s->build();
 }
 
-void App::advance_time() {
-  const auto now = clock_->now();
-  const auto delta = now - last_reading_;
-  last_reading_ = now;
-  advance_clocks(world_.res_mut<AppTime>().edit(), delta);
-}
+void App::advance_time() { world_.res_mut<Time>().edit().update(clock_->now()); }
 
 void App::run_fixed_steps() {
-  while (take_fixed_step(world_.res_mut<AppTime>().edit())) {
-    world_.res_mut<AppTime>().bypass().in_fixed_step = true;
+  while (world_.res_mut<Time>().edit().expend_fixed()) {
+    world_.res_mut<ScheduleClock>().bypass().in_fixed_update = true;
     run_schedule(FixedUpdate);
-    world_.res_mut<AppTime>().bypass().in_fixed_step = false;
+    world_.res_mut<ScheduleClock>().bypass().in_fixed_update = false;
   }
 }
 

@@ -28,20 +28,22 @@
 #include <engine/app/schedule.hpp>
 #include <engine/app/schedule_label.hpp>
 #include <engine/app/system.hpp>
-#include <engine/app/time.hpp>
-#include <engine/app/time_source.hpp>
+#include <engine/app/schedule_clock.hpp>
 #include <engine/app/type_name.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/fatal.hpp>
 #include <engine/state/registry.hpp>
+#include <engine/time/clock.hpp>
+#include <engine/time/time.hpp>
 
 namespace engine {
 
 class App {
  public:
-  /// An app with the main schedules, the `AppTime` clocks and the `AppExit`
-  /// message. It reads the steady clock unless given another time source.
+  /// An app with the main schedules, the `Time` and `ScheduleClock`
+  /// resources and the `AppExit` message. Frames are timed by the steady
+  /// clock unless the app is given another.
   App();
   ~App();
   App(const App&) = delete;
@@ -133,9 +135,10 @@ class App {
 
   // ---- running ------------------------------------------------------------
 
-  /// Replaces the clock the frames are timed by. Its current reading is the
-  /// origin of the next frame's delta.
-  void set_time_source(std::unique_ptr<TimeSource> source);
+  /// Replaces the clock the frames are timed by. `Time` restarts at the
+  /// clock's current reading (keeping its fixed step), so the next frame's
+  /// delta is measured from now.
+  void set_clock(std::unique_ptr<Clock> clock);
   /// Runs one frame.
   void update();
   /// Runs frames until an `AppExit` is sent; returns its code.
@@ -177,8 +180,7 @@ class App {
   std::unordered_set<TypeId> message_types_;
   std::vector<void (*)(World&)> message_updaters_;
 
-  std::unique_ptr<TimeSource> clock_;
-  std::chrono::nanoseconds last_reading_{0};
+  std::unique_ptr<Clock> clock_;
   MessageReader<AppExit> exit_reader_;
   std::optional<int> exit_code_;
   Tick previous_frame_tick_ = 0;

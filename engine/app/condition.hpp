@@ -7,12 +7,11 @@
 // when the left-hand one decides.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
-#include <engine/app/time.hpp>
+#include <engine/time/clock.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/state/state.hpp>
 
@@ -79,13 +78,14 @@ Condition any_with_component() {
   };
 }
 
-/// Repeating timer on the schedule's clock (virtual time, or the fixed clock
-/// in FixedUpdate): holds on the evaluations where at least one period
+/// Repeating timer on the schedule's clock (frame time, or the fixed step in
+/// FixedUpdate): holds on the evaluations where at least one period
 /// completed; the remainder carries over. Advances only when evaluated.
-Condition on_timer(std::chrono::nanoseconds period);
+Condition on_timer(Nanos period);
 
 /// Repeating timer on real time: holds on the evaluations where at least one
-/// period of real time completed since the previous evaluation.
-Condition on_real_timer(std::chrono::nanoseconds period);
+/// period of real time completed since the previous evaluation, however
+/// many times a frame it is evaluated.
+Condition on_real_timer(Nanos period);
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 namespace engine::testing {
 
 TestApp::TestApp() {
-  auto clock = std::make_unique<ManualTimeSource>();
+  auto clock = std::make_unique<ManualClock>();
   clock_ = clock.get();
-  app_.set_time_source(std::move(clock));
+  app_.set_clock(std::move(clock));
   world().init_resource<EventLog>();
 }
 
@@ -16,7 +16,7 @@ void TestApp::step() {
   app_.update();
 }
 
-void TestApp::step_for(std::chrono::nanoseconds duration) {
+void TestApp::step_for(Nanos duration) {
   while (duration.count() > 0) {
     const auto length = frame_.count() > 0 ? std::min(frame_, duration) : duration;
     clock_->advance(length);

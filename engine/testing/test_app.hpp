@@ -12,32 +12,32 @@
 #include <vector>
 
 #include <engine/app/app.hpp>
-#include <engine/app/time_source.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/testing/event_log.hpp>
+#include <engine/time/clock.hpp>
 
 namespace engine::testing {
 
 class TestApp {
  public:
   /// 1/60 s, the frame length of `step()` unless changed.
-  static constexpr std::chrono::nanoseconds kDefaultFrame{16'666'667};
+  static constexpr Nanos kDefaultFrame{16'666'667};
 
   TestApp();
 
   App& app() { return app_; }
   World& world() { return app_.world(); }
-  ManualTimeSource& clock() { return *clock_; }
+  ManualClock& clock() { return *clock_; }
 
   /// The length of each frame `step()` and `step_for()` run.
-  void set_frame_length(std::chrono::nanoseconds length) { frame_ = length; }
-  std::chrono::nanoseconds frame_length() const { return frame_; }
+  void set_frame_length(Nanos length) { frame_ = length; }
+  Nanos frame_length() const { return frame_; }
 
   /// Moves the clock one frame length and runs a frame.
   void step();
   /// Runs frames of the frame length until `duration` has passed; the last
   /// frame is shortened so the clock lands exactly on it.
-  void step_for(std::chrono::nanoseconds duration);
+  void step_for(Nanos duration);
   void step_frames(int count);
 
   /// Sends a message (registering its type when needed).
@@ -65,8 +65,8 @@ class TestApp {
 
  private:
   App app_;
-  ManualTimeSource* clock_;
-  std::chrono::nanoseconds frame_ = kDefaultFrame;
+  ManualClock* clock_;
+  Nanos frame_ = kDefaultFrame;
   std::unordered_map<TypeId, std::shared_ptr<void>> readers_;
 };
 

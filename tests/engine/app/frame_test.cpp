@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using engine::App;
-using engine::AppTime;
+using engine::Time;
 using engine::World;
 using engine::testing::log_event;
 using engine::testing::log_system;
@@ -56,9 +56,9 @@ struct FixedCase {
 };
 void PrintTo(const FixedCase& c, std::ostream* os) { *os << c.label; }
 
-class FixedSteps : public ::testing::TestWithParam<FixedCase> {};
+class FixedUpdateRuns : public ::testing::TestWithParam<FixedCase> {};
 
-TEST_P(FixedSteps, RunZeroOrMoreTimesPerFrameCarryingTheRemainder) {
+TEST_P(FixedUpdateRuns, RunZeroOrMoreTimesPerFrameCarryingTheRemainder) {
   TestApp t;
   int runs = 0;
   t.app().add_systems(engine::FixedUpdate, [&runs](World&) { ++runs; });
@@ -72,40 +72,43 @@ TEST_P(FixedSteps, RunZeroOrMoreTimesPerFrameCarryingTheRemainder) {
   EXPECT_THAT(seen, ElementsAreArray(GetParam().runs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedSteps,
+INSTANTIATE_TEST_SUITE_P(Cases, FixedUpdateRuns,
                          ::testing::Values(FixedCase{"exact_steps", {kFixedStep, kFixedStep, kFixedStep}, {1, 1, 1}},
                                            FixedCase{"short_frames_carry", {10ms, 10ms, 10ms, 10ms, 10ms}, {0, 1, 0, 1, 1}},
                                            FixedCase{"long_frames_carry", {40ms, 40ms, 40ms}, {2, 3, 2}},
                                            FixedCase{"zero_length_frame", {0ms, 0ms}, {0, 0}},
-                                           // A one-second stall counts as 250 ms: 16 steps, not 64.
-                                           FixedCase{"stall_is_capped", {1s, 10ms}, {16, 0}}),
+                                           FixedCase{"long_frame_runs_every_step_it_covers", {1s, 10ms}, {64, 0}}),
                          [](const auto& info) { return info.param.label; });
 
-TEST(FixedSteps, SystemsSeeTheFixedClock) {
+TEST(FixedUpdateClock, SystemsSeeTheFixedClock) {
   TestApp t;
   t.set_frame_length(40ms);
   std::vector<std::chrono::nanoseconds> deltas, elapsed;
   t.app().add_systems(engine::FixedUpdate, [&](World& w) {
-    deltas.push_back(w.res<AppTime>().delta());
-    elapsed.push_back(w.res<AppTime>().elapsed());
+    deltas.push_back(engine::schedule_delta(w));
+    elapsed.push_back(w.res<Time>().fixed_elapsed());
   });
   std::chrono::nanoseconds update_delta{};
-  t.app().add_systems(engine::Update, [&](World& w) { update_delta = w.res<AppTime>().delta(); });
+  t.app().add_systems(engine::Update, [&](World& w) { update_delta = engine::schedule_delta(w); });
   t.step();
   EXPECT_THAT(deltas, ElementsAre(kFixedStep, kFixedStep));
   EXPECT_THAT(elapsed, ElementsAre(kFixedStep, 2 * kFixedStep));
   EXPECT_EQ(update_delta, 40ms);
-  EXPECT_EQ(t.world().res<AppTime>().fixed_overstep, 40ms - 2 * kFixedStep);
+  EXPECT_EQ(t.world().res<Time>().fixed_overstep(), 40ms - 2 * kFixedStep);
 }
 
-TEST(FixedSteps, NonPositiveStepStopsTheProgram) {
-  EXPECT_EXIT(
-      {
-        TestApp t;
-        t.world().res_mut<AppTime>().edit().fixed_step = 0ns;
-        t.step();
-      },
-      ::testing::ExitedWithCode(101), "fixed time step must be longer than zero");
+TEST(FixedUpdateClock, ChangedStepSurvivesAClockChange) {
+  App app;
+  ASSERT_TRUE(app.world().res_mut<Time>().edit().set_fixed_step(10ms));
+  auto clock = std::make_unique<engine::ManualClock>(5s);
+  engine::ManualClock& manual = *clock;
+  app.set_clock(std::move(clock));
+  int runs = 0;
+  app.add_systems(engine::FixedUpdate, [&runs](World&) { ++runs; });
+  manual.advance(35ms);
+  app.update();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(app.world().res<Time>().delta(), 35ms);
 }
 
 // ---- change detection across systems ---------------------------------------
@@ -196,7 +199,7 @@ struct Ping {
   int n;
 };
 
-TEST(Messages, LiveAcrossOneFrameBoundary) {
+TEST(MessageBuffers, LiveAcrossOneFrameBoundary) {
   TestApp t;
   t.app().add_message<Ping>();
   int frame = 0;

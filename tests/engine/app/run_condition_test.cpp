@@ -207,28 +207,28 @@ std::vector<int> frames_where_it_ran(TestApp& t, int frames) {
   return out;
 }
 
-TEST(Timers, OnTimerRepeatsAndCarriesTheRemainder) {
+struct TimerCase {
+  std::string label;
+  std::function<Condition()> condition;
+};
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.label; }
+
+class Timers : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(Timers, RepeatAndCarryTheRemainder) {
   TestApp t;
   t.set_frame_length(100ms);
-  t.app().add_systems(Update, engine::SystemConfigs(log_system("tick")).run_if(engine::on_timer(250ms)));
+  t.app().add_systems(Update, engine::SystemConfigs(log_system("tick")).run_if(GetParam().condition()));
   // 300 ms (50 carried), 500 ms, 800 ms (50 carried), 1000 ms.
   EXPECT_THAT(frames_where_it_ran(t, 10), ElementsAre(3, 5, 8, 10));
 }
 
-TEST(Timers, VirtualTimerIgnoresStallsButRealTimerDoesNot) {
-  TestApp t;
-  t.set_frame_length(1s);  // each frame counts 250 ms of virtual time
-  t.app().add_systems(Update, engine::SystemConfigs(log_system("virtual")).run_if(engine::on_timer(500ms)),
-                      engine::SystemConfigs(log_system("real")).run_if(engine::on_real_timer(500ms)));
-  std::vector<std::string> seen;
-  for (int f = 1; f <= 4; ++f) {
-    t.step();
-    for (auto& e : t.take_log()) seen.push_back(std::to_string(f) + e);
-  }
-  EXPECT_THAT(seen, ElementsAre("1real", "2virtual", "2real", "3real", "4virtual", "4real"));
-}
+INSTANTIATE_TEST_SUITE_P(Both, Timers,
+                         ::testing::Values(TimerCase{"frame_time", [] { return engine::on_timer(250ms); }},
+                                           TimerCase{"real_time", [] { return engine::on_real_timer(250ms); }}),
+                         [](const auto& info) { return info.param.label; });
 
-TEST(Timers, InFixedUpdateVirtualTimerCountsFixedStepsAndRealTimerCountsFramesOnce) {
+TEST(Timers, InFixedUpdateTimerCountsFixedStepsAndRealTimerCountsFramesOnce) {
   TestApp t;
   t.set_frame_length(62500us);  // four fixed steps of 1/64 s per frame
   t.app().add_systems(FixedUpdate,

@@ -9,7 +9,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using engine::AppTime;
+using engine::Time;
 using engine::World;
 using engine::testing::TestApp;
 using ::testing::ElementsAre;
@@ -19,20 +19,20 @@ TEST(TestApp, StepForLandsExactlyOnTheDuration) {
   TestApp t;
   t.set_frame_length(30ms);
   std::vector<std::chrono::nanoseconds> deltas;
-  t.app().add_systems(engine::Update, [&deltas](World& w) { deltas.push_back(w.res<AppTime>().real.delta); });
+  t.app().add_systems(engine::Update, [&deltas](World& w) { deltas.push_back(w.res<Time>().delta()); });
   t.step_for(100ms);
   EXPECT_THAT(deltas, ElementsAre(30ms, 30ms, 30ms, 10ms));
-  EXPECT_EQ(t.world().res<AppTime>().real.elapsed, 100ms);
+  EXPECT_EQ(t.world().res<Time>().real_elapsed(), 100ms);
   t.step_frames(2);
   EXPECT_EQ(t.app().frame_count(), 6u);
-  EXPECT_EQ(t.world().res<AppTime>().real.elapsed, 160ms);
+  EXPECT_EQ(t.world().res<Time>().real_elapsed(), 160ms);
 }
 
 TEST(TestApp, DefaultFramesAddUpWithoutDrift) {
   TestApp t;
   t.step_for(1s);
   EXPECT_EQ(t.app().frame_count(), 60u);
-  EXPECT_EQ(t.world().res<AppTime>().real.elapsed, 1s);
+  EXPECT_EQ(t.world().res<Time>().real_elapsed(), 1s);
 }
 
 struct Greeting {

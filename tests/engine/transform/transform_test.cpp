@@ -131,7 +131,7 @@ TEST_F(Transforms, SystemsOrderAgainstThePropagationSet) {
   EXPECT_FLOAT_EQ(seen_after, 1);
 }
 
-TEST(Hierarchy, AttachingBelowOwnDescendantIsRefused) {
+TEST(HierarchyLoops, AttachingBelowOwnDescendantIsRefused) {
   // Otherwise the loop makes recursive despawn run until the stack overflows.
   World w;
   const Entity a = w.spawn(Transform{});
