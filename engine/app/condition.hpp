@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -23,8 +24,14 @@ class Condition {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
              std::is_invocable_r_v<bool, std::remove_cvref_t<F>&, World&>)
-  Condition(F&& fn)  // implicit: any `bool(World&)` callable is a condition
-      : fn_(std::forward<F>(fn)) {}
+  Condition(F&& fn) {  // implicit: any `bool(World&)` callable is a condition
+    using Fn = std::remove_cvref_t<F>;
+    if constexpr (std::is_copy_constructible_v<Fn>) {
+      fn_ = std::forward<F>(fn);
+    } else {
+      fn_ = [held = std::make_shared<Fn>(std::forward<F>(fn))](World& w) { return (*held)(w); };
+    }
+  }
 
   bool operator()(World& world) { return fn_(world); }
 

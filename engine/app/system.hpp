@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ class SystemConfigs {
     SystemFnPtr fn_ptr = nullptr;  // identity for before/after by function
   };
 
-  /// A single system from any `void(World&)` callable.
+  /// A single system from any `void(World&)` callable, move-only ones too.
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, SystemConfigs> &&
              std::is_invocable_v<std::decay_t<F>&, World&>)
@@ -79,7 +80,11 @@ class SystemConfigs {
       leaf.fn = leaf.fn_ptr;
     } else {
       if constexpr (std::is_class_v<Fn>) leaf.name = std::string(type_name<Fn>());
-      leaf.fn = std::forward<F>(fn);
+      if constexpr (std::is_copy_constructible_v<Fn>) {
+        leaf.fn = std::forward<F>(fn);
+      } else {  // holds a task handle or a channel end
+        leaf.fn = [held = std::make_shared<Fn>(std::forward<F>(fn))](World& w) { (*held)(w); };
+      }
     }
     leaf_ = std::move(leaf);
   }

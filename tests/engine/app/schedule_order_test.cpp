@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -157,6 +158,18 @@ TEST(ScheduleOrder, UnchainedSystemsSeeEarlierCommandsToo) {
                       [&seen](World& w) { seen = w.query<const Marker>().count(); });
   t.step();
   EXPECT_EQ(seen, 1u);
+}
+
+TEST(ScheduleOrder, MoveOnlySystemsAndConditionsAreAccepted) {
+  TestApp t;
+  auto owned = std::make_unique<int>(0);
+  auto gate = std::make_unique<bool>(true);
+  t.app().add_systems(Update, engine::SystemConfigs([owned = std::move(owned)](World& w) {
+                                ++*owned;
+                                log_event(w, "ran " + std::to_string(*owned));
+                              }).run_if([gate = std::move(gate)](World&) { return *gate; }));
+  t.step_frames(2);
+  EXPECT_THAT(t.take_log(), ElementsAre("ran 1", "ran 2"));
 }
 
 TEST(ScheduleOrder, SystemsAddedAfterStartJoinTheOrder) {
