@@ -1,13 +1,9 @@
 // The application: one world, its schedules, states, clocks and plugins.
-// `update()` runs one frame in a fixed order:
-//
-//   clocks advance -> [Startup, first frame only] -> message buffers turn over
-//   -> PreUpdate -> StateTransition (state pass, then its systems)
-//   -> FixedUpdate x n -> Update -> PostUpdate -> Last
-//
-// so the initial state's OnEnter runs after Startup, in the first frame.
-// Every schedule is sorted when the app starts (the first `update()`); an
-// ordering mistake stops the program then rather than mid-game.
+// A frame: clock -> [Startup, first frame only] -> message buffers turn over
+// -> PreUpdate -> StateTransition (state pass, then its systems) ->
+// FixedUpdate x n -> Update -> PostUpdate -> Last; so the initial state's
+// OnEnter runs after Startup. Every schedule is sorted at start (the first
+// `update()`), so an ordering mistake stops the program then, not mid-game.
 #pragma once
 
 #include <array>

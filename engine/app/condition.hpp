@@ -1,10 +1,8 @@
-// Run conditions: predicates that decide, each time a system's turn comes,
-// whether it runs. A condition is evaluated inside its system's change
-// detection window, so `resource_changed` means "changed since this system
-// last ran". Conditions may keep state of their own (the timers); each
-// system or group gets its own copy. `and_` and `or_` short-circuit: the
-// right-hand condition is not evaluated (and its timer does not advance)
-// when the left-hand one decides.
+// Run conditions: predicates deciding, at each turn of a system, whether it
+// runs. A condition sees change detection relative to its own system's last
+// run. Conditions may keep state (the timers); each system or group owns its
+// copy. `and_` / `or_` short-circuit: the right-hand side is not evaluated
+// (its timer does not advance) when the left-hand side decides.
 #pragma once
 
 #include <functional>

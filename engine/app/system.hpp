@@ -1,14 +1,9 @@
-// How systems are described when added to a schedule: a fluent config built
-// from plain `void(World&)` callables.
-//
-//   app.add_systems(Update, system<&spawn_login_form>().after(LoginSet::Input));
-//   app.add_systems(Update, chain(read_keys, move_player).run_if(in_state(GameState::InGame)));
-//
-// A config is one system or a group of configs. Whatever is set on a group
-// (sets, before/after, run_if) applies to every system in it; a group's run
-// condition is evaluated once per schedule run, when its first system's turn
-// comes, and decides for all of them. `chain` orders its members one after
-// the other; `group` leaves them unordered among themselves.
+// Systems as added to a schedule: a fluent config over `void(World&)`
+// callables, e.g. `chain(read_keys, move_player).run_if(in_state(S::Play))`.
+// A config is one system or a group; what is set on a group applies to every
+// member, and a group's run condition is evaluated once per schedule run, at
+// its first member's turn, deciding for all. `chain` orders its members and
+// `group` leaves them unordered.
 #pragma once
 
 #include <functional>

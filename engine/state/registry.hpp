@@ -1,13 +1,9 @@
-// The states of an app and the transition pass that moves them. Kinds:
-// freely settable states (changed through `NextState`), sub-states (exist
-// only while their source has one value) and computed states (derived from
-// one or two sources by a function; absent when it gives nothing).
-//
-// A pass, run once per frame in StateTransition: every state's new value is
-// settled in registration order (sources are always registered before the
-// states that derive from them), pending requests are taken, then ALL exits
-// run leaf to root, then all transitions, then ALL enters root to leaf.
-// Requests made during the pass wait for the next one.
+// The states of an app and the pass that moves them: freely settable states,
+// sub-states (exist only while their source has one value) and computed
+// states (derived by a function; absent when it gives nothing). A pass settles
+// every new value in registration order (sources first), then runs ALL exits
+// leaf to root, then transitions, then ALL enters root to leaf. Requests made
+// during a pass wait for the next one.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,9 @@
-// Whether entities are shown. `Visibility` is what an entity asks for
-// (follow the parent, always hidden, always visible); `InheritedVisibility`
-// is the outcome, written only by `propagate_visibility` (PostUpdate, set
-// VisibilityPropagate) down the `ChildOf` links. An entity whose parent has no
-// visibility is a root, and a root that inherits is visible. Until the first
-// propagation an entity counts as hidden, so nothing flashes for one frame
-// under a hidden parent.
+// Whether entities are shown. `Visibility` is what an entity asks for;
+// `InheritedVisibility` is the outcome, written only by `propagate_visibility`
+// (PostUpdate, set VisibilityPropagate) down `ChildOf`. An entity whose parent
+// has no visibility is a root; a root that inherits is visible. Until the
+// first propagation an entity counts as hidden, so nothing under a hidden
+// parent flashes for a frame.
 #pragma once
 
 #include <cstdint>
