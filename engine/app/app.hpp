@@ -6,7 +6,6 @@
 // `update()`), so an ordering mistake stops the program then, not mid-game.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -22,9 +21,9 @@
 #include <engine/app/exit.hpp>
 #include <engine/app/plugin.hpp>
 #include <engine/app/schedule.hpp>
+#include <engine/app/schedule_clock.hpp>
 #include <engine/app/schedule_label.hpp>
 #include <engine/app/system.hpp>
-#include <engine/app/schedule_clock.hpp>
 #include <engine/app/type_name.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>

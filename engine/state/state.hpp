@@ -46,7 +46,7 @@ class NextState {
 };
 
 /// Marks an entity to be despawned (with its descendants) when state `S`
-/// leaves `value`.
+/// leaves `value`, right after that value's OnExit systems have run.
 template <class S>
   requires std::is_enum_v<S>
 struct StateScoped {
