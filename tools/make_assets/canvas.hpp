@@ -43,7 +43,8 @@ class Canvas {
   void fill_rect(int x, int y, int w, int h, Rgba c);
   /// The ellipse inscribed in the box (x, y, w, h).
   void fill_ellipse(int x, int y, int w, int h, Rgba c);
-  /// A line with a square pen of `thickness` pixels.
+  /// A line with a square pen of `thickness` pixels; its pixels are
+  /// replaced, not blended, so overlapping pen squares keep one colour.
   void line(int x0, int y0, int x1, int y1, int thickness, Rgba c);
   void fill_triangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgba c);
   /// A box with a one-pixel raised bevel (light top and left, dark right and

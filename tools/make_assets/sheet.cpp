@@ -15,13 +15,20 @@ std::uint32_t SheetBuilder::add(const Canvas& picture) {
   if (picture.width() != cell_size_ || picture.height() != cell_size_) {
     throw std::logic_error("a picture does not fit the cells of sheet " + group_);
   }
-  auto found = index_.find(picture.pixels());
-  if (found != index_.end()) {
-    return found->second;
+  // FNV-1a over the pixels finds the candidates; equal pixels decide.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (std::uint8_t byte : picture.pixels()) {
+    hash = (hash ^ byte) * 0x100000001b3u;
+  }
+  auto [first, last] = index_.equal_range(hash);
+  for (auto it = first; it != last; ++it) {
+    if (pictures_[it->second] == picture) {
+      return it->second;
+    }
   }
   auto cell = static_cast<std::uint32_t>(pictures_.size());
   pictures_.push_back(picture);
-  index_.emplace(picture.pixels(), cell);
+  index_.emplace(hash, cell);
   return cell;
 }
 

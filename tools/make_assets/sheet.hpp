@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -47,7 +47,7 @@ class SheetBuilder {
   std::string file_name_;
   int cell_size_;
   std::vector<Canvas> pictures_;
-  std::map<std::vector<std::uint8_t>, std::uint32_t> index_;
+  std::unordered_multimap<std::uint64_t, std::uint32_t> index_;  ///< pixel hash to cell
 };
 
 enum class Loop { Infinite, PingPong, Counted };
