@@ -12,6 +12,19 @@
 
 #include <engine/ui/layout.hpp>
 
+// Readable failure output for the geometry types.
+namespace engine::ui {
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "[";
+  PrintTo(r.min, os);
+  *os << " - ";
+  PrintTo(r.max, os);
+  *os << ")";
+}
+}  // namespace engine::ui
+
 namespace layout_fixture {
 
 using namespace engine::ui;
@@ -69,12 +82,14 @@ struct St {
   St& global_z(int v) { s.global_z_index = v; return *this; }
 };
 
-/// A node: a style, optional text, children.
+/// A node: a style, optional text or image, children.
 struct T {
   Style style;
   std::vector<T> kids;
   bool has_text = false;
   std::string text;
+  bool has_image = false;
+  Size image;
 
   T(const St& st, std::vector<T> children = {}) : style(st.s), kids(std::move(children)) {}
 };
@@ -87,11 +102,22 @@ inline T text(const St& st, std::string content) {
   return t;
 }
 
+/// An image leaf of this natural size.
+inline T image(const St& st, Size natural) {
+  T t(st);
+  t.has_image = true;
+  t.image = natural;
+  return t;
+}
+
 /// Adds `t` and its subtree to `tree`; returns the id of `t`.
 inline NodeId add(LayoutTree& tree, const T& t) {
   const NodeId id = tree.create(t.style);
   if (t.has_text) {
     EXPECT_TRUE(tree.set_text(id, t.text, TextStyle{}).has_value());
+  }
+  if (t.has_image) {
+    EXPECT_TRUE(tree.set_image(id, t.image).has_value());
   }
   for (const T& k : t.kids) EXPECT_TRUE(tree.append_child(id, add(tree, k)).has_value());
   return id;
@@ -119,6 +145,28 @@ inline bool operator==(const Box& a, const Box& b) {
 
 inline void PrintTo(const Box& b, std::ostream* os) {
   *os << "{" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << "}";
+}
+
+/// A tree and the rectangles some of its nodes must get.
+struct Case {
+  std::string name;
+  T tree;
+  std::vector<std::pair<NodeId, Box>> expect;
+};
+
+/// Lays out each case's tree in an 800 x 600 viewport at `scale` with the
+/// fixed-width measurer (10 px per character, 20 px per line) and checks it.
+inline void run(const std::vector<Case>& cases, float scale = 1) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutTree tree = build(c.tree);
+    FixedWidthMeasurer measurer(10, 20);
+    ASSERT_TRUE(
+        tree.compute_layout(0, {.viewport = {800, 600}, .scale_factor = scale, .measurer = measurer}));
+    for (const auto& [id, want] : c.expect) {
+      EXPECT_EQ(box_of(*tree.layout(id)), want) << "node " << id;
+    }
+  }
 }
 
 }  // namespace layout_fixture

@@ -1,7 +1,5 @@
 // Flex layout: rectangles of small trees against values worked out by hand.
 // Text leaves use a fixed-width measurer: 10 px per character, 20 px per line.
-#include <ostream>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,24 +13,6 @@ using namespace layout_fixture;
 using AI = AlignItems;
 using JC = JustifyContent;
 using OA = OverflowAxis;
-
-struct Case {
-  std::string name;
-  T tree;
-  std::vector<std::pair<NodeId, Box>> expect;
-};
-
-void run(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LayoutTree tree = build(c.tree);
-    FixedWidthMeasurer measurer(10, 20);
-    ASSERT_TRUE(tree.compute_layout(0, {.viewport = {800, 600}, .scale_factor = 1, .measurer = measurer}));
-    for (const auto& [id, want] : c.expect) {
-      EXPECT_EQ(box_of(*tree.layout(id)), want) << "node " << id;
-    }
-  }
-}
 
 Edges only_left_top(float left, float top) { return {px(left), {}, px(top), {}}; }
 
@@ -212,6 +192,10 @@ TEST(FlexLayout, ContentSizing) {
        T(St().column().size(60, 100).align(AI::Start),
          {T(St().row(), {text(St(), "aaa bbb"), text(St(), "cc")})}),
        {{1, {0, 0, 60, 40}}, {2, {0, 0, 40, 40}}, {3, {40, 0, 20, 40}}}},
+      {"an image keeps its natural size when nothing stretches it",
+       T(St().row().size(300, 100).align(AI::Start), {image(St(), {40, 20})}), {{1, {0, 0, 40, 20}}}},
+      {"a stretched image keeps its proportions",
+       T(St().column().size(100, 300), {image(St(), {40, 20})}), {{1, {0, 0, 100, 50}}}},
       {"a column of text lines keeps every line whole when it overflows",
        T(St().column().size(100, 50), {text(St(), "a"), text(St(), "b"), text(St(), "c")}),
        {{3, {0, 40, 100, 20}}}},
