@@ -9,6 +9,7 @@ namespace engine::ui {
 using detail::kInf;
 using detail::known;
 using detail::NodeData;
+using detail::NodeState;
 
 std::vector<GridTrack> repeat(std::size_t count, std::initializer_list<GridTrack> pattern) {
   std::vector<GridTrack> out;
@@ -37,59 +38,67 @@ std::string_view message(LayoutError error) {
 
 namespace {
 
-float round_px(float v) { return std::floor(v + 0.5f); }
+// Halves round up. Written without floor(), which is a library call on the
+// baseline instruction set; values past 2^23 are already whole (or not finite).
+float round_px(float v) {
+  if (!(std::abs(v) < 8388608.0f)) return v;
+  const float x = v + 0.5f;
+  const auto t = static_cast<float>(static_cast<std::int32_t>(x));
+  return t > x ? t - 1.0f : t;
+}
 
 Sides round_sides(const Sides& s) {
+  if (s == Sides{}) return s;
   return {round_px(s.left), round_px(s.right), round_px(s.top), round_px(s.bottom)};
 }
 
 bool clips(OverflowAxis a) { return a != OverflowAxis::Visible; }
 
-void hide(std::vector<NodeData>& nodes, NodeId id, float inverse_scale) {
-  NodeData& n = nodes[id];
-  const std::uint32_t stack = n.out.stack_index;
-  n.out = NodeLayout{};
-  n.out.stack_index = stack;
-  n.out.inverse_scale_factor = inverse_scale;
-  for (NodeId c = n.first_child; c != kNoNode; c = nodes[c].next_sibling) {
-    hide(nodes, c, inverse_scale);
+void hide(const std::vector<NodeData>& nodes, std::vector<NodeLayout>& layouts, NodeId id,
+          float inverse_scale) {
+  NodeLayout& o = layouts[id];
+  const std::uint32_t stack = o.stack_index;
+  o = NodeLayout{};
+  o.stack_index = stack;
+  o.inverse_scale_factor = inverse_scale;
+  for (NodeId c = nodes[id].first_child; c != kNoNode; c = nodes[c].next_sibling) {
+    hide(nodes, layouts, c, inverse_scale);
   }
 }
 
 // Turns the pass's float placement into the published layout. Each edge is
 // rounded from its exact absolute position, so rounding never accumulates
 // down the tree and adjacent boxes share their edge.
-void publish(std::vector<NodeData>& nodes, NodeId id, Point parent_abs, Point parent_rounded,
+void publish(const std::vector<NodeData>& nodes, const std::vector<NodeState>& states,
+             std::vector<NodeLayout>& layouts, NodeId id, Point parent_abs, Point parent_rounded,
              const std::optional<Rect>& clip, float inverse_scale) {
-  NodeData& n = nodes[id];
+  const NodeData& n = nodes[id];
   if (n.style.display == Display::None) {
-    hide(nodes, id, inverse_scale);
+    hide(nodes, layouts, id, inverse_scale);
     return;
   }
-  NodeLayout& o = n.out;
-  const std::uint32_t stack = o.stack_index;
-  o = NodeLayout{};
-  o.stack_index = stack;
+  const NodeState& ns = states[id];
+  NodeLayout& o = layouts[id];
   o.inverse_scale_factor = inverse_scale;
   o.displayed = true;
 
-  const Point abs{parent_abs.x + n.x, parent_abs.y + n.y};
+  const Point abs{parent_abs.x + ns.x, parent_abs.y + ns.y};
   const float left = round_px(abs.x);
   const float top = round_px(abs.y);
-  const float right = round_px(abs.x + n.w);
-  const float bottom = round_px(abs.y + n.h);
+  const float right = round_px(abs.x + ns.w);
+  const float bottom = round_px(abs.y + ns.h);
   o.absolute_position = {left, top};
   o.position = {left - parent_rounded.x, top - parent_rounded.y};
   o.size = {right - left, bottom - top};
-  o.border = round_sides(n.border);
-  o.padding = round_sides(n.padding);
-  o.margin = round_sides(n.margin);
+  o.border = round_sides(ns.border);
+  o.padding = round_sides(ns.padding);
+  o.margin = round_sides(ns.margin);
   o.padding_box = {std::max(0.0f, o.size.width - o.border.left - o.border.right),
                    std::max(0.0f, o.size.height - o.border.top - o.border.bottom)};
   o.content_box = {std::max(0.0f, o.padding_box.width - o.padding.left - o.padding.right),
                    std::max(0.0f, o.padding_box.height - o.padding.top - o.padding.bottom)};
-  o.content_size = {round_px(n.content_size.width), round_px(n.content_size.height)};
-  o.scroll_offset = n.scroll_offset;
+  o.content_size = {round_px(ns.content_size.width), round_px(ns.content_size.height)};
+  o.scroll_offset = ns.scroll_offset;
   o.clip = clip;
 
   std::optional<Rect> inner = clip;
@@ -103,7 +112,7 @@ void publish(std::vector<NodeData>& nodes, NodeId id, Point parent_abs, Point pa
     inner = clip ? clip->intersect(own) : own;
   }
   for (NodeId c = n.first_child; c != kNoNode; c = nodes[c].next_sibling) {
-    publish(nodes, c, abs, {left, top}, inner, inverse_scale);
+    publish(nodes, states, layouts, c, abs, {left, top}, inner, inverse_scale);
   }
 }
 
@@ -119,6 +128,7 @@ bool LayoutTree::valid(NodeId node) const { return node < nodes_.size(); }
 NodeId LayoutTree::create(Style style) {
   NodeData& n = nodes_.emplace_back();
   n.style = std::move(style);
+  layouts_.emplace_back();
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
@@ -174,6 +184,8 @@ std::expected<void, LayoutError> LayoutTree::set_scroll_position(NodeId node, Po
 
 void LayoutTree::clear() {
   nodes_.clear();
+  states_.clear();
+  layouts_.clear();
   stack_order_.clear();
 }
 
@@ -188,7 +200,7 @@ NodeId LayoutTree::parent(NodeId node) const {
 }
 
 const NodeLayout* LayoutTree::layout(NodeId node) const {
-  return valid(node) ? &nodes_[node].out : nullptr;
+  return valid(node) ? &layouts_[node] : nullptr;
 }
 
 std::span<const NodeId> LayoutTree::stack_order() const { return stack_order_; }
@@ -205,23 +217,27 @@ std::expected<void, LayoutError> LayoutTree::compute_layout(NodeId root,
     return std::unexpected(LayoutError::BadViewport);
   }
   const float inverse_scale = 1.0f / scale;
-  NodeData& r = nodes_[root];
+  const NodeData& r = nodes_[root];
   if (r.style.display == Display::None) {
-    hide(nodes_, root, inverse_scale);
+    hide(nodes_, layouts_, root, inverse_scale);
     return {};
   }
 
   // Answers cached in earlier passes are dropped by moving to a new pass
   // number; after a wrap-around the old numbers are cleared so none matches.
+  states_.resize(nodes_.size());
   if (++pass_ == 0) {
-    for (NodeData& n : nodes_) n.cache_pass = 0;
+    for (NodeState& n : states_) {
+      n.cache_pass = 0;
+      n.natural_pass = 0;
+    }
     pass_ = 1;
   }
   scratch_->items.reserve(nodes_.size());
   scratch_->lines.reserve(nodes_.size());
   scratch_->ids.reserve(nodes_.size());
 
-  detail::LayoutPass pass(nodes_, *scratch_, context.measurer, scale, pass_);
+  detail::LayoutPass pass(nodes_, states_, *scratch_, context.measurer, scale, pass_);
   detail::Sizing s;
   s.parent_w = view.width;
   s.parent_h = view.height;
@@ -239,12 +255,13 @@ std::expected<void, LayoutError> LayoutTree::compute_layout(NodeId root,
   const float right = detail::resolve(r.style.right, view.width, scale);
   const float top = detail::resolve(r.style.top, view.height, scale);
   const float bottom = detail::resolve(r.style.bottom, view.height, scale);
-  r.margin = m;
-  r.x = known(left) ? left + m.left : known(right) ? view.width - right - m.right - size.width : m.left;
-  r.y = known(top)      ? top + m.top
+  NodeState& rs = states_[root];
+  rs.margin = m;
+  rs.x = known(left) ? left + m.left : known(right) ? view.width - right - m.right - size.width : m.left;
+  rs.y = known(top)      ? top + m.top
         : known(bottom) ? view.height - bottom - m.bottom - size.height
                         : m.top;
-  publish(nodes_, root, {0, 0}, {0, 0}, std::nullopt, inverse_scale);
+  publish(nodes_, states_, layouts_, root, {0, 0}, {0, 0}, std::nullopt, inverse_scale);
   return {};
 }
 

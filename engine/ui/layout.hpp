@@ -23,6 +23,7 @@ namespace engine::ui {
 
 namespace detail {
 struct NodeData;
+struct NodeState;
 struct Scratch;
 }  // namespace detail
 
@@ -151,6 +152,8 @@ class LayoutTree {
   bool valid(NodeId node) const;
 
   std::vector<detail::NodeData> nodes_;
+  std::vector<detail::NodeState> states_;
+  std::vector<NodeLayout> layouts_;
   std::unique_ptr<detail::Scratch> scratch_;
   std::vector<NodeId> stack_order_;
   std::uint32_t pass_ = 0;

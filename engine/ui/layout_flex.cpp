@@ -41,7 +41,6 @@ Sizing content_question(const FlexItem& it, bool row, float inner_w, float inner
 void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool row,
                            float inner_w, float inner_h, float room_cross) {
   const Style& cs = nodes_[child].style;
-  it = FlexItem{};
   it.id = child;
   it.margin = resolve_sides(cs.margin, inner_w, scale_, false);
   const float margin_w = it.margin.left + it.margin.right;
@@ -125,8 +124,12 @@ void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool
 void LayoutPass::ensure_min(FlexItem& it, bool row, float inner_w, float inner_h) {
   if (!it.min_pending) return;
   it.min_pending = false;
-  Sizing q = content_question(it, row, inner_w, inner_h, 0);
-  (row ? q.content_w : q.content_h) = true;
+  // Across a row the smallest content is its narrowest wrapping; down a
+  // column content is as tall as its width makes it, so the question is the
+  // basis one and usually already answered. The node's own size is set aside
+  // (when it has one) so that only the content speaks.
+  Sizing q = content_question(it, row, inner_w, inner_h, row ? 0.0f : kInf);
+  (row ? q.content_w : q.content_h) = known(it.style_main);
   const Size size = compute(it.id, q, Pass::Measure);
   float content = row ? size.width : size.height;
   if (known(it.style_main)) content = std::min(content, it.style_main);
@@ -248,7 +251,8 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
   const float gaps_main = count > 0 ? gap_main * static_cast<float>(count - 1) : 0.0f;
 
   // The container's own main size when its parent left it open: what the
-  // items want, but within the room it has unless they cannot shrink that far.
+  // items want, but a row keeps within the room it has unless its items
+  // cannot shrink that far.
   if (!known(inner_main)) {
     float size = 0;
     if (wrap) {
@@ -267,7 +271,8 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
       float sum = gaps_main;
       for (std::uint32_t i = first; i < last; ++i) sum += items[i].hyp + items[i].margin_main;
       size = sum;
-      if (sum > room_main) {
+      // Only widths fit the room; an auto height is its content's height.
+      if (row && sum > room_main) {
         float floor = gaps_main;
         for (std::uint32_t i = first; i < last; ++i) {
           FlexItem& it = items[i];
@@ -426,11 +431,11 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
     q.known_w = q.avail_w = row ? it.target : it.cross;
     q.known_h = q.avail_h = row ? it.cross : it.target;
     compute(it.id, q, Pass::Place);
-    NodeData& child = nodes_[it.id];
+    NodeState& child = states_[it.id];
     child.margin = it.margin;
     child.x = origin_x + (row ? it.main_pos : it.cross_pos);
     child.y = origin_y + (row ? it.cross_pos : it.main_pos);
-    apply_relative(child, inner_w_final, inner_h_final);
+    apply_relative(it.id, inner_w_final, inner_h_final);
   }
   place_absolute(id, b, w, h);
   finish_container(id, b, w, h);

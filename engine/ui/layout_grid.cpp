@@ -219,11 +219,11 @@ Size LayoutPass::grid(NodeId id, const Sizing& s, const Box& b, Pass pass) {
     float dy = m.top;
     if (align == AlignItems::End) dy += free;
     if (align == AlignItems::Center) dy += free / 2;
-    NodeData& n = nodes_[child];
+    NodeState& n = states_[child];
     n.margin = m;
     n.x = origin_x + cx + m.left;
     n.y = origin_y + cy + dy;
-    apply_relative(n, cw, ch);
+    apply_relative(child, cw, ch);
   }
   place_absolute(id, b, w, h);
   finish_container(id, b, w, h);

@@ -4,6 +4,7 @@
 // infinity means "no limit". Not part of the engine's public surface.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -41,14 +42,17 @@ struct Sizing {
   /// height (how small its content lets it be).
   bool content_w = false;
   bool content_h = false;
+  std::uint16_t unused = 0;  // keeps every byte defined for the cache's byte comparison
 };
 
 /// One remembered answer to a sizing question within a pass.
 struct CacheEntry {
   Sizing key;
   Size result;
+  float floor_h = 0;  // padding plus border height, for answers given a height
 };
 
+/// What the tree holds for a node: its style, links and content.
 struct NodeData {
   Style style;
   NodeId parent = kNoNode;
@@ -61,12 +65,20 @@ struct NodeData {
   TextStyle text_style;
   Size image_size;
   Point scroll;  // logical pixels, as stored
+};
 
+/// What a pass works on for a node, kept apart from the tree data so the
+/// pass walks a compact array.
+struct NodeState {
   // Sizing answers of the current pass (valid while cache_pass matches).
   std::uint32_t cache_pass = 0;
   std::uint8_t cache_count = 0;
   std::uint8_t cache_next = 0;
   std::array<CacheEntry, 4> cache{};
+
+  // The text's size without a width limit, once measured in this pass.
+  std::uint32_t natural_pass = 0;
+  Size natural;
 
   // Placement of the current pass, relative to the parent's border box.
   float x = 0;
@@ -78,8 +90,6 @@ struct NodeData {
   Sides border;
   Size content_size;
   Point scroll_offset;
-
-  NodeLayout out;
 };
 
 /// One in-flow child of a flex container while it is laid out.
@@ -168,14 +178,57 @@ struct Box {
 };
 
 /// Resolves a style length to physical pixels; NaN when it does not resolve
-/// (auto, fit-content, a percentage of an indefinite base, or a non-finite value).
-float resolve(Length l, float base, float scale);
+/// (auto, fit-content, a percentage of an indefinite base, or a value that is
+/// not finite at this scale).
+inline float resolve(Length l, float base, float scale) {
+  float v = kNaN;
+  switch (l.kind) {
+    case Length::Kind::Px:
+      v = l.value * scale;
+      break;
+    case Length::Kind::Percent:
+      v = l.value / 100.0f * base;
+      break;
+    case Length::Kind::Auto:
+    case Length::Kind::FitContent:
+      break;
+  }
+  // A value that overflows at this scale, or a percentage of an unknown
+  // base, behaves as if it had not been set.
+  return std::isfinite(v) ? v : kNaN;
+}
+
 /// As `resolve`, with 0 for what does not resolve (margins, offsets).
-float resolve_or_zero(Length l, float base, float scale);
+inline float resolve_or_zero(Length l, float base, float scale) {
+  const float v = resolve(l, base, scale);
+  return known(v) ? v : 0.0f;
+}
+
 /// Clamps `v` into [lo, hi]; NaN bounds are absent, the lower bound wins, NaN stays NaN.
-float clamp_size(float v, float lo, float hi);
+inline float clamp_size(float v, float lo, float hi) {
+  if (!known(v)) return v;
+  if (known(hi)) v = std::min(v, hi);
+  if (known(lo)) v = std::max(v, lo);
+  return v;
+}
+
 /// Resolves four sides; padding and border pass `non_negative`.
-Sides resolve_sides(const Edges& e, float base, float scale, bool non_negative);
+inline Sides resolve_sides(const Edges& e, float base, float scale, bool non_negative) {
+  // Most nodes set none of their edges; skip the resolving for them.
+  if (e.left.kind == Length::Kind::Auto && e.right.kind == Length::Kind::Auto &&
+      e.top.kind == Length::Kind::Auto && e.bottom.kind == Length::Kind::Auto) {
+    return {};
+  }
+  Sides s{resolve_or_zero(e.left, base, scale), resolve_or_zero(e.right, base, scale),
+          resolve_or_zero(e.top, base, scale), resolve_or_zero(e.bottom, base, scale)};
+  if (non_negative) {
+    s.left = std::max(0.0f, s.left);
+    s.right = std::max(0.0f, s.right);
+    s.top = std::max(0.0f, s.top);
+    s.bottom = std::max(0.0f, s.bottom);
+  }
+  return s;
+}
 
 /// Leading space and space between neighbours when `n` boxes share `free`
 /// extra room along a line with gaps of `gap`.
@@ -191,8 +244,8 @@ AlignItems alignment(const Style& parent, const Style& child);
 /// One layout of one root.
 class LayoutPass {
  public:
-  LayoutPass(std::vector<NodeData>& nodes, Scratch& scratch, TextMeasurer& measurer, float scale,
-             std::uint32_t pass);
+  LayoutPass(const std::vector<NodeData>& nodes, std::vector<NodeState>& states, Scratch& scratch,
+             TextMeasurer& measurer, float scale, std::uint32_t pass);
 
   /// Answers `s` for `id`: its border-box size. `Pass::Place` also places
   /// its descendants; the node's own position is set by its parent.
@@ -200,11 +253,11 @@ class LayoutPass {
 
  private:
   Box resolve_box(const NodeData& n, const Sizing& s) const;
-  Size leaf(NodeData& n, const Sizing& s, const Box& b);
+  Size leaf(const NodeData& n, NodeState& ns, const Sizing& s, const Box& b);
   Size flex(NodeId id, const Sizing& s, const Box& b, Pass pass);
   Size grid(NodeId id, const Sizing& s, const Box& b, Pass pass);
 
-  /// Fills a flex item for `child`: resolved sizes, limits and flex base size.
+  /// Fills a fresh flex item for `child`: resolved sizes, limits and flex base size.
   /// `room_cross` is the container's inner cross size where known, else the
   /// room it has.
   void make_item(FlexItem& it, NodeId child, const Style& parent, bool row, float inner_w,
@@ -220,9 +273,10 @@ class LayoutPass {
   /// Content size, scroll offset and the scroll shift of the children.
   void finish_container(NodeId id, const Box& b, float w, float h);
   /// Shifts an in-flow child by its relative offsets (percentages of (base_w, base_h)).
-  void apply_relative(NodeData& child, float base_w, float base_h) const;
+  void apply_relative(NodeId child, float base_w, float base_h);
 
-  std::vector<NodeData>& nodes_;
+  const std::vector<NodeData>& nodes_;
+  std::vector<NodeState>& states_;
   Scratch& scratch_;
   TextMeasurer& measurer_;
   float scale_;

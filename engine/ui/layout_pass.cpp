@@ -1,17 +1,33 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <engine/ui/layout_internal.hpp>
 
 namespace engine::ui::detail {
 namespace {
 
-bool same(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+// Cached questions match byte for byte: the same NaN always comes from the
+// same constant, and a NaN that happens to differ only costs a miss.
+bool same(const Sizing& a, const Sizing& b) { return std::memcmp(&a, &b, sizeof(Sizing)) == 0; }
 
-bool same(const Sizing& a, const Sizing& b) {
-  return same(a.known_w, b.known_w) && same(a.known_h, b.known_h) && same(a.avail_w, b.avail_w) &&
-         same(a.avail_h, b.avail_h) && same(a.parent_w, b.parent_w) &&
-         same(a.parent_h, b.parent_h) && a.content_w == b.content_w && a.content_h == b.content_h;
+static_assert(sizeof(Sizing) == 6 * sizeof(float) + 4, "Sizing must have no padding");
+
+bool is_percent(const Length& l) { return l.kind == Length::Kind::Percent; }
+
+bool any_percent(const Edges& e) {
+  return is_percent(e.left) || is_percent(e.right) || is_percent(e.top) || is_percent(e.bottom);
+}
+
+// Whether the node's own size reads the containing block's width or height
+// (its padding and border refer to the width).
+bool reads_parent_w(const Style& st) {
+  return is_percent(st.width) || is_percent(st.min_width) || is_percent(st.max_width) ||
+         any_percent(st.padding) || any_percent(st.border);
+}
+
+bool reads_parent_h(const Style& st) {
+  return is_percent(st.height) || is_percent(st.min_height) || is_percent(st.max_height);
 }
 
 // Keeps a measurer's answer usable: negative or non-finite lengths become 0.
@@ -26,44 +42,6 @@ float clamp_scroll(float v, float range) {
 }
 
 }  // namespace
-
-float resolve(Length l, float base, float scale) {
-  if (!std::isfinite(l.value)) return kNaN;
-  switch (l.kind) {
-    case Length::Kind::Px:
-      return l.value * scale;
-    case Length::Kind::Percent:
-      return std::isfinite(base) ? l.value / 100.0f * base : kNaN;
-    case Length::Kind::Auto:
-    case Length::Kind::FitContent:
-      break;
-  }
-  return kNaN;
-}
-
-float resolve_or_zero(Length l, float base, float scale) {
-  const float v = resolve(l, base, scale);
-  return known(v) ? v : 0.0f;
-}
-
-float clamp_size(float v, float lo, float hi) {
-  if (!known(v)) return v;
-  if (known(hi)) v = std::min(v, hi);
-  if (known(lo)) v = std::max(v, lo);
-  return v;
-}
-
-Sides resolve_sides(const Edges& e, float base, float scale, bool non_negative) {
-  Sides s{resolve_or_zero(e.left, base, scale), resolve_or_zero(e.right, base, scale),
-          resolve_or_zero(e.top, base, scale), resolve_or_zero(e.bottom, base, scale)};
-  if (non_negative) {
-    s.left = std::max(0.0f, s.left);
-    s.right = std::max(0.0f, s.right);
-    s.top = std::max(0.0f, s.top);
-    s.bottom = std::max(0.0f, s.bottom);
-  }
-  return s;
-}
 
 Spread distribute(JustifyContent j, float free, std::size_t n, float gap) {
   Spread s{0, gap};
@@ -118,35 +96,58 @@ AlignItems alignment(const Style& parent, const Style& child) {
   return parent.align_items;
 }
 
-LayoutPass::LayoutPass(std::vector<NodeData>& nodes, Scratch& scratch, TextMeasurer& measurer,
-                       float scale, std::uint32_t pass)
-    : nodes_(nodes), scratch_(scratch), measurer_(measurer), scale_(scale), pass_(pass) {}
+LayoutPass::LayoutPass(const std::vector<NodeData>& nodes, std::vector<NodeState>& states,
+                       Scratch& scratch, TextMeasurer& measurer, float scale, std::uint32_t pass)
+    : nodes_(nodes),
+      states_(states),
+      scratch_(scratch),
+      measurer_(measurer),
+      scale_(scale),
+      pass_(pass) {}
 
 Size LayoutPass::compute(NodeId id, const Sizing& in, Pass pass) {
-  NodeData& n = nodes_[id];
+  const NodeData& n = nodes_[id];
+  NodeState& ns = states_[id];
   const bool is_leaf = n.content != Content::None && n.first_child == kNoNode;
   Sizing s = in;
+  float given_h = kNaN;
   if (is_leaf) {
     // Content answers from the width limit alone; dropping what it ignores
-    // lets more questions share one cached answer.
+    // lets more questions share one cached answer. A text's height given by
+    // the parent is put back on the answer afterwards for the same reason.
     s.avail_h = kInf;
     if (known(s.known_w) || n.content == Content::Image) s.avail_w = kInf;
+    if (pass == Pass::Measure && n.content == Content::Text && !n.style.aspect_ratio) {
+      given_h = s.known_h;
+      s.known_h = kNaN;
+    }
   }
   if (pass == Pass::Measure) {
-    if (n.cache_pass != pass_) {
-      n.cache_pass = pass_;
-      n.cache_count = 0;
-      n.cache_next = 0;
+    // A containing block size the node never reads must not tell questions apart.
+    if (!reads_parent_w(n.style)) s.parent_w = kNaN;
+    if (!reads_parent_h(n.style)) s.parent_h = kNaN;
+  }
+  const auto answer = [given_h](Size r, float floor_h) {
+    if (known(given_h)) r.height = std::max(given_h, floor_h);
+    return r;
+  };
+  if (pass == Pass::Measure) {
+    if (ns.cache_pass != pass_) {
+      ns.cache_pass = pass_;
+      ns.cache_count = 0;
+      ns.cache_next = 0;
     }
-    for (std::uint8_t i = 0; i < n.cache_count; ++i) {
-      if (same(n.cache[i].key, s)) return n.cache[i].result;
+    for (std::uint8_t i = 0; i < ns.cache_count; ++i) {
+      if (same(ns.cache[i].key, s)) return answer(ns.cache[i].result, ns.cache[i].floor_h);
     }
   }
 
   const Box b = resolve_box(n, s);
+  // A size the style or the parent already fixes needs no look at the content.
+  if (pass == Pass::Measure && known(b.w) && known(b.h)) return answer({b.w, b.h}, b.pb_h);
   Size r;
   if (is_leaf) {
-    r = leaf(n, s, b);
+    r = leaf(n, ns, s, b);
   } else if (n.style.display == Display::Grid) {
     r = grid(id, s, b, pass);
   } else {
@@ -154,20 +155,21 @@ Size LayoutPass::compute(NodeId id, const Sizing& in, Pass pass) {
   }
 
   if (pass == Pass::Measure) {
-    n.cache[n.cache_next] = CacheEntry{s, r};
-    n.cache_next = static_cast<std::uint8_t>((n.cache_next + 1) % n.cache.size());
-    n.cache_count = static_cast<std::uint8_t>(std::min<std::size_t>(n.cache_count + 1u, n.cache.size()));
+    ns.cache[ns.cache_next] = CacheEntry{s, r, b.pb_h};
+    ns.cache_next = static_cast<std::uint8_t>((ns.cache_next + 1) % ns.cache.size());
+    ns.cache_count =
+        static_cast<std::uint8_t>(std::min<std::size_t>(ns.cache_count + 1u, ns.cache.size()));
   } else {
-    n.w = r.width;
-    n.h = r.height;
-    n.padding = b.padding;
-    n.border = b.border;
+    ns.w = r.width;
+    ns.h = r.height;
+    ns.padding = b.padding;
+    ns.border = b.border;
     if (is_leaf) {
-      n.content_size = r;
-      n.scroll_offset = {};
+      ns.content_size = r;
+      ns.scroll_offset = {};
     }
   }
-  return r;
+  return answer(r, b.pb_h);
 }
 
 Box LayoutPass::resolve_box(const NodeData& n, const Sizing& s) const {
@@ -202,7 +204,7 @@ Box LayoutPass::resolve_box(const NodeData& n, const Sizing& s) const {
   return b;
 }
 
-Size LayoutPass::leaf(NodeData& n, const Sizing& s, const Box& b) {
+Size LayoutPass::leaf(const NodeData& n, NodeState& ns, const Sizing& s, const Box& b) {
   float w = b.w;
   float h = b.h;
   if (known(w) && known(h)) return {w, h};
@@ -210,8 +212,17 @@ Size LayoutPass::leaf(NodeData& n, const Sizing& s, const Box& b) {
   if (n.content == Content::Text) {
     float limit = known(w) ? w : std::min(s.avail_w, known(b.max_w) ? b.max_w : kInf);
     limit = std::max(0.0f, limit - b.pb_w);
-    const Size m = measurer_.measure(n.text, n.text_style, limit, scale_);
-    content = {sane(m.width), sane(m.height)};
+    if (ns.natural_pass == pass_ && limit >= ns.natural.width) {
+      // Room for every natural line: the text sets the same way as unlimited.
+      content = ns.natural;
+    } else {
+      const Size m = measurer_.measure(n.text, n.text_style, limit, scale_);
+      content = {sane(m.width), sane(m.height)};
+      if (limit == kInf) {
+        ns.natural = content;
+        ns.natural_pass = pass_;
+      }
+    }
   } else {
     const float nw = sane(n.image_size.width * scale_);
     const float nh = sane(n.image_size.height * scale_);
@@ -239,8 +250,7 @@ void LayoutPass::place_absolute(NodeId id, const Box& b, float w, float h) {
                        st.flex_direction == FlexDirection::ColumnReverse;
 
   for (NodeId c = nodes_[id].first_child; c != kNoNode; c = nodes_[c].next_sibling) {
-    NodeData& child = nodes_[c];
-    const Style& cs = child.style;
+    const Style& cs = nodes_[c].style;
     if (cs.display == Display::None || cs.position_type != PositionType::Absolute) continue;
     const Sides m = resolve_sides(cs.margin, cb_w, scale_, false);
     const float l = resolve(cs.left, cb_w, scale_);
@@ -288,6 +298,7 @@ void LayoutPass::place_absolute(NodeId id, const Box& b, float w, float h) {
       static_y = row ? cross_offset : main_offset;
     }
 
+    NodeState& child = states_[c];
     child.margin = m;
     child.x = known(l)   ? b.border.left + l + m.left
               : known(r) ? b.border.left + cb_w - r - m.right - size.width
@@ -298,8 +309,9 @@ void LayoutPass::place_absolute(NodeId id, const Box& b, float w, float h) {
   }
 }
 
-void LayoutPass::apply_relative(NodeData& child, float base_w, float base_h) const {
-  const Style& cs = child.style;
+void LayoutPass::apply_relative(NodeId id, float base_w, float base_h) {
+  const Style& cs = nodes_[id].style;
+  NodeState& child = states_[id];
   const float l = resolve(cs.left, base_w, scale_);
   const float r = resolve(cs.right, base_w, scale_);
   const float t = resolve(cs.top, base_h, scale_);
@@ -309,32 +321,33 @@ void LayoutPass::apply_relative(NodeData& child, float base_w, float base_h) con
 }
 
 void LayoutPass::finish_container(NodeId id, const Box& b, float w, float h) {
-  NodeData& n = nodes_[id];
+  const NodeData& n = nodes_[id];
+  NodeState& ns = states_[id];
   bool any = false;
   float right = 0;
   float bottom = 0;
   for (NodeId c = n.first_child; c != kNoNode; c = nodes_[c].next_sibling) {
-    const NodeData& child = nodes_[c];
-    if (child.style.display == Display::None) continue;
+    if (nodes_[c].style.display == Display::None) continue;
+    const NodeState& child = states_[c];
     any = true;
     right = std::max(right, child.x + child.w + child.margin.right);
     bottom = std::max(bottom, child.y + child.h + child.margin.bottom);
   }
-  n.content_size = any ? Size{std::max(b.pb_w, right + b.padding.right + b.border.right),
+  ns.content_size = any ? Size{std::max(b.pb_w, right + b.padding.right + b.border.right),
                               std::max(b.pb_h, bottom + b.padding.bottom + b.border.bottom)}
                        : Size{w, h};
   Point offset;
   if (n.style.overflow.x == OverflowAxis::Scroll) {
-    offset.x = clamp_scroll(n.scroll.x * scale_, n.content_size.width - w);
+    offset.x = clamp_scroll(n.scroll.x * scale_, ns.content_size.width - w);
   }
   if (n.style.overflow.y == OverflowAxis::Scroll) {
-    offset.y = clamp_scroll(n.scroll.y * scale_, n.content_size.height - h);
+    offset.y = clamp_scroll(n.scroll.y * scale_, ns.content_size.height - h);
   }
-  n.scroll_offset = offset;
+  ns.scroll_offset = offset;
   if (offset.x == 0 && offset.y == 0) return;
   for (NodeId c = n.first_child; c != kNoNode; c = nodes_[c].next_sibling) {
-    nodes_[c].x -= offset.x;
-    nodes_[c].y -= offset.y;
+    states_[c].x -= offset.x;
+    states_[c].y -= offset.y;
   }
 }
 

@@ -36,10 +36,10 @@ void find_stack_roots(const std::vector<NodeData>& nodes, NodeId id,
   }
 }
 
-void stack_subtree(std::vector<NodeData>& nodes, NodeId id, std::vector<NodeId>& scratch,
-                   std::vector<NodeId>& order) {
-  NodeData& n = nodes[id];
-  n.out.stack_index = static_cast<std::uint32_t>(order.size());
+void stack_subtree(const std::vector<NodeData>& nodes, std::vector<NodeLayout>& layouts, NodeId id,
+                   std::vector<NodeId>& scratch, std::vector<NodeId>& order) {
+  const NodeData& n = nodes[id];
+  layouts[id].stack_index = static_cast<std::uint32_t>(order.size());
   order.push_back(id);
   const std::size_t first = scratch.size();
   bool any_z = false;
@@ -55,7 +55,7 @@ void stack_subtree(std::vector<NodeData>& nodes, NodeId id, std::vector<NodeId>&
                       scratch.begin() + static_cast<std::ptrdiff_t>(last),
                       [&](NodeId a, NodeId b) { return nodes[a].style.z_index < nodes[b].style.z_index; });
   }
-  for (std::size_t i = first; i < last; ++i) stack_subtree(nodes, scratch[i], scratch, order);
+  for (std::size_t i = first; i < last; ++i) stack_subtree(nodes, layouts, scratch[i], scratch, order);
   scratch.resize(first);
 }
 
@@ -64,7 +64,7 @@ void stack_subtree(std::vector<NodeData>& nodes, NodeId id, std::vector<NodeId>&
 void LayoutTree::compute_stacking() {
   stack_order_.clear();
   stack_order_.reserve(nodes_.size());
-  for (NodeData& n : nodes_) n.out.stack_index = kNoStackIndex;
+  for (NodeLayout& l : layouts_) l.stack_index = kNoStackIndex;
 
   auto& roots = scratch_->stack_roots;
   roots.clear();
@@ -78,13 +78,13 @@ void LayoutTree::compute_stacking() {
   auto& scratch = scratch_->stack;
   scratch.clear();
   scratch.reserve(nodes_.size());
-  for (const auto& root : roots) stack_subtree(nodes_, root.id, scratch, stack_order_);
+  for (const auto& root : roots) stack_subtree(nodes_, layouts_, root.id, scratch, stack_order_);
 }
 
 void LayoutTree::hit_test(Point point, std::vector<NodeId>& out) const {
   out.clear();
   for (auto it = stack_order_.rbegin(); it != stack_order_.rend(); ++it) {
-    const NodeLayout& o = nodes_[*it].out;
+    const NodeLayout& o = layouts_[*it];
     if (!o.displayed) continue;
     const Rect box{o.absolute_position,
                    {o.absolute_position.x + o.size.width, o.absolute_position.y + o.size.height}};

@@ -35,6 +35,8 @@ class TextMeasurer {
   /// lines broken at "\n" and, when the style wraps, at spaces so that lines
   /// fit `max_width` physical pixels (infinity: no width limit). A word wider
   /// than `max_width` stays whole, so the answer may be wider than asked.
+  /// A `max_width` at least as wide as the unlimited answer must give that
+  /// same answer (the layout relies on it to skip measuring again).
   virtual Size measure(std::string_view text, const TextStyle& style, float max_width,
                        float scale) = 0;
 };

@@ -89,6 +89,10 @@ TEST(LayoutTree, FaultyStyleValuesLayOutAsIfUnset) {
        T(St().size(100, 10), {T(St().w(80).grow(-1).shrink(nan)), T(St().w(80).shrink(-2))}),
        {{1, {0, 0, 80, 10}}, {2, {80, 0, 80, 10}}}},
   });
+  run({{"a size that overflows at the scale is auto",
+        T(St().row().align(AlignItems::Start), {T(St().w(3e38f), {T(St().size(10, 10))})}),
+        {{1, {0, 0, 20, 20}}}}},
+      2);
 }
 
 TEST(LayoutTree, HiddenRootHidesItsTree) {
