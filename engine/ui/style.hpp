@@ -74,7 +74,8 @@ enum class JustifyContent : std::uint8_t {
 enum class AlignItems : std::uint8_t { Start, Center, End, Stretch };
 /// `Auto` takes the parent's `AlignItems`.
 enum class AlignSelf : std::uint8_t { Auto, Start, Center, End, Stretch };
-/// Placement of the lines of a wrapping flex container, or of the row tracks of a grid.
+/// Placement of the lines of a wrapping flex container, or of the row tracks
+/// of a grid (where `Stretch` hands spare height to the auto rows).
 enum class AlignContent : std::uint8_t { Start, Center, End, Stretch };
 
 /// What happens to children that reach beyond the node's padding box.
@@ -93,7 +94,8 @@ struct GridTrack {
   enum class Kind : std::uint8_t {
     /// Logical pixels.
     Px,
-    /// A share of the space left after the other tracks and the gaps.
+    /// A share of the space left after the other tracks and the gaps; sized
+    /// like `Auto` while the grid's own size is not known.
     Fr,
     /// As large as the largest item in the track.
     Auto,
@@ -152,6 +154,8 @@ struct Style {
 
   /// Columns and rows of a grid; items fill cells row by row. Rows beyond the
   /// template, and the single column of an empty column template, are `Auto`.
+  /// An item without a width (or with `Auto`) spans its cell's width; its
+  /// height follows `align_items` / `align_self` within the cell.
   std::vector<GridTrack> grid_template_columns;
   std::vector<GridTrack> grid_template_rows;
 

@@ -95,6 +95,21 @@ TEST(LayoutTree, FaultyStyleValuesLayOutAsIfUnset) {
       2);
 }
 
+TEST(LayoutTree, ALaterLayoutSeesChangedTextStylesAndScroll) {
+  LayoutTree tree = build(T(St().column().size(100, 30).align(AlignItems::Start).overflow(OverflowAxis::Visible, OverflowAxis::Scroll),
+                            {text(St(), "ab"), T(St().h(10).shrink(0))}));
+  FixedWidthMeasurer measurer(10, 20);
+  ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
+  EXPECT_EQ(box_of(*tree.layout(1)), (Box{0, 0, 20, 20}));
+
+  ASSERT_TRUE(tree.set_text(1, "abcd", {}));
+  ASSERT_TRUE(tree.set_style(2, St().w(50).h(20).shrink(0).s));
+  ASSERT_TRUE(tree.set_scroll_position(0, {0, 5}));
+  ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
+  EXPECT_EQ(box_of(*tree.layout(1)), (Box{0, -5, 40, 20}));
+  EXPECT_EQ(box_of(*tree.layout(2)), (Box{0, 15, 50, 20}));
+}
+
 TEST(LayoutTree, HiddenRootHidesItsTree) {
   LayoutTree tree = build(T(St().none().size(10, 10), {T(St().size(5, 5))}));
   FixedWidthMeasurer measurer(10, 20);
