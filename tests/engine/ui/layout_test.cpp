@@ -202,4 +202,22 @@ TEST(FlexLayout, ContentSizing) {
   });
 }
 
+TEST(FlexLayout, NestedContainers) {
+  const T grower = T(St().w(100).h(10).grow(1));
+  run({
+      {"a growing row shares its room with its own children",
+       T(St().size(300, 50), {T(St().row().grow(1), {T(St().grow(1)), T(St().w(50))}), T(St().w(50))}),
+       {{1, {0, 0, 250, 50}}, {2, {0, 0, 200, 50}}, {3, {200, 0, 50, 50}}, {4, {250, 0, 50, 50}}}},
+      {"a stretched column lets a child grow to its height",
+       T(St().size(300, 100), {T(St().column().w(100), {T(St().h(20)), T(St().grow(1))})}),
+       {{1, {0, 0, 100, 100}}, {3, {0, 20, 100, 80}}}},
+      {"wrapped text sets the height of an auto-height row",
+       T(St().column().w(100), {T(St().row(), {text(St().grow(1), "aaa bbb ccc ddd")})}),
+       {{0, {0, 0, 100, 40}}, {1, {0, 0, 100, 40}}, {2, {0, 0, 100, 40}}}},
+      {"each wrapped line grows its own items",
+       T(St().wrap().size(250, 100).lines(AlignContent::Start), {grower, grower, grower}),
+       {{1, {0, 0, 125, 10}}, {2, {125, 0, 125, 10}}, {3, {0, 10, 250, 10}}}},
+  });
+}
+
 }  // namespace
