@@ -3,6 +3,7 @@
 // factors (or taken back by shrink factors weighted by base size) with
 // min/max limits frozen in rounds, then lines and items are aligned.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <engine/ui/layout_internal.hpp>
@@ -243,6 +244,7 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
     if (cs.display == Display::None || cs.position_type == PositionType::Absolute) continue;
     // The buffers are reserved for every node of the tree, so this reference
     // survives the nested layouts that measuring the item runs.
+    assert(items.size() < items.capacity());
     FlexItem& it = items.emplace_back();
     make_item(it, c, st, row, inner_w, inner_h, room_cross);
   }
