@@ -195,9 +195,7 @@ const Style* LayoutTree::style(NodeId node) const {
   return valid(node) ? &nodes_[node].style : nullptr;
 }
 
-NodeId LayoutTree::parent(NodeId node) const {
-  return valid(node) ? nodes_[node].parent : kNoNode;
-}
+NodeId LayoutTree::parent(NodeId node) const { return valid(node) ? nodes_[node].parent : kNoNode; }
 
 const NodeLayout* LayoutTree::layout(NodeId node) const {
   return valid(node) ? &layouts_[node] : nullptr;
@@ -257,10 +255,12 @@ std::expected<void, LayoutError> LayoutTree::compute_layout(NodeId root,
   const float bottom = detail::resolve(r.style.bottom, view.height, scale);
   NodeState& rs = states_[root];
   rs.margin = m;
-  rs.x = known(left) ? left + m.left : known(right) ? view.width - right - m.right - size.width : m.left;
+  rs.x = known(left)    ? left + m.left
+         : known(right) ? view.width - right - m.right - size.width
+                        : m.left;
   rs.y = known(top)      ? top + m.top
-        : known(bottom) ? view.height - bottom - m.bottom - size.height
-                        : m.top;
+         : known(bottom) ? view.height - bottom - m.bottom - size.height
+                         : m.top;
   publish(nodes_, states_, layouts_, root, {0, 0}, {0, 0}, std::nullopt, inverse_scale);
   return {};
 }

@@ -39,8 +39,8 @@ Sizing content_question(const FlexItem& it, bool row, float inner_w, float inner
 
 }  // namespace
 
-void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool row,
-                           float inner_w, float inner_h, float room_cross) {
+void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool row, float inner_w,
+                           float inner_h, float room_cross) {
   const Style& cs = nodes_[child].style;
   it.id = child;
   it.margin = resolve_sides(cs.margin, inner_w, scale_, false);
@@ -86,8 +86,8 @@ void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool
   // An automatic minimum keeps an item from shrinking below its content,
   // unless the item hides or scrolls what overflows along the main axis.
   const Length& min_len = row ? cs.min_width : cs.min_height;
-  it.min_pending = min_len.kind == Length::Kind::Auto &&
-                   !hides_overflow(row ? cs.overflow.x : cs.overflow.y);
+  it.min_pending =
+      min_len.kind == Length::Kind::Auto && !hides_overflow(row ? cs.overflow.x : cs.overflow.y);
 
   it.grow = factor(cs.flex_grow);
   it.shrink = factor(cs.flex_shrink);
@@ -110,8 +110,8 @@ void LayoutPass::make_item(FlexItem& it, NodeId child, const Style& parent, bool
   if (!known(basis)) basis = it.style_main;
   if (!known(basis)) {
     // The natural (unwrapped) size: the line then shares out what room there is.
-    const Size size = compute(child, content_question(it, row, inner_w, inner_h, kInf),
-                              Pass::Measure);
+    const Size size =
+        compute(child, content_question(it, row, inner_w, inner_h, kInf), Pass::Measure);
     basis = row ? size.width : size.height;
   }
   it.basis = std::max(basis, it.pb_main);
@@ -209,8 +209,8 @@ void LayoutPass::resolve_flexible(std::uint32_t begin, std::uint32_t end, float 
 
 Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
   const Style& st = nodes_[id].style;
-  const bool row = st.flex_direction == FlexDirection::Row ||
-                   st.flex_direction == FlexDirection::RowReverse;
+  const bool row =
+      st.flex_direction == FlexDirection::Row || st.flex_direction == FlexDirection::RowReverse;
   const bool reverse = st.flex_direction == FlexDirection::RowReverse ||
                        st.flex_direction == FlexDirection::ColumnReverse;
   const bool wrap = st.flex_wrap == FlexWrap::Wrap;
@@ -284,9 +284,9 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
         size = std::min(sum, std::max(room_main, floor));
       }
     }
-    inner_main =
-        std::max(0.0f, clamp_size(size + pb_main, row ? b.min_w : b.min_h, row ? b.max_w : b.max_h) -
-                           pb_main);
+    inner_main = std::max(
+        0.0f,
+        clamp_size(size + pb_main, row ? b.min_w : b.min_h, row ? b.max_w : b.max_h) - pb_main);
   }
 
   // Lines.

@@ -29,11 +29,13 @@ Size LayoutPass::grid(NodeId id, const Sizing& s, const Box& b, Pass pass) {
   float inner_w = known(b.w) ? b.w - b.pb_w : kNaN;
   float inner_h = known(b.h) ? b.h - b.pb_h : kNaN;
   const float room_w =
-      known(inner_w) ? inner_w
-                     : std::max(0.0f, std::min(s.avail_w, known(b.max_w) ? b.max_w : kInf) - b.pb_w);
+      known(inner_w)
+          ? inner_w
+          : std::max(0.0f, std::min(s.avail_w, known(b.max_w) ? b.max_w : kInf) - b.pb_w);
   const float room_h =
-      known(inner_h) ? inner_h
-                     : std::max(0.0f, std::min(s.avail_h, known(b.max_h) ? b.max_h : kInf) - b.pb_h);
+      known(inner_h)
+          ? inner_h
+          : std::max(0.0f, std::min(s.avail_h, known(b.max_h) ? b.max_h : kInf) - b.pb_h);
   const float col_gap = std::max(0.0f, resolve_or_zero(st.column_gap, inner_w, scale_));
   const float row_gap = std::max(0.0f, resolve_or_zero(st.row_gap, inner_h, scale_));
 
@@ -99,9 +101,7 @@ Size LayoutPass::grid(NodeId id, const Sizing& s, const Box& b, Pass pass) {
   }
 
   // Rows, with every item's width now known from its column.
-  const auto auto_width = [&](const Style& cs) {
-    return cs.width.kind == Length::Kind::Auto;
-  };
+  const auto auto_width = [&](const Style& cs) { return cs.width.kind == Length::Kind::Auto; };
   fr_sum = 0;
   fixed = 0;
   bool any_auto_row = false;

@@ -189,8 +189,10 @@ Box LayoutPass::resolve_box(const NodeData& n, const Sizing& s) const {
   b.max_h = bound(st.max_height, s.parent_h);
   const Length width = s.content_w ? Length::automatic() : st.width;
   const Length height = s.content_h ? Length::automatic() : st.height;
-  b.w = known(s.known_w) ? s.known_w : clamp_size(resolve(width, s.parent_w, scale_), b.min_w, b.max_w);
-  b.h = known(s.known_h) ? s.known_h : clamp_size(resolve(height, s.parent_h, scale_), b.min_h, b.max_h);
+  b.w = known(s.known_w) ? s.known_w
+                         : clamp_size(resolve(width, s.parent_w, scale_), b.min_w, b.max_w);
+  b.h = known(s.known_h) ? s.known_h
+                         : clamp_size(resolve(height, s.parent_h, scale_), b.min_h, b.max_h);
   if (st.aspect_ratio && std::isfinite(*st.aspect_ratio) && *st.aspect_ratio > 0) {
     const float ratio = *st.aspect_ratio;
     if (known(b.w) && !known(b.h)) {
@@ -244,8 +246,8 @@ void LayoutPass::place_absolute(NodeId id, const Box& b, float w, float h) {
   const float cb_w = std::max(0.0f, w - b.border.left - b.border.right);
   const float cb_h = std::max(0.0f, h - b.border.top - b.border.bottom);
   const bool grid = st.display == Display::Grid;
-  const bool row = st.flex_direction == FlexDirection::Row ||
-                   st.flex_direction == FlexDirection::RowReverse;
+  const bool row =
+      st.flex_direction == FlexDirection::Row || st.flex_direction == FlexDirection::RowReverse;
   const bool reverse = st.flex_direction == FlexDirection::RowReverse ||
                        st.flex_direction == FlexDirection::ColumnReverse;
 
@@ -267,8 +269,7 @@ void LayoutPass::place_absolute(NodeId id, const Box& b, float w, float h) {
                              resolve(cs.max_width, cb_w, scale_));
     }
     if (cs.height.kind == Length::Kind::Auto && known(t) && known(bo)) {
-      q.known_h = clamp_size(cb_h - t - bo - m.top - m.bottom,
-                             resolve(cs.min_height, cb_h, scale_),
+      q.known_h = clamp_size(cb_h - t - bo - m.top - m.bottom, resolve(cs.min_height, cb_h, scale_),
                              resolve(cs.max_height, cb_h, scale_));
     }
     q.avail_w = std::max(0.0f, cb_w - (known(l) ? l : 0) - (known(r) ? r : 0) - m.left - m.right);
@@ -334,8 +335,8 @@ void LayoutPass::finish_container(NodeId id, const Box& b, float w, float h) {
     bottom = std::max(bottom, child.y + child.h + child.margin.bottom);
   }
   ns.content_size = any ? Size{std::max(b.pb_w, right + b.padding.right + b.border.right),
-                              std::max(b.pb_h, bottom + b.padding.bottom + b.border.bottom)}
-                       : Size{w, h};
+                               std::max(b.pb_h, bottom + b.padding.bottom + b.border.bottom)}
+                        : Size{w, h};
   Point offset;
   if (n.style.overflow.x == OverflowAxis::Scroll) {
     offset.x = clamp_scroll(n.scroll.x * scale_, ns.content_size.width - w);

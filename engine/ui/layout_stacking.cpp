@@ -52,10 +52,13 @@ void stack_subtree(const std::vector<NodeData>& nodes, std::vector<NodeLayout>& 
   const std::size_t last = scratch.size();
   if (any_z) {
     stable_sort_small(scratch.begin() + static_cast<std::ptrdiff_t>(first),
-                      scratch.begin() + static_cast<std::ptrdiff_t>(last),
-                      [&](NodeId a, NodeId b) { return nodes[a].style.z_index < nodes[b].style.z_index; });
+                      scratch.begin() + static_cast<std::ptrdiff_t>(last), [&](NodeId a, NodeId b) {
+                        return nodes[a].style.z_index < nodes[b].style.z_index;
+                      });
   }
-  for (std::size_t i = first; i < last; ++i) stack_subtree(nodes, layouts, scratch[i], scratch, order);
+  for (std::size_t i = first; i < last; ++i) {
+    stack_subtree(nodes, layouts, scratch[i], scratch, order);
+  }
   scratch.resize(first);
 }
 

@@ -65,8 +65,7 @@ Size FixedWidthMeasurer::measure(std::string_view text, const TextStyle& style, 
     if (end == text.size()) break;
     start = end + 1;
   }
-  return {static_cast<float>(widest) * advance,
-          static_cast<float>(lines) * line_height_ * scale};
+  return {static_cast<float>(widest) * advance, static_cast<float>(lines) * line_height_ * scale};
 }
 
 }  // namespace engine::ui

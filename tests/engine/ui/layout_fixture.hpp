@@ -161,8 +161,7 @@ inline void run(const std::vector<Case>& cases, float scale = 1) {
     SCOPED_TRACE(c.name);
     LayoutTree tree = build(c.tree);
     FixedWidthMeasurer measurer(10, 20);
-    ASSERT_TRUE(
-        tree.compute_layout(0, {.viewport = {800, 600}, .scale_factor = scale, .measurer = measurer}));
+    ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, scale, measurer}));
     for (const auto& [id, want] : c.expect) {
       EXPECT_EQ(box_of(*tree.layout(id)), want) << "node " << id;
     }

@@ -44,7 +44,8 @@ TEST(AbsoluteLayout, OffsetsFromThePaddingBox) {
        T(St().size(200, 100), {text(St().absolute().left(px(5)).top(px(5)), "abc")}),
        {{1, {5, 5, 30, 20}}}},
       {"a root is placed by its offsets in the viewport",
-       T(St().size(100, 50).right(px(10)).bottom(px(20))), {{0, {690, 530, 100, 50}}}},
+       T(St().size(100, 50).right(px(10)).bottom(px(20))),
+       {{0, {690, 530, 100, 50}}}},
   });
 }
 
@@ -54,7 +55,10 @@ St row20() { return St().h(20).shrink(0); }
 // A vertically scrolling panel: padding 4 above and below, three 20 px rows,
 // so its content is 68 px high in a 50 px box: 18 px of scroll range.
 LayoutTree scroll_panel() {
-  return build(T(St().column().size(100, 50).padding(Edges::axes(px(0), px(4))).overflow(OA::Visible, OA::Scroll),
+  return build(T(St().column()
+                     .size(100, 50)
+                     .padding(Edges::axes(px(0), px(4)))
+                     .overflow(OA::Visible, OA::Scroll),
                  {T(row20()), T(row20()), T(row20())}));
 }
 
@@ -112,18 +116,22 @@ TEST(ScrollLayout, OnlyScrollingAxesWithOverflowMove) {
   } cases[] = {
       {"content shorter than the box stays at the top",
        T(St().column().size(100, 50).overflow(OA::Visible, OA::Scroll), {T(St().h(20))}),
-       {0, 0}, {100, 20}},
+       {0, 0},
+       {100, 20}},
       {"a clipping axis does not scroll",
        T(St().column().size(100, 50).overflow(OA::Clip, OA::Clip), {T(St().h(80).shrink(0))}),
-       {0, 0}, {100, 80}},
+       {0, 0},
+       {100, 80}},
       {"a horizontal scroll moves children left",
        T(St().row().size(100, 50).overflow(OA::Scroll, OA::Visible),
          {T(St().w(70).shrink(0)), T(St().w(70).shrink(0))}),
-       {40, 0}, {140, 50}},
+       {40, 0},
+       {140, 50}},
       {"margins count towards the content",
        T(St().column().size(100, 50).overflow(OA::Visible, OA::Scroll),
          {T(St().h(60).shrink(0).margin(Edges{{}, {}, {}, px(15)}))}),
-       {0, 25}, {100, 75}},
+       {0, 25},
+       {100, 75}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,10 +147,11 @@ TEST(ScrollLayout, OnlyScrollingAxesWithOverflowMove) {
 TEST(ClipLayout, ClipIsTheIntersectionOfClippingAncestors) {
   // 0: clips both axes, border 1        1: overflows 0, clips only y
   // 2: inside 1                          3: does not clip; 4: inside 3
-  LayoutTree tree = build(T(St().size(200, 200).border(Edges::all(px(1))).overflow(OA::Clip, OA::Clip),
-                            {T(St().absolute().left(px(49)).top(px(49)).size(300, 300).overflow(OA::Visible, OA::Hidden),
-                               {T(St().size(10, 10))}),
-                             T(St().absolute().size(20, 20), {T(St().size(10, 10))})}));
+  LayoutTree tree = build(T(
+      St().size(200, 200).border(Edges::all(px(1))).overflow(OA::Clip, OA::Clip),
+      {T(St().absolute().left(px(49)).top(px(49)).size(300, 300).overflow(OA::Visible, OA::Hidden),
+         {T(St().size(10, 10))}),
+       T(St().absolute().size(20, 20), {T(St().size(10, 10))})}));
   FixedWidthMeasurer measurer(10, 20);
   ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
   const Rect inside_root{{1, 1}, {199, 199}};
@@ -154,7 +163,8 @@ TEST(ClipLayout, ClipIsTheIntersectionOfClippingAncestors) {
 }
 
 TEST(ClipLayout, AnAxisNoAncestorClipsIsUnbounded) {
-  LayoutTree tree = build(T(St().size(100, 100).overflow(OA::Visible, OA::Scroll), {T(St().size(10, 10))}));
+  LayoutTree tree =
+      build(T(St().size(100, 100).overflow(OA::Visible, OA::Scroll), {T(St().size(10, 10))}));
   FixedWidthMeasurer measurer(10, 20);
   ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
   EXPECT_EQ(tree.layout(1)->clip, (Rect{{-kInf, 0}, {kInf, 100}}));
@@ -165,7 +175,8 @@ TEST(ScaleLayout, LogicalPixelsBecomePhysical) {
         T(St().size(100, 50).padding(Edges::all(px(5))), {T(St().size(20, 10))}),
         {{0, {0, 0, 200, 100}}, {1, {10, 10, 40, 20}}}},
        {"percentages do not", T(St().w(pct(50)).h(pct(50))), {{0, {0, 0, 400, 300}}}},
-       {"text is measured at the scale", T(St().row().align(AlignItems::Start), {text(St(), "ab")}),
+       {"text is measured at the scale",
+        T(St().row().align(AlignItems::Start), {text(St(), "ab")}),
         {{1, {0, 0, 40, 40}}}}},
       2);
 
@@ -178,7 +189,8 @@ TEST(ScaleLayout, LogicalPixelsBecomePhysical) {
 TEST(ScaleLayout, EdgesRoundFromExactPositions) {
   // Thirds of 100: edges at 33.3 and 66.7 round to 33 and 67, so the middle
   // box is a pixel wider and the three still tile the row.
-  LayoutTree tree = build(T(St().size(100, 30), {T(St().grow(1)), T(St().grow(1)), T(St().grow(1))}));
+  LayoutTree tree =
+      build(T(St().size(100, 30), {T(St().grow(1)), T(St().grow(1)), T(St().grow(1))}));
   FixedWidthMeasurer measurer(10, 20);
   ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
   EXPECT_EQ(box_of(*tree.layout(1)), (Box{0, 0, 33, 30}));
@@ -187,7 +199,9 @@ TEST(ScaleLayout, EdgesRoundFromExactPositions) {
 
   // Positions relative to the parent are differences of rounded edges: a
   // parent at 10.4 and a child 10.4 further in give 10 and 21, so 11.
-  LayoutTree nested = build(T(St().size(200, 200), {T(St().size(100, 100).left(px(10.4f)), {T(St().size(10, 10).left(px(10.4f)))})}));
+  LayoutTree nested =
+      build(T(St().size(200, 200),
+              {T(St().size(100, 100).left(px(10.4f)), {T(St().size(10, 10).left(px(10.4f)))})}));
   ASSERT_TRUE(nested.compute_layout(0, {{800, 600}, 1, measurer}));
   EXPECT_EQ(nested.layout(1)->absolute_position.x, 10);
   EXPECT_EQ(nested.layout(2)->absolute_position.x, 21);

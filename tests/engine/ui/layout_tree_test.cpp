@@ -70,7 +70,8 @@ TEST(LayoutTree, ComputeLayoutRefusesBadArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(tree.compute_layout(c.root, {c.viewport, c.scale, measurer}), std::unexpected(c.error));
+    EXPECT_EQ(tree.compute_layout(c.root, {c.viewport, c.scale, measurer}),
+              std::unexpected(c.error));
   }
   EXPECT_FALSE(tree.layout(0)->displayed);
 }
@@ -96,7 +97,10 @@ TEST(LayoutTree, FaultyStyleValuesLayOutAsIfUnset) {
 }
 
 TEST(LayoutTree, ALaterLayoutSeesChangedTextStylesAndScroll) {
-  LayoutTree tree = build(T(St().column().size(100, 30).align(AlignItems::Start).overflow(OverflowAxis::Visible, OverflowAxis::Scroll),
+  LayoutTree tree = build(T(St().column()
+                                .size(100, 30)
+                                .align(AlignItems::Start)
+                                .overflow(OverflowAxis::Visible, OverflowAxis::Scroll),
                             {text(St(), "ab"), T(St().h(10).shrink(0))}));
   FixedWidthMeasurer measurer(10, 20);
   ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));

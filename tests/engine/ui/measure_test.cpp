@@ -30,7 +30,12 @@ TEST(FixedWidthMeasurer, LinesAndWrapping) {
       {"a word wider than the limit stays whole", "aaaaaaaa bb", 50, TextWrap::Word, 1, {80, 40}},
       {"zero width puts every word on its own line", "aa b ccc", 0, TextWrap::Word, 1, {30, 60}},
       {"no-wrap text ignores the width", "aaa bbb", 30, TextWrap::None, 1, {70, 20}},
-      {"code points count, not bytes", "\xc3\xa4\xc3\xb6\xc3\xbc", kNoLimit, TextWrap::Word, 1, {30, 20}},
+      {"code points count, not bytes",
+       "\xc3\xa4\xc3\xb6\xc3\xbc",
+       kNoLimit,
+       TextWrap::Word,
+       1,
+       {30, 20}},
       {"the scale multiplies both sides", "ab", kNoLimit, TextWrap::Word, 2, {40, 40}},
       {"wrapping compares physical widths", "aa bb", 80, TextWrap::Word, 2, {40, 80}},
   };
