@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
+#include <spdlog/spdlog.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -85,11 +86,18 @@ State& state() {
     auto console = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
     console->set_formatter(make_formatter());
     st->outputs->add_sink(console);
+    // The default logger is the template of every target's logger: whatever
+    // outputs it has when a target is first used, that target writes to.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("", st->outputs));
     engine::set_logger_factory(&logger);
     return st;
   }();
   return *s;
 }
+
+// The outputs and the default logger exist before main, so nothing logged
+// early (or captured early) goes to spdlog's own stock logger instead.
+[[maybe_unused]] const bool outputs_ready = (state(), true);
 
 void on_terminate() {
   std::string report = "terminate called without an active exception";
@@ -140,13 +148,16 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
   std::lock_guard lock(s.mutex);
   auto it = s.loggers.find(std::string(target));
   if (it != s.loggers.end()) return it->second;
-  auto made = std::make_shared<spdlog::logger>(std::string(target), s.outputs);
+  const auto& template_sinks = spdlog::default_logger()->sinks();
+  auto made = std::make_shared<spdlog::logger>(std::string(target), template_sinks.begin(),
+                                               template_sinks.end());
   made->set_level(level_for(target));
   // Every line reaches the file at once, so a crash loses nothing logged before it.
   made->flush_on(spdlog::level::trace);
   // A line that cannot be written is simply lost.
   made->set_error_handler([](const std::string&) {});
   s.loggers.emplace(std::string(target), made);
+  if (!spdlog::get(made->name())) spdlog::register_logger(made);
   return made;
 }
 

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 
 #include "network/debug_form.hpp"
-#include "network/logger.hpp"
+#include "logging.hpp"
 #include "network/web_json.hpp"
 
 namespace network::login {
 namespace {
 
-std::shared_ptr<spdlog::logger> log() { return logger("network::login"); }
+std::shared_ptr<spdlog::logger> log() { return logging::logger("network::login"); }
 
 https::Header bearer(std::string_view session_token) {
   return https::Header{"authorization", fmt::format("Bearer {}", session_token), true};

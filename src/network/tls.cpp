@@ -23,7 +23,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include "network/logger.hpp"
+#include "logging.hpp"
 #include "network/pem.hpp"
 
 namespace network::tls {
@@ -297,7 +297,7 @@ std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
 
   const int on = 1;
   if (::setsockopt(*fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) < 0) {
-    logger("network::systems")->warn("could not disable Nagle: {}", std::strerror(errno));
+    logging::logger("network::systems")->warn("could not disable Nagle: {}", std::strerror(errno));
   }
 
   auto stream = TlsStream::handshake(*fd, ssl.release());

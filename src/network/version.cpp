@@ -1,7 +1,7 @@
 #include "network/version.hpp"
 
 #include "network/debug_form.hpp"
-#include "network/logger.hpp"
+#include "logging.hpp"
 #include "network/web_json.hpp"
 
 namespace network::version {
@@ -25,7 +25,7 @@ VersionCheck compare(const ClientVersionResponse& answer) {
 }
 
 VersionCheck fetch(std::string_view site_url, const https::ClientOptions& options) {
-  const auto log = logger("network::version");
+  const auto log = logging::logger("network::version");
   const std::string url = https::site_base(site_url) + "/api/client-version";
   https::Client client(options);
   auto answer = client.send(https::Request{https::Method::Get, url, {}, std::nullopt});

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "network/messages/logger.hpp"
+#include "logging.hpp"
 
 namespace network::messages {
 
@@ -51,7 +51,7 @@ std::expected<void, MessageEncodeError> GameMessageCodec::encode(
     // frames; refuse the request instead and leave the buffer as it was.
     out.resize(start);
     MessageEncodeError error{body};
-    messages_logger()->error("refusing to send {}: {}", message.kind_name(), error);
+    logging::logger("network::messages")->error("refusing to send {}: {}", message.kind_name(), error);
     return std::unexpected(error);
   }
   out[start] = static_cast<std::uint8_t>(body);

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "network/messages/logger.hpp"
+#include "logging.hpp"
 #include "network/messages/server.hpp"
 
 namespace network::messages {
@@ -227,7 +227,7 @@ ServerMessage player_skills(Fields& f) {
     progress.percent_bp = f.u16();
     // A newer server may know more skills; skipping them keeps the client playable.
     if (type >= kKnownSkills) {
-      messages_logger()->warn("ignoring a skill id this build does not know: {}", type);
+      logging::logger("network::messages")->warn("ignoring a skill id this build does not know: {}", type);
       continue;
     }
     m.skills.emplace_back(static_cast<SkillType>(type), progress);

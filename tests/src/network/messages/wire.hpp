@@ -3,6 +3,8 @@
 // the codec's log lines.
 #pragma once
 
+#include "support/log_capture.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "network/messages/client.hpp"
@@ -67,28 +68,13 @@ struct Bytes {
 inline Bytes op(std::uint8_t opcode) { return Bytes{}.u8(opcode); }
 
 /// Routes the codec's log lines into a string for the lifetime of the capture.
+// Everything logged while the test runs, as "level target: text" lines.
 class LogCapture {
  public:
-  LogCapture() {
-    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-    sink->set_pattern("%l %n: %v");
-    spdlog::drop(kTarget);
-    logger_ = std::make_shared<spdlog::logger>(kTarget, sink);
-    spdlog::register_logger(logger_);
-  }
-  ~LogCapture() { spdlog::drop(kTarget); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::string text() {
-    logger_->flush();
-    return stream_.str();
-  }
+  std::string text() const { return capture_.all(); }
 
  private:
-  static constexpr const char* kTarget = "network::messages";
-  std::ostringstream stream_;
-  std::shared_ptr<spdlog::logger> logger_;
+  support::LogCapture capture_;
 };
 
 }  // namespace wire

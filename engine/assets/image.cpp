@@ -1,0 +1,68 @@
+#include <engine/assets/image.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace engine::assets {
+
+namespace {
+
+std::size_t byte_count(std::uint32_t width, std::uint32_t height) {
+  return static_cast<std::size_t>(width) * height * 4;
+}
+
+}  // namespace
+
+Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels)
+    : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+Image Image::filled(std::uint32_t width, std::uint32_t height, Rgba8 colour) {
+  std::vector<std::uint8_t> pixels(byte_count(width, height));
+  for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(colour.begin(), colour.end(), pixels.begin() + i);
+  return Image(width, height, std::move(pixels));
+}
+
+std::span<std::uint8_t> Image::pixels_mut() {
+  mark_changed();
+  return pixels_;
+}
+
+void Image::resize(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> resized(byte_count(width, height));
+  if (has_cpu_pixels_) {
+    // Copy the shared top-left block row by row: a plain vector resize would
+    // shear every row after the first when the width changes.
+    const std::size_t row_bytes = static_cast<std::size_t>(std::min(width, width_)) * 4;
+    for (std::uint32_t y = 0; y < std::min(height, height_); ++y) {
+      auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(byte_count(width_, y));
+      std::copy_n(from, row_bytes, resized.begin() + static_cast<std::ptrdiff_t>(byte_count(width, y)));
+    }
+  }
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(resized);
+  has_cpu_pixels_ = true;
+  mark_changed();
+}
+
+void Image::set_sampler(Sampler sampler) {
+  if (sampler_ == sampler) return;
+  sampler_ = sampler;
+  mark_changed();
+}
+
+void Image::set_render_target(bool render_target) {
+  if (render_target_ == render_target) return;
+  render_target_ = render_target;
+  mark_changed();
+}
+
+bool Image::release_cpu_pixels() {
+  if (keep_cpu_copy_ || !has_cpu_pixels_) return false;
+  pixels_ = {};
+  has_cpu_pixels_ = false;
+  return true;
+}
+
+}  // namespace engine::assets

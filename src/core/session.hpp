@@ -1,0 +1,45 @@
+// The types of a game session, the stretch of `GameState::InGame`: why it
+// ended, the marker that input must stop while a death or lost-connection
+// dialog waits, and the character the player chose.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace core::session {
+
+enum class SessionEndReason : std::uint8_t { Logout, Disconnected, Died };
+
+constexpr std::string_view name(SessionEndReason r) {
+  switch (r) {
+    case SessionEndReason::Logout: return "Logout";
+    case SessionEndReason::Disconnected: return "Disconnected";
+    case SessionEndReason::Died: return "Died";
+  }
+  return "Unknown";
+}
+
+/// Triggered to end the running game session.
+struct EndGameSession {
+  SessionEndReason reason = SessionEndReason::Logout;
+};
+
+/// Present while a death or lost-connection dialog waits for its button.
+struct SessionEnding {};
+
+/// The id of the character chosen in the character list.
+struct ActiveCharacter {
+  std::uint32_t id = 0;
+};
+
+}  // namespace core::session
+
+template <>
+struct fmt::formatter<core::session::SessionEndReason> : fmt::formatter<std::string_view> {
+  template <class Ctx>
+  auto format(core::session::SessionEndReason r, Ctx& ctx) const {
+    return fmt::formatter<std::string_view>::format(core::session::name(r), ctx);
+  }
+};

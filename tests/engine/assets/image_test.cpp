@@ -1,0 +1,174 @@
+#include <engine/assets/image.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "asset_folder.hpp"
+
+namespace {
+
+using engine::assets::decode_png;
+using engine::assets::Image;
+using engine::assets::LoadError;
+using engine::assets::Rgba8;
+using engine::assets::Sampler;
+
+Rgba8 pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
+  const auto at = (static_cast<std::size_t>(y) * image.width() + x) * 4;
+  const auto p = image.pixels();
+  return {p[at], p[at + 1], p[at + 2], p[at + 3]};
+}
+
+// Every pixel differs, so a sheared or shifted copy shows.
+Image numbered(std::uint32_t width, std::uint32_t height) {
+  Image image = Image::filled(width, height, {0, 0, 0, 0});
+  auto p = image.pixels_mut();
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto at = (static_cast<std::size_t>(y) * width + x) * 4;
+      p[at] = static_cast<std::uint8_t>(x + 1);
+      p[at + 1] = static_cast<std::uint8_t>(y + 1);
+      p[at + 3] = 255;
+    }
+  }
+  return image;
+}
+
+TEST(Image, FilledHasTheColourEverywhere) {
+  const Image image = Image::filled(3, 2, {10, 20, 30, 40});
+  EXPECT_EQ(image.width(), 3u);
+  EXPECT_EQ(image.height(), 2u);
+  ASSERT_EQ(image.pixels().size(), 3u * 2u * 4u);
+  for (std::uint32_t y = 0; y < 2; ++y) {
+    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(image, x, y), (Rgba8{10, 20, 30, 40})) << x << "," << y;
+  }
+  EXPECT_EQ(image.sampler(), Sampler::Nearest);
+  EXPECT_TRUE(image.keep_cpu_copy());
+  EXPECT_NE(image.generation(), 0u);
+}
+
+TEST(Image, ResizeKeepsTheSharedCornerAndClearsTheRest) {
+  struct Case {
+    std::uint32_t width, height;
+  };
+  for (const Case to : {Case{3, 1}, Case{1, 3}, Case{4, 4}, Case{2, 2}, Case{0, 0}}) {
+    Image image = numbered(2, 2);
+    image.resize(to.width, to.height);
+    ASSERT_EQ(image.pixels().size(), static_cast<std::size_t>(to.width) * to.height * 4);
+    for (std::uint32_t y = 0; y < to.height; ++y) {
+      for (std::uint32_t x = 0; x < to.width; ++x) {
+        const Rgba8 expected = x < 2 && y < 2 ? Rgba8{static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), 0, 255}
+                                              : Rgba8{0, 0, 0, 0};
+        EXPECT_EQ(pixel(image, x, y), expected) << "to " << to.width << "x" << to.height << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Image, ChangesBumpTheGenerationAndReadsDoNot) {
+  struct Case {
+    std::string name;
+    std::function<void(Image&)> act;
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"mark_changed", [](Image& i) { i.mark_changed(); }, true},
+      {"pixels_mut", [](Image& i) { i.pixels_mut()[0] = 9; }, true},
+      {"resize", [](Image& i) { i.resize(5, 1); }, true},
+      {"resize to the same size", [](Image& i) { i.resize(2, 2); }, true},
+      {"linear sampler", [](Image& i) { i.set_sampler(Sampler::Linear); }, true},
+      {"render target", [](Image& i) { i.set_render_target(true); }, true},
+      {"same sampler", [](Image& i) { i.set_sampler(Sampler::Nearest); }, false},
+      {"same render target flag", [](Image& i) { i.set_render_target(false); }, false},
+      {"read pixels", [](Image& i) { (void)i.pixels(); }, false},
+      {"keep flag", [](Image& i) { i.set_keep_cpu_copy(false); }, false},
+  };
+  for (const auto& c : cases) {
+    Image image = Image::filled(2, 2, {1, 1, 1, 1});
+    const auto before = image.generation();
+    c.act(image);
+    EXPECT_EQ(image.generation() > before, c.changes) << c.name;
+  }
+}
+
+TEST(Image, ReleasesCpuPixelsOnlyWhenNotKept) {
+  Image kept = Image::filled(2, 2, {5, 5, 5, 5});
+  EXPECT_FALSE(kept.release_cpu_pixels());
+  EXPECT_TRUE(kept.has_cpu_pixels());
+  EXPECT_EQ(kept.pixels().size(), 16u);
+
+  Image gpu_only = Image::filled(2, 2, {5, 5, 5, 5});
+  gpu_only.set_keep_cpu_copy(false);
+  const auto generation = gpu_only.generation();
+  EXPECT_TRUE(gpu_only.release_cpu_pixels());
+  EXPECT_FALSE(gpu_only.has_cpu_pixels());
+  EXPECT_TRUE(gpu_only.pixels().empty());
+  EXPECT_TRUE(gpu_only.pixels_mut().empty());
+  EXPECT_EQ(gpu_only.width(), 2u);
+  EXPECT_EQ(gpu_only.height(), 2u);
+  EXPECT_FALSE(gpu_only.release_cpu_pixels()) << "nothing left to release";
+
+  // A resize makes new content, so the image has CPU pixels again to upload.
+  gpu_only.resize(3, 1);
+  EXPECT_GT(gpu_only.generation(), generation);
+  EXPECT_TRUE(gpu_only.has_cpu_pixels());
+  EXPECT_EQ(pixel(gpu_only, 2, 0), (Rgba8{0, 0, 0, 0}));
+}
+
+TEST(DecodePng, ExpandsEveryChannelLayoutToRgba) {
+  struct Case {
+    int channels;
+    std::vector<std::uint8_t> source;  // one pixel
+    Rgba8 expected;
+  };
+  const std::vector<Case> cases = {
+      {1, {77}, {77, 77, 77, 255}},
+      {2, {77, 128}, {77, 77, 77, 128}},
+      {3, {10, 20, 30}, {10, 20, 30, 255}},
+      {4, {10, 20, 30, 40}, {10, 20, 30, 40}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 3 * 2; ++i) pixels.insert(pixels.end(), c.source.begin(), c.source.end());
+    auto image = decode_png(asset_tests::png_bytes(3, 2, c.channels, pixels));
+    ASSERT_TRUE(image) << c.channels << " channels: " << engine::assets::message(image.error());
+    EXPECT_EQ(image->width(), 3u);
+    EXPECT_EQ(image->height(), 2u);
+    EXPECT_EQ(pixel(*image, 2, 1), c.expected) << c.channels << " channels";
+  }
+}
+
+TEST(DecodePng, RefusesWhatIsNotASmallEnoughPng) {
+  const auto good = asset_tests::solid_png(1, 1, {1, 2, 3, 4});
+  // The width is the first field of the header chunk, big-endian at byte 16.
+  auto wide = good;
+  wide[16] = 0;
+  wide[17] = 0;
+  wide[18] = 0x4E;  // 20000
+  wide[19] = 0x20;
+  const std::vector<std::uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+  struct Case {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    LoadError error;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, LoadError::NotPng},
+      {"another format", bmp, LoadError::NotPng},
+      {"signature only", {good.begin(), good.begin() + 8}, LoadError::UndecodableImage},
+      {"cut short", {good.begin(), good.begin() + 40}, LoadError::UndecodableImage},
+      {"too wide", wide, LoadError::ImageTooLarge},
+  };
+  for (const auto& c : cases) {
+    auto image = decode_png(c.bytes);
+    ASSERT_FALSE(image) << c.name;
+    EXPECT_EQ(image.error(), c.error) << c.name;
+  }
+}
+
+}  // namespace
