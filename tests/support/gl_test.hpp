@@ -47,10 +47,14 @@ inline std::vector<std::uint8_t> solid_pixels(std::uint32_t w, std::uint32_t h, 
 }
 
 class GlTest : public ::testing::Test {
- protected:
+ public:
   static constexpr std::uint32_t kWidth = 64;
   static constexpr std::uint32_t kHeight = 48;
 
+  /// The image row (top first) of window pixel row `y` counted from the bottom.
+  static constexpr std::uint32_t row(std::uint32_t y) { return kHeight - 1 - y; }
+
+ protected:
   void SetUp() override {
     engine::WindowSettings settings;
     settings.title = "pixel test";
