@@ -18,6 +18,8 @@ namespace engine::render {
 /// The window's back buffer as a camera target.
 struct WindowTarget {};
 
+/// Where a camera draws: the window, or a render target (never null; it must
+/// outlive the frame).
 using CameraTarget = std::variant<WindowTarget, RenderTarget*>;
 
 struct Camera {
