@@ -109,9 +109,11 @@ struct Window::Impl {
   }
 
   void apply_min_size() {
+    // SDL refuses a minimum of 0; 1 x 1 means no limit.
     const double to_window = scale / backing();
-    SDL_SetWindowMinimumSize(window, static_cast<int>(std::lround(min_logical_w * to_window)),
-                             static_cast<int>(std::lround(min_logical_h * to_window)));
+    SDL_SetWindowMinimumSize(
+        window, std::max(1, static_cast<int>(std::lround(min_logical_w * to_window))),
+        std::max(1, static_cast<int>(std::lround(min_logical_h * to_window))));
   }
 
   WindowPoint to_logical(int x, int y) const {

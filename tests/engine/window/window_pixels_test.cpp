@@ -183,6 +183,19 @@ TEST_F(WindowTest, ResizeIsReportedInLogicalPixels) {
   EXPECT_EQ(window_->physical_width(), 200u);
 }
 
+TEST_F(WindowTest, MinimumSizeIsLogical) {
+  WindowSettings s = small(400, 300);
+  s.scale_factor_override = 2.0;
+  s.min_width = 100;
+  s.min_height = 80;
+  open(s);
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 10, 10);
+  window_->poll_events();
+  EXPECT_FLOAT_EQ(window_->logical_width(), 100);
+  EXPECT_FLOAT_EQ(window_->logical_height(), 80);
+  EXPECT_EQ(window_->physical_width(), 200u);
+}
+
 TEST_F(WindowTest, CloseIsRequestedOnceAndStays) {
   open(small());
   EXPECT_FALSE(window_->close_requested());
