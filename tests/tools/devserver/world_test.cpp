@@ -3,10 +3,13 @@
 // the client pairs them with the tiles it receives.
 #include "tools/devserver/game/world.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tools/make_assets/items.hpp"
 
 namespace {
 
@@ -88,6 +91,25 @@ TEST(World, AStepsAcknowledgementCarriesTheEdgeOfEveryFloorInView) {
   for (std::uint8_t floor = 0; floor <= 7; ++floor) {
     EXPECT_EQ(ack.tiles[floor].floor, floor);
     EXPECT_EQ(ack.tiles[floor].tiles.size(), 31u);
+  }
+}
+
+// The demo asset set is what the client knows: every item of the island must be in it, and
+// a tile the server refuses must be one the client would not step on either (else the client
+// would walk where the server says no, or refuse what the server allows).
+TEST(World, IsMadeOfTheDemoItemsAndBlocksWhereTheirConfigurationSays) {
+  std::map<std::uint16_t, bool> can_walk;
+  for (const auto& item : make_assets::item_configs()) can_walk[item["id"].get<std::uint16_t>()] = item["can_walk"];
+  for (std::uint16_t x = 70; x <= 130; ++x) {
+    for (std::uint16_t y = 76; y <= 124; ++y) {
+      const Position p{x, y, world::kGroundFloor};
+      bool walkable = true;
+      for (const auto& entry : world::tile_at(p)) {
+        ASSERT_TRUE(can_walk.contains(entry.id)) << "item " << entry.id << " at " << x << "," << y;
+        walkable = walkable && can_walk[entry.id];
+      }
+      EXPECT_EQ(world::walkable(p), walkable) << x << "," << y;
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "tools/devserver/game/demo_ids.hpp"
+#include "tools/make_assets/catalog.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -14,7 +14,7 @@ namespace devserver::game {
 namespace {
 
 using namespace protocol;
-namespace ids = demo_ids;
+namespace ids = make_assets::catalog;
 
 /// The most bytes of an undecodable frame the transcript shows.
 constexpr std::size_t kShownBytes = 64;

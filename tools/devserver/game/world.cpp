@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include "tools/devserver/game/demo_ids.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace devserver::game::world {
 
 namespace {
 
-namespace ids = demo_ids::items;
+namespace ids = make_assets::catalog::items;
 using protocol::ItemEntry;
 
 // The island, beach included.
@@ -56,9 +56,10 @@ Tile ground_tile(int x, int y) {
   return tile;
 }
 
+// The items the demo asset set marks as not walkable, so server and client agree on walls.
 bool blocks(std::uint16_t item) {
   return item == ids::water || item == ids::wall_horizontal || item == ids::wall_vertical ||
-         item == ids::wall_corner || item == ids::tree;
+         item == ids::wall_corner || item == ids::tree || item == ids::chest;
 }
 
 Position at(int x, int y, std::uint8_t z) {
