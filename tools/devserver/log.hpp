@@ -1,5 +1,6 @@
 // Named loggers of the development server: each module logs under its own
-// path (e.g. "devserver::web"), through the sinks of the default logger.
+// path (e.g. "devserver::web") through the sinks of the default logger, so
+// the program and the tests decide in one place where log lines go.
 #pragma once
 
 #include <memory>

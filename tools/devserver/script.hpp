@@ -1,19 +1,7 @@
-// Scripts that make the game server do chosen things to every session, for
-// tests: one step per line, `<when>: <what>`.
-//
-//   on login: send TextMessage text="Welcome" message_type=ServerMessage
-//   on MovePlayer: send PlayerDied
-//   after 1500 ms: send raw 01 00 27
-//   after 3000 ms: close
-//
-// When: `on login` (the login was accepted, before the world is described),
-// `on <request kind>` (after the server's own answer to that request) or
-// `after <n> ms` (counted from the login). What: `send <kind> field=value...`
-// (unset fields keep their defaults), `send raw <hex bytes>` (sent exactly as
-// given, length included), `close` (with a TLS close-notify) or `drop` (the
-// TCP connection, without one). Blank lines and lines starting with # are
-// skipped. Values: numbers, "quoted text" or bare words, enumeration names,
-// `x,y,z` positions, comma lists for outfits and points, `none`.
+// Scripts that make the game server do chosen things in every session, for
+// tests: one step per line, "<when>: <what>". A script is read whole before
+// the server starts, and every message in it is encoded then, so a step that
+// could not be sent stops the start instead of a session.
 #pragma once
 
 #include <chrono>
@@ -54,6 +42,20 @@ struct Script {
 };
 
 /// Parses a script; an error names the line and what is wrong with it.
+///
+///   on login: send TextMessage text="Welcome" message_type=ServerMessage
+///   on MovePlayer: send PlayerDied
+///   after 1500 ms: send raw 01 00 27
+///   after 3000 ms: close
+///
+/// When: `on login` (the login was accepted, before the world is described),
+/// `on <request kind>` (after the server's own answer to that request) or
+/// `after <n> ms` (counted from the login). What: `send <kind> field=value...`
+/// (unset fields keep their defaults), `send raw <hex bytes>` (sent exactly as
+/// given, length included), `close` (with a TLS close-notify) or `drop` (the
+/// TCP connection, without one). Blank lines and lines starting with # are
+/// skipped. Values: numbers, "quoted text" or bare words, enumeration names,
+/// `x,y,z` positions, comma lists for outfits, points and colours, `none`.
 std::expected<Script, std::string> parse(std::string_view text);
 
 /// Reads and parses the file at `path`.

@@ -1,10 +1,9 @@
-// One game session as the server plays it, apart from the connection that
-// carries it: the first frame must be a login with a game token the web site
-// issued, else the answer is a login error and the end. After it the player
-// is described with the world around him; he walks where the ground allows,
-// gets his pings answered and his local and channel chat echoed, while the
-// wolves walk their rounds. Each input returns the frames to send and how
-// the connection should end, if it should.
+// One game session as the server plays it, apart from its connection: the
+// first frame must be a login with a game token the web site issued, else a
+// login error ends it. Then the player is described with the world around
+// him, walks where the ground allows, has his pings answered and his local
+// and channel chat echoed, while the wolves walk their rounds. Each input
+// returns the frames to send and whether, and how, the connection ends.
 #pragma once
 
 #include <chrono>
