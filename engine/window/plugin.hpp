@@ -16,6 +16,8 @@
 #include <engine/app/plugin.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/input/events.hpp>
+#include <engine/input/input_state.hpp>
+#include <engine/window/clipboard.hpp>
 #include <engine/window/window.hpp>
 
 namespace engine {
