@@ -53,19 +53,31 @@ RenderLayers layers_of(const RenderLayers* layers) { return layers ? *layers : R
 double usable_scale(double s) { return s > 0 && std::isfinite(s) ? s : 1.0; }
 
 void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList& draws) {
+  // Sprites of one sheet usually come in runs: the last image looked up is
+  // kept (its texture and size stay valid for the whole frame).
+  assets::AssetId last_id = 0;
+  const Texture* last_texture = nullptr;
+  Vec2 last_size;
   for (auto [sprite, t, visibility, layers] :
        ctx.world.query<const Sprite, const GlobalTransform, Opt<const InheritedVisibility>,
                        Opt<const RenderLayers>>()) {
     if (!shown(visibility)) continue;
     Drawable d;
     Vec2 natural{1, 1};
-    if (sprite.image.id() != 0) {
+    if (const assets::AssetId id = sprite.image.id(); id != 0) {
       if (!server) continue;
-      d.texture = ctx.images.texture(*server, sprite.image);
+      if (id != last_id) {
+        last_id = id;
+        last_texture = ctx.images.texture(*server, sprite.image);
+        if (last_texture) {
+          const auto* image = server->get(sprite.image);
+          last_size = {static_cast<float>(image->width()), static_cast<float>(image->height())};
+        }
+      }
+      d.texture = last_texture;
       if (!d.texture) continue;
-      const auto* image = server->get(sprite.image);
-      const auto w = static_cast<float>(image->width());
-      const auto h = static_cast<float>(image->height());
+      const float w = last_size.x;
+      const float h = last_size.y;
       natural = {w, h};
       if (sprite.atlas) {
         const auto cell = sprite.atlas->layout.cell(sprite.atlas->index);
