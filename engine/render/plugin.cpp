@@ -181,7 +181,10 @@ void render_frame(World& world) {
   RenderState& state =
       world.resource<RenderState>() ? world.resource_mut<RenderState>().bypass() : start_rendering(world);
   if (auto extensions = world.resource_mut<RenderExtensions>()) {
-    for (auto& pass : extensions.bypass().take()) state.passes.push_back(std::move(pass));
+    for (auto& pass : extensions.bypass().take()) {
+      render_log()->info("renderer: camera pass {:?} added", pass.first);
+      state.passes.push_back(std::move(pass));
+    }
   }
   release_freed_assets(world, state);
   state.materials.sweep();

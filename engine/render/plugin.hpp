@@ -8,7 +8,9 @@
 // images only, with a hidden window made for the GL context (window cameras
 // are then skipped). Drawables need `TransformPlugin` and `VisibilityPlugin`
 // (until its first propagation an entity counts as hidden), and images,
-// fonts and shaders come through `AssetPlugin`'s server.
+// fonts and shaders come through `AssetPlugin`'s server. Systems of Last
+// whose changes should show in the same frame order themselves before
+// `RenderSet::Render`.
 #pragma once
 
 #include <filesystem>

@@ -24,8 +24,10 @@ Text2dLayout lay_out_text2d(const Text2d& text, const std::shared_ptr<const text
   style.justify = text.justify;
   style.line_break = text.line_break;
   if (text.line_height) style.line_height = *text.line_height * s;
+  // A bounds width that is no number bounds nothing (the text lays out
+  // unbounded) rather than throwing every glyph to infinity.
   std::optional<float> box_width;
-  if (text.bounds_width) box_width = *text.bounds_width * s;
+  if (text.bounds_width && std::isfinite(*text.bounds_width)) box_width = *text.bounds_width * s;
   const text::TextLayout laid = text::layout_text(text.text, style, box_width);
 
   // The box in raster pixels, its top-left corner snapped to a whole pixel

@@ -4,6 +4,7 @@
 #include <engine/render/text2d.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,20 @@ TEST(Text2dLayout, HigherScaleFactorKeepsTheWorldSize) {
     const float texels2 = (at2.glyphs[i].uv.v1 - at2.glyphs[i].uv.v0) * page;
     EXPECT_NEAR(texels2, 2 * texels1, 3) << "twice the pixels";
     EXPECT_NEAR(at2.glyphs[i].height, at1.glyphs[i].height, 1) << "in the same world height";
+  }
+}
+
+TEST(Text2dLayout, BoundsThatAreNoNumberBoundNothing) {
+  text::GlyphAtlas atlas(256);
+  const auto font = text::default_font();
+  const Text2dLayout unbounded = lay_out_text2d(text_of("a b c"), font, 1, atlas);
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    Text2d t = text_of("a b c");
+    t.bounds_width = bad;
+    const Text2dLayout got = lay_out_text2d(t, font, 1, atlas);
+    EXPECT_EQ(got.size.x, unbounded.size.x) << bad;
+    ASSERT_EQ(got.glyphs.size(), unbounded.glyphs.size()) << bad;
+    EXPECT_EQ(got.glyphs[0].x, unbounded.glyphs[0].x) << bad;
   }
 }
 
