@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
   if (!set_up()) return 1;
   for (int round = 0; round < kRounds; ++round) {
     for (int n : {2000, 20000}) {
-      benchmark::RegisterBenchmark("app", bm_app)->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("app", bm_app)
+          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("direct", bm_direct)
           ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
     }

@@ -52,6 +52,12 @@ RenderLayers layers_of(const RenderLayers* layers) { return layers ? *layers : R
 
 double usable_scale(double s) { return s > 0 && std::isfinite(s) ? s : 1.0; }
 
+// Drawing changes the images' GPU state, never what systems see of the server.
+assets::AssetServer* asset_server(World& world) {
+  auto server = world.resource_mut<assets::AssetServer>();
+  return server ? &server.bypass() : nullptr;
+}
+
 void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList& draws) {
   // Sprites of one sheet usually come in runs: the last image looked up is
   // kept (its texture and size stay valid for the whole frame).
@@ -147,9 +153,9 @@ void collect_texts(CollectContext& ctx, DrawList& draws) {
 }  // namespace
 
 std::vector<CameraJob> collect_cameras(CollectContext& ctx) {
-  auto* server = ctx.world.resource<assets::AssetServer>() ? &ctx.world.resource_mut<assets::AssetServer>().bypass()
-                                                           : nullptr;
-  const Color default_clear = ctx.world.resource<ClearColor>() ? ctx.world.res<ClearColor>().color : ClearColor{}.color;
+  assets::AssetServer* server = asset_server(ctx.world);
+  const auto* clear = ctx.world.resource<ClearColor>();
+  const Color default_clear = clear ? clear->color : ClearColor{}.color;
   std::vector<CameraJob> jobs;
   for (auto [e, cam, t, layers] :
        ctx.world.query<Entity, const Camera2d, const GlobalTransform, Opt<const RenderLayers>>()) {
@@ -190,8 +196,7 @@ std::vector<CameraJob> collect_cameras(CollectContext& ctx) {
 
 void collect_drawables(CollectContext& ctx, DrawList& draws) {
   draws.clear();
-  auto* server = ctx.world.resource<assets::AssetServer>() ? &ctx.world.resource_mut<assets::AssetServer>().bypass()
-                                                           : nullptr;
+  assets::AssetServer* server = asset_server(ctx.world);
   collect_sprites(ctx, server, draws);
   collect_meshes(ctx, server, draws);
   collect_texts(ctx, draws);

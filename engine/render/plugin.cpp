@@ -33,7 +33,8 @@ assets::AssetServer* asset_server(World& world) {
 }
 
 RenderState& start_rendering(World& world) {
-  const RenderSettings settings = world.resource<RenderSettings>() ? world.res<RenderSettings>() : RenderSettings{};
+  const auto* given = world.resource<RenderSettings>();
+  const RenderSettings settings = given ? *given : RenderSettings{};
   std::shared_ptr<Window> window;
   bool presents = false;
   if (auto* native = world.resource<NativeWindow>(); native && native->window) {

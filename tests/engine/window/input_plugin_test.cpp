@@ -69,7 +69,8 @@ TEST(InputPlugin, InputMessagesReachEachReaderOnce) {
   auto reader = [keys = MessageReader<KeyboardInput>{}, text = MessageReader<TextInput>{},
                  wheel = MessageReader<MouseWheel>{}, moves = MessageReader<CursorMoved>{}](World& w) mutable {
     std::string line;
-    for (const auto& k : keys.read(w.res<Messages<KeyboardInput>>())) line += fmt::format("key {}{} ", k.key, k.repeat ? " again" : "");
+    for (const auto& k : keys.read(w.res<Messages<KeyboardInput>>()))
+      line += fmt::format("key {}{} ", k.key, k.repeat ? " again" : "");
     for (const auto& s : text.read(w.res<Messages<TextInput>>())) line += fmt::format("text {} ", s.text);
     for (const auto& m : wheel.read(w.res<Messages<MouseWheel>>())) line += fmt::format("wheel {} ", m.y);
     for (const auto& c : moves.read(w.res<Messages<CursorMoved>>())) line += fmt::format("move {} ", c.position.x);
