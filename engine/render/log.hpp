@@ -1,19 +1,15 @@
-// The renderer's logger: the one registered under "engine::render" when the
-// application set one up, else one writing to the default sinks under that
-// name, so log lines always carry the module path.
+// The renderer's logger: the program's logger for "engine::render" (its
+// outputs, level and flushing), so log lines always carry the module path.
 #pragma once
 
 #include <memory>
 
 #include <spdlog/spdlog.h>
 
+#include <engine/log.hpp>
+
 namespace engine::render {
 
-inline std::shared_ptr<spdlog::logger> render_log() {
-  constexpr const char* kName = "engine::render";
-  if (auto logger = spdlog::get(kName)) return logger;
-  const auto& sinks = spdlog::default_logger()->sinks();
-  return std::make_shared<spdlog::logger>(kName, sinks.begin(), sinks.end());
-}
+inline std::shared_ptr<spdlog::logger> render_log() { return engine::logger("engine::render"); }
 
 }  // namespace engine::render

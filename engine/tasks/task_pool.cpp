@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <engine/log.hpp>
+
 #include <algorithm>
 
 namespace engine {
@@ -17,9 +19,7 @@ void report_uncollected_failure(std::exception_ptr error) noexcept {
       what = e.what();
     } catch (...) {
     }
-    auto logger = spdlog::get("engine::tasks");
-    if (!logger) logger = spdlog::default_logger()->clone("engine::tasks");
-    logger->error("a detached task failed: {}", what);
+    engine::logger("engine::tasks")->error("a detached task failed: {}", what);
   } catch (...) {
     // Logging itself failed; there is nowhere left to report to.
   }

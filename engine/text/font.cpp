@@ -14,15 +14,14 @@
 #include <hb.h>
 #include <spdlog/spdlog.h>
 
+#include <engine/log.hpp>
+
 namespace engine::text {
 namespace {
 
 std::atomic<FontId> next_font_id{1};
 
-std::shared_ptr<spdlog::logger> text_log() {
-  if (auto existing = spdlog::get("engine::text")) return existing;
-  return spdlog::default_logger()->clone("engine::text");
-}
+std::shared_ptr<spdlog::logger> text_log() { return engine::logger("engine::text"); }
 
 // Pixel size in FreeType's 26.6 fixed point, or nothing when out of range.
 std::optional<FT_F26Dot6> to_26_6(float size) {

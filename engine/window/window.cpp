@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <engine/log.hpp>
+
 #include <engine/window/scancodes.hpp>
 
 namespace engine {
@@ -17,13 +19,8 @@ namespace {
 
 constexpr const char* kLog = "engine::window";
 
-// The logger registered under this module's path, else one that writes to
-// the default logger's sinks under that name.
-std::shared_ptr<spdlog::logger> log() {
-  if (auto logger = spdlog::get(kLog)) return logger;
-  const auto& sinks = spdlog::default_logger()->sinks();
-  return std::make_shared<spdlog::logger>(kLog, sinks.begin(), sinks.end());
-}
+// The program's logger for this module path: its outputs, level and flushing.
+std::shared_ptr<spdlog::logger> log() { return logger(kLog); }
 
 WindowError window_error(WindowErrorKind kind) {
   const char* reason = SDL_GetError();
