@@ -1,0 +1,76 @@
+#include "client_app.hpp"
+
+#include <engine/app/condition.hpp>
+#include <engine/assets/plugin.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/state/state.hpp>
+#include <engine/time/frame_diagnostics.hpp>
+#include <engine/time/time.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/window/plugin.hpp>
+
+#include "camera.hpp"
+#include "core/game_state.hpp"
+#include "logging.hpp"
+#include "overlay.hpp"
+
+namespace client_app {
+
+namespace {
+
+constexpr std::string_view kTarget = "client_app";
+
+void log_login_screen(engine::World&) { logging::logger(kTarget)->info("login screen reached"); }
+
+}  // namespace
+
+engine::WindowSettings window_settings() {
+  engine::WindowSettings settings;
+  settings.title = "Velmoran";
+  settings.app_name = "velmoran";
+  settings.width = 1280;
+  settings.height = 720;
+  settings.scale_factor_override = std::nullopt;
+  settings.min_width = 668;
+  settings.min_height = 405;
+  settings.resizable = true;
+  settings.present_mode = engine::PresentMode::AutoNoVsync;
+  return settings;
+}
+
+void record_frame_time(engine::World& world) {
+  const auto delta = world.res<engine::Time>().delta();
+  if (auto diagnostics = world.resource_mut<engine::FrameTimeDiagnostics>()) diagnostics.edit().record(delta);
+}
+
+void build_client_app(engine::App& app, const ClientOptions& options) {
+  app.insert_resource(engine::FrameTimeDiagnostics(kFrameTimeHistory));
+  app.add_systems(engine::PreUpdate, engine::system<&record_frame_time>());
+
+  // The log file comes first: every later step may log, and a fatal error
+  // while building must reach the file.
+  if (options.log_folder) {
+    logging::file_layer_in(*options.log_folder);
+  } else {
+    logging::file_layer();
+  }
+
+  if (options.windowed) {
+    app.add_plugins(engine::WindowPlugin(window_settings()));
+  } else {
+    app.add_plugins(engine::InputPlugin{});
+  }
+  app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{}, engine::VisibilityPlugin{});
+  if (options.windowed) app.add_plugins(engine::render::RenderPlugin{});
+
+  app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
+                  engine::system<&camera::spawn_game_camera>());
+
+  app.add_plugins(overlay::OverlayPlugin{});
+
+  app.init_state(core::GameState::LoadingAssets);
+  app.add_systems(engine::OnEnter(core::GameState::LoginScreen), engine::system<&log_login_screen>());
+}
+
+}  // namespace client_app
