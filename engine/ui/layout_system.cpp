@@ -1,0 +1,304 @@
+#include <engine/ui/layout_system.hpp>
+
+#include <optional>
+#include <vector>
+
+#include <engine/assets/server.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/log.hpp>
+#include <engine/ui/layout.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/text.hpp>
+#include <engine/ui/text_input.hpp>
+
+namespace engine::ui {
+
+namespace {
+
+bool clips(OverflowAxis a) { return a != OverflowAxis::Visible; }
+
+bool resolve_visibility(Visibility asked, bool parent_visible) {
+  switch (asked) {
+    case Visibility::Hidden: return false;
+    case Visibility::Visible: return true;
+    case Visibility::Inherited: return parent_visible;
+  }
+  return parent_visible;
+}
+
+float resolve_offset(Length l, float own, float scale) {
+  switch (l.kind) {
+    case Length::Kind::Px: return l.value * scale;
+    case Length::Kind::Percent: return l.value / 100.0f * own;
+    case Length::Kind::Auto:
+    case Length::Kind::FitContent: return 0;
+  }
+  return 0;
+}
+
+// Whether anything changed that moves nodes between parents or adds and
+// removes them, or takes content away (the tree cannot drop content, so
+// those rebuild too).
+bool structure_changed(World& w) {
+  if (!w.removed<Node>().empty()) return true;
+  if (!w.query<Entity>(Added<Node>{}).empty()) return true;
+  if (!w.query<Entity>(With<Node>{}, Changed<ChildOf>{}).empty()) return true;
+  if (!w.query<Entity>(With<Node>{}, Changed<Children>{}).empty()) return true;
+  const auto any_live_node = [&w](const std::vector<Entity>& entities) {
+    for (Entity e : entities)
+      if (w.has<Node>(e)) return true;
+    return false;
+  };
+  return any_live_node(w.removed<ChildOf>()) || any_live_node(w.removed<UiText>()) ||
+         any_live_node(w.removed<UiImage>()) || any_live_node(w.removed<TextInput>());
+}
+
+}  // namespace
+
+struct UiLayoutSystem::State {
+  LayoutTree tree;
+  std::vector<Entity> entity_of;  // NodeId -> entity
+  std::vector<NodeId> node_of;    // entity index -> NodeId
+  std::vector<NodeId> roots;
+  std::vector<Entity> pending_images;
+  std::optional<UiViewport> viewport;
+  bool built = false;
+  bool warned = false;
+
+  NodeId node(Entity e) const {
+    if (e.index >= node_of.size()) return kNoNode;
+    const NodeId id = node_of[e.index];
+    return id != kNoNode && entity_of[id] == e ? id : kNoNode;
+  }
+
+  Style style_of(World& w, Entity e, const Node& n) const {
+    Style s = n.style;
+    if (const auto* z = w.get<ZIndex>(e)) s.z_index = z->value;
+    if (const auto* g = w.get<GlobalZIndex>(e)) s.global_z_index = g->value;
+    return s;
+  }
+
+  void sync_style(World& w, Entity e, NodeId id) {
+    const Node* n = w.get<Node>(e);
+    (void)tree.set_style(id, style_of(w, e, *n));
+    (void)tree.set_scroll_position(id, n->scroll_position);
+  }
+
+  // Returns false when the node's image size is not known yet.
+  bool sync_content(World& w, Entity e, NodeId id, UiFonts& fonts) {
+    if (const auto* input = w.get<TextInput>(e)) {
+      const auto* value = w.get<TextInputValue>(e);
+      std::string shown = value ? shown_text(*input, *value) : input->prompt;
+      // An empty field keeps the height of a line.
+      if (shown.empty()) shown = " ";
+      (void)tree.set_text(id, std::move(shown),
+                          TextStyle{fonts.id(input->font), input->size,
+                                    static_cast<std::uint16_t>(input->weight), TextWrap::None});
+      return true;
+    }
+    if (const auto* t = w.get<UiText>(e)) {
+      (void)tree.set_text(id, t->text,
+                          TextStyle{fonts.id(t->font), t->size, static_cast<std::uint16_t>(t->weight), t->wrap});
+      return true;
+    }
+    if (const auto* image = w.get<UiImage>(e)) {
+      const auto* server = w.resource<assets::AssetServer>();
+      const assets::Image* pixels = server ? server->get(image->image) : nullptr;
+      std::optional<assets::URect> shown;
+      if (pixels) shown = shown_rect(*image, pixels->width(), pixels->height());
+      (void)tree.set_image(id, shown ? Size{static_cast<float>(shown->width), static_cast<float>(shown->height)}
+                                     : Size{});
+      return pixels != nullptr;
+    }
+    return true;
+  }
+
+  NodeId add_subtree(World& w, Entity e, const Node& n, UiFonts& fonts) {
+    const NodeId id = tree.create(style_of(w, e, n));
+    entity_of.push_back(e);
+    if (node_of.size() <= e.index) node_of.resize(e.index + 1, kNoNode);
+    node_of[e.index] = id;
+    (void)tree.set_scroll_position(id, n.scroll_position);
+    if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
+    if (const Children* children = w.children(e)) {
+      for (Entity c : *children) {
+        if (const Node* cn = w.get<Node>(c)) (void)tree.append_child(id, add_subtree(w, c, *cn, fonts));
+      }
+    }
+    return id;
+  }
+
+  void build(World& w, UiFonts& fonts) {
+    tree.clear();
+    entity_of.clear();
+    std::fill(node_of.begin(), node_of.end(), kNoNode);
+    roots.clear();
+    pending_images.clear();
+    for (auto [e, n] : w.query<Entity, const Node>()) {
+      const Entity parent = w.parent(e);
+      if (!parent.is_null() && w.has<Node>(parent)) continue;
+      roots.push_back(add_subtree(w, e, n, fonts));
+    }
+    built = true;
+  }
+
+  // Brings styles and contents of existing nodes up to date; returns whether
+  // anything the layout reads changed.
+  bool update(World& w, UiFonts& fonts) {
+    bool dirty = false;
+    for (auto [e, n] : w.query<Entity, const Node>(Changed<Node>{})) {
+      if (const NodeId id = node(e); id != kNoNode) {
+        sync_style(w, e, id);
+        dirty = true;
+      }
+    }
+    std::vector<Entity> restyle = w.query<Entity>(With<Node>{}, Or<Changed<ZIndex>, Changed<GlobalZIndex>>{}).entities();
+    for (Entity e : w.removed<ZIndex>()) restyle.push_back(e);
+    for (Entity e : w.removed<GlobalZIndex>()) restyle.push_back(e);
+    for (Entity e : restyle) {
+      if (const NodeId id = node(e); id != kNoNode && w.has<Node>(e)) {
+        sync_style(w, e, id);
+        dirty = true;
+      }
+    }
+    std::vector<Entity> content = w.query<Entity>(With<Node>{}, Or<Changed<UiText>, Changed<UiImage>>{}).entities();
+    for (Entity e : w.query<Entity>(With<Node>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{}).entities())
+      content.push_back(e);
+    for (Entity e : content) {
+      if (const NodeId id = node(e); id != kNoNode) {
+        if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
+        dirty = true;
+      }
+    }
+    return dirty;
+  }
+
+  // Images whose size arrived since the last look; returns whether any did.
+  bool resolve_pending_images(World& w, UiFonts& fonts) {
+    if (pending_images.empty() || !w.has_resource<assets::AssetServer>()) return false;
+    bool any = false;
+    std::vector<Entity> waiting = std::exchange(pending_images, {});
+    for (Entity e : waiting) {
+      const NodeId id = node(e);
+      if (id == kNoNode || !w.has<UiImage>(e)) continue;
+      if (sync_content(w, e, id, fonts)) {
+        any = true;
+      } else {
+        pending_images.push_back(e);
+      }
+    }
+    return any;
+  }
+
+  void lay_out(World& w, const UiViewport& vp) {
+    auto* text = w.resource<UiTextMeasurer>();
+    FixedWidthMeasurer none(0, 0);
+    TextMeasurer& measurer = text && text->measurer ? *text->measurer : none;
+    const LayoutContext context{vp.physical(), vp.scale_factor, measurer};
+    for (NodeId root : roots) {
+      auto done = tree.compute_layout(root, context);
+      if (!done) {
+        if (!warned) logger("engine::ui")->warn("ui: layout skipped: {}", message(done.error()));
+        warned = true;
+        return;
+      }
+    }
+    warned = false;
+  }
+
+  void write_back(World& w, NodeId id, Point parent_offset, bool parent_visible,
+                  const std::optional<Rect>& clip, std::uint32_t layer, float scale) {
+    const Entity e = entity_of[id];
+    const Node* n = w.get<Node>(e);
+    const NodeLayout* l = tree.layout(id);
+    ComputedNode c;
+    c.inverse_scale_factor = l->inverse_scale_factor;
+    Point offset = parent_offset;
+    std::optional<Rect> inner = clip;
+    bool visible = false;
+    if (l->displayed) {
+      if (const auto* vo = w.get<VisualOffset>(e)) {
+        offset.x += resolve_offset(vo->x, l->size.width, scale);
+        offset.y += resolve_offset(vo->y, l->size.height, scale);
+      }
+      visible = resolve_visibility(n->visibility, parent_visible);
+      c.position = {l->absolute_position.x + offset.x, l->absolute_position.y + offset.y};
+      c.size = l->size;
+      c.content_size = l->content_size;
+      c.border = l->border;
+      c.padding = l->padding;
+      c.scroll_offset = l->scroll_offset;
+      c.clip = clip;
+      c.stack_index = l->stack_index;
+      c.displayed = true;
+      c.visible = visible;
+      c.render_layer = layer;
+      const bool clip_x = clips(n->style.overflow.x);
+      const bool clip_y = clips(n->style.overflow.y);
+      if (clip_x || clip_y) {
+        const Rect pad = c.padding_rect();
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Rect own{{clip_x ? pad.min.x : -inf, clip_y ? pad.min.y : -inf},
+                 {clip_x ? std::max(pad.max.x, pad.min.x) : inf, clip_y ? std::max(pad.max.y, pad.min.y) : inf}};
+        inner = clip ? clip->intersect(own) : own;
+      }
+    }
+    if (auto out = w.get_mut<ComputedNode>(e)) out.set_if_neq(c);
+    if (const Children* children = w.children(e)) {
+      for (Entity child : *children) {
+        if (const NodeId cid = node(child); cid != kNoNode)
+          write_back(w, cid, offset, visible, inner, layer, scale);
+      }
+    }
+  }
+};
+
+UiLayoutSystem::UiLayoutSystem() : state_(std::make_unique<State>()) {}
+UiLayoutSystem::~UiLayoutSystem() = default;
+UiLayoutSystem::UiLayoutSystem(UiLayoutSystem&&) noexcept = default;
+UiLayoutSystem& UiLayoutSystem::operator=(UiLayoutSystem&&) noexcept = default;
+
+void UiLayoutSystem::operator()(World& w) {
+  State& s = *state_;
+  const auto* vp = w.resource<UiViewport>();
+  if (!vp) return;
+  UiFonts& fonts = w.init_resource<UiFonts>();
+  const auto* server = w.resource<assets::AssetServer>();
+  const bool fonts_arrived = server && fonts.load_arrived(*server);
+
+  const bool rebuild = !s.built || structure_changed(w);
+  bool layout_dirty = rebuild || !s.viewport || *s.viewport != *vp || fonts_arrived;
+  bool stack_dirty = rebuild;
+  if (rebuild) {
+    s.build(w, fonts);
+  } else if (s.update(w, fonts)) {
+    layout_dirty = true;
+    stack_dirty = true;
+  }
+  if (s.resolve_pending_images(w, fonts)) layout_dirty = true;
+
+  if (layout_dirty) s.lay_out(w, *vp);
+  if (stack_dirty) {
+    s.tree.compute_stacking();
+    auto stack = w.resource_mut<UiStack>();
+    if (!stack) {
+      w.insert_resource(UiStack{});
+      stack = w.resource_mut<UiStack>();
+    }
+    auto& order = stack.edit().order;
+    order.clear();
+    for (NodeId id : s.tree.stack_order()) order.push_back(s.entity_of[id]);
+  }
+  const bool moved = !w.query<Entity>(With<Node>{}, Or<Changed<VisualOffset>, Changed<UiRenderLayer>>{}).empty() ||
+                     !w.removed<VisualOffset>().empty() || !w.removed<UiRenderLayer>().empty();
+  if (layout_dirty || stack_dirty || moved) {
+    for (NodeId root : s.roots) {
+      const auto* layer = w.get<UiRenderLayer>(s.entity_of[root]);
+      s.write_back(w, root, {0, 0}, true, std::nullopt, layer ? layer->layer : 0, vp->scale_factor);
+    }
+  }
+  s.viewport = *vp;
+}
+
+}  // namespace engine::ui
