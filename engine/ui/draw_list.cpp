@@ -103,6 +103,14 @@ void UiDrawListSystem::operator()(World& w) {
     if (!c || !c->visible) continue;
     const Rect box = c->rect();
     if (!(box.width() > 0 && box.height() > 0)) continue;
+    if (c->clip) {
+      // A node wholly cut off (a chat line scrolled out of view) gives
+      // nothing; its outline, drawn outside the box, counts.
+      const auto* o = w.get<Outline>(e);
+      const float reach = o ? std::max(0.0f, (o->offset + o->width) * scale) : 0.0f;
+      const Rect seen = c->clip->intersect(grown(box, reach));
+      if (!(seen.width() > 0 && seen.height() > 0)) continue;
+    }
     const auto push = [&](UiPrimitive p, const std::optional<Rect>& clip) {
       items.push_back(UiDrawItem{e, c->render_layer, clip, std::move(p)});
     };

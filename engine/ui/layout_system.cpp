@@ -91,7 +91,7 @@ struct UiLayoutSystem::State {
       const auto* value = w.get<TextInputValue>(e);
       std::string shown = value ? shown_text(*input, *value) : input->prompt;
       // An empty field keeps the height of a line.
-      if (shown.empty()) shown = " ";
+      if (shown.empty()) shown.push_back(' ');
       (void)tree.set_text(id, std::move(shown),
                           TextStyle{fonts.id(input->font), input->size,
                                     static_cast<std::uint16_t>(input->weight), TextWrap::None});
