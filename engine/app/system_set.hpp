@@ -46,9 +46,6 @@ class SystemSet {
 /// The sets the engine's own systems run in, so that other systems can order
 /// themselves against layout and propagation.
 enum class EngineSet {
-  /// PreUpdate: the platform's input is gathered into `InputState`; readers
-  /// of the frame's input (UI picking among them) run after it.
-  Input,
   UiLayout,
   TextLayout,
   TransformPropagate,

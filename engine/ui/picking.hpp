@@ -1,11 +1,9 @@
-// Pointer picking (PreUpdate, after input): finds the nodes under the cursor
-// in the previous frame's layout, keeps `Interaction` and `Hovered` current,
-// and triggers the pointer events of this frame's input in a fixed order:
-// out, over, press, drag start, drag, release, click, drag end, scroll.
-//
-// The nodes under the cursor are visited from the top of the stack down:
-// hoverable ones are hovered, and the first one that blocks ends the walk.
-// The topmost hovered node is the pointer's target.
+// Pointer picking (PreUpdate, after input): visits the nodes under the cursor
+// in the previous frame's layout from the top of the stack down — hoverable
+// ones are hovered, the first that blocks ends the walk, the topmost hovered
+// one is the target — keeps `Interaction` and `Hovered` current, and fires
+// this frame's events in a fixed order: out, over, press, drag start, drag,
+// release, click, drag end, scroll.
 #pragma once
 
 #include <memory>

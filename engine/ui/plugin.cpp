@@ -27,7 +27,6 @@ void UiPlugin::build(App& app) {
   if (!world.has_resource<UiTextMeasurer>()) world.insert_resource(UiTextMeasurer{std::make_shared<FontMeasurer>(fonts)});
   app.add_message<TextInputSubmit>();
 
-  app.configure_sets(PreUpdate, SetConfig(UiSet::Picking).after(EngineSet::Input));
   app.configure_sets(PreUpdate, SetConfig(UiSet::Input).after(UiSet::Picking));
   app.add_systems(PreUpdate, chain(system<&drop_dead_focus>(), SystemConfigs(UiPickingSystem{}).named("ui::pick"))
                                  .in_set(UiSet::Picking));

@@ -1,14 +1,10 @@
-// The UI plugin: the one place where the UI tree's resources, observers and
-// systems are registered, so its frame contract reads in one screen:
-//   PreUpdate, after EngineSet::Input: UiSet::Picking (a gone focus is
-//     dropped, pointer events fire), then UiSet::Input (the focused text
-//     field edits).
-//   PostUpdate: UiSet::Content (queued field actions, scrollbar thumbs),
-//     then EngineSet::UiLayout (the layout pass), then UiSet::Draw (the
-//     draw list).
-// Systems that write styles, texts or gradients for this frame's layout run
-// before UiSet::Content; systems that read layout run after UiLayout or in
-// the next frame.
+// The UI plugin, where the UI tree's resources, observers and systems are
+// registered. Frame contract: PreUpdate — UiSet::Picking (pointer events; add
+// the plugin after the input plugin, whose step must come first), then
+// UiSet::Input (the focused field edits); PostUpdate —
+// UiSet::Content (queued edits, scrollbar thumbs), EngineSet::UiLayout, then
+// UiSet::Draw. Systems writing what this frame's layout must show run before
+// UiSet::Content; readers of layout run after UiLayout or in the next frame.
 #pragma once
 
 #include <engine/app/plugin.hpp>

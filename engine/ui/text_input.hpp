@@ -1,9 +1,8 @@
-// The single-line text field widget. `TextInput` holds its settings,
-// `TextInputValue` its contents (written only when they change, so
-// `Changed<TextInputValue>` means "the contents changed"), `TextInputCursor`
-// its caret and selection, and `TextInputActions` the editing actions queued
-// for it. The focused, enabled field turns this frame's keys and typed text
-// into actions; queued actions are applied in PreUpdate and again before
+// The single-line text field: `TextInput` (settings), `TextInputValue`
+// (contents, written only when they change, so `Changed<TextInputValue>`
+// means "the contents changed"), `TextInputCursor` (caret and selection) and
+// `TextInputActions` (queued edits). The focused, enabled field turns keys and
+// typed text into actions; queues are applied in PreUpdate and again before
 // layout. Enter sends a `TextInputSubmit`; Tab is left to other readers.
 #pragma once
 
