@@ -1,10 +1,9 @@
 // The UI plugin, where the UI tree's resources, observers and systems are
-// registered. Frame contract: PreUpdate — UiSet::Picking (pointer events; add
-// the plugin after the input plugin, whose step must come first), then
-// UiSet::Input (the focused field edits); PostUpdate —
-// UiSet::Content (queued edits, scrollbar thumbs), EngineSet::UiLayout, then
-// UiSet::Draw. Systems writing what this frame's layout must show run before
-// UiSet::Content; readers of layout run after UiLayout or in the next frame.
+// registered. PreUpdate: UiSet::Picking (add the plugin after the input
+// plugin, whose step must come first), then UiSet::Input (the focused field
+// edits). PostUpdate: UiSet::Content (queued edits, scrollbar thumbs), then
+// EngineSet::UiLayout, then UiSet::Draw. Writers of what this frame's layout
+// must show run before UiSet::Content; readers of layout after UiLayout.
 #pragma once
 
 #include <engine/app/plugin.hpp>
