@@ -146,6 +146,7 @@ struct Screen {
     game.flex_grow = 1;
     node(centre, game);
     Style panel;
+    panel.width = pct(100);
     panel.height = px(200);
     panel.flex_direction = FlexDirection::Column;
     panel.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};

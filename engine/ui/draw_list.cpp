@@ -16,8 +16,8 @@ namespace engine::ui {
 
 namespace {
 
-struct TextKey {
-  std::string text;
+// What a text's layout depends on besides its characters.
+struct TextParams {
   text::FontId face = 0;
   float size = 0;
   text::FontWeight weight = text::FontWeight::Normal;
@@ -25,11 +25,12 @@ struct TextKey {
   TextWrap wrap = TextWrap::Word;
   bool antialias = true;
   float width = 0;
-  friend bool operator==(const TextKey&, const TextKey&) = default;
+  friend bool operator==(const TextParams&, const TextParams&) = default;
 };
 
 struct CachedText {
-  TextKey key;
+  std::string text;
+  TextParams params;
   std::shared_ptr<const text::TextLayout> layout;
   std::uint64_t frame = 0;
 };
@@ -65,12 +66,17 @@ struct UiDrawListSystem::State {
   std::unordered_map<Entity, CachedText> texts;
   std::uint64_t frame = 0;
 
-  std::shared_ptr<const text::TextLayout> layout(Entity e, TextKey key, const text::TextStyle& style) {
+  // The layout of `e`'s text, kept while text and parameters stay the same
+  // (compared in place: an unchanged text costs no copy).
+  template <class MakeStyle>
+  std::shared_ptr<const text::TextLayout> layout(Entity e, std::string_view text, const TextParams& params,
+                                                 MakeStyle&& make_style) {
     CachedText& slot = texts[e];
     slot.frame = frame;
-    if (!slot.layout || slot.key != key) {
-      slot.layout = std::make_shared<const text::TextLayout>(text::layout_text(key.text, style, key.width));
-      slot.key = std::move(key);
+    if (!slot.layout || slot.params != params || slot.text != text) {
+      slot.text.assign(text);
+      slot.params = params;
+      slot.layout = std::make_shared<const text::TextLayout>(text::layout_text(text, make_style(), params.width));
     }
     return slot.layout;
   }
@@ -160,11 +166,12 @@ void UiDrawListSystem::operator()(World& w) {
       if (auto face = fonts.face(fonts.id(t->font))) {
         // One pixel of slack: edges are rounded to whole pixels, which can
         // make the box a fraction narrower than the measured text.
-        TextKey key{t->text, face->id(), t->size * scale, t->weight, t->justify, t->wrap, t->antialias,
-                    std::max(0.0f, content.width()) + 1.0f};
-        const text::TextStyle style =
-            engine_text_style(std::move(face), t->size, t->weight, t->wrap, t->justify, t->antialias, scale);
-        push(UiGlyphRun{content.min, s.layout(e, std::move(key), style), t->color}, c->clip);
+        const TextParams params{face->id(), t->size * scale, t->weight, t->justify, t->wrap, t->antialias,
+                                std::max(0.0f, content.width()) + 1.0f};
+        const auto style = [&] {
+          return engine_text_style(face, t->size, t->weight, t->wrap, t->justify, t->antialias, scale);
+        };
+        push(UiGlyphRun{content.min, s.layout(e, t->text, params, style), t->color}, c->clip);
       }
     }
 
@@ -197,11 +204,13 @@ void UiDrawListSystem::operator()(World& w) {
                inside);
         }
         if (auto face = fonts.face(font); face && !shown.empty()) {
-          TextKey key{shown, face->id(), input->size * scale, input->weight, text::Justify::Left, TextWrap::None,
-                      true, std::numeric_limits<float>::infinity()};
-          const text::TextStyle style = engine_text_style(std::move(face), input->size, input->weight,
-                                                          TextWrap::None, text::Justify::Left, true, scale);
-          push(UiGlyphRun{content.min, s.layout(e, std::move(key), style), prompt ? input->prompt_color : input->color},
+          const TextParams params{face->id(), input->size * scale, input->weight, text::Justify::Left,
+                                  TextWrap::None, true, std::numeric_limits<float>::infinity()};
+          const auto style = [&] {
+            return engine_text_style(face, input->size, input->weight, TextWrap::None, text::Justify::Left, true,
+                                     scale);
+          };
+          push(UiGlyphRun{content.min, s.layout(e, shown, params, style), prompt ? input->prompt_color : input->color},
                inside);
         }
         if (focused && input->enabled && caret_on(*input, elapsed) && shows(input->caret_color)) {

@@ -61,6 +61,17 @@ struct UiLayoutSystem::State {
   std::vector<Entity> entity_of;  // NodeId -> entity
   std::vector<NodeId> node_of;    // entity index -> NodeId
   std::vector<NodeId> roots;
+  // By NodeId: ids are given out depth first, so a parent's id is below its
+  // children's and one pass in id order visits parents first.
+  std::vector<NodeId> parent_of;
+  std::vector<Visibility> visibility_of;
+  struct Down {
+    Point offset;
+    std::optional<Rect> clip;
+    bool visible = false;
+    std::uint32_t layer = 0;
+  };
+  std::vector<Down> down;
   std::vector<Entity> pending_images;
   std::optional<UiViewport> viewport;
   bool built = false;
@@ -79,10 +90,17 @@ struct UiLayoutSystem::State {
     return s;
   }
 
-  void sync_style(World& w, Entity e, NodeId id) {
+  // Returns whether the drawing order may have changed.
+  bool sync_style(World& w, Entity e, NodeId id) {
     const Node* n = w.get<Node>(e);
-    (void)tree.set_style(id, style_of(w, e, *n));
+    Style next = style_of(w, e, *n);
+    const Style* now = tree.style(id);
+    const bool restack = now->display != next.display || now->z_index != next.z_index ||
+                         now->global_z_index != next.global_z_index;
+    (void)tree.set_style(id, std::move(next));
     (void)tree.set_scroll_position(id, n->scroll_position);
+    visibility_of[id] = n->visibility;
+    return restack;
   }
 
   // Returns false when the node's image size is not known yet.
@@ -114,16 +132,18 @@ struct UiLayoutSystem::State {
     return true;
   }
 
-  NodeId add_subtree(World& w, Entity e, const Node& n, UiFonts& fonts) {
+  NodeId add_subtree(World& w, Entity e, const Node& n, UiFonts& fonts, NodeId parent) {
     const NodeId id = tree.create(style_of(w, e, n));
     entity_of.push_back(e);
+    parent_of.push_back(parent);
+    visibility_of.push_back(n.visibility);
     if (node_of.size() <= e.index) node_of.resize(e.index + 1, kNoNode);
     node_of[e.index] = id;
     (void)tree.set_scroll_position(id, n.scroll_position);
     if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
     if (const Children* children = w.children(e)) {
       for (Entity c : *children) {
-        if (const Node* cn = w.get<Node>(c)) (void)tree.append_child(id, add_subtree(w, c, *cn, fonts));
+        if (const Node* cn = w.get<Node>(c)) (void)tree.append_child(id, add_subtree(w, c, *cn, fonts, id));
       }
     }
     return id;
@@ -132,46 +152,49 @@ struct UiLayoutSystem::State {
   void build(World& w, UiFonts& fonts) {
     tree.clear();
     entity_of.clear();
+    parent_of.clear();
+    visibility_of.clear();
     std::fill(node_of.begin(), node_of.end(), kNoNode);
     roots.clear();
     pending_images.clear();
     for (auto [e, n] : w.query<Entity, const Node>()) {
       const Entity parent = w.parent(e);
       if (!parent.is_null() && w.has<Node>(parent)) continue;
-      roots.push_back(add_subtree(w, e, n, fonts));
+      roots.push_back(add_subtree(w, e, n, fonts, kNoNode));
     }
     built = true;
   }
 
-  // Brings styles and contents of existing nodes up to date; returns whether
-  // anything the layout reads changed.
-  bool update(World& w, UiFonts& fonts) {
-    bool dirty = false;
-    for (auto [e, n] : w.query<Entity, const Node>(Changed<Node>{})) {
-      if (const NodeId id = node(e); id != kNoNode) {
-        sync_style(w, e, id);
-        dirty = true;
-      }
-    }
-    std::vector<Entity> restyle = w.query<Entity>(With<Node>{}, Or<Changed<ZIndex>, Changed<GlobalZIndex>>{}).entities();
-    for (Entity e : w.removed<ZIndex>()) restyle.push_back(e);
-    for (Entity e : w.removed<GlobalZIndex>()) restyle.push_back(e);
-    for (Entity e : restyle) {
+  struct Dirt {
+    bool layout = false;
+    bool stacking = false;
+  };
+
+  // Brings styles and contents of existing nodes up to date.
+  Dirt update(World& w, UiFonts& fonts) {
+    Dirt dirt;
+    const auto restyle = [&](Entity e) {
       if (const NodeId id = node(e); id != kNoNode && w.has<Node>(e)) {
-        sync_style(w, e, id);
-        dirty = true;
+        dirt.stacking = sync_style(w, e, id) || dirt.stacking;
+        dirt.layout = true;
       }
-    }
-    std::vector<Entity> content = w.query<Entity>(With<Node>{}, Or<Changed<UiText>, Changed<UiImage>>{}).entities();
-    for (Entity e : w.query<Entity>(With<Node>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{}).entities())
-      content.push_back(e);
-    for (Entity e : content) {
+    };
+    for (Entity e : w.query<Entity>(Changed<Node>{}).entities()) restyle(e);
+    for (Entity e : w.query<Entity>(With<Node>{}, Changed<ZIndex>{}).entities()) restyle(e);
+    for (Entity e : w.query<Entity>(With<Node>{}, Changed<GlobalZIndex>{}).entities()) restyle(e);
+    for (Entity e : w.removed<ZIndex>()) restyle(e);
+    for (Entity e : w.removed<GlobalZIndex>()) restyle(e);
+    const auto recontent = [&](Entity e) {
       if (const NodeId id = node(e); id != kNoNode) {
         if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
-        dirty = true;
+        dirt.layout = true;
       }
-    }
-    return dirty;
+    };
+    for (Entity e : w.query<Entity>(With<Node>{}, Changed<UiText>{}).entities()) recontent(e);
+    for (Entity e : w.query<Entity>(With<Node>{}, Changed<UiImage>{}).entities()) recontent(e);
+    for (Entity e : w.query<Entity>(With<TextInput>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{}).entities())
+      recontent(e);
+    return dirt;
   }
 
   // Images whose size arrived since the last look; returns whether any did.
@@ -207,49 +230,56 @@ struct UiLayoutSystem::State {
     warned = false;
   }
 
-  void write_back(World& w, NodeId id, Point parent_offset, bool parent_visible,
-                  const std::optional<Rect>& clip, std::uint32_t layer, float scale) {
-    const Entity e = entity_of[id];
-    const Node* n = w.get<Node>(e);
-    const NodeLayout* l = tree.layout(id);
-    ComputedNode c;
-    c.inverse_scale_factor = l->inverse_scale_factor;
-    Point offset = parent_offset;
-    std::optional<Rect> inner = clip;
-    bool visible = false;
-    if (l->displayed) {
-      if (const auto* vo = w.get<VisualOffset>(e)) {
-        offset.x += resolve_offset(vo->x, l->size.width, scale);
-        offset.y += resolve_offset(vo->y, l->size.height, scale);
+  // Publishes every node's ComputedNode, parents first.
+  void write_back(World& w, float scale) {
+    down.resize(entity_of.size());
+    const auto* offsets = w.storage_if<VisualOffset>();
+    const bool any_offsets = offsets && offsets->size() > 0;
+    for (NodeId id = 0; id < entity_of.size(); ++id) {
+      const Entity e = entity_of[id];
+      const NodeId p = parent_of[id];
+      Down from;
+      if (p == kNoNode) {
+        from.visible = true;
+        const auto* layer = w.get<UiRenderLayer>(e);
+        from.layer = layer ? layer->layer : 0;
+      } else {
+        from = down[p];
       }
-      visible = resolve_visibility(n->visibility, parent_visible);
-      c.position = {l->absolute_position.x + offset.x, l->absolute_position.y + offset.y};
-      c.size = l->size;
-      c.content_size = l->content_size;
-      c.border = l->border;
-      c.padding = l->padding;
-      c.scroll_offset = l->scroll_offset;
-      c.clip = clip;
-      c.stack_index = l->stack_index;
-      c.displayed = true;
-      c.visible = visible;
-      c.render_layer = layer;
-      const bool clip_x = clips(n->style.overflow.x);
-      const bool clip_y = clips(n->style.overflow.y);
-      if (clip_x || clip_y) {
-        const Rect pad = c.padding_rect();
-        constexpr float inf = std::numeric_limits<float>::infinity();
-        Rect own{{clip_x ? pad.min.x : -inf, clip_y ? pad.min.y : -inf},
-                 {clip_x ? std::max(pad.max.x, pad.min.x) : inf, clip_y ? std::max(pad.max.y, pad.min.y) : inf}};
-        inner = clip ? clip->intersect(own) : own;
+      const NodeLayout* l = tree.layout(id);
+      ComputedNode c;
+      c.inverse_scale_factor = l->inverse_scale_factor;
+      Down& mine = down[id];
+      mine = Down{from.offset, from.clip, false, from.layer};
+      if (l->displayed) {
+        if (const auto* vo = any_offsets ? w.get<VisualOffset>(e) : nullptr) {
+          mine.offset.x += resolve_offset(vo->x, l->size.width, scale);
+          mine.offset.y += resolve_offset(vo->y, l->size.height, scale);
+        }
+        mine.visible = resolve_visibility(visibility_of[id], from.visible);
+        c.position = {l->absolute_position.x + mine.offset.x, l->absolute_position.y + mine.offset.y};
+        c.size = l->size;
+        c.content_size = l->content_size;
+        c.border = l->border;
+        c.padding = l->padding;
+        c.scroll_offset = l->scroll_offset;
+        c.clip = from.clip;
+        c.stack_index = l->stack_index;
+        c.displayed = true;
+        c.visible = mine.visible;
+        c.render_layer = from.layer;
+        const Overflow overflow = tree.style(id)->overflow;
+        const bool clip_x = clips(overflow.x);
+        const bool clip_y = clips(overflow.y);
+        if (clip_x || clip_y) {
+          const Rect pad = c.padding_rect();
+          constexpr float inf = std::numeric_limits<float>::infinity();
+          Rect own{{clip_x ? pad.min.x : -inf, clip_y ? pad.min.y : -inf},
+                   {clip_x ? std::max(pad.max.x, pad.min.x) : inf, clip_y ? std::max(pad.max.y, pad.min.y) : inf}};
+          mine.clip = from.clip ? from.clip->intersect(own) : own;
+        }
       }
-    }
-    if (auto out = w.get_mut<ComputedNode>(e)) out.set_if_neq(c);
-    if (const Children* children = w.children(e)) {
-      for (Entity child : *children) {
-        if (const NodeId cid = node(child); cid != kNoNode)
-          write_back(w, cid, offset, visible, inner, layer, scale);
-      }
+      if (auto out = w.get_mut<ComputedNode>(e)) out.set_if_neq(c);
     }
   }
 };
@@ -272,9 +302,10 @@ void UiLayoutSystem::operator()(World& w) {
   bool stack_dirty = rebuild;
   if (rebuild) {
     s.build(w, fonts);
-  } else if (s.update(w, fonts)) {
-    layout_dirty = true;
-    stack_dirty = true;
+  } else {
+    const auto dirt = s.update(w, fonts);
+    layout_dirty = layout_dirty || dirt.layout;
+    stack_dirty = dirt.stacking;
   }
   if (s.resolve_pending_images(w, fonts)) layout_dirty = true;
 
@@ -290,14 +321,10 @@ void UiLayoutSystem::operator()(World& w) {
     order.clear();
     for (NodeId id : s.tree.stack_order()) order.push_back(s.entity_of[id]);
   }
-  const bool moved = !w.query<Entity>(With<Node>{}, Or<Changed<VisualOffset>, Changed<UiRenderLayer>>{}).empty() ||
+  const bool moved = !w.query<Entity>(With<Node>{}, Changed<VisualOffset>{}).empty() ||
+                     !w.query<Entity>(With<Node>{}, Changed<UiRenderLayer>{}).empty() ||
                      !w.removed<VisualOffset>().empty() || !w.removed<UiRenderLayer>().empty();
-  if (layout_dirty || stack_dirty || moved) {
-    for (NodeId root : s.roots) {
-      const auto* layer = w.get<UiRenderLayer>(s.entity_of[root]);
-      s.write_back(w, root, {0, 0}, true, std::nullopt, layer ? layer->layer : 0, vp->scale_factor);
-    }
-  }
+  if (layout_dirty || stack_dirty || moved) s.write_back(w, vp->scale_factor);
   s.viewport = *vp;
 }
 

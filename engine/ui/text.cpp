@@ -96,15 +96,15 @@ text::TextStyle engine_text_style(std::shared_ptr<const text::Font> face, float 
   return style;
 }
 
-std::size_t FontMeasurer::KeyHash::operator()(const Key& k) const noexcept {
-  std::size_t h = std::hash<std::string>{}(k.text);
+std::size_t FontMeasurer::KeyHash::operator()(const KeyView& k) const noexcept {
+  std::size_t h = std::hash<std::string_view>{}(k.text);
   const auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2); };
-  mix(k.font);
-  mix(k.weight);
-  mix(static_cast<std::size_t>(k.wrap));
-  mix(std::hash<float>{}(k.size));
-  mix(std::hash<float>{}(k.max_width));
-  mix(std::hash<float>{}(k.scale));
+  mix(k.params.font);
+  mix(k.params.weight);
+  mix(static_cast<std::size_t>(k.params.wrap));
+  mix(std::hash<float>{}(k.params.size));
+  mix(std::hash<float>{}(k.params.max_width));
+  mix(std::hash<float>{}(k.params.scale));
   return h;
 }
 
@@ -123,8 +123,8 @@ Size FontMeasurer::measure(std::string_view text, const TextStyle& style, float 
   auto face = table_->face(style.font);
   if (!face) face = text::default_font();
   if (!face) return {};
-  Key key{std::string(text), face->id(), style.weight, style.wrap, style.font_size, max_width, scale};
-  if (auto it = cache_.find(key); it != cache_.end()) {
+  const Params params{face->id(), style.weight, style.wrap, style.font_size, max_width, scale};
+  if (auto it = cache_.find(KeyView{text, params}); it != cache_.end()) {
     it->second.used = sweep_;
     return it->second.size;
   }
@@ -134,7 +134,7 @@ Size FontMeasurer::measure(std::string_view text, const TextStyle& style, float 
   const std::optional<float> limit = std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
   const text::Size measured = text::TextMeasurer{}.measure(text, ts, limit);
   const Size out{measured.width, measured.height};
-  cache_.emplace(std::move(key), Entry{out, sweep_});
+  cache_.emplace(Key{std::string(text), params}, Entry{out, sweep_});
   if (cache_.size() > next_sweep_) {
     // Forget what was not asked for since the previous sweep. When the
     // working set itself is larger, wait until the cache doubles before the

@@ -84,18 +84,36 @@ class FontMeasurer final : public TextMeasurer {
   std::size_t cached() const { return cache_.size(); }
 
  private:
+  // The question without its text, and a key that owns or views the text:
+  // look-ups view, so a hit allocates nothing.
+  struct Params {
+    text::FontId font = 0;
+    std::uint16_t weight = 0;
+    TextWrap wrap = TextWrap::Word;
+    float size = 0;
+    float max_width = 0;
+    float scale = 0;
+    friend bool operator==(const Params&, const Params&) = default;
+  };
   struct Key {
     std::string text;
-    text::FontId font = 0;
-    std::uint16_t weight;
-    TextWrap wrap;
-    float size;
-    float max_width;
-    float scale;
-    friend bool operator==(const Key&, const Key&) = default;
+    Params params;
+  };
+  struct KeyView {
+    std::string_view text;
+    Params params;
   };
   struct KeyHash {
-    std::size_t operator()(const Key& k) const noexcept;
+    using is_transparent = void;
+    std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.params}); }
+    std::size_t operator()(const KeyView& k) const noexcept;
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const noexcept {
+      return a.params == b.params && std::string_view(a.text) == std::string_view(b.text);
+    }
   };
   struct Entry {
     Size size{};
@@ -103,7 +121,7 @@ class FontMeasurer final : public TextMeasurer {
   };
 
   std::shared_ptr<detail::FontTable> table_;
-  std::unordered_map<Key, Entry, KeyHash> cache_;
+  std::unordered_map<Key, Entry, KeyHash, KeyEqual> cache_;
   std::size_t limit_;
   std::size_t next_sweep_;
   std::uint32_t sweep_ = 0;
