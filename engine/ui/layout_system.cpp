@@ -103,7 +103,9 @@ struct UiLayoutSystem::State {
     return restack;
   }
 
-  // Returns false when the node's image size is not known yet.
+  // Returns false while the node's image size may still come: the image is
+  // loading, or there is no asset server yet. A failed or empty image counts
+  // as known, with no size.
   bool sync_content(World& w, Entity e, NodeId id, UiFonts& fonts) {
     if (const auto* input = w.get<TextInput>(e)) {
       const auto* value = w.get<TextInputValue>(e);
@@ -127,7 +129,7 @@ struct UiLayoutSystem::State {
       if (pixels) shown = shown_rect(*image, pixels->width(), pixels->height());
       (void)tree.set_image(id, shown ? Size{static_cast<float>(shown->width), static_cast<float>(shown->height)}
                                      : Size{});
-      return pixels != nullptr;
+      return pixels || (server && server->load_state(image->image) != assets::LoadState::Loading);
     }
     return true;
   }

@@ -6,6 +6,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/ui/look.hpp>
 
+#include "engine/assets/asset_folder.hpp"
 #include "engine/ui/layout_fixture.hpp"
 #include "engine/ui/ui_app_fixture.hpp"
 
@@ -234,6 +235,27 @@ TEST(UiLayoutPass, ImagesSizeNodesByTheShownPart) {
     SCOPED_TRACE(cases[i].name);
     EXPECT_EQ(app.computed(nodes[i]).size, cases[i].size);
   }
+}
+
+TEST(UiLayoutPass, ImageNodesAreSizedWhenTheirImageArrives) {
+  asset_tests::AssetFolder folder;
+  folder.put("ui/icon.png", asset_tests::solid_png(24, 12, {0, 0, 255, 255}));
+  UiApp app;
+  engine::assets::AssetServer server(folder.root);
+  app.world().insert_resource(server);
+  const Entity icon = app.node({}, S().abs(0, 0), UiImage{.image = server.load<engine::assets::Image>("ui/icon.png")});
+  const Entity missing =
+      app.node({}, S().abs(0, 0), UiImage{.image = server.load<engine::assets::Image>("ui/missing.png")});
+  app.step();
+  EXPECT_EQ(app.computed(icon).size, (Size{0, 0}));
+
+  asset_tests::poll_until(server, [&] {
+    return server.load_state(app.world().get<UiImage>(icon)->image) == engine::assets::LoadState::Loaded &&
+           server.load_state(app.world().get<UiImage>(missing)->image) == engine::assets::LoadState::Failed;
+  });
+  app.step();
+  EXPECT_EQ(app.computed(icon).size, (Size{24, 12}));
+  EXPECT_EQ(app.computed(missing).size, (Size{0, 0}));
 }
 
 }  // namespace
