@@ -6,6 +6,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/log.hpp>
+#include <engine/text/font_atlas.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
@@ -296,8 +297,9 @@ void UiLayoutSystem::operator()(World& w) {
   const auto* vp = w.resource<UiViewport>();
   if (!vp) return;
   UiFonts& fonts = w.init_resource<UiFonts>();
-  const auto* server = w.resource<assets::AssetServer>();
-  const bool fonts_arrived = server && fonts.load_arrived(*server);
+  auto atlas = w.resource_mut<text::FontAtlas>();
+  const bool fonts_arrived =
+      fonts.load_arrived(w.resource<assets::AssetServer>(), atlas ? &atlas.bypass() : nullptr);
 
   const bool rebuild = !s.built || structure_changed(w);
   bool layout_dirty = rebuild || !s.viewport || *s.viewport != *vp || fonts_arrived;

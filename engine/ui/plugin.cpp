@@ -3,7 +3,8 @@
 #include <memory>
 
 #include <engine/app/app.hpp>
-#include <engine/ui/clipboard.hpp>
+#include <engine/window/clipboard.hpp>
+#include <engine/window/plugin.hpp>
 #include <engine/ui/draw_list.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/layout_system.hpp>
@@ -16,6 +17,13 @@
 
 namespace engine::ui {
 
+void sync_ui_viewport(World& world) {
+  const auto* window = world.resource<PrimaryWindow>();
+  auto viewport = world.resource_mut<UiViewport>();
+  if (!window || !viewport) return;
+  viewport.set_if_neq(UiViewport{{window->width, window->height}, static_cast<float>(window->scale_factor)});
+}
+
 void UiPlugin::build(App& app) {
   World& world = app.world();
   world.init_resource<UiViewport>();
@@ -27,8 +35,10 @@ void UiPlugin::build(App& app) {
   if (!world.has_resource<UiTextMeasurer>()) world.insert_resource(UiTextMeasurer{std::make_shared<FontMeasurer>(fonts)});
   app.add_message<TextInputSubmit>();
 
+  app.configure_sets(PreUpdate, SetConfig(UiSet::Picking).after(InputSet::Receive));
   app.configure_sets(PreUpdate, SetConfig(UiSet::Input).after(UiSet::Picking));
-  app.add_systems(PreUpdate, chain(system<&drop_dead_focus>(), SystemConfigs(UiPickingSystem{}).named("ui::pick"))
+  app.add_systems(PreUpdate, chain(system<&sync_ui_viewport>(), system<&drop_dead_focus>(),
+                                   SystemConfigs(UiPickingSystem{}).named("ui::pick"))
                                  .in_set(UiSet::Picking));
   app.add_systems(PreUpdate, system<&edit_text_inputs>().in_set(UiSet::Input));
 

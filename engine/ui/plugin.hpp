@@ -1,12 +1,13 @@
 // The UI plugin, where the UI tree's resources, observers and systems are
-// registered. PreUpdate: UiSet::Picking (add the plugin after the input
-// plugin, whose step must come first), then UiSet::Input (the focused field
-// edits). PostUpdate: UiSet::Content (queued edits, scrollbar thumbs), then
-// EngineSet::UiLayout, then UiSet::Draw. Writers of what this frame's layout
-// must show run before UiSet::Content; readers of layout after UiLayout.
+// registered. PreUpdate, after the input step: UiSet::Picking (the viewport
+// follows the window, pointer events fire), then UiSet::Input (the focused
+// field edits). PostUpdate: UiSet::Content (queued edits, scrollbar thumbs),
+// then EngineSet::UiLayout, then UiSet::Draw. Writers of what this frame's
+// layout must show run before UiSet::Content; readers of layout after it.
 #pragma once
 
 #include <engine/app/plugin.hpp>
+#include <engine/ecs/world.hpp>
 
 namespace engine {
 class App;
@@ -27,9 +28,13 @@ enum class UiSet {
 };
 
 /// Registers the UI tree. Inserts, unless present: `UiViewport`,
-/// `UiStack`, `UiDrawList`, `InputFocus`, `Clipboard` (in memory), `UiFonts`
-/// and a `UiTextMeasurer` over the real fonts; and the message
-/// `TextInputSubmit`.
+/// `UiStack`, `UiDrawList`, `InputFocus`, `Clipboard` (in memory until the
+/// window plugin backs it), `UiFonts` and a `UiTextMeasurer` over the real
+/// fonts; and the message `TextInputSubmit`.
+/// Keeps `UiViewport` equal to the primary window's logical size and scale
+/// factor (PreUpdate, first in UiSet::Picking).
+void sync_ui_viewport(World& world);
+
 class UiPlugin : public Plugin {
  public:
   void build(App& app) override;

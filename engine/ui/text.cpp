@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <engine/assets/server.hpp>
-#include <engine/log.hpp>
+#include <engine/text/font_atlas.hpp>
 #include <engine/text/measurer.hpp>
 
 namespace engine::ui {
@@ -23,6 +23,8 @@ struct FontTable {
   // Slot i holds font id i + 1; id 0 is the default font.
   std::vector<Slot> slots;
   std::unordered_map<assets::AssetId, FontId> by_asset;
+  // Makes faces for apps without a shared atlas; its glyph pages stay unused.
+  text::FontAtlas own{16};
 
   std::shared_ptr<const text::Font> face(FontId id) const {
     if (id == 0) return text::default_font();
@@ -52,32 +54,19 @@ std::shared_ptr<const text::Font> UiFonts::measuring_face(FontId id) const {
   return face ? face : text::default_font();
 }
 
-bool UiFonts::load_arrived(const assets::AssetServer& server) {
+bool UiFonts::load_arrived(const assets::AssetServer* server, text::FontAtlas* atlas) {
+  text::FontAtlas& fonts = atlas ? *atlas : table_->own;
   bool any = false;
   for (auto& slot : table_->slots) {
     if (slot.face || slot.failed) continue;
-    switch (server.load_state(slot.handle)) {
-      case assets::LoadState::Loaded: {
-        const assets::FontData* data = server.get(slot.handle);
-        auto font = text::Font::load_bytes(data->bytes);
-        if (font) {
-          slot.face = std::make_shared<const text::Font>(std::move(*font));
-          any = true;
-        } else {
-          // The asset server read the file; the face in it is unusable. Texts
-          // in it keep their default-font size and draw nothing.
-          slot.failed = true;
-          logger("engine::ui")->warn("ui: font asset {} is unusable: {}", slot.handle.id(),
-                                     text::message(font.error()));
-        }
-        break;
-      }
-      case assets::LoadState::Failed:
-      case assets::LoadState::NotLoaded:
-        slot.failed = true;  // the asset server has logged why
-        break;
-      case assets::LoadState::Loading:
-        break;
+    // An unusable font was logged by the atlas; texts in it keep their
+    // default-font size and draw nothing.
+    const text::FontLookup found = fonts.font(server, slot.handle);
+    if (found.status == text::FontStatus::Ready) {
+      slot.face = found.font;
+      any = true;
+    } else if (found.status == text::FontStatus::Unusable) {
+      slot.failed = true;
     }
   }
   return any;

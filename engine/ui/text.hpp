@@ -22,6 +22,9 @@
 namespace engine::assets {
 class AssetServer;
 }
+namespace engine::text {
+class FontAtlas;
+}
 
 namespace engine::ui {
 
@@ -46,8 +49,10 @@ struct FontTable;
 }
 
 /// The fonts of the UI: a small id per font handle for the layout, and the
-/// loaded face of each id once its bytes have arrived. Id 0 is the default
-/// font. Holds the handles it has seen, so their fonts stay loaded.
+/// face of each id once its bytes have arrived. Faces come from the app's
+/// shared `text::FontAtlas` when there is one, so UI text and world text
+/// share fonts and glyph images. Id 0 is the default font. Holds the
+/// handles it has seen, so their fonts stay loaded.
 class UiFonts {
  public:
   UiFonts();
@@ -59,9 +64,10 @@ class UiFonts {
   std::shared_ptr<const text::Font> face(FontId id) const;
   /// The face to measure `id` with: its own once loaded, else the default font.
   std::shared_ptr<const text::Font> measuring_face(FontId id) const;
-  /// Turns the fonts whose bytes have arrived into faces. Returns whether
-  /// any face became ready (texts in it must be measured again).
-  bool load_arrived(const assets::AssetServer& server);
+  /// Takes the faces of the fonts whose bytes have arrived from `atlas` (a
+  /// private one when null). Returns whether any face became ready (texts in
+  /// it must be measured again).
+  bool load_arrived(const assets::AssetServer* server, text::FontAtlas* atlas);
 
   /// The table shared with measurers made from this registry.
   const std::shared_ptr<detail::FontTable>& table() const { return table_; }

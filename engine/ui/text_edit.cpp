@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <engine/log.hpp>
 #include <engine/text/utf8.hpp>
-#include <engine/ui/clipboard.hpp>
+#include <engine/window/clipboard.hpp>
 
 namespace engine::ui {
 
@@ -163,30 +162,20 @@ EditResult apply_edit(EditState& s, const TextInputAction& action, const EditRul
       break;
     case Kind::Copy:
     case Kind::Cut: {
-      // A masked field's text never leaves it: not to the clipboard, and a
-      // cut that could not copy deletes nothing.
+      // A masked field's text never leaves it: not to the clipboard, and so
+      // not by cutting either.
       if (rules.masked || !clipboard || !s.has_selection()) break;
       const auto [first, last] = s.selection();
-      if (auto copied = clipboard->set(std::string_view(s.text).substr(first, last - first)); !copied) {
-        logger("engine::ui")->warn("could not copy to the clipboard: {}", message(copied.error()));
-        break;
-      }
+      clipboard->set_text(s.text.substr(first, last - first));
       if (action.kind == Kind::Cut) {
         erase_selection(s);
         result.text_changed = true;
       }
       break;
     }
-    case Kind::Paste: {
-      if (!clipboard) break;
-      auto pasted = clipboard->get();
-      if (!pasted) {
-        logger("engine::ui")->warn("could not paste from the clipboard: {}", message(pasted.error()));
-        break;
-      }
-      insert(*pasted);
+    case Kind::Paste:
+      if (clipboard) insert(clipboard->text());
       break;
-    }
     case Kind::Submit:
       result.submit = true;
       break;

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
-namespace engine::ui {
-
+namespace engine {
 class Clipboard;
+}
+
+namespace engine::ui {
 
 /// One editing action, from a key or queued by program code.
 struct TextInputAction {

@@ -5,7 +5,7 @@
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
-#include <engine/ui/clipboard.hpp>
+#include <engine/window/clipboard.hpp>
 #include <engine/ui/focus.hpp>
 
 namespace engine::ui {

@@ -53,7 +53,7 @@ struct Scene {
         } else if (w == "right-up") {
           app.up(MouseButton::Right);
         } else if (w == "wheel") {
-          app.input().apply(engine::MouseWheel{engine::MouseScrollUnit::Line, 0, -1});
+          app.send(engine::MouseWheel{engine::MouseScrollUnit::Line, 0, -1});
         } else if (w == "leave") {
           app.leave();
         } else {

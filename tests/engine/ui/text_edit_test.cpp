@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <engine/ui/clipboard.hpp>
+#include <engine/window/clipboard.hpp>
 #include <engine/ui/text_edit.hpp>
 
 namespace {
@@ -72,8 +72,8 @@ TEST(TextEdit, ActionTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Clipboard clipboard;
-    ASSERT_TRUE(clipboard.set(c.clipboard));
+    engine::Clipboard clipboard;
+    clipboard.set_text(c.clipboard);
     EditState s{c.text, c.caret, c.anchor};
     for (const auto& a : c.actions) apply_edit(s, a, c.rules, &clipboard);
     EXPECT_EQ(s.text, c.want_text);
@@ -84,7 +84,7 @@ TEST(TextEdit, ActionTable) {
     } else {
       EXPECT_FALSE(s.has_selection());
     }
-    EXPECT_EQ(clipboard.get().value(), c.want_clipboard);
+    EXPECT_EQ(clipboard.text(), c.want_clipboard);
   }
 }
 
@@ -99,13 +99,11 @@ TEST(TextEdit, ReportsTextChangesAndSubmit) {
   EXPECT_EQ(s.text, "abc");
 }
 
-TEST(TextEdit, CutKeepsTheTextWhenTheClipboardRefusesIt) {
-  Clipboard unavailable(nullptr);
+TEST(TextEdit, WithoutAClipboardCutKeepsTheText) {
   EditState s{"hello", 5, 0};
-  EXPECT_FALSE(apply_edit(s, K(Kind::Cut), {}, &unavailable).text_changed);
+  EXPECT_FALSE(apply_edit(s, K(Kind::Cut), {}, nullptr).text_changed);
   EXPECT_EQ(s.text, "hello");
-  EXPECT_FALSE(apply_edit(s, K(Kind::Paste), {}, &unavailable).text_changed);
-  EXPECT_EQ(unavailable.get().error(), ClipboardError::Unavailable);
+  EXPECT_TRUE(s.has_selection());
 }
 
 TEST(TextEdit, BulletsAndCodePoints) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/ecs/message.hpp>
-#include <engine/ui/clipboard.hpp>
+#include <engine/window/clipboard.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/text_input.hpp>
 
@@ -148,19 +148,19 @@ TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
   Form f;
   f.app.world().get_mut<TextInput>(f.second).edit().masked = true;
   auto ctrl = [&f](KeyCode k) {
-    f.app.input().apply(engine::KeyboardInput{KeyCode::ControlLeft, engine::ButtonState::Pressed, false});
+    f.app.key(KeyCode::ControlLeft);
     f.app.key(k);
     f.app.step();
     f.app.key_up(KeyCode::ControlLeft);
   };
-  Clipboard& board = f.app.world().res_mut<Clipboard>().bypass();
+  engine::Clipboard& board = f.app.world().res_mut<engine::Clipboard>().bypass();
 
   f.click(10, 10);
   f.app.type("plain");
   f.app.step();
   ctrl(KeyCode::KeyA);
   ctrl(KeyCode::KeyC);
-  EXPECT_EQ(board.get().value(), "plain");
+  EXPECT_EQ(board.text(), "plain");
 
   f.click(10, 30);
   f.app.type("pass\u00e9");
@@ -168,7 +168,7 @@ TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
   ctrl(KeyCode::KeyA);
   ctrl(KeyCode::KeyC);
   ctrl(KeyCode::KeyX);
-  EXPECT_EQ(board.get().value(), "plain");
+  EXPECT_EQ(board.text(), "plain");
   EXPECT_EQ(f.text(f.second), "pass\u00e9");
   ctrl(KeyCode::KeyV);  // pasting into a masked field is allowed; it replaces the selection
   EXPECT_EQ(f.text(f.second), "plain");
@@ -182,10 +182,10 @@ TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
 TEST(TextInputWidget, MaxLengthHoldsForTypingAndPasting) {
   Form f;
   f.app.world().get_mut<TextInput>(f.first).edit().max_length = 4;
-  ASSERT_TRUE(f.app.world().res_mut<Clipboard>().bypass().set("\u00e9\u00e9\u00e9"));
+  f.app.world().res_mut<engine::Clipboard>().bypass().set_text("\u00e9\u00e9\u00e9");
   f.click(10, 10);
   f.app.type("ab");
-  f.app.input().apply(engine::KeyboardInput{KeyCode::ControlRight, engine::ButtonState::Pressed, false});
+  f.app.key(KeyCode::ControlRight);
   f.app.key(KeyCode::KeyV);
   f.app.step();
   EXPECT_EQ(f.text(f.first), "ab\u00e9\u00e9");

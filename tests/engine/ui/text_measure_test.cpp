@@ -40,12 +40,12 @@ TEST(UiFonts, IdsFacesAndBrokenFonts) {
   EXPECT_EQ(fonts.face(0), engine::text::default_font());
   EXPECT_EQ(fonts.face(bold_id), nullptr);  // not turned into a face yet
 
-  EXPECT_TRUE(fonts.load_arrived(server));
+  EXPECT_TRUE(fonts.load_arrived(&server, nullptr));
   ASSERT_NE(fonts.face(bold_id), nullptr);
   EXPECT_NE(fonts.face(bold_id), engine::text::default_font());
   EXPECT_EQ(fonts.face(broken_id), nullptr);
   EXPECT_EQ(fonts.measuring_face(broken_id), engine::text::default_font());
-  EXPECT_FALSE(fonts.load_arrived(server));  // nothing new
+  EXPECT_FALSE(fonts.load_arrived(&server, nullptr));  // nothing new
 }
 
 TEST(FontMeasurer, AnswersLikeTheTextEngineAndCaches) {

@@ -1,8 +1,8 @@
 // A headless app with the UI plugin for tests: fixed-width text (8 x 16
-// logical pixels a character), an 800 x 600 viewport, input injected into
-// the `InputState` resource and cleared at the end of every frame, and
-// helpers that spawn nodes and log pointer events as "Click b" or
-// "Click dialog (bubbled)".
+// logical pixels a character), an 800 x 600 viewport, input fed through the
+// input plugin as the window would feed it (taken in at the next frame's
+// start), and helpers that spawn nodes and log pointer events as "Click b"
+// or "Click dialog (bubbled)".
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/window/plugin.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
@@ -57,17 +58,13 @@ struct S {
 class UiApp {
  public:
   UiApp() {
-    t.insert_resource(engine::InputState{});
     t.insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(8, 16)});
-    t.app().add_plugins(UiPlugin{});
+    t.app().add_plugins(engine::InputPlugin{}, UiPlugin{});
     t.insert_resource(UiViewport{{800, 600}, 1});
-    t.app().add_systems(engine::Last, [](World& w) {
-      if (auto in = w.resource_mut<engine::InputState>()) in.bypass().end_frame();
-    });
   }
 
   World& world() { return t.world(); }
-  engine::InputState& input() { return world().res_mut<engine::InputState>().bypass(); }
+  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
 
   /// A node under `parent` (a root when null), with extra components.
   template <class... C>
@@ -78,19 +75,19 @@ class UiApp {
   }
 
   void step() { t.step(); }
-  void move(float x, float y) { input().apply(engine::CursorMoved{{x, y}}); }
-  void leave() { input().apply(engine::CursorLeft{}); }
+  void move(float x, float y) { send(engine::CursorMoved{{x, y}}); }
+  void leave() { send(engine::CursorLeft{}); }
   void down(engine::MouseButton b = engine::MouseButton::Left) {
-    input().apply(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
   }
   void up(engine::MouseButton b = engine::MouseButton::Left) {
-    input().apply(engine::MouseButtonInput{b, engine::ButtonState::Released});
+    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
   }
   void key(engine::KeyCode k, bool repeat = false) {
-    input().apply(engine::KeyboardInput{k, engine::ButtonState::Pressed, repeat});
+    send(engine::KeyboardInput{k, engine::ButtonState::Pressed, repeat});
   }
-  void key_up(engine::KeyCode k) { input().apply(engine::KeyboardInput{k, engine::ButtonState::Released, false}); }
-  void type(std::string text) { input().apply(engine::TextInput{std::move(text)}); }
+  void key_up(engine::KeyCode k) { send(engine::KeyboardInput{k, engine::ButtonState::Released, false}); }
+  void type(std::string text) { send(engine::TextInput{std::move(text)}); }
 
   const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
 
