@@ -3,7 +3,7 @@
 // follows the window, pointer events fire), then UiSet::Input (the focused
 // field edits). PostUpdate: UiSet::Content (queued edits, scrollbar thumbs),
 // then EngineSet::UiLayout, then UiSet::Draw. Writers of what this frame's
-// layout must show run before UiSet::Content; readers of layout after it.
+// layout must show run before UiSet::Content; its readers after UiLayout.
 #pragma once
 
 #include <engine/app/plugin.hpp>
