@@ -12,12 +12,12 @@
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/query.hpp>
-#include <engine/input/input_state.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/window/plugin.hpp>
 
 namespace {
 
@@ -108,13 +108,9 @@ struct Screen {
   }
 
   explicit Screen(Fonts fonts) {
-    w().insert_resource(engine::InputState{});
     if (fonts == Fonts::Fixed) w().insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(6, 13)});
-    app.add_plugins(UiPlugin{});
+    app.add_plugins(engine::InputPlugin{}, UiPlugin{});
     w().insert_resource(UiViewport{{1280, 720}, 1});
-    app.add_systems(engine::Last, [](World& world) {
-      if (auto in = world.resource_mut<engine::InputState>()) in.bypass().end_frame();
-    });
 
     Style root;
     root.width = pct(100);
@@ -135,8 +131,12 @@ struct Screen {
     dock.flex_direction = FlexDirection::Column;
     dock.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
     const Entity left = node(mid, dock);
+    // The centre column takes the room the docks leave: it grows from a
+    // zero basis, so its width never waits on measuring the chat.
     Style view;
     view.flex_grow = 1;
+    view.flex_basis = px(0);
+    view.min_width = px(0);
     view.flex_direction = FlexDirection::Column;
     const Entity centre = node(mid, view);
     const Entity right = node(mid, dock);
@@ -162,8 +162,8 @@ struct Screen {
   // Moves the pointer between a slot of a window and a chat line.
   void move_pointer() {
     flip = !flip;
-    w().res_mut<engine::InputState>().bypass().apply(
-        engine::CursorMoved{flip ? engine::WindowPoint{20, 60} : engine::WindowPoint{640, 650}});
+    const engine::WindowPoint at = flip ? engine::WindowPoint{20, 60} : engine::WindowPoint{640, 650};
+    engine::send_input_event(w(), engine::CursorMoved{at});
   }
 };
 

@@ -38,14 +38,14 @@ float resolve_offset(Length l, float own, float scale) {
   return 0;
 }
 
-// Whether anything changed that moves nodes between parents or adds and
-// removes them, or takes content away (the tree cannot drop content, so
-// those rebuild too).
-bool structure_changed(World& w) {
-  if (!w.removed<Node>().empty()) return true;
-  if (!w.query<Entity>(Added<Node>{}).empty()) return true;
-  if (!w.query<Entity>(With<Node>{}, Changed<ChildOf>{}).empty()) return true;
-  if (!w.query<Entity>(With<Node>{}, Changed<Children>{}).empty()) return true;
+// Changes the tree cannot follow in place: a node that lost its Node but
+// lives on (its children become roots), a node moved to another parent or
+// made a root, or content taken away (the tree cannot drop content).
+bool needs_rebuild(World& w) {
+  for (Entity e : w.removed<Node>())
+    if (w.alive(e)) return true;
+  for (Entity e : w.query<Entity>(With<Node>{}, Changed<ChildOf>{}).entities())
+    if (!w.is_added<Node>(e)) return true;
   const auto any_live_node = [&w](const std::vector<Entity>& entities) {
     for (Entity e : entities)
       if (w.has<Node>(e)) return true;
@@ -66,6 +66,10 @@ struct UiLayoutSystem::State {
   // children's and one pass in id order visits parents first.
   std::vector<NodeId> parent_of;
   std::vector<Visibility> visibility_of;
+  // The tree's children of each node, in order. Despawned nodes stay in the
+  // tree, hidden (display none) and unmapped, until the next rebuild.
+  std::vector<std::vector<NodeId>> kids;
+  std::size_t dead = 0;
   struct Down {
     Point offset;
     std::optional<Rect> clip;
@@ -135,21 +139,93 @@ struct UiLayoutSystem::State {
     return true;
   }
 
-  NodeId add_subtree(World& w, Entity e, const Node& n, UiFonts& fonts, NodeId parent) {
+  NodeId add_node(World& w, Entity e, const Node& n, UiFonts& fonts, NodeId parent) {
     const NodeId id = tree.create(style_of(w, e, n));
     entity_of.push_back(e);
     parent_of.push_back(parent);
     visibility_of.push_back(n.visibility);
+    kids.emplace_back();
     if (node_of.size() <= e.index) node_of.resize(e.index + 1, kNoNode);
     node_of[e.index] = id;
     (void)tree.set_scroll_position(id, n.scroll_position);
     if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
+    if (parent != kNoNode) {
+      (void)tree.append_child(parent, id);
+      kids[parent].push_back(id);
+    }
+    return id;
+  }
+
+  NodeId add_subtree(World& w, Entity e, const Node& n, UiFonts& fonts, NodeId parent) {
+    const NodeId id = add_node(w, e, n, fonts, parent);
     if (const Children* children = w.children(e)) {
       for (Entity c : *children) {
-        if (const Node* cn = w.get<Node>(c)) (void)tree.append_child(id, add_subtree(w, c, *cn, fonts, id));
+        if (const Node* cn = w.get<Node>(c)) add_subtree(w, c, *cn, fonts, id);
       }
     }
     return id;
+  }
+
+  // Whether `parent`'s node children in the ECS are, in order, its live
+  // children in the tree.
+  bool order_matches(World& w, Entity parent, NodeId pid) const {
+    const auto& mine = kids[pid];
+    std::size_t k = 0;
+    const auto next_live = [&] {
+      while (k < mine.size() && entity_of[mine[k]].is_null()) ++k;
+    };
+    if (const Children* children = w.children(parent)) {
+      for (Entity c : *children) {
+        if (!w.has<Node>(c)) continue;
+        next_live();
+        if (k == mine.size() || entity_of[mine[k]] != c) return false;
+        ++k;
+      }
+    }
+    next_live();
+    return k == mine.size();
+  }
+
+  enum class Shape : std::uint8_t { Same, Followed, Rebuild };
+
+  // Follows nodes despawned and nodes added under existing nodes (a chat
+  // line coming and the oldest going) without rebuilding; anything else, or
+  // too many hidden leftovers, asks for a rebuild.
+  Shape follow_structure(World& w, UiFonts& fonts) {
+    if (needs_rebuild(w)) return Shape::Rebuild;
+    const std::vector<Entity> gone = w.removed<Node>();
+    const std::vector<Entity> added = w.query<Entity>(Added<Node>{}).entities();
+    std::vector<Entity> parents = w.query<Entity>(With<Node>{}, Changed<Children>{}).entities();
+    if (gone.empty() && added.empty() && parents.empty()) return Shape::Same;
+
+    for (Entity e : gone) {
+      if (e.index >= node_of.size()) continue;
+      const NodeId id = node_of[e.index];
+      if (id == kNoNode || entity_of[id] != e) continue;
+      Style hidden;
+      hidden.display = Display::None;
+      (void)tree.set_style(id, std::move(hidden));
+      entity_of[id] = Entity::null();
+      node_of[e.index] = kNoNode;
+      ++dead;
+    }
+    // Spawn order puts a parent before the children spawned with it; a child
+    // met before its parent is in the tree makes the order unclear: rebuild.
+    for (Entity e : added) {
+      const Entity parent = w.parent(e);
+      const NodeId pid = parent.is_null() ? kNoNode : node(parent);
+      if (pid == kNoNode) return Shape::Rebuild;  // a new root, or a parent not placed yet
+      add_node(w, e, *w.get<Node>(e), fonts, pid);
+      parents.push_back(parent);
+    }
+    for (Entity p : parents) {
+      const NodeId pid = node(p);
+      if (pid != kNoNode && !order_matches(w, p, pid)) return Shape::Rebuild;
+    }
+    std::erase_if(roots, [this](NodeId r) { return entity_of[r].is_null(); });
+    // Hidden leftovers still cost the layout a little each frame; past a
+    // quarter of the tree a rebuild is cheaper.
+    return dead > 64 && dead > entity_of.size() / 4 ? Shape::Rebuild : Shape::Followed;
   }
 
   void build(World& w, UiFonts& fonts) {
@@ -157,6 +233,8 @@ struct UiLayoutSystem::State {
     entity_of.clear();
     parent_of.clear();
     visibility_of.clear();
+    kids.clear();
+    dead = 0;
     std::fill(node_of.begin(), node_of.end(), kNoNode);
     roots.clear();
     pending_images.clear();
@@ -240,6 +318,7 @@ struct UiLayoutSystem::State {
     const bool any_offsets = offsets && offsets->size() > 0;
     for (NodeId id = 0; id < entity_of.size(); ++id) {
       const Entity e = entity_of[id];
+      if (e.is_null()) continue;  // despawned, hidden until the next rebuild
       const NodeId p = parent_of[id];
       Down from;
       if (p == kNoNode) {
@@ -301,15 +380,16 @@ void UiLayoutSystem::operator()(World& w) {
   const bool fonts_arrived =
       fonts.load_arrived(w.resource<assets::AssetServer>(), atlas ? &atlas.bypass() : nullptr);
 
-  const bool rebuild = !s.built || structure_changed(w);
-  bool layout_dirty = rebuild || !s.viewport || *s.viewport != *vp || fonts_arrived;
-  bool stack_dirty = rebuild;
+  const State::Shape shape = s.built ? s.follow_structure(w, fonts) : State::Shape::Rebuild;
+  const bool rebuild = shape == State::Shape::Rebuild;
+  bool layout_dirty = shape != State::Shape::Same || !s.viewport || *s.viewport != *vp || fonts_arrived;
+  bool stack_dirty = shape != State::Shape::Same;
   if (rebuild) {
     s.build(w, fonts);
   } else {
     const auto dirt = s.update(w, fonts);
     layout_dirty = layout_dirty || dirt.layout;
-    stack_dirty = dirt.stacking;
+    stack_dirty = stack_dirty || dirt.stacking;
   }
   if (s.resolve_pending_images(w, fonts)) layout_dirty = true;
 

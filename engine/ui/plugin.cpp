@@ -32,7 +32,9 @@ void UiPlugin::build(App& app) {
   world.init_resource<InputFocus>();
   world.init_resource<Clipboard>();
   const UiFonts& fonts = world.init_resource<UiFonts>();
-  if (!world.has_resource<UiTextMeasurer>()) world.insert_resource(UiTextMeasurer{std::make_shared<FontMeasurer>(fonts)});
+  if (!world.has_resource<UiTextMeasurer>()) {
+    world.insert_resource(UiTextMeasurer{std::make_shared<FontMeasurer>(fonts)});
+  }
   app.add_message<TextInputSubmit>();
 
   app.configure_sets(PreUpdate, SetConfig(UiSet::Picking).after(InputSet::Receive));

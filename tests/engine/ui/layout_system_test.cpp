@@ -1,5 +1,8 @@
 // The layout pass through the ECS: rectangles written to ComputedNode,
 // scroll clamping, visibility, offsets, stacking, re-layout after changes.
+#include <deque>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -187,6 +190,63 @@ TEST(UiLayoutPass, FollowsReparentingDespawnAndNewChildren) {
   app.step();
   EXPECT_EQ(app.computed(item).position, (Point{0, 0}));
   EXPECT_THAT(app.world().res<UiStack>().order, ElementsAre(left, right, item));
+}
+
+// A chat-like list followed frame by frame (rows despawned at the top and
+// appended at the bottom, now and then one inserted at the top) must lay out
+// exactly as the same list built afresh.
+TEST(UiLayoutPass, AListChangedFrameByFrameMatchesOneBuiltAfresh) {
+  struct List {
+    UiApp app;
+    Entity view;
+    std::deque<Entity> rows;
+    List() { view = app.node({}, S().size(200, 100).column().scroll_y()); }
+    Entity row(const std::string& text, bool front = false) {
+      const Entity r = app.world().spawn(Node{S().shrink(0)});
+      if (front) {
+        app.world().insert_child(view, 0, r);
+        rows.push_front(r);
+      } else {
+        app.world().add_child(view, r);
+        rows.push_back(r);
+      }
+      app.node(r, Node{}, UiText{.text = text});
+      return r;
+    }
+  };
+  List live;
+  std::deque<std::string> texts;
+  for (int i = 0; i < 8; ++i) {
+    texts.push_back("line " + std::to_string(i));
+    live.row(texts.back());
+  }
+  live.app.step();
+  for (int frame = 8; frame < 160; ++frame) {
+    live.app.world().despawn(live.rows.front());
+    live.rows.pop_front();
+    texts.pop_front();
+    if (frame % 37 == 0) {
+      texts.push_front(std::string(frame % 5 + 1, 'x'));
+      live.row(texts.front(), true);
+    } else {
+      texts.push_back(std::string(frame % 11 + 1, 'w') + " " + std::to_string(frame));
+      live.row(texts.back());
+    }
+    live.app.step();
+    if (frame % 13 != 0) continue;
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    List fresh;
+    for (const std::string& t : texts) fresh.row(t);
+    fresh.app.step();
+    ASSERT_EQ(live.rows.size(), fresh.rows.size());
+    for (std::size_t i = 0; i < live.rows.size(); ++i) {
+      EXPECT_EQ(live.app.computed(live.rows[i]), fresh.app.computed(fresh.rows[i])) << "row " << i;
+      const Entity live_text = (*live.app.world().children(live.rows[i]))[0];
+      const Entity fresh_text = (*fresh.app.world().children(fresh.rows[i]))[0];
+      EXPECT_EQ(live.app.computed(live_text), fresh.app.computed(fresh_text)) << "text " << i;
+    }
+    EXPECT_EQ(live.app.world().res<UiStack>().order.size(), fresh.app.world().res<UiStack>().order.size());
+  }
 }
 
 TEST(UiLayoutPass, TextChangesResizeTheNode) {
