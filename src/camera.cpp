@@ -4,8 +4,10 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/render/components.hpp>
+#include <engine/render/ui_pass.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
+#include <engine/ui/pointer.hpp>
 
 #include "overlay.hpp"
 
@@ -46,7 +48,8 @@ void spawn_ui_camera(engine::World& world) {
   Camera2d cam;
   cam.order = 1;
   cam.clear = ClearColorConfig::none();
-  world.commands().spawn(std::move(cam), engine::Transform{}, RenderLayers::layer(kUiLayer));
+  world.commands().spawn(std::move(cam), engine::Transform{}, RenderLayers::layer(kUiLayer),
+                         engine::render::UiCamera{});
 }
 
 void spawn_game_camera(engine::World& world) {
@@ -68,7 +71,8 @@ void spawn_game_camera(engine::World& world) {
                      engine::Transform{}, RenderLayers::layer(kHudLayer), HudCamera{});
   const auto text_root =
       commands.spawn(engine::Transform::from_xyz(0.0f, 0.0f, kViewportTextDepth), engine::Visibility::Inherited,
-                     RenderLayers::layer(kHudLayer), overlay::ViewportTextRoot{}, overlay::HudScaled{});
+                     RenderLayers::layer(kHudLayer), engine::ui::Pickable::ignore(), overlay::ViewportTextRoot{},
+                     overlay::HudScaled{});
   commands.add_child(game_camera, hud_camera);
   commands.add_child(hud_camera, text_root);
 }

@@ -44,8 +44,8 @@ struct GameCamera {};
 /// Marker of the HUD camera.
 struct HudCamera {};
 
-/// Startup system: spawns the UI camera, drawing layer 1 into the window
-/// after the other cameras, without clearing.
+/// Startup system: spawns the UI camera, drawing layer 1 and the UI tree into
+/// the window after the other cameras, without clearing.
 void spawn_ui_camera(engine::World& world);
 
 /// Startup system: makes the game image (960 x 704, linear) and the HUD image

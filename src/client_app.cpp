@@ -3,11 +3,13 @@
 #include <engine/app/condition.hpp>
 #include <engine/assets/plugin.hpp>
 #include <engine/render/plugin.hpp>
+#include <engine/render/ui_pass.hpp>
 #include <engine/state/state.hpp>
 #include <engine/time/frame_diagnostics.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
+#include <engine/ui/plugin.hpp>
 #include <engine/window/plugin.hpp>
 
 #include "camera.hpp"
@@ -61,8 +63,9 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   } else {
     app.add_plugins(engine::InputPlugin{});
   }
-  app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{}, engine::VisibilityPlugin{});
-  if (options.windowed) app.add_plugins(engine::render::RenderPlugin{});
+  app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{}, engine::VisibilityPlugin{},
+                  engine::ui::UiPlugin{});
+  if (options.windowed) app.add_plugins(engine::render::RenderPlugin{}, engine::render::UiRenderPlugin{});
 
   app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
                   engine::system<&camera::spawn_game_camera>());

@@ -9,6 +9,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/render/components.hpp>
 #include <engine/transform/transform.hpp>
+#include <engine/ui/node.hpp>
 
 #include "camera.hpp"
 #include "core/game_state.hpp"
@@ -16,16 +17,13 @@
 
 namespace overlay {
 
-namespace {
-
 using game_ui::game_overlay::GameViewport;
 
-}  // namespace
-
 std::optional<ViewportSize> game_viewport_size(engine::World& world) {
-  auto nodes = world.query<engine::Entity>(engine::With<GameViewport>{});
-  if (!nodes.single()) return std::nullopt;
-  return std::nullopt;
+  auto node = world.single<const engine::ui::ComputedNode>(engine::With<GameViewport>{});
+  if (!node) return std::nullopt;
+  const auto& computed = std::get<0>(*node);
+  return ViewportSize{computed.size.width, computed.size.height, computed.inverse_scale_factor};
 }
 
 std::uint32_t whole_pixels(float length) {

@@ -6,6 +6,8 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/render/components.hpp>
+#include <engine/render/ui_pass.hpp>
+#include <engine/ui/pointer.hpp>
 
 #include "headless_client.hpp"
 #include "overlay.hpp"
@@ -73,6 +75,8 @@ TEST_F(Cameras, ThreeCamerasDrawTheirLayersInOrder) {
     }
   }
   EXPECT_EQ(w.get<Camera2d>(hud)->clear.color, Color::transparent());
+  EXPECT_TRUE(w.has<UiCamera>(ui)) << "the UI tree is drawn by the UI camera";
+  EXPECT_FALSE(w.has<UiCamera>(game));
 }
 
 TEST_F(Cameras, GameImageIsFixedAndLinearHudImageStartsAtOnePixel) {
@@ -106,6 +110,7 @@ TEST_F(Cameras, ScreenMessageRootHangsBelowTheHudCameraOnTop) {
   EXPECT_EQ(*w.get<engine::Transform>(root), engine::Transform::from_xyz(0, 0, 4866064.0f));
   EXPECT_EQ(*w.get<engine::Visibility>(root), engine::Visibility::Inherited);
   EXPECT_EQ(*w.get<RenderLayers>(root), RenderLayers::layer(2));
+  EXPECT_EQ(*w.get<engine::ui::Pickable>(root), engine::ui::Pickable::ignore());
 }
 
 TEST_F(Cameras, OutliveGameSessions) {

@@ -9,8 +9,10 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/render/components.hpp>
+#include <engine/ui/node.hpp>
 
 #include "camera.hpp"
+#include "game_ui/game_overlay.hpp"
 #include "headless_client.hpp"
 
 namespace {
@@ -165,4 +167,44 @@ TEST(HudFitting, NothingWithoutExactlyOneHudCamera) {
   EXPECT_EQ(*w.get<engine::Transform>(first), engine::Transform{});
 }
 
+// The real systems over a laid-out game-view node: they run after the
+// layout of the same frame and before transforms propagate, and only in the
+// game.
+TEST(HudFitting, FollowsTheLaidOutNodeInTheGameOnly) {
+  struct Case {
+    const char* name;
+    float scale_factor;
+    Hud want;
+  };
+  const Case cases[] = {
+      {"scale factor 1", 1.0f, {600, 440, 0.8f, 1.0, 0.2f}},
+      {"scale factor 2", 2.0f, {1200, 880, 0.8f, 2.0, 0.1f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudWorld hud;
+    auto& w = hud.world();
+    w.insert_resource(engine::ui::UiViewport{{1280, 720}, c.scale_factor});
+    engine::ui::Node node;
+    node.style.width = engine::ui::Length::px(300);
+    node.style.height = engine::ui::Length::px(220);
+    const auto view = w.spawn(node, game_ui::game_overlay::GameViewport{});
+
+    hud.client.t.step_frames(2);
+    expect_hud(hud.hud(), Hud{});
+
+    // Resized in the frame that enters the game: only a fit after this
+    // frame's layout sees the new size.
+    auto& style = w.get_mut<engine::ui::Node>(view).edit().style;
+    style.width = engine::ui::Length::px(600);
+    style.height = engine::ui::Length::px(440);
+    hud.client.enter(core::GameState::InGame);
+    expect_hud(hud.hud(), c.want);
+    const auto root = hud.client.single<overlay::ViewportTextRoot>();
+    EXPECT_FLOAT_EQ(w.get<engine::GlobalTransform>(root)->scale_x(), c.want.root_scale)
+        << "scaled before transforms propagate";
+  }
+}
+
 }  // namespace
+
