@@ -1,9 +1,13 @@
 // The panel button's size and its look following the pointer.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <engine/assets/server.hpp>
 #include <engine/ui/look.hpp>
+#include <engine/ui/text.hpp>
 
 #include "game_ui/button.hpp"
 #include "game_ui/style.hpp"
@@ -19,7 +23,8 @@ using engine::ui::BackgroundColor;
 using engine::ui::BorderColor;
 using engine::ui::Color;
 
-Entity spawn_button(ToolkitApp& app, std::string label, std::optional<ButtonSize> size) {
+Entity spawn_button(ToolkitApp& app, std::string label, std::optional<ButtonSize> size,
+                    std::optional<game_ui::assets::ImageHandle> icon = std::nullopt) {
   return app.build([&](engine::Commands& c) {
     // Placed away from the corner so the pointer can come from outside.
     engine::ui::Node holder;
@@ -27,30 +32,39 @@ Entity spawn_button(ToolkitApp& app, std::string label, std::optional<ButtonSize
     holder.style.left = engine::ui::Length::px(100);
     holder.style.top = engine::ui::Length::px(100);
     const Entity parent = c.spawn(std::move(holder));
-    const Entity button = spawn_panel_button(c, std::move(label), std::nullopt, app.ui(), size);
+    const Entity button = spawn_panel_button(c, std::move(label), std::move(icon), app.ui(), size);
     c.add_child(parent, button);
     return button;
   });
 }
 
-TEST(PanelButton, TextButtonsKeepTheirMinimumWidthAndGrowForLongLabels) {
+TEST(PanelButton, ButtonsKeepTheirMinimumSizeAndGrowForTheirFace) {
   const struct {
+    const char* name;
     const char* label;
+    bool icon;
     std::optional<ButtonSize> size;
     float width, height;
   } cases[] = {
-      {"Ok", ButtonSize{64, 22}, 64, 22},
+      {"short label", "Ok", false, ButtonSize{64, 22}, 64, 22},
       // 19 characters of 8 pixels and the 1-pixel bevel on both sides.
-      {"A much longer label", ButtonSize{64, 22}, 19 * 8 + 2, 22},
-      // Without a size the button hugs its label.
-      {"Ok", std::nullopt, 2 * 8 + 2, 16 + 2},
+      {"long label", "A much longer label", false, ButtonSize{64, 22}, 19 * 8 + 2, 22},
+      {"no size: hugs its label", "Ok", false, std::nullopt, 2 * 8 + 2, 16 + 2},
+      // A 20 x 12 icon in place of the label.
+      {"icon", "Logout", true, std::nullopt, 20 + 2, 12 + 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
+    SCOPED_TRACE(c.name);
     ToolkitApp app;
-    const Entity button = spawn_button(app, c.label, c.size);
+    std::optional<game_ui::assets::ImageHandle> icon;
+    if (c.icon) {
+      auto& server = app.world().res_mut<engine::assets::AssetServer>().bypass();
+      icon = server.add(engine::assets::Image::filled(20, 12, {255, 255, 255, 255}));
+    }
+    const Entity button = spawn_button(app, c.label, c.size, icon);
     EXPECT_EQ(app.computed(button).size.width, c.width);
     EXPECT_EQ(app.computed(button).size.height, c.height);
+    EXPECT_EQ(app.find<engine::ui::UiText>(button).empty(), c.icon) << "an icon replaces the label";
   }
 }
 
