@@ -14,6 +14,7 @@
 
 #include "camera.hpp"
 #include "core/game_state.hpp"
+#include "game_ui/plugin.hpp"
 #include "logging.hpp"
 #include "overlay.hpp"
 
@@ -70,7 +71,8 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
                   engine::system<&camera::spawn_game_camera>());
 
-  app.add_plugins(overlay::OverlayPlugin{});
+  // The client's plugins, in their fixed order of registration.
+  app.add_plugins(game_ui::GameUiPlugin{}, overlay::OverlayPlugin{});
 
   app.init_state(core::GameState::LoadingAssets);
   app.add_systems(engine::OnEnter(core::GameState::LoginScreen), engine::system<&log_login_screen>());
