@@ -185,6 +185,12 @@ struct Appearances {
   engine::assets::AssetServer asset_server;
 
   Appearances(SpriteConfigs configs, SheetMap sheets, engine::assets::AssetServer asset_server);
+  // One model per app; said out loud because a map of sheets claims to be
+  // copyable until a copy is actually made.
+  Appearances(const Appearances&) = delete;
+  Appearances& operator=(const Appearances&) = delete;
+  Appearances(Appearances&&) = default;
+  Appearances& operator=(Appearances&&) = default;
 
   /// An item's description. An item the sprite file lacks stops the program:
   /// the installation's configuration files disagree.
