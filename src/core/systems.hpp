@@ -1,7 +1,8 @@
-// The ping: the last measured round trip to the game server, shared with the
-// connection task that measures it, and the timer that paces the pings while
-// the game runs. The round trip is a single atomic word: the task stores it
-// from its own thread, the frame loop loads it, no other ordering is needed.
+// The measured round trip to the game server. The connection task writes it
+// from a worker thread each time the answer to a ping arrives and the frame
+// loop reads it for display, so the value lives behind a shared atomic that
+// both sides hold; plain relaxed loads and stores are all it needs.
+// Pings go out on a 2 s timer of the fixed-step clock while the game runs.
 #pragma once
 
 #include <atomic>
@@ -11,21 +12,25 @@
 
 #include <engine/time/timer.hpp>
 
+namespace engine {
+class World;
+}
+
 namespace core::systems {
 
-/// The last round trip to the game server in microseconds (0 before the first
-/// answer and after a session ends). Copies share one value.
-struct PingState {
-  std::shared_ptr<std::atomic<std::uint64_t>> round_trip_us = std::make_shared<std::atomic<std::uint64_t>>(0);
+/// The shared round-trip value of a game connection.
+using PingValue = std::shared_ptr<std::atomic<std::uint64_t>>;
 
-  std::uint64_t load() const { return round_trip_us->load(std::memory_order_relaxed); }
-  void store(std::uint64_t micros) const { round_trip_us->store(micros, std::memory_order_relaxed); }
+/// The last measured round trip to the game server, in microseconds (0 until
+/// one is measured).
+struct PingState {
+  PingValue value = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 /// How often a ping goes out while in the game.
 inline constexpr std::chrono::seconds kPingInterval{2};
 
-/// Paces the pings on the fixed-step clock.
+/// Paces the pings on the fixed-step clock; nothing elapsed at first.
 struct PingTimer {
   engine::Timer timer{kPingInterval, engine::TimerMode::Repeating};
 };

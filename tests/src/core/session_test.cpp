@@ -45,7 +45,7 @@ TEST(PlayerStatuses, EveryUpdateReplacesTheFlagsAndCountsAsAChange) {
 TEST(SessionCleanup, PutsTheSessionStateBackToItsFirstValues) {
   engine::World world;
   const core::systems::PingState ping;
-  ping.store(4200);
+  ping.value->store(4200);
   world.insert_resource(ping);
   core::systems::PingTimer timer;
   timer.timer.tick(milliseconds{1500});
@@ -61,7 +61,7 @@ TEST(SessionCleanup, PutsTheSessionStateBackToItsFirstValues) {
   core::session::cleanup_session(world);
   // The shared round trip is reset at once, for every holder of it (the
   // connection task keeps a copy); the rest waits for the commands.
-  EXPECT_EQ(ping.load(), 0U);
+  EXPECT_EQ(ping.value->load(), 0U);
   EXPECT_TRUE(world.has_resource<core::session::ActiveCharacter>());
   world.flush();
 
