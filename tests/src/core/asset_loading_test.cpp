@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
-#include "src/temp_dir.hpp"
+#include "src/core/config_folder.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
@@ -20,26 +20,20 @@ using core::GameState;
 using core::assets::GameAssetsLoaded;
 using core::assets::LoadTasks;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
-
-// A working directory holding the three configuration files (the fixtures
-// unless a test replaces one), and a world as it stands at start-up.
+// The three configuration files in a folder of their own, and a world as it
+// stands at start-up.
 struct LoadFlow : testing::Test {
-  test_files::TempDir dir;
+  core_tests::ConfigFolder folder;
   engine::World world;
 
   LoadFlow() {
-    std::filesystem::create_directories(dir / "assets/configs");
-    for (const char* name : {"sprite.json", "sheets.json", "items.json"}) {
-      std::filesystem::copy_file(kFixtures / name, configs() / name);
-    }
-    world.insert_resource(engine::assets::AssetServer(dir / "assets"));
+    world.insert_resource(engine::assets::AssetServer(folder.assets()));
     world.insert_resource(GameAssetsLoaded{});
     world.insert_resource(engine::State<GameState>(GameState::LoadingAssets));
     world.insert_resource(engine::NextState<GameState>{});
   }
 
-  std::filesystem::path configs() const { return dir / "assets/configs"; }
+  std::filesystem::path configs() const { return folder.configs(); }
 
   std::optional<GameState> requested() const { return world.res<engine::NextState<GameState>>().pending(); }
 
@@ -66,18 +60,9 @@ struct LoadFlow : testing::Test {
   }
 };
 
-// The files are read relative to the working directory, for the whole load.
-struct WorkingDirectory {
-  std::filesystem::path previous = std::filesystem::current_path();
-  explicit WorkingDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
-  ~WorkingDirectory() { std::filesystem::current_path(previous); }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-};
-
 TEST_F(LoadFlow, ReadsTheThreeFilesInTheBackgroundThenAsksForTheLoginScreen) {
   support::LogCapture log;
-  WorkingDirectory cwd(dir.path);
+  core_tests::WorkingDirectory cwd(folder.dir.path);
   core::assets::start_load_tasks(world);
   step_until([&] { return requested().has_value(); });
 
@@ -147,9 +132,7 @@ TEST_F(LoadFlowDeathTest, UnusableFilesStopTheProgramWithTheirMessage) {
       {"sprite.json", R"({"items": []})", "malformed sprite.json"},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"sprite.json", "sheets.json", "items.json"}) {
-      std::filesystem::copy_file(kFixtures / name, configs() / name, std::filesystem::copy_options::overwrite_existing);
-    }
+    folder.restore();
     if (c.content) {
       test_files::write_file(configs() / c.file, *c.content);
     } else {
@@ -157,7 +140,7 @@ TEST_F(LoadFlowDeathTest, UnusableFilesStopTheProgramWithTheirMessage) {
     }
     EXPECT_EXIT(
         {
-          world.insert_resource(core::assets::spawn_load_tasks(dir.path));
+          world.insert_resource(core::assets::spawn_load_tasks(folder.dir.path));
           for (int i = 0; i < 2000; ++i) {
             fixed_step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -172,7 +155,7 @@ TEST_F(LoadFlowDeathTest, AFinishedTaskWithoutAResultIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Results taken before the poller gets them: nothing is left to collect.
   auto drained = [&](bool sprites) {
-    auto tasks = core::assets::spawn_load_tasks(dir.path);
+    auto tasks = core::assets::spawn_load_tasks(folder.dir.path);
     while (!tasks.sprites.is_finished() || !tasks.sheets.is_finished() || !tasks.items.is_finished()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
