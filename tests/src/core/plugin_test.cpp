@@ -95,8 +95,8 @@ TEST_F(CoreApp, AnimatorsAdvanceOnlyInTheGame) {
   config.pattern_x = config.pattern_y = config.pattern_z = config.layers = 1;
   config.sprite_ids = {1, 2};
   config.animation = {core::sprite::UniformAnimation{2, milliseconds{100}, {}}};
-  const auto e =
-      world().spawn(core::animation::SpriteAnimator(std::make_shared<const core::sprite::SpriteConfig>(config), 0, 0, 0));
+  const auto shared = std::make_shared<const core::sprite::SpriteConfig>(config);
+  const auto e = world().spawn(core::animation::SpriteAnimator(shared, 0, 0, 0));
   loaded();
   t.step_for(seconds{1});
   EXPECT_EQ(world().get<core::animation::SpriteAnimator>(e)->phase, 0U);

@@ -28,7 +28,8 @@ TEST(PlayerStatuses, EveryUpdateReplacesTheFlagsAndCountsAsAChange) {
   engine::Tick reader = 0;
   auto seen_change = [&] {
     bool changed = false;
-    reader = core_tests::run_system(world, reader, [&](engine::World& w) { changed = w.resource_changed<PlayerStatuses>(); });
+    reader = core_tests::run_system(world, reader,
+                                    [&](engine::World& w) { changed = w.resource_changed<PlayerStatuses>(); });
     return changed;
   };
   seen_change();
@@ -50,7 +51,8 @@ TEST(SessionCleanup, PutsTheSessionStateBackToItsFirstValues) {
   core::systems::PingTimer timer;
   timer.timer.tick(milliseconds{1500});
   world.insert_resource(timer);
-  world.insert_resource(core::spells::SpellBook{std::vector<core::spells::SpellInfo>{{4, "Haste", "utani hur", 14, 6, false, core::spells::SpellGroup::Support}}});
+  const core::spells::SpellInfo haste{4, "Haste", "utani hur", 14, 6, false, core::spells::SpellGroup::Support};
+  world.insert_resource(core::spells::SpellBook{std::vector{haste}});
   core::spells::SpellCooldowns cooldowns;
   cooldowns.spells[4] = {seconds{1}, seconds{5}};
   cooldowns.group(core::spells::SpellGroup::Support) = core::spells::Cooldown{seconds{1}, seconds{2}};
