@@ -13,7 +13,9 @@
 #include <engine/window/plugin.hpp>
 
 #include "camera.hpp"
+#include "core/asset_loading.hpp"
 #include "core/game_state.hpp"
+#include "core/plugin.hpp"
 #include "game_ui/plugin.hpp"
 #include "logging.hpp"
 #include "overlay.hpp"
@@ -72,9 +74,11 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
                   engine::system<&camera::spawn_game_camera>());
 
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(game_ui::GameUiPlugin{}, overlay::OverlayPlugin{});
+  app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, overlay::OverlayPlugin{});
 
   app.init_state(core::GameState::LoadingAssets);
+  // Loading ends by removing it, so it must exist before the first frame.
+  app.init_resource<core::assets::GameAssetsLoaded>();
   app.add_systems(engine::OnEnter(core::GameState::LoginScreen), engine::system<&log_login_screen>());
 }
 

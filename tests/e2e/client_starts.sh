@@ -91,10 +91,9 @@ grep -q 'Geometry: 1280x720' <<<"$geometry" || fail "the window is not 1280x720:
 log_has() { grep -q "$1" "$client_log"; }
 wait_for 30 log_has 'engine::window' || fail "client.log holds no line of the window"
 
-# Asset loading is not part of this build yet: the client must merely keep
-# running in its first state for a while.
-sleep 3
-client_alive || fail "the client ended while loading"
+step "waiting for the login screen"
+wait_for 90 log_has 'login screen reached' || fail "the client did not reach the login screen"
+client_alive || fail "the client ended after reaching the login screen"
 
 step "taking a screenshot"
 /usr/bin/import -window "$window" "$artefacts/login_screen.png" || fail "the screenshot could not be taken"

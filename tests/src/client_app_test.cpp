@@ -1,6 +1,9 @@
 #include "client_app.hpp"
 
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <engine/time/frame_diagnostics.hpp>
 #include <engine/state/state.hpp>
 
+#include "core/asset_loading.hpp"
 #include "headless_client.hpp"
 
 namespace {
@@ -17,24 +21,42 @@ using core::GameState;
 TEST(ClientApp, TheFirstFrameAlreadyLoadsAssets) {
   client_tests::HeadlessClient client;
   struct Seen {
-    std::optional<GameState> startup;
-    std::optional<GameState> first_update;
+    std::optional<GameState> state;
+    std::optional<core::assets::GameAssetsLoaded> loaded;
   };
-  auto seen = std::make_shared<Seen>();
-  client.t.app().add_systems(engine::Startup, [seen](engine::World& w) {
-    seen->startup = engine::current_state<GameState>(w);
-  });
-  client.t.app().add_systems(engine::Update, [seen](engine::World& w) {
-    if (!seen->first_update) seen->first_update = engine::current_state<GameState>(w);
-  });
+  auto startup = std::make_shared<Seen>();
+  auto first_update = std::make_shared<Seen>();
+  auto look = [](std::shared_ptr<Seen> seen) {
+    return [seen](engine::World& w) {
+      if (seen->state) return;
+      seen->state = engine::current_state<GameState>(w);
+      if (const auto* loaded = w.resource<core::assets::GameAssetsLoaded>()) seen->loaded = *loaded;
+    };
+  };
+  client.t.app().add_systems(engine::Startup, look(startup));
+  client.t.app().add_systems(engine::Update, look(first_update));
 
   client.t.step();
 
-  EXPECT_EQ(seen->startup, GameState::LoadingAssets);
-  EXPECT_EQ(seen->first_update, GameState::LoadingAssets);
-  client.t.step_frames(3);
-  EXPECT_EQ(engine::current_state<GameState>(client.world()), GameState::LoadingAssets)
-      << "nothing leaves the first state on its own";
+  for (const auto& seen : {startup, first_update}) {
+    EXPECT_EQ(seen->state, GameState::LoadingAssets);
+    ASSERT_TRUE(seen->loaded.has_value());
+    EXPECT_FALSE(seen->loaded->items_loaded);
+    EXPECT_FALSE(seen->loaded->sprites_loaded);
+  }
+}
+
+TEST(ClientApp, LoadsTheAssetConfigurationsIntoTheLoginScreen) {
+  client_tests::HeadlessClient client;
+  for (int frame = 0; frame < 2000 && engine::current_state<GameState>(client.world()) == GameState::LoadingAssets;
+       ++frame) {
+    client.t.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(engine::current_state<GameState>(client.world()), GameState::LoginScreen);
+  EXPECT_FALSE(client.world().has_resource<core::assets::GameAssetsLoaded>());
+  const auto log = test_files::read_file(client.log_folder / "client.log");
+  EXPECT_NE(log.find("client_app: login screen reached"), std::string::npos) << log;
 }
 
 TEST(ClientApp, TheLogFileIsOpenBeforeTheFirstFrame) {
@@ -53,13 +75,5 @@ TEST(ClientApp, FrameTimesReachTheDiagnostic) {
   EXPECT_NEAR(*diagnostics.fps(), 50.0, 1e-6);
 }
 
-TEST(ClientApp, EnteringTheLoginScreenIsLogged) {
-  client_tests::HeadlessClient client;
-  client.t.step();
-  client.enter(GameState::LoginScreen);
-
-  const auto log = test_files::read_file(client.log_folder / "client.log");
-  EXPECT_NE(log.find("client_app: login screen reached"), std::string::npos) << log;
-}
 
 }  // namespace
