@@ -1,0 +1,22 @@
+// The measured round trip to the game server. The connection task writes it
+// from a worker thread each time the answer to a ping arrives and the frame
+// loop reads it for display, so the value lives behind a shared atomic that
+// both sides hold; plain relaxed loads and stores are all it needs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace core::systems {
+
+/// The shared round-trip value of a game connection.
+using PingValue = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+/// The last measured round trip to the game server, in microseconds (0 until
+/// one is measured).
+struct PingState {
+  PingValue value = std::make_shared<std::atomic<std::uint64_t>>(0);
+};
+
+}  // namespace core::systems

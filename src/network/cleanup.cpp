@@ -1,0 +1,18 @@
+// The ends of a game connection that other parts of the client decide: a
+// lost link, an outdated client. Each only queues the removal of
+// `ConnectionState`; removing it when it is already gone does nothing.
+#include "logging.hpp"
+#include "network/systems.hpp"
+
+namespace network::systems {
+
+void on_connection_lost_cleanup(engine::World& world, engine::On<events::ConnectionLost>&) {
+  world.commands().remove_resource<ConnectionState>();
+}
+
+void on_client_outdated(engine::World& world, engine::On<events::ClientOutdated>&) {
+  logging::logger("network::systems")->error("Client is outdated: the server sent game data this client does not have");
+  world.commands().remove_resource<ConnectionState>();
+}
+
+}  // namespace network::systems
