@@ -328,6 +328,27 @@ TEST(Connection, RemovingTheStateEndsTheTaskQuietly) {
   EXPECT_EQ(lines_of(logs, spdlog::level::info).back(), "loop ended");
 }
 
+TEST(Connection, SecondConnectReplacesTheFirstConnection) {
+  LogCapture logs;
+  std::atomic<int> closed{0};
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take_until_closed(side);
+    ++closed;
+  });
+  Client client(server.address());
+
+  client.connect("first");
+  ASSERT_TRUE(eventually([&] { return server.frames().size() == 1; }));
+  client.connect("second");
+
+  ASSERT_TRUE(eventually([&] { return closed.load() == 1 && server.frames().size() == 2; }));
+  EXPECT_EQ(server.frames()[1], body_of(client::Login{"second"}));
+  EXPECT_TRUE(eventually([&] { return count_starting(lines_of(logs, spdlog::level::info), "loop ended") == 1; }));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  client.send(client::GetPlayerPosition{});
+  EXPECT_TRUE(eventually([&] { return server.frames().size() == 3; })) << "the new connection carries requests";
+}
+
 TEST(Connection, UnreachableServerIsReportedAsALostConnection) {
   std::string closed_port;
   {
