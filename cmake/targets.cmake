@@ -24,8 +24,15 @@ function(velmoran_test name)
   target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # gtest_discover_tests flattens its PROPERTIES into one list, so an
+  # ENVIRONMENT of several variables would break apart into bogus property
+  # names. Running the program (for discovery and for each test) through
+  # `env` sets every variable intact.
+  if(ARG_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENV}" LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

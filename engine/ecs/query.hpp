@@ -40,7 +40,8 @@ struct Fetch {  // T: mutable component -> Mut<T>
   static constexpr bool required = true;
   using Component = T;
   static Item get(World& w, Storage<T>* s, std::uint32_t index) {
-    return Item(s->get(index), s->ticks(index), w.last_run(), w.this_run());
+    auto [value, ticks] = s->lookup(index);
+    return Item(value, ticks, w.last_run(), w.this_run());
   }
 };
 template <class T>
@@ -62,8 +63,10 @@ struct Fetch<Opt<T>> {
   static constexpr bool required = false;
   using Component = T;
   static Item get(World& w, Storage<T>* s, std::uint32_t index) {
-    if (!s || !s->contains(index)) return {};
-    return Item(s->get(index), s->ticks(index), w.last_run(), w.this_run());
+    if (!s) return {};
+    auto [value, ticks] = s->lookup(index);
+    if (!value) return {};
+    return Item(value, ticks, w.last_run(), w.this_run());
   }
 };
 template <class T>

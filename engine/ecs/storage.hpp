@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <engine/ecs/entity.hpp>
@@ -117,6 +118,13 @@ class Storage final : public ErasedStorage {
     if (!contains(index)) return nullptr;
     return std::launder(reinterpret_cast<T*>(slot(sparse_[index] - 1).bytes));
   }
+  /// The value and its ticks with one look-up; both null when absent.
+  std::pair<T*, ComponentTicks*> lookup(std::uint32_t index) {
+    if (index >= sparse_.size() || sparse_[index] == 0) return {nullptr, nullptr};
+    Slot& sl = slot(sparse_[index] - 1);
+    return {std::launder(reinterpret_cast<T*>(sl.bytes)), &sl.ticks};
+  }
+
   ComponentTicks* ticks(std::uint32_t index) override {
     if (!contains(index)) return nullptr;
     return &slot(sparse_[index] - 1).ticks;

@@ -98,6 +98,14 @@ void World::insert_child(Entity parent, std::size_t index, Entity child) {
     return;
   }
   if (parent == child) return;
+  // Attaching an entity below its own descendant would close a loop that
+  // recursive despawn and propagation would follow forever.
+  for (Entity up = this->parent(parent); !up.is_null(); up = this->parent(up)) {
+    if (up == child) {
+      logger("engine::ecs")->warn("cannot attach entity {} below its own descendant {}", child, parent);
+      return;
+    }
+  }
   auto* link = get<ChildOf>(child);
   if (!link || link->parent != parent) {
     detach_from_parent(child);

@@ -17,4 +17,11 @@ inline constexpr char32_t replacement_character = U'\uFFFD';
 /// each give one U+FFFD per maximal ill-formed subpart.
 std::u32string decode_utf8_lossy(std::string_view bytes);
 
+/// `bytes` as valid UTF-8: the same replacements as `decode_utf8_lossy`,
+/// encoded back to UTF-8.
+std::string to_valid_utf8(std::string_view bytes);
+
+/// Appends the UTF-8 encoding of one code point.
+void append_utf8(std::string& out, char32_t cp);
+
 }  // namespace engine::text

@@ -1,0 +1,366 @@
+// Frame time of the 2D renderer against a bare OpenGL loop doing the same
+// work: N 32x32 sprites from one 1024x1024 atlas, alpha blended into a
+// 960x704 image, which is then blitted (letterboxed) into a 1280x720 window
+// and presented. Each frame refills every instance on the CPU, and ends with
+// glFinish so the GPU's work is inside the measured time. Rounds of the two
+// loops alternate so that the machine's drift affects both alike.
+//
+// Run from the release preset with SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS
+// (llvmpipe's thread count) is fixed to 16 unless already set.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <engine/render/readback.hpp>
+#include <engine/render/renderer.hpp>
+#include <engine/window/window.hpp>
+
+namespace {
+
+using namespace engine::render;
+
+constexpr int kAtlasSize = 1024;
+constexpr int kCell = 32;
+constexpr int kImageW = 960;
+constexpr int kImageH = 704;
+constexpr int kWindowW = 1280;
+constexpr int kWindowH = 720;
+constexpr int kWarmUp = 10;
+constexpr int kFrames = 200;
+constexpr int kRounds = 3;
+// The image scaled to the window's height, centred.
+constexpr int kShownW = kImageW * kWindowH / kImageH;
+constexpr PixelRect kShown{(kWindowW - kShownW) / 2, 0, kShownW, kWindowH};
+
+// One sprite as both loops draw it.
+struct Sprite {
+  float x, y;     // bottom-left corner in image pixels
+  float u, v;     // top-left texel of its atlas cell
+  float depth;
+};
+
+std::vector<Sprite> make_sprites(int n) {
+  std::uint32_t s = 12345;
+  auto next = [&] { return s = s * 1664525u + 1013904223u; };
+  std::vector<Sprite> out;
+  for (int i = 0; i < n; ++i) {
+    const int cell = static_cast<int>(next() >> 8) % ((kAtlasSize / kCell) * (kAtlasSize / kCell));
+    out.push_back({static_cast<float>((next() >> 8) % (kImageW - kCell)),
+                   static_cast<float>((next() >> 8) % (kImageH - kCell)),
+                   static_cast<float>(cell % (kAtlasSize / kCell) * kCell),
+                   static_cast<float>(cell / (kAtlasSize / kCell) * kCell),
+                   static_cast<float>((next() >> 8) % 1000)});
+  }
+  return out;
+}
+
+// Tiles of coloured discs with transparent corners, so blending has work.
+std::vector<std::uint8_t> make_atlas() {
+  std::vector<std::uint8_t> px(std::size_t{kAtlasSize} * kAtlasSize * 4);
+  for (int y = 0; y < kAtlasSize; ++y) {
+    for (int x = 0; x < kAtlasSize; ++x) {
+      const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
+      const int cell = (y / kCell) * 32 + x / kCell;
+      std::uint8_t* p = &px[(std::size_t{static_cast<std::size_t>(y)} * kAtlasSize + x) * 4];
+      p[0] = static_cast<std::uint8_t>(cell * 37);
+      p[1] = static_cast<std::uint8_t>(cell * 91);
+      p[2] = static_cast<std::uint8_t>(cell * 53);
+      p[3] = cx * cx + cy * cy < 14 * 14 ? 255 : (cx * cx + cy * cy < 15 * 15 ? 128 : 0);
+    }
+  }
+  return px;
+}
+
+struct Stats {
+  std::vector<double> frame_ms;
+};
+std::map<std::string, Stats> g_stats;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class Frame>
+void measure(benchmark::State& state, const std::string& key, Frame&& frame) {
+  for (int i = 0; i < kWarmUp; ++i) frame();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double s = std::chrono::duration<double>(t1 - t0).count();
+    ms.push_back(s * 1000);
+    state.SetIterationTime(s);
+  }
+  state.counters["median_ms"] = median(ms);
+  auto& all = g_stats[key].frame_ms;
+  all.insert(all.end(), ms.begin(), ms.end());
+}
+
+// ---------------------------------------------------------------- engine --
+
+struct EngineScene {
+  Renderer renderer;
+  Texture atlas;
+  RenderTarget image;
+};
+std::optional<engine::Window> g_window;
+std::unique_ptr<EngineScene> g_engine;
+
+void engine_frame(const std::vector<Sprite>& sprites, DrawList& draws) {
+  EngineScene& sc = *g_engine;
+  draws.clear();
+  for (const Sprite& s : sprites) {
+    Drawable d;
+    d.depth = s.depth;
+    d.position = {s.x, s.y};
+    d.size = {kCell, kCell};
+    d.anchor = Anchor::bottom_left();
+    d.uv = UvRect::from_pixels(s.u, s.v, kCell, kCell, kAtlasSize, kAtlasSize);
+    d.texture = &sc.atlas;
+    draws.push(d);
+  }
+  Camera cam;
+  cam.centre = {kImageW / 2.0f, kImageH / 2.0f};
+  cam.target = &sc.image;
+  cam.clear_color = Color::rgba8(20, 30, 40);
+  (void)sc.renderer.render({&cam, 1}, draws, kWindowW, kWindowH);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  sc.renderer.blit_to_window(sc.image, kShown, kWindowH);
+  g_window->present();
+  glFinish();
+}
+
+void bm_engine(benchmark::State& state) {
+  const auto sprites = make_sprites(static_cast<int>(state.range(0)));
+  DrawList draws;
+  measure(state, "engine/" + std::to_string(state.range(0)),
+          [&] { engine_frame(sprites, draws); });
+}
+
+// -------------------------------------------------------------- bare GL --
+
+constexpr const char* kBareVertex = R"(#version 430 core
+struct Quad { vec4 rect; vec4 uv; vec4 color; };
+layout(std430, binding = 0) readonly buffer Quads { Quad quads[]; };
+uniform vec2 u_size;
+out vec2 v_uv;
+out vec4 v_color;
+const vec2 C[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+void main() {
+  Quad q = quads[gl_InstanceID];
+  vec2 c = C[gl_VertexID];
+  vec2 p = q.rect.xy + c * q.rect.zw;
+  v_uv = vec2(mix(q.uv.x, q.uv.z, c.x), mix(q.uv.w, q.uv.y, c.y));
+  v_color = q.color;
+  gl_Position = vec4(p / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kBareFragment = R"(#version 430 core
+layout(binding = 0) uniform sampler2D u_tex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o;
+void main() { o = texture(u_tex, v_uv) * v_color; }
+)";
+
+struct BareGl {
+  GLuint program = 0, vao = 0, ssbo = 0, atlas = 0, color = 0, fbo = 0;
+  GLint size_location = -1;
+  std::vector<float> records;
+
+  BareGl() {
+    auto stage = [](GLenum type, const char* src) {
+      GLuint s = glCreateShader(type);
+      glShaderSource(s, 1, &src, nullptr);
+      glCompileShader(s);
+      return s;
+    };
+    const GLuint vs = stage(GL_VERTEX_SHADER, kBareVertex);
+    const GLuint fs = stage(GL_FRAGMENT_SHADER, kBareFragment);
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    size_location = glGetUniformLocation(program, "u_size");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &ssbo);
+    const auto atlas_px = make_atlas();
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas_px.data());
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~BareGl() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &color);
+    glDeleteTextures(1, &atlas);
+    glDeleteBuffers(1, &ssbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
+
+  void frame(const std::vector<Sprite>& sprites) {
+    records.clear();
+    for (const Sprite& s : sprites) {
+      const float u0 = s.u / kAtlasSize, v0 = s.v / kAtlasSize;
+      const float du = float{kCell} / kAtlasSize;
+      records.insert(records.end(),
+                     {s.x, s.y, kCell, kCell, u0, v0, u0 + du, v0 + du, 1, 1, 1, 1});
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, ssbo);
+    const auto bytes = static_cast<GLsizeiptr>(records.size() * sizeof(float));
+    glBufferData(GL_SHADER_STORAGE_BUFFER, bytes, records.data(), GL_STREAM_DRAW);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, ssbo);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kImageW, kImageH);
+    glClearColor(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program);
+    glUniform2f(size_location, kImageW, kImageH);
+    glBindVertexArray(vao);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sprites.size()));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBlitFramebuffer(0, 0, kImageW, kImageH, kShown.x, kWindowH, kShown.x + kShown.width, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_window->present();
+    glFinish();
+  }
+};
+std::unique_ptr<BareGl> g_bare;
+
+// The bare loop does not sort; it is handed the sprites already in the
+// renderer's drawing order, so both loops draw identical pixels.
+std::vector<Sprite> in_depth_order(std::vector<Sprite> sprites) {
+  std::stable_sort(sprites.begin(), sprites.end(),
+                   [](const Sprite& a, const Sprite& b) { return a.depth < b.depth; });
+  return sprites;
+}
+
+void bm_bare_gl(benchmark::State& state) {
+  const auto sprites = in_depth_order(make_sprites(static_cast<int>(state.range(0))));
+  measure(state, "bare_gl/" + std::to_string(state.range(0)),
+          [&] { g_bare->frame(sprites); });
+}
+
+bool set_up() {
+  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "16", 1);
+  std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
+  engine::WindowSettings ws;
+  ws.title = "render bench";
+  ws.width = kWindowW;
+  ws.height = kWindowH;
+  ws.present_mode = engine::PresentMode::AutoNoVsync;
+  auto window = engine::Window::create(ws);
+  if (!window) {
+    std::fprintf(stderr, "%s\n", window.error().message.c_str());
+    return false;
+  }
+  g_window.emplace(std::move(*window));
+  std::printf("video driver: %s\n", std::string(g_window->video_driver()).c_str());
+
+  const auto shader = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets" /
+                      "shaders" / "sprite.glsl";
+  auto renderer = Renderer::create(shader);
+  auto atlas = Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8,
+                               TextureFilter::Nearest, make_atlas());
+  auto image = RenderTarget::create(kImageW, kImageH);
+  for (const RenderError* e : {renderer ? nullptr : &renderer.error(),
+                               atlas ? nullptr : &atlas.error(),
+                               image ? nullptr : &image.error()}) {
+    if (e) {
+      std::fprintf(stderr, "%s\n", e->message.c_str());
+      return false;
+    }
+  }
+  g_engine = std::make_unique<EngineScene>(
+      EngineScene{std::move(*renderer), std::move(*atlas), std::move(*image)});
+  g_bare = std::make_unique<BareGl>();
+
+  // Both loops must draw the same image, or the comparison means nothing.
+  const auto sprites = make_sprites(20000);
+  DrawList draws;
+  engine_frame(sprites, draws);
+  const Image engine_image = read_target_pixels(g_engine->image);
+  g_bare->frame(in_depth_order(sprites));
+  Image bare_image{kImageW, kImageH, std::vector<std::uint8_t>(engine_image.rgba.size())};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_bare->fbo);
+  glReadPixels(0, 0, kImageW, kImageH, GL_RGBA, GL_UNSIGNED_BYTE, bare_image.rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // The bare image holds its bottom row first; compare row by row.
+  bool same = true;
+  const std::size_t stride = kImageW * 4;
+  for (int y = 0; y < kImageH && same; ++y) {
+    same = std::equal(engine_image.rgba.begin() + y * stride,
+                      engine_image.rgba.begin() + (y + 1) * stride,
+                      bare_image.rgba.begin() + (kImageH - 1 - y) * stride);
+  }
+  std::printf("both loops draw the same image: %s\n", same ? "yes" : "NO");
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!set_up()) return 1;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int n : {2000, 20000}) {
+      benchmark::RegisterBenchmark("engine", bm_engine)
+          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("bare_gl", bm_bare_gl)
+          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+
+  std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
+  for (int n : {2000, 20000}) {
+    const double e = median(g_stats["engine/" + std::to_string(n)].frame_ms);
+    const double b = median(g_stats["bare_gl/" + std::to_string(n)].frame_ms);
+    if (e == 0 || b == 0) continue;
+    std::printf("%6d sprites: engine %.2f ms, bare GL %.2f ms, ratio %.2f (target <= 1.25)\n", n,
+                e, b, e / b);
+  }
+  g_bare.reset();
+  g_engine.reset();
+  g_window.reset();
+  benchmark::Shutdown();
+  return 0;
+}

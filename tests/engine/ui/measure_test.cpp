@@ -1,0 +1,51 @@
+// The fixed-width measurer the layout tests rely on for exact text sizes.
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/layout_fixture.hpp"
+
+namespace {
+
+using namespace engine::ui;
+
+constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+
+TEST(FixedWidthMeasurer, LinesAndWrapping) {
+  const struct {
+    const char* name;
+    const char* text;
+    float max_width;
+    TextWrap wrap;
+    float scale;
+    Size want;
+  } cases[] = {
+      {"empty text has no lines", "", kNoLimit, TextWrap::Word, 1, {0, 0}},
+      {"one line", "abc", kNoLimit, TextWrap::Word, 1, {30, 20}},
+      {"a newline starts a line", "ab\ncde", kNoLimit, TextWrap::Word, 1, {30, 40}},
+      {"a trailing newline adds an empty line", "ab\n", kNoLimit, TextWrap::Word, 1, {20, 40}},
+      {"wraps at spaces to fit", "aaa bbb ccc", 70, TextWrap::Word, 1, {70, 40}},
+      {"an exact fit stays on one line", "aaa bbb", 70, TextWrap::Word, 1, {70, 20}},
+      {"a width a hair short of a fit still fits", "aaa bbb", 69.999f, TextWrap::Word, 1, {70, 20}},
+      {"a word wider than the limit stays whole", "aaaaaaaa bb", 50, TextWrap::Word, 1, {80, 40}},
+      {"zero width puts every word on its own line", "aa b ccc", 0, TextWrap::Word, 1, {30, 60}},
+      {"no-wrap text ignores the width", "aaa bbb", 30, TextWrap::None, 1, {70, 20}},
+      {"code points count, not bytes",
+       "\xc3\xa4\xc3\xb6\xc3\xbc",
+       kNoLimit,
+       TextWrap::Word,
+       1,
+       {30, 20}},
+      {"the scale multiplies both sides", "ab", kNoLimit, TextWrap::Word, 2, {40, 40}},
+      {"wrapping compares physical widths", "aa bb", 80, TextWrap::Word, 2, {40, 80}},
+  };
+  FixedWidthMeasurer measurer(10, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStyle style;
+    style.wrap = c.wrap;
+    EXPECT_EQ(measurer.measure(c.text, style, c.max_width, c.scale), c.want);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Fixture for tests that draw real pixels: a small window on SDL's offscreen
+// driver with its GL context, and the renderer with the built-in sprite
+// shader. Pixel helpers compare RGBA values with a small tolerance for the
+// rounding of 8-bit blending.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <engine/render/readback.hpp>
+#include <engine/render/renderer.hpp>
+#include <engine/window/window.hpp>
+
+namespace test_support {
+
+using Rgba = std::array<int, 4>;
+
+/// Whether every channel of `got` is within `tolerance` of `want`.
+inline ::testing::AssertionResult pixel_near(const engine::render::Image& image, std::uint32_t x,
+                                             std::uint32_t y, Rgba want, int tolerance = 2) {
+  const auto p = image.pixel(x, y);
+  for (int i = 0; i < 4; ++i) {
+    if (std::abs(int{p[i]} - want[i]) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "pixel (" << x << ", " << y << ") is " << int{p[0]} << "," << int{p[1]} << ","
+             << int{p[2]} << "," << int{p[3]} << " where " << want[0] << "," << want[1] << ","
+             << want[2] << "," << want[3] << " was expected";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+/// RGBA8 pixels of a `w` x `h` image filled with `colour`.
+inline std::vector<std::uint8_t> solid_pixels(std::uint32_t w, std::uint32_t h, Rgba colour) {
+  std::vector<std::uint8_t> out;
+  out.reserve(std::size_t{w} * h * 4);
+  for (std::uint32_t i = 0; i < w * h; ++i) {
+    for (int c : colour) out.push_back(static_cast<std::uint8_t>(c));
+  }
+  return out;
+}
+
+class GlTest : public ::testing::Test {
+ public:
+  static constexpr std::uint32_t kWidth = 64;
+  static constexpr std::uint32_t kHeight = 48;
+
+  /// The image row (top first) of window pixel row `y` counted from the bottom.
+  static constexpr std::uint32_t row(std::uint32_t y) { return kHeight - 1 - y; }
+
+ protected:
+  void SetUp() override {
+    engine::WindowSettings settings;
+    settings.title = "pixel test";
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.present_mode = engine::PresentMode::AutoNoVsync;
+    auto w = engine::Window::create(settings);
+    ASSERT_TRUE(w.has_value()) << w.error().message;
+    window_.emplace(std::move(*w));
+    ASSERT_EQ(window_->video_driver(), "offscreen");
+    auto r = engine::render::Renderer::create();
+    ASSERT_TRUE(r.has_value()) << r.error().message;
+    renderer_.emplace(std::move(*r));
+  }
+
+  void TearDown() override {
+    renderer_.reset();
+    window_.reset();
+  }
+
+  /// Draws `draws` through `cameras` and reads the window back.
+  engine::render::Image draw(std::span<const engine::render::Camera> cameras,
+                             const engine::render::DrawList& draws) {
+    auto ok = renderer_->render(cameras, draws, kWidth, kHeight);
+    EXPECT_TRUE(ok.has_value()) << ok.error().message;
+    return engine::render::read_window_pixels(kWidth, kHeight);
+  }
+
+  /// A camera over the window with one world unit per pixel and the world
+  /// origin at the window's bottom-left corner.
+  static engine::render::Camera pixel_camera() {
+    engine::render::Camera c;
+    c.centre = {kWidth / 2.0f, kHeight / 2.0f};
+    return c;
+  }
+
+  /// A texture, failing the test when it cannot be made.
+  static engine::render::Texture texture(std::uint32_t w, std::uint32_t h,
+                                         const std::vector<std::uint8_t>& pixels,
+                                         engine::render::TextureFormat format =
+                                             engine::render::TextureFormat::Rgba8) {
+    auto t = engine::render::Texture::create(w, h, format, engine::render::TextureFilter::Nearest,
+                                             pixels);
+    EXPECT_TRUE(t.has_value()) << t.error().message;
+    return t ? std::move(*t) : engine::render::Texture{};
+  }
+
+  std::optional<engine::Window> window_;
+  std::optional<engine::render::Renderer> renderer_;
+};
+
+/// A drawable covering the window pixels [x, x+w) x [y, y+h), with y counted
+/// from the bottom of the window.
+inline engine::render::Drawable quad(float x, float y, float w, float h,
+                                     engine::render::Color color, float depth = 0) {
+  engine::render::Drawable d;
+  d.position = {x, y};
+  d.size = {w, h};
+  d.anchor = engine::render::Anchor::bottom_left();
+  d.color = color;
+  d.depth = depth;
+  return d;
+}
+
+}  // namespace test_support

@@ -1,0 +1,213 @@
+#include "tools/devserver/game/session.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "tools/make_assets/catalog.hpp"
+#include "tools/devserver/game/world.hpp"
+#include "tools/devserver/log.hpp"
+
+namespace devserver::game {
+
+namespace {
+
+using namespace protocol;
+namespace ids = make_assets::catalog;
+
+/// The most bytes of an undecodable frame the transcript shows.
+constexpr std::size_t kShownBytes = 64;
+
+std::string hex_of(std::span<const std::uint8_t> body) {
+  std::string text = fmt::format("{:02x}", fmt::join(body.first(std::min(body.size(), kShownBytes)), " "));
+  if (body.size() > kShownBytes) text += fmt::format(" ... ({} bytes)", body.size());
+  return text;
+}
+
+server::DescribePlayer describe_player(const accounts::Character& character, Position position) {
+  server::DescribePlayer p;
+  p.agent_id = player_agent_id(character.id);
+  p.position = position;
+  p.facing = Facing::South;
+  p.name = character.name;
+  p.level = character.level;
+  p.health = {185, 185};
+  p.mana = {90, 90};
+  p.outfit = {ids::outfits::human, 78, 69, 58, 76};
+  p.speed = 220;
+  p.capacity = 400;
+  p.inventory_head = ids::items::helmet;
+  p.inventory_backpack = ids::items::backpack;
+  p.inventory_chest = ids::items::armor;
+  p.inventory_right_hand = ids::items::shield;
+  p.inventory_left_hand = ids::items::sword;
+  p.inventory_legs = ids::items::leg_guards;
+  p.inventory_feet = ids::items::boots;
+  return p;
+}
+
+}  // namespace
+
+std::uint16_t player_agent_id(std::uint32_t character_id) {
+  return static_cast<std::uint16_t>(1000 + character_id);
+}
+
+void send(Output& out, const ServerMessage& message) {
+  auto frame = encode_frame(message);
+  if (!frame) {
+    // The server's own messages are small; only a script could overflow, and scripts
+    // are encoded when they are read.
+    logger("devserver::game")->error("cannot send {}: {}", kind_name(message), protocol::message(frame.error()));
+    return;
+  }
+  out.frames.push_back(std::move(*frame));
+}
+
+Session::Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript)
+    : number_(number), accounts_(accounts), script_(script), transcript_(transcript) {}
+
+Output Session::on_frame(std::span<const std::uint8_t> body) {
+  Output out;
+  auto request = decode_client_message(body);
+  if (!request) {
+    transcript_.write(number_, fmt::format("undecodable frame ({}): {}", request.error().message(), hex_of(body)));
+    logger("devserver::game")->warn("session #{}: undecodable frame: {}", number_, request.error().message());
+    out.ending = Ending::Close;
+    return out;
+  }
+  transcript_.write(number_, describe(*request));
+  if (!logged_in()) {
+    if (const auto* login = std::get_if<client::Login>(&*request)) {
+      log_in(*login, out);
+    } else {
+      // The login must come first: nothing else is served to an unknown peer.
+      logger("devserver::game")->warn("session #{}: {} before the login", number_, kind_name(*request));
+      send(out, server::LoginError{});
+      out.ending = Ending::Close;
+    }
+    return out;
+  }
+  answer(*request, out);
+  run_steps(script::Trigger::Kind::Request, kind_name(*request), out);
+  return out;
+}
+
+void Session::log_in(const client::Login& login, Output& out) {
+  character_ = accounts_.redeem_game_token(login.auth_token);
+  if (!character_) {
+    logger("devserver::game")->info("session #{}: login refused: unknown or used game token", number_);
+    send(out, server::LoginError{});
+    out.ending = Ending::Close;
+    return;
+  }
+  logger("devserver::game")->info("session #{}: {} logged in", number_, character_->name);
+  out.logged_in = true;
+  position_ = world::kSpawn;
+  run_steps(script::Trigger::Kind::Login, {}, out);
+  if (out.ending != Ending::None) return;
+
+  send(out, describe_player(*character_, position_));
+  for (const std::uint8_t floor : world::floors_seen_from(position_.z)) {
+    send(out, world::describe_floor(position_, floor));
+  }
+  const auto& patrols = world::patrols();
+  for (std::size_t i = 0; i < patrols.size(); ++i) {
+    wolves_.push_back(Wolf{i, patrols[i].start});
+    server::SpawnAgent spawn;
+    spawn.agent_id = patrols[i].agent_id;
+    spawn.outfit = {ids::outfits::wolf, 0, 0, 0, 0};
+    spawn.position = patrols[i].start;
+    spawn.facing = Facing::South;
+    spawn.name = std::string(patrols[i].name);
+    spawn.health = world::kWolfHealth;
+    spawn.speed = world::kWolfSpeed;
+    spawn.kind = AgentKind::Creature;
+    send(out, spawn);
+  }
+}
+
+void Session::answer(const ClientMessage& request, Output& out) {
+  if (std::holds_alternative<client::Ping>(request)) {
+    send(out, server::Pong{});
+  } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {
+    walk(move->direction, out);
+  } else if (std::holds_alternative<client::GetPlayerPosition>(request)) {
+    send(out, server::PlayerPosition{position_});
+  } else if (const auto* line = std::get_if<client::Say>(&request)) {
+    say(*line, out);
+  } else if (std::holds_alternative<client::Logout>(request)) {
+    logger("devserver::game")->info("session #{}: {} logged out", number_, character_->name);
+    out.ending = Ending::Close;
+  }
+}
+
+void Session::walk(WalkDirection direction, Output& out) {
+  const Position to = world::step(position_, direction);
+  if (!world::walkable(to) || occupied(to)) {
+    send(out, server::PlayerWalkDenied{});
+    return;
+  }
+  position_ = to;
+  send(out, world::walk_ack(to, direction));
+}
+
+void Session::say(const client::Say& line, Output& out) {
+  server::ChatMessage echo;
+  echo.author = character_->name;
+  echo.message_type = line.target.kind;
+  echo.text = line.message;
+  switch (line.target.kind) {
+    case ChatType::Local: echo.position = position_; break;
+    case ChatType::Channel: echo.channel = line.target.channel; break;
+    // The client shows its own private lines itself; there is nobody else to tell.
+    case ChatType::Private: return;
+  }
+  send(out, echo);
+}
+
+bool Session::occupied(Position p) const {
+  return std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+}
+
+Output Session::on_wolf_step() {
+  Output out;
+  if (!logged_in()) return out;
+  const auto& patrols = world::patrols();
+  for (Wolf& wolf : wolves_) {
+    const world::Patrol& patrol = patrols[wolf.patrol];
+    const WalkDirection direction = patrol.route[wolf.next];
+    const Position to = world::step(wolf.position, direction);
+    // A wolf whose way is blocked waits for the next round.
+    if (!world::walkable(to) || to == position_ || occupied(to)) continue;
+    send(out, server::MoveAgent{patrol.agent_id, direction, wolf.position, 0});
+    wolf.position = to;
+    wolf.next = (wolf.next + 1) % patrol.route.size();
+  }
+  return out;
+}
+
+Output Session::on_script_step(std::size_t index) {
+  Output out;
+  if (index < script_.steps.size()) run(script_.steps[index], out);
+  return out;
+}
+
+void Session::run_steps(script::Trigger::Kind kind, std::string_view request, Output& out) const {
+  for (const script::Step& step : script_.steps) {
+    if (out.ending != Ending::None) return;
+    if (step.trigger.kind == kind && step.trigger.request == request) run(step, out);
+  }
+}
+
+void Session::run(const script::Step& step, Output& out) const {
+  if (out.ending != Ending::None) return;
+  logger("devserver::game")->info("session #{}: script: {}", number_, step.action.text);
+  switch (step.action.kind) {
+    case script::Action::Kind::Send: out.frames.push_back(step.action.frame); break;
+    case script::Action::Kind::Close: out.ending = Ending::Close; break;
+    case script::Action::Kind::Drop: out.ending = Ending::Drop; break;
+  }
+}
+
+}  // namespace devserver::game
