@@ -228,7 +228,11 @@ class Query<World_, QueryTypes<Ts...>, Fs...> {
     for (auto it = begin(); it != end(); ++it) ++n;
     return n;
   }
-  bool empty() { return begin() == end(); }
+  bool empty() {
+    // begin() sets the end position; the operands of == are unsequenced.
+    const iterator first = begin();
+    return first == end();
+  }
   /// The matching entities, in iteration order.
   std::vector<Entity> entities() {
     std::vector<Entity> out;

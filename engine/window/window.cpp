@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <utility>
 
@@ -218,6 +219,13 @@ struct Window::Impl {
 };
 
 std::expected<Window, WindowError> Window::create(const WindowSettings& settings) {
+  if (!settings.app_name.empty()) {
+    // Read when the video system starts: the hint for the system's lists of
+    // programs, the variable for the X11 window class. A name the user set in
+    // the environment wins.
+    SDL_SetHint(SDL_HINT_APP_NAME, settings.app_name.c_str());
+    ::setenv("SDL_VIDEO_X11_WMCLASS", settings.app_name.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return std::unexpected(window_error(WindowErrorKind::VideoInit));
   }
@@ -237,6 +245,7 @@ std::expected<Window, WindowError> Window::create(const WindowSettings& settings
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (!settings.visible) flags |= SDL_WINDOW_HIDDEN;
   // Window coordinates are logical on high-density displays; the override is
   // the best guess of that ratio before the window exists, and the size is
   // corrected below once the real ratio is known.

@@ -33,6 +33,9 @@ enum class SystemCursor : std::uint8_t {
 
 struct WindowSettings {
   std::string title = "Window";
+  /// The name the desktop groups the program's windows under; empty leaves
+  /// the system's default.
+  std::string app_name;
   /// Size in physical pixels.
   std::uint32_t width = 1280;
   std::uint32_t height = 720;
@@ -43,6 +46,9 @@ struct WindowSettings {
   std::uint32_t min_height = 0;
   bool resizable = true;
   PresentMode present_mode = PresentMode::AutoVsync;
+  /// False opens the window hidden: it then only carries a GL context (an
+  /// app that draws into images alone).
+  bool visible = true;
 };
 
 enum class WindowErrorKind : std::uint8_t { VideoInit, CreateWindow, CreateContext };

@@ -98,6 +98,17 @@ TEST(WorldQuery, FiltersAndOptionalItems) {
   EXPECT_EQ(w.query<const Name>().count(), 0u);  // never stored: empty, no crash
 }
 
+TEST(WorldQuery, EmptyAnswersForTheFilteredMatches) {
+  World w;
+  EXPECT_TRUE(w.query<Entity>(With<Tag>{}).empty());  // never stored
+  w.spawn(Pos{1});
+  w.spawn(Pos{2}, Tag{});
+  EXPECT_FALSE(w.query<Entity>(With<Pos>{}).empty());
+  EXPECT_FALSE(w.query<const Pos>(With<Tag>{}).empty());
+  // Entities hold the component but none passes the filter.
+  EXPECT_TRUE(w.query<const Pos>(With<Tag>{}, Without<Tag>{}).empty());
+}
+
 TEST(WorldQuery, SingleNeedsExactlyOneMatch) {
   World w;
   EXPECT_FALSE(w.single<Entity>(With<Tag>{}));

@@ -1,0 +1,269 @@
+// Frame time of a whole app drawing through the render plugin against the
+// renderer driven directly, in one process and one GL context: N 32x32
+// sprite entities from one 1024x1024 atlas image, drawn by a camera into a
+// 960x704 image, which a window camera shows at 981x720 in a 1280x720
+// window. The app's frame is everything `App::update` does (input, asset
+// poll, transform and visibility propagation, gathering the sprites, both
+// camera passes, present); the direct loop builds the same draw list and
+// renders the same two cameras. Both end with glFinish. Rounds alternate so
+// the machine's drift affects both alike.
+//
+// Run from the release preset with SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS
+// (llvmpipe's thread count) is fixed to 16 unless already set.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <engine/app/app.hpp>
+#include <engine/assets/plugin.hpp>
+#include <engine/assets/server.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/render/readback.hpp>
+#include <engine/render/renderer.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/window/plugin.hpp>
+
+namespace {
+
+using namespace engine;
+using namespace engine::render;
+
+constexpr int kAtlasSize = 1024;
+constexpr int kCell = 32;
+constexpr int kColumns = kAtlasSize / kCell;
+constexpr int kImageW = 960;
+constexpr int kImageH = 704;
+constexpr int kWindowW = 1280;
+constexpr int kWindowH = 720;
+constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
+constexpr int kWarmUp = 10;
+constexpr int kFrames = 200;
+constexpr int kRounds = 3;
+
+struct Placed {
+  float x, y;  // bottom-left corner, image pixels from the image's centre
+  int cell;
+  float depth;
+};
+
+std::vector<Placed> make_sprites(int n) {
+  std::uint32_t s = 12345;
+  auto next = [&] { return s = s * 1664525u + 1013904223u; };
+  std::vector<Placed> out;
+  for (int i = 0; i < n; ++i) {
+    const int cell = static_cast<int>((next() >> 8) % (kColumns * kColumns));
+    out.push_back({static_cast<float>((next() >> 8) % (kImageW - kCell)) - kImageW / 2.0f,
+                   static_cast<float>((next() >> 8) % (kImageH - kCell)) - kImageH / 2.0f, cell,
+                   static_cast<float>((next() >> 8) % 1000)});
+  }
+  return out;
+}
+
+// Discs with transparent corners, so blending has work.
+assets::Image make_atlas() {
+  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
+  auto px = image.pixels_mut();
+  for (int y = 0; y < kAtlasSize; ++y) {
+    for (int x = 0; x < kAtlasSize; ++x) {
+      const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
+      const int cell = (y / kCell) * kColumns + x / kCell;
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4];
+      p[0] = static_cast<std::uint8_t>(cell * 37);
+      p[1] = static_cast<std::uint8_t>(cell * 91);
+      p[2] = static_cast<std::uint8_t>(cell * 53);
+      p[3] = cx * cx + cy * cy < 14 * 14 ? 255 : (cx * cx + cy * cy < 15 * 15 ? 128 : 0);
+    }
+  }
+  return image;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::map<std::string, std::vector<double>> g_ms;
+
+template <class Frame>
+void measure(benchmark::State& state, const std::string& key, Frame&& frame) {
+  for (int i = 0; i < kWarmUp; ++i) frame();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    glFinish();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ms.push_back(s * 1000);
+    state.SetIterationTime(s);
+  }
+  state.counters["median_ms"] = median(ms);
+  auto& all = g_ms[key];
+  all.insert(all.end(), ms.begin(), ms.end());
+}
+
+struct Bench {
+  App app;
+  assets::Handle<assets::Image> atlas;
+  assets::Handle<assets::Image> view;
+  std::vector<Entity> sprites;
+  // The direct loop's own renderer and GPU copies, in the app's context.
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Texture> atlas_texture;
+  std::unique_ptr<RenderTarget> image;
+  DrawList draws;
+};
+std::unique_ptr<Bench> g;
+
+const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+void populate(int n) {
+  World& w = g->app.world();
+  for (Entity e : g->sprites) w.despawn(e);
+  g->sprites.clear();
+  const auto layout = assets::TextureAtlasLayout::from_grid({kCell, kCell}, kColumns, kColumns);
+  for (const Placed& p : make_sprites(n)) {
+    Sprite s;
+    s.image = g->atlas;
+    s.anchor = Anchor::bottom_left();
+    s.atlas = TextureAtlas{layout, static_cast<std::size_t>(p.cell)};
+    g->sprites.push_back(w.spawn(std::move(s), Transform::from_xyz(p.x, p.y, p.depth)));
+  }
+}
+
+void direct_frame(const std::vector<Placed>& sprites) {
+  DrawList& draws = g->draws;
+  draws.clear();
+  for (const Placed& p : sprites) {
+    Drawable d;
+    d.depth = p.depth;
+    d.position = {p.x, p.y};
+    d.size = {kCell, kCell};
+    d.anchor = Anchor::bottom_left();
+    d.uv = UvRect::from_pixels(static_cast<float>(p.cell % kColumns * kCell),
+                               static_cast<float>(p.cell / kColumns * kCell), kCell, kCell, kAtlasSize, kAtlasSize);
+    d.texture = g->atlas_texture.get();
+    draws.push(d);
+  }
+  Drawable shown;
+  shown.size = {kShownW, kWindowH};
+  shown.texture = &g->image->texture();
+  shown.layers = RenderLayers::layer(1);
+  draws.push(shown);
+  Camera game;
+  game.area = Vec2{kImageW, kImageH};
+  game.target = g->image.get();
+  game.clear_color = Color::rgba8(20, 30, 40);
+  Camera ui;
+  ui.layers = RenderLayers::layer(1);
+  ui.order = 1;
+  const Camera cameras[] = {game, ui};
+  (void)g->renderer->render(cameras, draws, kWindowW, kWindowH);
+  g->app.world().res<NativeWindow>().window->present();
+}
+
+void bm_app(benchmark::State& state) {
+  populate(static_cast<int>(state.range(0)));
+  measure(state, "app/" + std::to_string(state.range(0)), [] { g->app.update(); });
+}
+
+void bm_direct(benchmark::State& state) {
+  const auto sprites = make_sprites(static_cast<int>(state.range(0)));
+  measure(state, "direct/" + std::to_string(state.range(0)), [&] { direct_frame(sprites); });
+}
+
+bool set_up() {
+  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "16", 1);
+  std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
+  g = std::make_unique<Bench>();
+  WindowSettings ws;
+  ws.title = "render app bench";
+  ws.width = kWindowW;
+  ws.height = kWindowH;
+  ws.present_mode = PresentMode::AutoNoVsync;
+  g->app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(kRoot / "assets"),
+                     RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
+  World& w = g->app.world();
+  auto& server = w.res_mut<assets::AssetServer>().bypass();
+  g->atlas = server.add(make_atlas());
+  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
+  view.set_render_target(true);
+  g->view = server.add(std::move(view));
+
+  Camera2d game;
+  game.target = ImageTarget{g->view};
+  game.fixed_area = Vec2{kImageW, kImageH};
+  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
+  w.spawn(game);
+  Camera2d ui;
+  ui.order = 1;
+  w.spawn(ui, RenderLayers::layer(1));
+  Sprite shown;
+  shown.image = g->view;
+  shown.custom_size = Vec2{kShownW, kWindowH};
+  w.spawn(shown, Transform{}, RenderLayers::layer(1));
+  g->app.update();  // the app's GL side starts here
+
+  auto renderer = Renderer::create(kRoot / "assets" / "shaders" / "sprite.glsl");
+  const auto* atlas_pixels = server.get(g->atlas);
+  auto atlas = atlas_pixels ? Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8, TextureFilter::Nearest,
+                                              atlas_pixels->pixels())
+                            : std::unexpected(RenderError{RenderErrorKind::PixelCount, "the atlas has no pixels"});
+  auto image = RenderTarget::create(kImageW, kImageH);
+  if (!renderer || !atlas || !image) {
+    std::fprintf(stderr, "the direct loop cannot be set up\n");
+    return false;
+  }
+  g->renderer = std::make_unique<Renderer>(std::move(*renderer));
+  g->atlas_texture = std::make_unique<Texture>(std::move(*atlas));
+  g->image = std::make_unique<RenderTarget>(std::move(*image));
+
+  // Both must draw the same image, or the comparison means nothing.
+  populate(20000);
+  g->app.world().res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g->view, {}});
+  g->app.update();
+  std::vector<Screenshot> shots;
+  MessageReader<Screenshot> reader;
+  shots = reader.read(g->app.world().res<Messages<Screenshot>>());
+  direct_frame(make_sprites(20000));
+  const Image direct = read_target_pixels(*g->image);
+  const bool same = !shots.empty() && shots.back().image.rgba == direct.rgba;
+  std::printf("both draw the same image: %s\n", same ? "yes" : "NO");
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!set_up()) return 1;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int n : {2000, 20000}) {
+      benchmark::RegisterBenchmark("app", bm_app)
+          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("direct", bm_direct)
+          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
+  for (int n : {2000, 20000}) {
+    const double a = median(g_ms["app/" + std::to_string(n)]);
+    const double d = median(g_ms["direct/" + std::to_string(n)]);
+    if (a == 0 || d == 0) continue;
+    std::printf("%6d sprites: app %.2f ms, direct renderer %.2f ms, ratio %.2f\n", n, a, d, a / d);
+  }
+  g.reset();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,199 @@
+#include "game_ui/modal.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_state.hpp>
+#include <engine/state/state.hpp>
+#include <engine/ui/focus.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/pointer.hpp>
+#include <engine/ui/text.hpp>
+
+#include "core/game_state.hpp"
+#include "game_ui/button.hpp"
+#include "game_ui/observe.hpp"
+#include "game_ui/style.hpp"
+
+namespace game_ui::modal {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+using namespace engine::ui;
+
+constexpr std::uint32_t kUiCameraLayer = 1;
+constexpr std::int32_t kModalBaseZ = 100;
+
+Length pct(float v) { return Length::percent(v); }
+Length px(float v) { return Length::px(v); }
+
+UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = ImageMode::Tile}; }
+
+// 100 + order, held at the largest 32-bit value rather than wrapping to a
+// negative z-order that would put the dialog under the whole interface.
+std::int32_t modal_z(std::uint64_t order) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(std::min(kMax, kModalBaseZ + std::min(order, kMax)));
+}
+
+void trigger_response(World& world, DialogResponse response, Entity root) {
+  world.commands().trigger(DialogButtonPressed{std::move(response), root});
+}
+
+}  // namespace
+
+Frame spawn_frame(engine::Commands& commands, const assets::GameUiAssets& ui, std::string title, Style layout) {
+  const Entity frame = commands.spawn(Node{std::move(layout)}, style::raised_bevel());
+
+  Node body;
+  body.style.width = pct(100);
+  body.style.flex_direction = FlexDirection::Column;
+  const Entity body_node = commands.spawn(std::move(body), tiled(ui.background_light));
+
+  Node bar;
+  bar.style.width = pct(100);
+  bar.style.height = px(20);
+  bar.style.padding = {px(6), px(6), px(0), px(0)};
+  bar.style.flex_direction = FlexDirection::Row;
+  bar.style.align_items = AlignItems::Center;
+  bar.style.justify_content = JustifyContent::SpaceBetween;
+  bar.style.flex_shrink = 0;
+  const Entity title_bar = commands.spawn(std::move(bar), tiled(ui.background_dark));
+  const Entity title_text = commands.spawn(Node{}, UiText{.text = std::move(title),
+                                                          .font = ui.font_bold,
+                                                          .size = 11,
+                                                          .weight = engine::text::FontWeight::Bold,
+                                                          .color = Color::white()});
+  commands.add_child(title_bar, title_text);
+
+  Node outer;
+  outer.style.width = pct(100);
+  outer.style.border = {px(2), px(2), px(0), px(2)};
+  outer.style.flex_direction = FlexDirection::Column;
+  const Entity outer_box = commands.spawn(std::move(outer), BorderColor::all(style::kDarkBevel));
+
+  Node inner;
+  inner.style.width = pct(100);
+  inner.style.border = Edges::all(px(1));
+  inner.style.flex_direction = FlexDirection::Column;
+  const Entity inner_box = commands.spawn(std::move(inner), style::sunken_bevel());
+
+  Node content_node;
+  content_node.style.width = pct(100);
+  content_node.style.padding = Edges::all(px(10));
+  content_node.style.flex_direction = FlexDirection::Column;
+  const Entity content = commands.spawn(std::move(content_node), ModalContent{});
+
+  commands.add_child(frame, body_node);
+  commands.add_child(outer_box, inner_box);
+  commands.add_child(inner_box, content);
+  commands.add_child(body_node, title_bar);
+  commands.add_child(body_node, outer_box);
+  return {frame, title_bar, inner_box, content};
+}
+
+SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameUiAssets& ui, ModalOrder& order) && {
+  const std::uint64_t n = ++order.value;
+  ModalDialogRoot marker;
+  if (!buttons.empty()) marker.default_response = buttons.front().first;
+  marker.has_cancel = std::any_of(buttons.begin(), buttons.end(), [](const auto& b) {
+    return b.first.kind == DialogResponse::Kind::Cancel;
+  });
+  marker.order = n;
+
+  // The root covers the whole window and takes every pointer event, so
+  // nothing under the dialog can be clicked while it is open.
+  Node cover;
+  cover.style.position_type = PositionType::Absolute;
+  cover.style.width = pct(100);
+  cover.style.height = pct(100);
+  cover.style.justify_content = JustifyContent::Center;
+  cover.style.align_items = AlignItems::Center;
+  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{kUiCameraLayer},
+                                     GlobalZIndex{modal_z(n)});
+  // Dialogs of the game go with the game; those opened before it (sign-in,
+  // character list) belong to their owners and outlive any later game.
+  commands.queue([root](World& world) {
+    if (engine::current_state<core::GameState>(world) == core::GameState::InGame)
+      world.insert(root, engine::StateScoped{core::GameState::InGame});
+  });
+
+  Style frame_layout;
+  frame_layout.width = width;
+  frame_layout.border = Edges::all(px(2));
+  frame_layout.flex_direction = FlexDirection::Column;
+  const Frame frame = spawn_frame(commands, ui, std::move(title), std::move(frame_layout));
+  commands.add_child(root, frame.frame);
+
+  Node row;
+  row.style.width = pct(100);
+  row.style.padding = {px(10), px(10), px(0), px(10)};
+  row.style.flex_direction = FlexDirection::Row;
+  row.style.column_gap = px(6);
+  row.style.justify_content = JustifyContent::End;
+  const Entity button_row = commands.spawn(std::move(row));
+  commands.add_child(frame.inner_box, button_row);
+
+  for (auto& [response, label] : buttons) {
+    const Entity button = button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
+                                                     button::ButtonSize{.min_width = 64, .height = 22});
+    observe_later<Pointer<Click>>(commands, button,
+                                  [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
+                                    on.stop_propagation();
+                                    trigger_response(world, response, root);
+                                  });
+    commands.add_child(button_row, button);
+  }
+  return {root, frame.content};
+}
+
+Entity ModalDialog::message(std::string title, std::string message, engine::Commands& commands,
+                            const assets::GameUiAssets& ui, ModalOrder& order) {
+  ModalDialog dialog{.title = std::move(title), .width = px(300), .buttons = {}};
+  dialog.buttons.emplace_back(DialogResponse::ok(), "Ok");
+  const SpawnedDialog spawned = std::move(dialog).spawn(commands, ui, order);
+  const Entity text = commands.spawn(Node{}, UiText{.text = std::move(message),
+                                                    .font = ui.font_bold,
+                                                    .size = 11,
+                                                    .weight = engine::text::FontWeight::Normal,
+                                                    .color = style::kLabelGrey});
+  commands.add_child(spawned.content, text);
+  return spawned.root;
+}
+
+void modal_keyboard(World& world) {
+  const auto* input = world.resource<engine::InputState>();
+  if (!input) return;
+  const bool escape = input->keys.just_pressed(engine::KeyCode::Escape);
+  const bool enter = input->keys.just_pressed(engine::KeyCode::Enter);
+  if (!escape && !enter) return;
+
+  Entity top;
+  const ModalDialogRoot* top_marker = nullptr;
+  for (auto [e, marker] : world.query<Entity, const ModalDialogRoot>()) {
+    if (!top_marker || marker.order > top_marker->order) {
+      top = e;
+      top_marker = &marker;
+    }
+  }
+  if (!top_marker) return;
+
+  // Escape wins over an Enter of the same frame.
+  if (escape) {
+    if (top_marker->has_cancel) {
+      trigger_response(world, DialogResponse::cancel(), top);
+    } else if (top_marker->default_response == DialogResponse::ok()) {
+      trigger_response(world, DialogResponse::ok(), top);
+    }
+    return;
+  }
+  const auto* focus = world.resource<InputFocus>();
+  const bool typing = focus && focus->has();
+  if (!typing && top_marker->default_response) trigger_response(world, *top_marker->default_response, top);
+}
+
+}  // namespace game_ui::modal

@@ -1,0 +1,119 @@
+// A headless app with the UI plugin for tests: fixed-width text (8 x 16
+// logical pixels a character), an 800 x 600 viewport, input fed through the
+// input plugin as the window would feed it (taken in at the next frame's
+// start), and helpers that spawn nodes and log pointer events as "Click b"
+// or "Click dialog (bubbled)".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_state.hpp>
+#include <engine/testing/test_app.hpp>
+#include <engine/window/plugin.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/plugin.hpp>
+#include <engine/ui/pointer.hpp>
+#include <engine/ui/text.hpp>
+
+namespace ui_fixture {
+
+using namespace engine::ui;
+using engine::Entity;
+using engine::World;
+
+inline Length px(float v) { return Length::px(v); }
+inline Length pct(float v) { return Length::percent(v); }
+
+/// A style in one expression: `S().size(100, 50).abs(10, 20)`.
+struct S {
+  Style s;
+  S& size(float w, float h) {
+    s.width = px(w);
+    s.height = px(h);
+    return *this;
+  }
+  S& w(Length l) { s.width = l; return *this; }
+  S& h(Length l) { s.height = l; return *this; }
+  S& abs(float left, float top) {
+    s.position_type = PositionType::Absolute;
+    s.left = px(left);
+    s.top = px(top);
+    return *this;
+  }
+  S& column() { s.flex_direction = FlexDirection::Column; return *this; }
+  S& border(float b) { s.border = Edges::all(px(b)); return *this; }
+  S& padding(float p) { s.padding = Edges::all(px(p)); return *this; }
+  S& scroll_y() { s.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll}; return *this; }
+  S& clip() { s.overflow = {OverflowAxis::Clip, OverflowAxis::Clip}; return *this; }
+  S& none() { s.display = Display::None; return *this; }
+  S& grow(float g) { s.flex_grow = g; return *this; }
+  S& shrink(float f) { s.flex_shrink = f; return *this; }
+  operator Style() const { return s; }
+  operator Node() const { return Node{s}; }
+};
+
+class UiApp {
+ public:
+  UiApp() {
+    t.insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(8, 16)});
+    t.app().add_plugins(engine::InputPlugin{}, UiPlugin{});
+    t.insert_resource(UiViewport{{800, 600}, 1});
+  }
+
+  World& world() { return t.world(); }
+  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
+
+  /// A node under `parent` (a root when null), with extra components.
+  template <class... C>
+  Entity node(Entity parent, Node n, C&&... extra) {
+    const Entity e = world().spawn(std::move(n), std::forward<C>(extra)...);
+    if (!parent.is_null()) world().add_child(parent, e);
+    return e;
+  }
+
+  void step() { t.step(); }
+  void move(float x, float y) { send(engine::CursorMoved{{x, y}}); }
+  void leave() { send(engine::CursorLeft{}); }
+  void down(engine::MouseButton b = engine::MouseButton::Left) {
+    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+  }
+  void up(engine::MouseButton b = engine::MouseButton::Left) {
+    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
+  }
+  void key(engine::KeyCode k, bool repeat = false) {
+    send(engine::KeyboardInput{k, engine::ButtonState::Pressed, repeat});
+  }
+  void key_up(engine::KeyCode k) { send(engine::KeyboardInput{k, engine::ButtonState::Released, false}); }
+  void type(std::string text) { send(engine::TextInput{std::move(text)}); }
+
+  const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
+
+  /// Logs every pointer event that reaches `e` as "<Event> <name>", with
+  /// " (bubbled)" when it began on another entity.
+  void log_events(Entity e, std::string name) {
+    watch<Over>(e, name, "Over");
+    watch<Out>(e, name, "Out");
+    watch<Press>(e, name, "Press");
+    watch<Release>(e, name, "Release");
+    watch<Click>(e, name, "Click");
+    watch<DragStart>(e, name, "DragStart");
+    watch<Drag>(e, name, "Drag");
+    watch<DragEnd>(e, name, "DragEnd");
+    watch<Scroll>(e, name, "Scroll");
+  }
+
+  engine::testing::TestApp t;
+
+ private:
+  template <class E>
+  void watch(Entity e, const std::string& name, const char* what) {
+    world().observe<Pointer<E>>(e, [entry = std::string(what) + " " + name](World& w, engine::On<Pointer<E>>& on) {
+      engine::testing::log_event(w, on.target() == on.original_target() ? entry : entry + " (bubbled)");
+    });
+  }
+};
+
+}  // namespace ui_fixture

@@ -1,0 +1,129 @@
+// A headless app running the game's UI plugin as the client does: input,
+// assets from the repository's asset folder, the UI tree with fixed-width
+// text (8 x 16 logical pixels a character) in an 800 x 600 window, and the
+// game state. Pointer and key input go through the input plugin; helpers
+// click nodes where the last layout put them and record the toolkit's events.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <engine/assets/plugin.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/state/state.hpp>
+#include <engine/testing/test_app.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/plugin.hpp>
+#include <engine/ui/text.hpp>
+#include <engine/window/plugin.hpp>
+
+#include "core/game_state.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/modal.hpp"
+#include "game_ui/plugin.hpp"
+
+namespace toolkit_tests {
+
+using core::GameState;
+using engine::Entity;
+using engine::World;
+using engine::ui::ComputedNode;
+
+class ToolkitApp {
+ public:
+  explicit ToolkitApp(GameState start = GameState::InGame, float scale = 1) {
+    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
+                        game_ui::GameUiPlugin{});
+    t.app().init_state(start);
+    t.insert_resource(engine::ui::UiViewport{{800, 600}, scale});
+    t.step();  // start-up: the UI assets are requested
+  }
+
+  World& world() { return t.world(); }
+  const game_ui::assets::GameUiAssets& ui() { return world().res<game_ui::assets::GameUiAssets>(); }
+  game_ui::modal::ModalOrder& order() { return world().res_mut<game_ui::modal::ModalOrder>().edit(); }
+
+  /// Runs `build(commands)` the way a system would, applies its commands and
+  /// runs a frame, so what it spawned is laid out.
+  template <class F>
+  auto build(F&& build) {
+    auto result = std::forward<F>(build)(world().commands());
+    world().flush();
+    t.step();
+    return result;
+  }
+
+  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
+  void move(float x, float y) {
+    send(engine::CursorMoved{{x, y}});
+    t.step();
+  }
+  void press(engine::MouseButton b = engine::MouseButton::Left) {
+    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+    t.step();
+  }
+  void release(engine::MouseButton b = engine::MouseButton::Left) {
+    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
+    t.step();
+  }
+  /// Moves onto (`x`, `y`), then presses and releases there in one frame.
+  void click_at(float x, float y, engine::MouseButton b = engine::MouseButton::Left) {
+    move(x, y);
+    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
+    t.step();
+  }
+  /// Clicks the middle of `e` as last laid out.
+  void click(Entity e, engine::MouseButton b = engine::MouseButton::Left) {
+    const auto [x, y] = centre(e);
+    click_at(x, y, b);
+  }
+  /// Presses `keys` together in one frame, then lets them go.
+  void keys(std::initializer_list<engine::KeyCode> keys) {
+    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
+    t.step();
+    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Released, false});
+    t.step();
+  }
+
+  void enter_state(GameState state) {
+    engine::set_next_state(world(), state);
+    t.step();
+  }
+
+  const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
+  /// The middle of `e` in logical window pixels.
+  std::pair<float, float> centre(Entity e) {
+    const ComputedNode& c = computed(e);
+    return {c.center().x * c.inverse_scale_factor, c.center().y * c.inverse_scale_factor};
+  }
+
+  /// The entities below `root` (itself included) carrying `C`, in tree order.
+  template <class C>
+  std::vector<Entity> find(Entity root) {
+    std::vector<Entity> out;
+    std::function<void(Entity)> walk = [&](Entity e) {
+      if (world().has<C>(e)) out.push_back(e);
+      if (const auto* kids = world().children(e))
+        for (Entity k : *kids) walk(k);
+    };
+    walk(root);
+    return out;
+  }
+
+  /// Every `E` triggered from now on, in order.
+  template <class E>
+  std::shared_ptr<std::vector<E>> record() {
+    auto seen = std::make_shared<std::vector<E>>();
+    world().add_observer<E>([seen](World&, engine::On<E>& on) { seen->push_back(on.event()); });
+    return seen;
+  }
+
+  engine::testing::TestApp t;
+};
+
+}  // namespace toolkit_tests

@@ -1,0 +1,140 @@
+// A dock with two windows drawn with the real fonts and UI images through
+// the UI pass, compared with a reference image that was checked by eye.
+// When the reference is missing or differs, the drawn image is written to
+// the temporary folder for a look.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <engine/assets/plugin.hpp>
+#include <engine/assets/server.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/render/readback.hpp>
+#include <engine/render/ui_pass.hpp>
+#include <engine/testing/test_app.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/plugin.hpp>
+
+#include "game_ui/window/components.hpp"
+#include "game_ui/window/events.hpp"
+#include "game_ui/window/look.hpp"
+#include "game_ui/window/plugin.hpp"
+
+namespace {
+
+using namespace engine;
+using namespace game_ui::window;
+using engine::ui::Length;
+using engine::ui::Node;
+
+constexpr std::uint32_t kWidth = 200;
+constexpr std::uint32_t kHeight = 160;
+const std::filesystem::path kReference = "tests/src/game_ui/reference/dock_two_windows.png";
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Entity box(World& w, float width, float height, ui::Color color) {
+  Node n;
+  n.style.width = Length::px(width);
+  n.style.height = Length::px(height);
+  return w.spawn(n, ui::BackgroundColor{color});
+}
+
+TEST(DockPixels, TwoWindowsInADock) {
+  engine::testing::TestApp t;
+  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
+                      ui::UiPlugin{}, render::UiRenderPlugin{}, UIWindowPlugin{});
+  World& w = t.world();
+  w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
+  auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
+  target_image.set_render_target(true);
+  const auto target = w.res_mut<assets::AssetServer>().bypass().add(std::move(target_image));
+  render::Camera2d camera;
+  camera.target = render::ImageTarget{target};
+  camera.clear = render::ClearColorConfig::custom(render::Color::black());
+  w.spawn(camera, render::UiCamera{});
+
+  // The panel: the dock column from x 8 to 192 over a dark grey ground.
+  Node panel;
+  panel.style.position_type = ui::PositionType::Absolute;
+  panel.style.left = Length::px(8);
+  panel.style.width = Length::px(184);
+  panel.style.height = Length::percent(100);
+  const Entity panel_node = w.spawn(panel, ui::BackgroundColor{ui::Color::rgba8(50, 50, 60)});
+  Node dock;
+  dock.style.width = Length::percent(100);
+  dock.style.height = Length::percent(100);
+  dock.style.flex_direction = ui::FlexDirection::Column;
+  const Entity dock_node = w.spawn(dock, UIWindowDock{DockId::next()}, Index{0});
+  w.add_child(panel_node, dock_node);
+
+  t.step();  // the window assets are requested at start-up
+  const WindowAssets& look = w.res<WindowAssets>();
+  auto loaded = [&] {
+    const auto& server = w.res<assets::AssetServer>();
+    return server.load_state(look.font_bold) == assets::LoadState::Loaded &&
+           server.load_state(look.background_dark) == assets::LoadState::Loaded &&
+           server.load_state(look.background_light) == assets::LoadState::Loaded &&
+           server.load_state(look.window_icons.close) == assets::LoadState::Loaded &&
+           server.load_state(look.window_icons.minimize) == assets::LoadState::Loaded;
+  };
+  for (int i = 0; i < 1000 && !loaded(); ++i) {
+    t.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(loaded()) << "run the build first: it makes the UI images";
+
+  w.trigger(AddUIWindow{"Backpack", {}, box(w, 20, 20, ui::Color::rgba8(200, 40, 40)), 40});
+  t.step();
+  const Entity tall = box(w, 100, 120, ui::Color::rgba8(40, 160, 60));
+  w.trigger(AddUIWindow{"Chest", {}, tall, 50});
+  t.step_frames(3);
+
+  t.send(render::ScreenshotRequest{target, {}});
+  t.step();
+  const auto shots = t.read<render::Screenshot>();
+  ASSERT_FALSE(shots.empty());
+  const render::Image& got = shots.back().image;
+  ASSERT_EQ(got.width, kWidth);
+  ASSERT_EQ(got.height, kHeight);
+
+  const auto actual_path = std::filesystem::temp_directory_path() / "dock_two_windows.png";
+  const auto bytes = read_file(kReference);
+  if (bytes.empty()) {
+    ASSERT_TRUE(render::write_png(actual_path, got).has_value());
+    FAIL() << "no reference image; the drawn one is at " << actual_path;
+  }
+  const auto reference = assets::AssetLoader<assets::Image>::decode(bytes, {});
+  ASSERT_TRUE(reference.has_value());
+  ASSERT_EQ(reference->width(), kWidth);
+  ASSERT_EQ(reference->height(), kHeight);
+  const auto want = reference->pixels();
+  int off = 0;
+  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (std::abs(int{got.rgba[i + c]} - int{want[i + c]}) > 4) {
+        ++off;
+        break;
+      }
+    }
+  }
+  if (off > 20) {
+    (void)render::write_png(actual_path, got);
+    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at " << actual_path;
+  }
+}
+
+}  // namespace
