@@ -34,6 +34,10 @@ struct ActiveCharacter {
   std::uint32_t id = 0;
 };
 
+/// The set of the clean-up systems run on leaving `InGame`; its members have
+/// no order among themselves.
+struct SessionCleanup {};
+
 }  // namespace core::session
 
 template <>

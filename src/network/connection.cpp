@@ -164,8 +164,8 @@ class Loop {
 
 std::expected<PersistentConnection, tls::ConnectError> PersistentConnection::open(
     std::string_view server_address, const std::optional<std::string>& extra_ca,
-    engine::Receiver<ClientMessage> outgoing, engine::Sender<ServerMessage> incoming,
-    core::systems::PingValue ping) {
+    engine::Receiver<ClientMessage>&& outgoing, engine::Sender<ServerMessage>&& incoming,
+    core::systems::PingValue&& ping) {
   auto stream = tls::connect(server_address, extra_ca);
   if (!stream) return std::unexpected(std::move(stream.error()));
   return PersistentConnection(std::move(*stream), std::move(outgoing), std::move(incoming), std::move(ping));
@@ -185,6 +185,8 @@ std::expected<void, LinkError> run_connection_task(std::optional<GameServerEndpo
   auto connection = PersistentConnection::open(target->server_address, target->extra_ca, std::move(outgoing),
                                                 std::move(incoming), std::move(ping));
   if (!connection) {
+    // Logged while the channel ends are still held: the frame loop learns of
+    // the end only after the reason is in the log.
     log()->error("could not connect to {}: {}", target->server_address, connection.error());
     return std::unexpected(LinkError(std::move(connection.error())));
   }

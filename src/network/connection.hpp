@@ -35,12 +35,13 @@ inline constexpr std::chrono::milliseconds kWaitSlice{2};
 class PersistentConnection {
  public:
   /// Opens the TLS link to `server_address` (trusting `extra_ca` besides
-  /// the system's roots) and keeps the three values for `run`. On failure
-  /// the channel ends are dropped with the attempt.
+  /// the system's roots) and takes the three values for `run`. On failure
+  /// they are left untouched with the caller, who drops them once it has
+  /// reported the failure.
   static std::expected<PersistentConnection, tls::ConnectError> open(
       std::string_view server_address, const std::optional<std::string>& extra_ca,
-      engine::Receiver<messages::ClientMessage> outgoing, engine::Sender<messages::ServerMessage> incoming,
-      core::systems::PingValue ping);
+      engine::Receiver<messages::ClientMessage>&& outgoing, engine::Sender<messages::ServerMessage>&& incoming,
+      core::systems::PingValue&& ping);
 
   /// Carries requests to the server and messages back until the requests
   /// end, the server ends the stream, a frame cannot be read or the frame

@@ -93,6 +93,10 @@ void connect(engine::World& world);
 /// and inserts `ConnectionState`.
 void on_connect(engine::World& world, engine::On<Connect>& event);
 
+/// Ends the connection after a login error while connecting; in any other
+/// state the connection stays.
+void on_login_error_cleanup(engine::World& world, engine::On<events::LoginError>& event);
+
 /// Ends the connection after a lost link.
 void on_connection_lost_cleanup(engine::World& world, engine::On<events::ConnectionLost>& event);
 
