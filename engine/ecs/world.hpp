@@ -60,12 +60,11 @@ class Commands {
   /// (holding task handles or channel ends) are accepted too.
   template <class F>
   void queue(F&& command) {
+    // Held behind a shared pointer: std::function needs a copyable callable,
+    // and the copy trait cannot be trusted for captures such as a map of
+    // move-only values (it says yes, then the copy fails to compile).
     using Fn = std::decay_t<F>;
-    if constexpr (std::is_copy_constructible_v<Fn>) {
-      queue_.push_back(std::forward<F>(command));
-    } else {
-      queue_.push_back([held = std::make_shared<Fn>(std::forward<F>(command))](World& w) { (*held)(w); });
-    }
+    queue_.push_back([held = std::make_shared<Fn>(std::forward<F>(command))](World& w) { (*held)(w); });
   }
 
   /// Reserves an entity at once (the id is usable immediately) and queues
@@ -491,16 +490,10 @@ class World {
     auto entry = std::make_unique<detail::ObserverEntry>();
     entry->id = ObserverId{++next_observer_};
     entry->target = target;
-    using Fn = std::decay_t<F>;
-    if constexpr (std::is_copy_constructible_v<Fn>) {
-      entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable {
-        f(w, *static_cast<On<E>*>(on));
-      };
-    } else {
-      entry->fn = [f = std::make_shared<Fn>(std::forward<F>(fn))](World& w, void* on) {
-        (*f)(w, *static_cast<On<E>*>(on));
-      };
-    }
+    using Fn = std::decay_t<F>;  // held like a queued command, see `Commands::queue`
+    entry->fn = [f = std::make_shared<Fn>(std::forward<F>(fn))](World& w, void* on) {
+      (*f)(w, *static_cast<On<E>*>(on));
+    };
     ObserverId oid = entry->id;
     auto& list = observers_[id];
     if (target.is_null()) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include <engine/ecs/world.hpp>
+#include <engine/time/time.hpp>
+
 namespace core::animation {
 
 namespace {
@@ -126,6 +129,16 @@ bool SpriteAnimator::tick(nanoseconds delta) {
   timer.duration = to_nanos(config->animation.phase_duration(phase));
   update_layer_ids();
   return true;
+}
+
+void tick_sprite_animators(engine::World& world) {
+  const auto* time = world.resource<engine::Time>();
+  if (time == nullptr) return;
+  const auto delta = time->delta();
+  for (auto [animator] : world.query<SpriteAnimator>()) {
+    // Ticking is bookkeeping; only a phase change is news for the readers.
+    if (animator.bypass().tick(delta)) animator.set_changed();
+  }
 }
 
 void SpriteAnimator::start_phase_timer() {

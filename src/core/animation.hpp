@@ -1,7 +1,8 @@
 // Stepping a sprite's animation: the phase, loop and timer rules of one
-// animated sprite, and the sprite indices of its current phase. Plain data
-// and functions; the per-frame system that ticks every animator calls `tick`
-// with the frame's game time and marks the animators that report a change.
+// animated sprite, the sprite indices of its current phase, and the per-frame
+// system that ticks every animator with the frame's game time. An animator is
+// marked changed only in frames where its phase moved, so the drawing code
+// rewrites its GPU records only then.
 #pragma once
 
 #include <array>
@@ -9,6 +10,10 @@
 #include <cstdint>
 
 #include "core/sprite.hpp"
+
+namespace engine {
+class World;
+}
 
 namespace core::animation {
 
@@ -59,5 +64,13 @@ struct SpriteAnimator {
   void update_layer_ids();
   void start_phase_timer();
 };
+
+/// The set holding `tick_sprite_animators`; systems that copy changed
+/// animators into GPU records run after it.
+struct AnimationSet {};
+
+/// Advances every `SpriteAnimator` component by the frame's delta time and
+/// marks changed exactly those whose phase timer fired.
+void tick_sprite_animators(engine::World& world);
 
 }  // namespace core::animation

@@ -1,12 +1,18 @@
 // The types of a game session, the stretch of `GameState::InGame`: why it
 // ended, the marker that input must stop while a death or lost-connection
-// dialog waits, and the character the player chose.
+// dialog waits, the character the player chose, and the set every
+// subsystem's clean-up joins. Leaving `InGame` runs that set once; after it
+// no state of the ended session survives.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include <fmt/format.h>
+
+namespace engine {
+class World;
+}
 
 namespace core::session {
 
@@ -37,6 +43,11 @@ struct ActiveCharacter {
 /// The set of the clean-up systems run on leaving `InGame`; its members have
 /// no order among themselves.
 struct SessionCleanup {};
+
+/// The core's clean-up: the ping value back to 0 at once, then (deferred) a
+/// fresh ping timer, an empty spell book, no cooldowns, no status flags and
+/// no active character.
+void cleanup_session(engine::World& world);
 
 }  // namespace core::session
 

@@ -1,5 +1,9 @@
 #include "core/spells.hpp"
 
+#include <engine/ecs/world.hpp>
+
+#include "network/events.hpp"
+
 namespace core::spells {
 
 std::string_view group_name(SpellGroup group) {
@@ -9,6 +13,28 @@ std::string_view group_name(SpellGroup group) {
     case SpellGroup::Support: return "Support";
   }
   return "Unknown";
+}
+
+namespace {
+
+// Whole seconds and the nanoseconds beyond them are converted apart, so the
+// fraction keeps its precision however long the duration.
+float seconds_f32(std::chrono::nanoseconds d) {
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);
+  return static_cast<float>(whole.count()) + static_cast<float>((d - whole).count()) / 1'000'000'000.0F;
+}
+
+}  // namespace
+
+std::optional<Cooldown::State> Cooldown::state(std::chrono::nanoseconds now) const {
+  const auto end = start + duration;
+  if (now >= end) return std::nullopt;
+  const auto remaining = end - now;
+  return State{remaining, 1.0F - seconds_f32(remaining) / seconds_f32(duration)};
+}
+
+void on_spell_list(engine::World& world, engine::On<network::events::SpellListReceived>& event) {
+  world.insert_resource(SpellBook{event->spells});
 }
 
 std::string debug_form(const SpellTarget& target) {

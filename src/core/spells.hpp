@@ -1,17 +1,35 @@
-// The spell values the server and the client exchange: the id of a spell, its
-// group (which shares one cooldown), one listed spell of the spell book and the
-// target of a cast. Plain values; the spell book and cooldowns hold them.
+// The spell values the server and the client exchange (the id of a spell, its
+// group, one listed spell, the target of a cast) and the session state built
+// on them: the spell book the server grants and the running cooldowns of
+// spells and groups. Cooldowns live on the real-time clock, so pausing or
+// scaling the game clock never stretches them.
 #pragma once
 
+#include <array>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include <engine/ecs/observer.hpp>
+
 #include "agent/components.hpp"
 #include "map/position.hpp"
+
+namespace engine {
+class World;
+}
+// The protocol's message kinds carry `SpellInfo`, so the event is only named here.
+namespace network::events {
+struct SpellListReceived;
+}
 
 namespace core::spells {
 
@@ -59,11 +77,52 @@ struct SpellInfo {
 
 std::string_view group_name(SpellGroup group);
 
+/// A running cooldown: when it started and how long it lasts, both on the
+/// real-time clock (time since the program started).
+struct Cooldown {
+  std::chrono::nanoseconds start{0};
+  std::chrono::nanoseconds duration{0};
+
+  /// What is left of a cooldown that is still running.
+  struct State {
+    /// Always positive.
+    std::chrono::nanoseconds remaining{0};
+    /// 0 at the start, growing towards 1 at the end; below 0 before the start.
+    float progress = 0.0F;
+
+    friend bool operator==(const State&, const State&) = default;
+  };
+
+  /// Nothing once `now` has reached the end (at once for a zero duration).
+  std::optional<State> state(std::chrono::nanoseconds now) const;
+
+  friend bool operator==(const Cooldown&, const Cooldown&) = default;
+};
+
+/// The spells the server granted, in its order. No list at all (the first
+/// value) differs from an empty list the server sent.
+struct SpellBook {
+  std::optional<std::vector<SpellInfo>> spells;
+};
+
+/// The latest cooldown of each spell group and of each spell. A newer
+/// cooldown overwrites the older one; finished ones stay and report no state.
+struct SpellCooldowns {
+  std::array<std::optional<Cooldown>, 3> groups{};
+  std::unordered_map<SpellId, Cooldown> spells;
+
+  std::optional<Cooldown>& group(SpellGroup g) { return groups[static_cast<std::size_t>(g)]; }
+  const std::optional<Cooldown>& group(SpellGroup g) const { return groups[static_cast<std::size_t>(g)]; }
+};
+
 /// Debug form: "None", "Agent(AgentId(5))" or "Position(Position { x: 1, y: 2, z: 7 })".
 std::string debug_form(const SpellTarget& target);
 
 /// Debug form: "SpellInfo { id: 3, name: \"Heal\", ... group: Healing }".
 std::string debug_form(const SpellInfo& info);
+
+/// Replaces the whole spell book with the server's list.
+void on_spell_list(engine::World& world, engine::On<network::events::SpellListReceived>& event);
 
 }  // namespace core::spells
 

@@ -1,6 +1,7 @@
 #include "core/sprite.hpp"
 
 #include <random>
+#include <utility>
 
 #include <pcg_random.hpp>
 
@@ -83,18 +84,30 @@ ImageHandle SpriteSheet::texture() const {
   return *texture_;
 }
 
-void SpriteSheet::load_if_empty(const LoadImage& load) const {
+void SpriteSheet::load_if_empty(engine::assets::AssetServer server) const {
   std::lock_guard lock(mutex_);
-  if (!texture_) texture_ = load("sheets/" + sheet_name_);
+  // Sheets are only drawn from: once on the GPU their pixels need not stay
+  // in main memory.
+  if (!texture_) texture_ = server.load<engine::assets::Image>("sheets/" + sheet_name_, {.keep_cpu_copy = false});
 }
 
-Appearances::Appearances(SpriteConfigs configs, SheetMap sheets_, LoadImage load)
+bool SpriteSheet::has_texture() const {
+  std::lock_guard lock(mutex_);
+  return texture_.has_value();
+}
+
+std::optional<ImageHandle> SpriteSheet::take_texture() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(texture_, std::nullopt);
+}
+
+Appearances::Appearances(SpriteConfigs configs, SheetMap sheets_, engine::assets::AssetServer server)
     : sheets(std::move(sheets_)),
       items(std::move(configs.items)),
       outfits(std::move(configs.outfits)),
       effects(std::move(configs.effects)),
       missiles(std::move(configs.missiles)),
-      load_image(std::move(load)) {}
+      asset_server(std::move(server)) {}
 
 SpriteConfigHandle Appearances::get_item(ItemId id) const {
   auto it = items.find(id);
@@ -109,7 +122,7 @@ const SpriteSheet& Appearances::get_sheet(const std::string& group) const {
   if (it == sheets.end()) {
     logging::fatal(fmt::format("sprite group {:?} is in sprite.json but missing from sheets.json", group));
   }
-  it->second.load_if_empty(load_image);
+  it->second.load_if_empty(asset_server);
   return it->second;
 }
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +19,10 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json_fwd.hpp>
+
+#include <engine/assets/handle.hpp>
+#include <engine/assets/image.hpp>
+#include <engine/assets/server.hpp>
 
 #include "core/sprite_ids.hpp"
 #include "items/item.hpp"
@@ -118,13 +121,9 @@ struct OutfitSprite {
   SpriteConfigHandle moving;
 };
 
-/// A reference-counted handle to an image requested from the asset loader.
-/// The sprite model only stores, copies and drops it; the pixels may arrive
-/// after the handle.
-using ImageHandle = std::shared_ptr<const void>;
-
-/// Starts loading the image at an asset path ("sheets/...") for the GPU only.
-using LoadImage = std::function<ImageHandle(const std::string& asset_path)>;
+/// A sheet image as the asset server hands it out: valid at once, its pixels
+/// arriving later.
+using ImageHandle = engine::assets::Handle<engine::assets::Image>;
 
 /// The sheet image of one group and its grid.
 class SpriteSheet {
@@ -144,9 +143,16 @@ class SpriteSheet {
   /// (or was unloaded): `Appearances::get_sheet` must come first.
   ImageHandle texture() const;
 
-  /// Requests the image through `load` unless a handle is already held.
-  /// Check and fill happen under the lock, so one load runs at a time.
-  void load_if_empty(const LoadImage& load) const;
+  /// Requests "sheets/" + `sheet_name` from `server`, for the GPU only,
+  /// unless a handle is already held. Check and fill happen under the lock,
+  /// so one load is started however many callers race.
+  void load_if_empty(engine::assets::AssetServer server) const;
+
+  /// Whether the slot holds a handle (read under the lock).
+  bool has_texture() const;
+  /// Empties the slot and gives back what it held, if anything. Dropping the
+  /// returned handle releases the sprite model's hold on the image.
+  std::optional<ImageHandle> take_texture();
 
  private:
   std::string sheet_name_;
@@ -167,17 +173,24 @@ struct SpriteConfigs {
   std::unordered_map<MissileId, SpriteConfigHandle> missiles;
 };
 
-/// The sprite model. Its maps never change once built; sheet images are
-/// requested on first use through `load_image`.
+/// The sprite model, a resource. Its maps never change once built; sheet
+/// images are requested on first use through `asset_server`.
 struct Appearances {
   SheetMap sheets;
   std::unordered_map<ItemId, SpriteConfigHandle> items;
   std::unordered_map<OutfitId, OutfitSprite> outfits;
   std::unordered_map<EffectId, SpriteConfigHandle> effects;
   std::unordered_map<MissileId, SpriteConfigHandle> missiles;
-  LoadImage load_image;
+  /// A copy shares the app's server and its assets.
+  engine::assets::AssetServer asset_server;
 
-  Appearances(SpriteConfigs configs, SheetMap sheets, LoadImage load_image);
+  Appearances(SpriteConfigs configs, SheetMap sheets, engine::assets::AssetServer asset_server);
+  // One model per app; said out loud because a map of sheets claims to be
+  // copyable until a copy is actually made.
+  Appearances(const Appearances&) = delete;
+  Appearances& operator=(const Appearances&) = delete;
+  Appearances(Appearances&&) = default;
+  Appearances& operator=(Appearances&&) = default;
 
   /// An item's description. An item the sprite file lacks stops the program:
   /// the installation's configuration files disagree.

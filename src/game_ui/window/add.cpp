@@ -61,7 +61,7 @@ Entity choose_dock(std::vector<DockRoom> docks, float need) {
 }
 
 void set_window_title_bar_content(World& world, Entity title_bar, const std::string& title,
-                                  const WindowAssets& assets, WindowId id, const std::vector<Entity>& buttons) {
+                                  const game_ui::assets::GameUiAssets& assets, WindowId id, const std::vector<Entity>& buttons) {
   auto& commands = world.commands();
   Node text_node;
   text_node.style.flex_grow = 1;
@@ -100,7 +100,7 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   const Index index{dock_children ? dock_children->size() : 0};
   const UIWindow identity{WindowId::next(), world.get<UIWindowDock>(dock)->id};
 
-  const WindowAssets& assets = window_assets(world);
+  const game_ui::assets::GameUiAssets& assets = window_assets(world);
   auto& commands = world.commands();
 
   Node root;

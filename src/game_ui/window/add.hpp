@@ -45,7 +45,7 @@ engine::Entity choose_dock(std::vector<DockRoom> docks, float need);
 /// stands at the right end), the extra `buttons` in order, then the minimise
 /// and the close button of window `id`.
 void set_window_title_bar_content(engine::World& world, engine::Entity title_bar, const std::string& title,
-                                  const WindowAssets& assets, WindowId id,
+                                  const game_ui::assets::GameUiAssets& assets, WindowId id,
                                   const std::vector<engine::Entity>& buttons);
 
 /// Places and builds a window (deferred: it exists from the next command

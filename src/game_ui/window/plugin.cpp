@@ -18,8 +18,6 @@ namespace game_ui::window {
 void UIWindowPlugin::build(engine::App& app) {
   using engine::system;
   app.world().insert_resource_if_absent(CurrentDockHover{});
-  // Stands in for the shared UI assets until those hold the window images.
-  app.add_systems(engine::Startup, system<&load_window_assets>());
 
   app.add_systems(engine::Update,
                   engine::chain(system<&update_preview_order>(), system<&apply_preview_order>(),

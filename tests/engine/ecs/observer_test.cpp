@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -180,6 +181,20 @@ TEST(Commands, CarryMoveOnlyValues) {
   w.flush();
   EXPECT_EQ(**w.resource<std::unique_ptr<int>>(), 5);
   EXPECT_EQ(**w.get<std::unique_ptr<int>>(e), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// A map of move-only values claims to be copyable; commands must still take it.
+TEST(Commands, CarryContainersOfMoveOnlyValues) {
+  engine::World w;
+  std::unordered_map<int, std::unique_ptr<int>> owned;
+  owned.emplace(1, std::make_unique<int>(7));
+  w.commands().queue([m = std::move(owned)](engine::World& w) { w.insert_resource(*m.at(1)); });
+  w.flush();
+  EXPECT_EQ(w.res<int>(), 7);
 }
 
 }  // namespace

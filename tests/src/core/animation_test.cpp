@@ -1,6 +1,10 @@
 #include "core/animation.hpp"
 
+#include <engine/ecs/world.hpp>
+#include <engine/time/time.hpp>
 #include <gtest/gtest.h>
+
+#include "src/core/world_steps.hpp"
 
 namespace {
 
@@ -151,6 +155,50 @@ TEST(SpriteAnimator, RangedPhaseDrawsItsDurationFromTheRange) {
   EXPECT_LE(a.timer.duration, milliseconds{300});
   a.tick(milliseconds{300});
   EXPECT_EQ(a.timer.duration, milliseconds{100});
+}
+
+// Frames of the animation system in a world, each followed by a reader that
+// records which animators it sees changed.
+TEST(TickSpriteAnimators, MarksChangedOnlyInFramesWhereThePhaseMoved) {
+  engine::World world;
+  world.insert_resource(engine::Time{});
+  const auto running = world.spawn(SpriteAnimator(config_of(uniform(4, 100), 4), 0, 0, 0));
+  SpriteAnimator paused_one(config_of(uniform(4, 100), 4), 0, 0, 0);
+  paused_one.paused = true;
+  const auto paused = world.spawn(std::move(paused_one));
+  const auto still = world.spawn(SpriteAnimator(config_of(SpriteAnimation{}, 1), 0, 0, 0));
+
+  engine::Tick system = 0;
+  engine::Tick reader = 0;
+  auto changed_after_frame = [&](nanoseconds now) {
+    world.res_mut<engine::Time>().edit().update(now);
+    system = core_tests::run_system(world, system, core::animation::tick_sprite_animators);
+    std::vector<engine::Entity> changed;
+    reader = core_tests::run_system(world, reader, [&](engine::World& w) {
+      changed = w.query<engine::Entity>(engine::Changed<SpriteAnimator>{}).entities();
+    });
+    return changed;
+  };
+  // A reader's first look sees every animator as new.
+  EXPECT_EQ(changed_after_frame(milliseconds{0}).size(), 3U);
+
+  struct Frame {
+    int at_ms;
+    bool moved;
+    std::uint32_t phase;
+  };
+  // A 280 ms frame still moves one phase; the phase wraps after the fourth.
+  const Frame frames[] = {{60, false, 0},  {120, true, 1},  {180, false, 1}, {200, true, 2},
+                          {220, false, 2}, {500, true, 3}, {520, false, 3}, {600, true, 0}};
+  for (const auto& f : frames) {
+    const auto changed = changed_after_frame(milliseconds{f.at_ms});
+    EXPECT_EQ(changed, f.moved ? std::vector<engine::Entity>{running} : std::vector<engine::Entity>{}) << f.at_ms;
+    EXPECT_EQ(world.get<SpriteAnimator>(running)->phase, f.phase) << f.at_ms;
+    EXPECT_EQ(world.get<SpriteAnimator>(running)->layer_ids[0], 100 + f.phase) << f.at_ms;
+  }
+  EXPECT_EQ(world.get<SpriteAnimator>(paused)->phase, 0U);
+  EXPECT_EQ(world.get<SpriteAnimator>(paused)->timer.elapsed, nanoseconds{0});
+  EXPECT_EQ(world.get<SpriteAnimator>(still)->phase, 0U);
 }
 
 }  // namespace

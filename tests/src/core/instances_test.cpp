@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +135,57 @@ TEST(InstanceManager, PacksRecordsIntoZeroFilledEntries) {
   std::memcpy(&second, bytes.data() + 32, sizeof(Record));
   EXPECT_EQ(second, (Record{0.0F, 0xAABBCCDD}));
   for (std::size_t i = sizeof(Record); i < 32; ++i) EXPECT_EQ(bytes[i], std::byte{0}) << i;
+}
+
+// A drawn thing holding its slot; losing the component gives the slot back,
+// as the drawing subsystems do.
+struct Drawn {
+  InstanceSlot slot;
+};
+
+void release_on_removal(engine::World& world, engine::On<engine::OnRemove<Drawn>>& on) {
+  if (const auto* drawn = world.get<Drawn>(on.target())) {
+    world.res_mut<InstanceManager<Record>>().bypass().release(drawn->slot);
+  }
+}
+
+engine::Entity spawn_drawn(engine::World& world, std::uint32_t sprite) {
+  auto& manager = world.res_mut<InstanceManager<Record>>().edit();
+  const auto slot = manager.allocate();
+  manager.update(slot, Record{0, sprite});
+  return world.spawn(Drawn{slot});
+}
+
+TEST(InstanceManager, ReleasesAfterASessionResetNeverReachTheNewManager) {
+  // A clean-up replaces the manager and despawns the drawn things; either
+  // order must leave the next session a clean manager.
+  for (const bool reset_first : {true, false}) {
+    engine::World world;
+    world.insert_resource(InstanceManager<Record>{});
+    world.add_observer<engine::OnRemove<Drawn>>(release_on_removal);
+    std::vector<engine::Entity> drawn;
+    for (std::uint32_t i = 0; i < 3; ++i) drawn.push_back(spawn_drawn(world, 10 + i));
+
+    auto& commands = world.commands();
+    if (reset_first) commands.insert_resource(InstanceManager<Record>{});
+    for (auto e : drawn) commands.despawn(e);
+    if (!reset_first) commands.insert_resource(InstanceManager<Record>{});
+    world.flush();
+
+    const auto& fresh = world.res<InstanceManager<Record>>();
+    EXPECT_TRUE(fresh.records().empty()) << reset_first;
+    EXPECT_FALSE(fresh.dirty()) << reset_first;
+
+    // The next session starts at slot 0 and recycles only its own slots.
+    const auto a = spawn_drawn(world, 20);
+    const auto b = spawn_drawn(world, 21);
+    EXPECT_EQ(world.get<Drawn>(a)->slot.index, 0U) << reset_first;
+    EXPECT_EQ(world.get<Drawn>(b)->slot.index, 1U) << reset_first;
+    world.despawn(a);
+    const auto c = spawn_drawn(world, 22);
+    EXPECT_EQ(world.get<Drawn>(c)->slot.index, 0U) << reset_first;
+    EXPECT_EQ(world.res<InstanceManager<Record>>().records().size(), 2U) << reset_first;
+  }
 }
 
 }  // namespace

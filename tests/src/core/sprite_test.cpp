@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/core/sheet_folder.hpp"
+
 namespace {
 
 using core::sprite::Appearances;
@@ -103,10 +105,11 @@ TEST(SpriteAnimation, TimedPhases) {
   EXPECT_FALSE((SpriteAnimation{core::sprite::UniformAnimation{3, milliseconds{0}, {}}}.is_timed(0)));
 }
 
-// A sprite model with one item, one effect and one sheet group whose image
-// loads are counted.
+// A sprite model with one item, one effect and one sheet group, whose image
+// is in a real asset folder.
 struct Model : testing::Test {
-  std::vector<std::string> requested;
+  core_tests::SheetFolder folder{"ground.png"};
+  engine::assets::AssetServer server = folder.server();
   Appearances appearances = make();
 
   Appearances make() {
@@ -119,20 +122,32 @@ struct Model : testing::Test {
     configs.effects.emplace(core::sprite::EffectId{6}, item);
     core::sprite::SheetMap sheets;
     sheets.emplace("ground", SpriteSheet{"ground.png", {32, 32}, {32, 32}});
-    return Appearances{std::move(configs), std::move(sheets), [this](const std::string& path) {
-                         requested.push_back(path);
-                         return std::make_shared<const int>(static_cast<int>(requested.size()));
-                       }};
+    return Appearances{std::move(configs), std::move(sheets), server};
   }
 };
 
 TEST_F(Model, SheetImageIsRequestedOnceOnFirstUse) {
-  EXPECT_TRUE(requested.empty());
+  EXPECT_FALSE(appearances.sheets.at("ground").has_texture());
   const auto& first = appearances.get_sheet("ground");
   const auto& second = appearances.get_sheet("ground");
   EXPECT_EQ(&first, &second);
-  EXPECT_EQ(requested, std::vector<std::string>{"sheets/ground.png"});
-  EXPECT_EQ(first.texture(), second.texture());
+  const auto handle = first.texture();
+  EXPECT_EQ(handle, second.texture());
+  // The handle is there at once; the pixels of "sheets/ground.png" follow,
+  // kept for the GPU only.
+  ASSERT_EQ(core_tests::wait_loaded(server, handle), engine::assets::LoadState::Loaded);
+  EXPECT_EQ(server.get(handle)->width(), 2U);
+  EXPECT_FALSE(server.get(handle)->keep_cpu_copy());
+}
+
+TEST_F(Model, UnloadedSheetStartsANewLoadOnItsNextUse) {
+  const auto first_id = appearances.get_sheet("ground").texture().id();
+  auto taken = appearances.sheets.at("ground").take_texture();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->id(), first_id);
+  EXPECT_FALSE(appearances.sheets.at("ground").take_texture()) << "an empty slot gives nothing";
+  taken.reset();  // the last handle: the server forgets the image
+  EXPECT_NE(appearances.get_sheet("ground").texture().id(), first_id);
 }
 
 TEST_F(Model, ItemLookup) { EXPECT_EQ(appearances.get_item(core::sprite::ItemId{5})->id, 5); }

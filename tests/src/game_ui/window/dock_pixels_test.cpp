@@ -25,6 +25,7 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 
+#include "game_ui/assets.hpp"
 #include "game_ui/window/components.hpp"
 #include "game_ui/window/events.hpp"
 #include "game_ui/window/look.hpp"
@@ -57,6 +58,7 @@ TEST(DockPixels, TwoWindowsInADock) {
   engine::testing::TestApp t;
   t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
                       ui::UiPlugin{}, render::UiRenderPlugin{}, UIWindowPlugin{});
+  t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
   auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
@@ -81,8 +83,8 @@ TEST(DockPixels, TwoWindowsInADock) {
   const Entity dock_node = w.spawn(dock, UIWindowDock{DockId::next()}, Index{0});
   w.add_child(panel_node, dock_node);
 
-  t.step();  // the window assets are requested at start-up
-  const WindowAssets& look = w.res<WindowAssets>();
+  t.step();  // the UI assets are requested at start-up
+  const auto& look = w.res<game_ui::assets::GameUiAssets>();
   auto loaded = [&] {
     const auto& server = w.res<assets::AssetServer>();
     return server.load_state(look.font_bold) == assets::LoadState::Loaded &&

@@ -1,0 +1,55 @@
+#include "core/plugin.hpp"
+
+#include <chrono>
+
+#include <engine/app/app.hpp>
+#include <engine/app/condition.hpp>
+
+#include "core/animation.hpp"
+#include "core/asset_loading.hpp"
+#include "core/game_state.hpp"
+#include "core/session.hpp"
+#include "core/sheet_eviction.hpp"
+#include "core/spells.hpp"
+#include "core/sprite.hpp"
+#include "core/status.hpp"
+#include "core/systems.hpp"
+#include "network/events.hpp"
+
+namespace core {
+
+void CorePlugin::build(engine::App& app) {
+  // Every first value is the type's default, so "insert only if absent" is
+  // exactly init_resource.
+  app.init_resource<systems::PingState>();
+  app.init_resource<systems::PingTimer>();
+  app.init_resource<spells::SpellBook>();
+  app.init_resource<spells::SpellCooldowns>();
+  app.add_observer<network::events::SpellListReceived>(spells::on_spell_list);
+  app.init_resource<status::PlayerStatuses>();
+  app.add_observer<network::events::PlayerStatusUpdated>(status::on_player_status_updated);
+  app.init_resource<sheet_eviction::SheetEviction>();
+
+  // The sweep's timer ticks only once the sprite model exists, so the first
+  // sweep comes a second after the model is in.
+  app.add_systems(engine::Update,
+                  engine::system<&sheet_eviction::sweep_sheets>().run_if(
+                      engine::and_(engine::resource_exists<sprite::Appearances>(),
+                                   engine::on_real_timer(std::chrono::seconds{1}))));
+  app.add_systems(engine::Startup, engine::system<&assets::start_load_tasks>());
+  // Each poller runs while the resource it consumes exists; loading removes
+  // both when it ends, which switches them off for good.
+  app.add_systems(engine::FixedUpdate,
+                  engine::system<&assets::pool_load_task>().run_if(engine::resource_exists<assets::LoadTasks>()),
+                  engine::system<&assets::pool_all_assets_loaded>().run_if(
+                      engine::resource_exists<assets::GameAssetsLoaded>()));
+  app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
+                                      .in_set(animation::AnimationSet{})
+                                      .run_if(engine::in_state(GameState::InGame)));
+
+  app.configure_sets(engine::OnExit(GameState::InGame), session::SessionCleanup{});
+  app.add_systems(engine::OnExit(GameState::InGame),
+                  engine::system<&session::cleanup_session>().in_set(session::SessionCleanup{}));
+}
+
+}  // namespace core
