@@ -42,7 +42,8 @@ void CorePlugin::build(engine::App& app) {
   app.add_systems(engine::FixedUpdate,
                   engine::system<&assets::pool_load_task>().run_if(engine::resource_exists<assets::LoadTasks>()),
                   engine::system<&assets::pool_all_assets_loaded>().run_if(
-                      engine::resource_exists<assets::GameAssetsLoaded>()));
+                      engine::resource_exists<assets::GameAssetsLoaded>()),
+                  engine::system<&systems::send_ping>().run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .run_if(engine::in_state(GameState::InGame)));

@@ -35,4 +35,8 @@ struct PingTimer {
   engine::Timer timer{kPingInterval, engine::TimerMode::Repeating};
 };
 
+/// Fixed-step system, in the game only: advances `PingTimer` by the fixed
+/// step and asks the server for a pong each time it comes round.
+void send_ping(engine::World& world);
+
 }  // namespace core::systems

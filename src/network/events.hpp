@@ -1,9 +1,13 @@
 // The events of the game protocol: one per kind of server message (except the
 // answer to a ping), each carrying exactly that message's fields, plus the two
-// events that come from elsewhere. Routing triggers them; the subsystems
+// events that come from elsewhere. Routing triggers them, through the frame's
+// command queue so that observers see them in arrival order; the subsystems
 // observe them.
 #pragma once
 
+#include <engine/ecs/world.hpp>
+
+#include "network/messages/server.hpp"
 #include "network/messages/server_kinds.hpp"
 
 namespace network::events {
@@ -55,5 +59,9 @@ struct ShopClosed : server::ShopClosed {};
 struct ConnectionLost {};
 /// A server message named an item or appearance this client's files lack.
 struct ClientOutdated {};
+
+/// Queues the trigger of `message`'s event with the message's fields moved
+/// into it; the answer to a ping queues nothing.
+void route_event(messages::ServerMessage message, engine::Commands& commands);
 
 }  // namespace network::events

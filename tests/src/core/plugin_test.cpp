@@ -18,6 +18,7 @@
 #include "core/status.hpp"
 #include "core/systems.hpp"
 #include "network/events.hpp"
+#include "network/systems.hpp"
 #include "src/core/config_folder.hpp"
 #include "support/log_capture.hpp"
 
@@ -156,6 +157,22 @@ TEST(CorePluginResources, ValuesInsertedBeforehandAreKept) {
   EXPECT_EQ(t.world().res<core::status::PlayerStatuses>().flags, 5U);
   EXPECT_FALSE(t.world().res<core::spells::SpellBook>().spells.has_value());
   EXPECT_TRUE(t.world().res<core::sheet_eviction::SheetEviction>().last_use.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoreApp, PingsGoOutOnlyInTheGame) {
+  int pings = 0;
+  world().add_observer<network::systems::SendMessage>(
+      [&pings](engine::World&, engine::On<network::systems::SendMessage>&) { ++pings; });
+  loaded();
+  t.step_for(seconds{3});
+  EXPECT_EQ(pings, 0);
+  enter(GameState::InGame);
+  t.step_for(milliseconds{2100});
+  EXPECT_EQ(pings, 1);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// What the sign-in screens share with the web requests behind them: the
+// phase of the login screen and the one error waiting to be shown on the
+// sign-in form. The web pollers write the error before they ask for the form,
+// so the form always finds it when it opens.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+namespace game_ui::login {
+
+/// The phase of the login screen; exists only under `GameState::LoginScreen`.
+enum class LoginPhase : std::uint8_t {
+  /// The sign-in form is shown.
+  EnterGame,
+  /// A sign-in waits for the version check and the web sign-in.
+  LoadingCharacters,
+  /// The character selection dialog is shown.
+  CharacterList,
+  /// A character was confirmed; its game token is awaited.
+  EnteringGame,
+  /// The update-required dialog is shown.
+  UpdateRequired,
+};
+
+constexpr std::string_view name(LoginPhase phase) {
+  switch (phase) {
+    case LoginPhase::EnterGame: return "EnterGame";
+    case LoginPhase::LoadingCharacters: return "LoadingCharacters";
+    case LoginPhase::CharacterList: return "CharacterList";
+    case LoginPhase::EnteringGame: return "EnteringGame";
+    case LoginPhase::UpdateRequired: return "UpdateRequired";
+  }
+  return "Unknown";
+}
+
+/// An error for the sign-in form's message dialog.
+struct LoginErrorText {
+  std::string title;
+  std::string message;
+
+  friend bool operator==(const LoginErrorText&, const LoginErrorText&) = default;
+};
+
+/// The error the sign-in form shows when it next opens, or nothing. Written
+/// directly (not through a deferred command), replacing any earlier one.
+struct PendingLoginError {
+  std::optional<LoginErrorText> error;
+};
+
+}  // namespace game_ui::login
+
+template <>
+struct fmt::formatter<game_ui::login::LoginPhase> : fmt::formatter<std::string_view> {
+  template <class Ctx>
+  auto format(game_ui::login::LoginPhase phase, Ctx& ctx) const {
+    return fmt::formatter<std::string_view>::format(game_ui::login::name(phase), ctx);
+  }
+};

@@ -1,0 +1,77 @@
+// The connection task of a game link: one background job per connection
+// that opens the TLS link, sends the frame loop's requests, hands the
+// server's messages back and times the ping round trip. It shares only the
+// two channels and the ping value with the frame loop; when it ends, for
+// whatever reason, both of its channel ends go and the frame loop sees the
+// incoming channel close.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <engine/tasks/channel.hpp>
+
+#include "core/systems.hpp"
+#include "network/endpoints.hpp"
+#include "network/messages/client.hpp"
+#include "network/messages/codec.hpp"
+#include "network/messages/server.hpp"
+#include "network/tls.hpp"
+#include "network/tls_stream.hpp"
+
+namespace network::systems {
+
+/// How long the task waits on one side (socket or requests) before it
+/// looks at the other while both are quiet.
+inline constexpr std::chrono::milliseconds kWaitSlice{2};
+
+/// An open game link and the task's ends of the two channels. Move-only;
+/// dropping it closes the socket without a TLS close-notify.
+class PersistentConnection {
+ public:
+  /// Opens the TLS link to `server_address` (trusting `extra_ca` besides
+  /// the system's roots) and takes the three values for `run`. On failure
+  /// they are left untouched with the caller, who drops them once it has
+  /// reported the failure.
+  static std::expected<PersistentConnection, tls::ConnectError> open(
+      std::string_view server_address, const std::optional<std::string>& extra_ca,
+      engine::Receiver<messages::ClientMessage>&& outgoing, engine::Sender<messages::ServerMessage>&& incoming,
+      core::systems::PingValue&& ping);
+
+  /// Carries requests to the server and messages back until the requests
+  /// end, the server ends the stream, a frame cannot be read or the frame
+  /// loop stops taking messages; each of these logs "loop ended" and gives
+  /// success. A failed write ends the loop at once with its error.
+  std::expected<void, tls::StreamError> run() &&;
+
+ private:
+  PersistentConnection(tls::TlsStream stream, engine::Receiver<messages::ClientMessage> outgoing,
+                       engine::Sender<messages::ServerMessage> incoming, core::systems::PingValue ping)
+      : stream_(std::move(stream)),
+        outgoing_(std::move(outgoing)),
+        incoming_(std::move(incoming)),
+        ping_(std::move(ping)) {}
+
+  tls::TlsStream stream_;
+  engine::Receiver<messages::ClientMessage> outgoing_;
+  engine::Sender<messages::ServerMessage> incoming_;
+  core::systems::PingValue ping_;
+};
+
+/// Why a connection task ended with an error.
+using LinkError = std::variant<tls::ConnectError, tls::StreamError>;
+
+/// The body of the connection task: opens the link to `target` (the client
+/// configuration's server when absent), logging "could not connect to {}: {}"
+/// on failure, then runs it.
+std::expected<void, LinkError> run_connection_task(std::optional<GameServerEndpoint> target,
+                                                   engine::Receiver<messages::ClientMessage> outgoing,
+                                                   engine::Sender<messages::ServerMessage> incoming,
+                                                   core::systems::PingValue ping);
+
+}  // namespace network::systems

@@ -1,0 +1,318 @@
+// A game connection end to end against a real TLS game server on the
+// loopback interface: the frame loop's systems on a bare world, the
+// connection task on the I/O pool, the server played by a script.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <engine/ecs/world.hpp>
+
+#include "core/systems.hpp"
+#include "game_server.hpp"
+#include "network/endpoints.hpp"
+#include "network/events.hpp"
+#include "network/systems.hpp"
+#include "support/log_capture.hpp"
+#include "support/test_pki.hpp"
+#include "support/tls_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace game_server;
+using network::messages::ClientMessage;
+using network::systems::ConnectionState;
+using support::LogCapture;
+namespace client = network::messages::client;
+namespace events = network::events;
+namespace systems = network::systems;
+
+// The client's side: a world with the network observers and a record of
+// the routed events.
+class Client {
+ public:
+  explicit Client(std::string server_address) {
+    world.insert_resource(network::GameServerEndpoint{std::move(server_address), support::TestPki::instance().ca_file()});
+    world.insert_resource(core::systems::PingState{});
+    world.add_observer<systems::Connect>(systems::on_connect);
+    world.add_observer<systems::SendMessage>(systems::on_send_message);
+    world.add_observer<events::ConnectionLost>(systems::on_connection_lost_cleanup);
+    world.add_observer<events::ShowTextMessage>(
+        [this](engine::World&, engine::On<events::ShowTextMessage>& e) { record("text " + e->text); });
+    world.add_observer<events::SpawnPlayer>(
+        [this](engine::World&, engine::On<events::SpawnPlayer>& e) { record("player " + e->name); });
+    world.add_observer<events::LoginError>(
+        [this](engine::World&, engine::On<events::LoginError>&) { record("login error"); });
+    world.add_observer<events::ConnectionLost>(
+        [this](engine::World&, engine::On<events::ConnectionLost>&) { record("lost"); });
+  }
+
+  // Waits for the connection task to end, so that its last log lines land
+  // in this test and not in the next one.
+  ~Client() {
+    if (auto state = world.remove_resource<ConnectionState>()) wait_for_task_end(std::move(*state));
+  }
+
+  /// Drops the frame loop's ends as removing the resource does, and waits
+  /// until the task has dropped its own.
+  static bool wait_for_task_end(ConnectionState state) {
+    { auto gone = std::move(state.outgoing); }
+    return eventually([&] {
+      auto next = state.incoming.try_recv();
+      return !next && next.error() == engine::RecvError::Closed;
+    });
+  }
+
+  void connect(std::string token) { world.trigger(systems::Connect{std::move(token)}); }
+  void send(ClientMessage m) { world.trigger(systems::SendMessage{std::move(m)}); }
+
+  /// Runs frames of `receive_messages` until `count` events were routed.
+  bool pump_until(std::size_t count) {
+    return eventually([&] {
+      systems::receive_messages(world);
+      world.flush();
+      return seen.size() >= count;
+    });
+  }
+
+  std::uint64_t ping() const { return world.res<core::systems::PingState>().value->load(); }
+
+  engine::World world;
+  std::vector<std::string> seen;
+
+ private:
+  void record(std::string what) { seen.push_back(std::move(what)); }
+};
+
+std::vector<std::string> lines_of(const LogCapture& logs, spdlog::level::level_enum level) {
+  return logs.texts("network::systems", level);
+}
+
+std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
+  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+}
+
+TEST(Connection, LogsInFirstThenSendsRequestsInOrderWithoutLeakingTheToken) {
+  LogCapture logs;
+  GameServer server([](ServerSide& side, GameServer& self) {
+    for (int i = 0; i < 3; ++i) self.take(side);
+    self.take_until_closed(side);
+  });
+  Client client(server.address());
+
+  client.connect("tok-SECRET-7731");
+  client.send(client::GetPlayerPosition{});
+  client::Say say;
+  say.message = "hello";
+  client.send(say);
+
+  ASSERT_TRUE(eventually([&] { return server.frames().size() == 3; }));
+  const std::vector<Body> expected{body_of(client::Login{"tok-SECRET-7731"}), body_of(client::GetPlayerPosition{}),
+                                   body_of(say)};
+  EXPECT_EQ(server.frames(), expected);
+  const auto info = lines_of(logs, spdlog::level::info);
+  EXPECT_EQ(count_starting(info, "sending msg: Login"), 1u);
+  EXPECT_EQ(count_starting(info, "sending msg: GetPlayerPosition"), 1u);
+  EXPECT_EQ(count_starting(info, "sending msg: Say"), 1u);
+  EXPECT_EQ(logs.all().find("SECRET"), std::string::npos) << logs.all();
+}
+
+TEST(Connection, MeasuresTheRoundTripOfTheLatestPing) {
+  LogCapture logs;
+  GameServer server([](ServerSide& side, GameServer& self) {
+    self.take(side);           // login
+    side.send(pong());         // no ping outstanding: changes nothing
+    side.send(login_error());  // marker
+    self.take(side);
+    self.take(side);  // two pings; the round trip runs from the second
+    std::this_thread::sleep_for(30ms);
+    side.send(pong());
+    std::this_thread::sleep_for(500ms);
+    side.send(pong());  // answers no ping any more
+    side.send(login_error());
+    self.take_until_closed(side);
+  });
+  Client client(server.address());
+  client.connect("token");
+
+  ASSERT_TRUE(client.pump_until(1));
+  EXPECT_EQ(client.ping(), 0u);
+  client.send(client::Ping{});
+  client.send(client::Ping{});
+  ASSERT_TRUE(client.pump_until(2));
+
+  EXPECT_GE(client.ping(), 30'000u);
+  EXPECT_LT(client.ping(), 500'000u) << "the second answer must not be timed";
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"login error", "login error"})) << "answers are not routed";
+  const auto info = lines_of(logs, spdlog::level::info);
+  EXPECT_EQ(count_starting(info, "sending msg: Ping"), 0u);
+  EXPECT_EQ(count_starting(info, "receiveing msg: Pong"), 0u);
+}
+
+struct EndingCase {
+  const char* name;
+  std::function<void(ServerSide&)> end;
+  std::vector<std::string> errors;
+};
+
+class Ending : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, MessagesBeforeTheEndArriveThenTheLossIsReported) {
+  const EndingCase& c = GetParam();
+  LogCapture logs;
+  GameServer server([&c](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    side.send(text_message("last words"));
+    c.end(side);
+  });
+  Client client(server.address());
+  client.connect("token");
+
+  ASSERT_TRUE(client.pump_until(3)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text last words", "lost"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), c.errors);
+  const auto info = lines_of(logs, spdlog::level::info);
+  EXPECT_EQ(count_starting(info, "receiveing msg: DescribePlayer"), 1u);
+  EXPECT_EQ(count_starting(info, "receiveing msg: TextMessage { text: \"last words\""), 1u);
+  EXPECT_EQ(info.back(), "loop ended");
+  EXPECT_FALSE(client.world.has_resource<ConnectionState>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Connection, Ending,
+    testing::Values(
+        EndingCase{"CleanClose", [](ServerSide& s) { s.connection().close_notify(); }, {}},
+        EndingCase{"CloseWithoutCloseNotify",
+                   [](ServerSide& s) { s.connection().close_abruptly(); },
+                   {"Error reading from server: Read error"}},
+        EndingCase{"FrameCutOffByACleanClose",
+                   [](ServerSide& s) {
+                     s.send_raw(Body{10, 0, 7, 1});
+                     s.connection().close_notify();
+                   },
+                   {"Error reading from server: Read error"}},
+        EndingCase{"UnknownOpcode",
+                   [](ServerSide& s) {
+                     s.send(op(200));
+                     s.send(text_message("never routed"));
+                   },
+                   {"Error reading from server: Wrong sequence"}},
+        EndingCase{"FieldsShorterThanTheirLayout",
+                   [](ServerSide& s) { s.send(op(23).u8(1)); },
+                   {"Error reading from server: Payload ended mid-field"}}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST(Connection, RemovingTheStateEndsTheTaskQuietly) {
+  LogCapture logs;
+  std::atomic<bool> client_closed{false};
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take_until_closed(side);
+    client_closed = true;
+  });
+  Client client(server.address());
+  client.connect("token");
+  ASSERT_TRUE(eventually([&] { return server.frames().size() == 1; }));
+
+  client.send(client::GetPlayerPosition{});
+  auto state = client.world.remove_resource<ConnectionState>();
+  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(Client::wait_for_task_end(std::move(*state)));
+
+  EXPECT_TRUE(eventually([&] { return client_closed.load(); })) << "the socket must close";
+  EXPECT_EQ(server.frames().size(), 2u) << "a request queued before the end is still written";
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  EXPECT_EQ(lines_of(logs, spdlog::level::info).back(), "loop ended");
+}
+
+TEST(Connection, SecondConnectReplacesTheFirstConnection) {
+  LogCapture logs;
+  std::atomic<int> closed{0};
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take_until_closed(side);
+    ++closed;
+  });
+  Client client(server.address());
+
+  client.connect("first");
+  ASSERT_TRUE(eventually([&] { return server.frames().size() == 1; }));
+  client.connect("second");
+
+  ASSERT_TRUE(eventually([&] { return closed.load() == 1 && server.frames().size() == 2; }));
+  EXPECT_EQ(server.frames()[1], body_of(client::Login{"second"}));
+  EXPECT_TRUE(eventually([&] { return count_starting(lines_of(logs, spdlog::level::info), "loop ended") == 1; }));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  client.send(client::GetPlayerPosition{});
+  EXPECT_TRUE(eventually([&] { return server.frames().size() == 3; })) << "the new connection carries requests";
+}
+
+TEST(Connection, UnreachableServerIsReportedAsALostConnection) {
+  std::string closed_port;
+  {
+    support::TlsTestServer gone([](support::ServerConnection&) {});
+    closed_port = gone.address("127.0.0.1");
+  }
+  struct Case {
+    std::string address;
+    std::string error_prefix;
+  };
+  const Case cases[] = {
+      {"localhost", "could not connect to localhost: localhost is not host:port"},
+      {closed_port, "could not connect to " + closed_port + ": "},
+  };
+  for (const Case& c : cases) {
+    LogCapture logs;
+    Client client(c.address);
+    client.connect("token");
+
+    ASSERT_TRUE(client.pump_until(1)) << c.address;
+    EXPECT_EQ(client.seen, std::vector<std::string>{"lost"}) << c.address;
+    const auto errors = lines_of(logs, spdlog::level::err);
+    EXPECT_EQ(count_starting(errors, c.error_prefix), 1u) << logs.all();
+    EXPECT_LE(errors.size(), 2u) << "at most \"Connection failed\" besides: " << logs.all();
+  }
+}
+
+// The server floods the client while the frame loop, busy sending, has not
+// drained anything yet: the sixth message waits inside the task, which reads
+// no further frame but still takes the requests, so neither side waits on
+// the other.
+TEST(Connection, FullIncomingChannelNeitherReadsOnNorBlocksRequests) {
+  constexpr int kFlood = 11;
+  constexpr int kRequests = 8;
+  LogCapture logs;
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    for (int i = 0; i < kFlood; ++i) side.send(text_message(std::to_string(i)));
+    for (int i = 0; i < kRequests; ++i) self.take(side);
+    self.take_until_closed(side);
+  });
+  Client client(server.address());
+  client.connect("token");
+
+  auto received = [&] { return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg"); };
+  ASSERT_TRUE(eventually([&] { return received() == systems::kChannelCapacity + 1; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(received(), systems::kChannelCapacity + 1) << "nothing more is read while the channel is full";
+
+  for (int i = 0; i < kRequests; ++i) client.send(client::GetPlayerPosition{});
+  EXPECT_TRUE(eventually([&] { return server.frames().size() == 1 + kRequests; }));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+
+  ASSERT_TRUE(client.pump_until(1 + kFlood));
+  std::vector<std::string> expected{"player me"};
+  for (int i = 0; i < kFlood; ++i) expected.push_back("text " + std::to_string(i));
+  EXPECT_EQ(client.seen, expected);
+}
+
+}  // namespace
