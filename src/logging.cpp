@@ -72,11 +72,26 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
 struct State {
   std::mutex mutex;
   std::shared_ptr<spdlog::sinks::dist_sink_mt> outputs;
+  // Held here too, so it outlives the logging library's own registry.
+  std::shared_ptr<spdlog::logger> default_logger;
+  // Set (under `mutex`) once the process has begun to exit: the logging
+  // library's registry is about to be destroyed and must not be touched.
+  bool exiting = false;
   std::shared_ptr<spdlog::sinks::sink> file;
   std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> loggers;
   std::atomic<bool> hooks_installed{false};
   std::terminate_handler previous_terminate = nullptr;
 };
+
+State& state();
+
+// Background tasks are abandoned at exit and may still log: from now on,
+// loggers they make are kept out of the registry the exit destroys.
+void stop_registering() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.exiting = true;
+}
 
 // Never destroyed: log lines may come from other objects' destructors at exit.
 State& state() {
@@ -88,7 +103,11 @@ State& state() {
     st->outputs->add_sink(console);
     // The default logger is the template of every target's logger: whatever
     // outputs it has when a target is first used, that target writes to.
-    spdlog::set_default_logger(std::make_shared<spdlog::logger>("", st->outputs));
+    st->default_logger = std::make_shared<spdlog::logger>("", st->outputs);
+    spdlog::set_default_logger(st->default_logger);
+    // Registered after the registry came to be, so it runs before the
+    // registry is destroyed.
+    std::atexit(stop_registering);
     engine::set_logger_factory(&logger);
     return st;
   }();
@@ -148,7 +167,7 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
   std::lock_guard lock(s.mutex);
   auto it = s.loggers.find(std::string(target));
   if (it != s.loggers.end()) return it->second;
-  const auto& template_sinks = spdlog::default_logger()->sinks();
+  const auto& template_sinks = s.default_logger->sinks();
   auto made = std::make_shared<spdlog::logger>(std::string(target), template_sinks.begin(),
                                                template_sinks.end());
   made->set_level(level_for(target));
@@ -157,7 +176,7 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
   // A line that cannot be written is simply lost.
   made->set_error_handler([](const std::string&) {});
   s.loggers.emplace(std::string(target), made);
-  if (!spdlog::get(made->name())) spdlog::register_logger(made);
+  if (!s.exiting && !spdlog::get(made->name())) spdlog::register_logger(made);
   return made;
 }
 

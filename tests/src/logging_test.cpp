@@ -1,5 +1,6 @@
 #include "logging.hpp"
 
+#include <atomic>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -110,4 +111,23 @@ TEST(LoggingDeathTest, FatalLogsItsLocationAndExitsWithFailure) {
               testing::ContainsRegex("ERROR logging: fatal error at .*: Could not read items file"));
 }
 
+// Background tasks are abandoned, not joined, when the program ends: one
+// that logs under a new target while the process exits must not crash it.
+TEST(LoggingDeathTest, TasksLoggingWhileTheProcessExits) {
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> started{false};
+        std::thread([&started] {
+          for (int i = 0;; ++i) {
+            logging::logger(fmt::format("late::target{}", i))->debug("still here");
+            started = true;
+          }
+        }).detach();
+        while (!started) std::this_thread::yield();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
+
