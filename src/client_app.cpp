@@ -18,6 +18,7 @@
 #include "core/plugin.hpp"
 #include "game_ui/plugin.hpp"
 #include "logging.hpp"
+#include "network/plugin.hpp"
 #include "overlay.hpp"
 
 namespace client_app {
@@ -74,7 +75,7 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
                   engine::system<&camera::spawn_game_camera>());
 
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, overlay::OverlayPlugin{});
+  app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   app.init_state(core::GameState::LoadingAssets);
   // Loading ends by removing it, so it must exist before the first frame.

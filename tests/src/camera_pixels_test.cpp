@@ -14,6 +14,7 @@
 #include "camera.hpp"
 #include "client_app.hpp"
 #include "overlay.hpp"
+#include "src/headless_client.hpp"
 #include "src/temp_dir.hpp"
 
 namespace {
@@ -41,9 +42,11 @@ Sprite plain(Color colour, float side) {
 class CameraPixels : public ::testing::Test {
  protected:
   void SetUp() override {
+    client_tests::aim_at_no_site(t.world());
     client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path});
     t.step();
   }
+  void TearDown() override { client_tests::finish_version_check(t); }
 
   Image shot(const engine::assets::Handle<engine::assets::Image>& image) {
     t.send(ScreenshotRequest{image, {}});

@@ -1,6 +1,12 @@
 // The whole client assembled headless (no window, no renderer) in a test
-// app with a manual clock, logging into a folder of its own.
+// app with a manual clock, logging into a folder of its own. Its web
+// requests go to a closed port on the loopback interface, never outside,
+// and the version check started with the app has ended before the test
+// does, so no request is still running while the process exits.
 #pragma once
+
+#include <chrono>
+#include <thread>
 
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
@@ -8,15 +14,37 @@
 
 #include "client_app.hpp"
 #include "core/game_state.hpp"
+#include "network/endpoints.hpp"
+#include "network/version_systems.hpp"
 #include "src/temp_dir.hpp"
 
 namespace client_tests {
+
+/// Aims the client's web requests at a loopback port nothing listens on.
+inline void aim_at_no_site(engine::World& world) {
+  world.insert_resource(network::WebSiteEndpoint{"http://127.0.0.1:1", {}});
+}
+
+/// Steps frames until the running version check has been collected (at most
+/// about five seconds).
+inline void finish_version_check(engine::testing::TestApp& t) {
+  for (int i = 0; i < 2500 && t.world().has_resource<network::version::VersionCheckTask>(); ++i) {
+    t.step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 struct HeadlessClient {
   test_files::TempDir log_folder;
   engine::testing::TestApp t;
 
-  HeadlessClient() { client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path}); }
+  HeadlessClient() {
+    aim_at_no_site(t.world());
+    client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path});
+  }
+  ~HeadlessClient() { finish_version_check(t); }
+  HeadlessClient(const HeadlessClient&) = delete;
+  HeadlessClient& operator=(const HeadlessClient&) = delete;
 
   engine::World& world() { return t.world(); }
 
