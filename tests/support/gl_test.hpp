@@ -4,6 +4,12 @@
 // rounding of 8-bit blending.
 #pragma once
 
+#include <initializer_list>
+
+#include <cstddef>
+
+#include <cstring>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -117,6 +123,50 @@ inline engine::render::Drawable quad(float x, float y, float w, float h,
   d.color = color;
   d.depth = depth;
   return d;
+}
+
+// Records colour each quad by its tag; a uniform multiplier and the
+// material's texture (sampled at its centre) scale the result.
+inline constexpr const char* kRecordShader = R"(#version 430 core
+#ifdef VERTEX
+struct DrawInstance { vec4 rect; vec4 uv; vec4 color; uvec4 tag; };
+layout(std430, binding = 0) readonly buffer DrawInstances { DrawInstance instances[]; };
+uniform mat4 u_view_proj;
+uniform uint u_instance_base;
+flat out uint v_tag;
+const vec2 CORNERS[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+void main() {
+    DrawInstance d = instances[u_instance_base + uint(gl_InstanceID)];
+    v_tag = d.tag.x;
+    gl_Position = u_view_proj * vec4(d.rect.xy + CORNERS[gl_VertexID] * d.rect.zw, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+struct Record { vec4 color; };
+layout(std430, binding = RECORDS_BINDING) readonly buffer Records { Record records[]; };
+layout(std140, binding = 2) uniform Tint { vec4 multiplier; };
+layout(binding = 0) uniform sampler2D u_texture;
+flat in uint v_tag;
+out vec4 o_color;
+void main() {
+    o_color = records[v_tag].color * multiplier * texture(u_texture, vec2(0.5));
+}
+#endif
+)";
+
+/// The records shader with its record buffer at `records_binding`.
+inline std::string record_shader(int records_binding) {
+  std::string s = kRecordShader;
+  const std::string key = "RECORDS_BINDING";
+  s.replace(s.find(key), key.size(), std::to_string(records_binding));
+  return s;
+}
+
+/// The bytes of a few floats, for uniform and storage blocks.
+inline std::vector<std::byte> floats(std::initializer_list<float> values) {
+  std::vector<std::byte> out(values.size() * sizeof(float));
+  std::memcpy(out.data(), std::data(values), out.size());
+  return out;
 }
 
 }  // namespace test_support

@@ -3,6 +3,7 @@
 // tag, a uniform block and the material's texture; edits to the buffer and
 // the material reach the screen; draws wait for the texture and shader.
 #include "render_app.hpp"
+#include "support/gl_test.hpp"
 
 #include <cstring>
 
@@ -11,37 +12,9 @@
 namespace {
 
 using namespace render_tests;
+using test_support::floats;
 
-constexpr const char* kRecordsShader = R"(#version 430 core
-#ifdef VERTEX
-struct DrawInstance { vec4 rect; vec4 uv; vec4 color; uvec4 tag; };
-layout(std430, binding = 0) readonly buffer DrawInstances { DrawInstance instances[]; };
-uniform mat4 u_view_proj;
-uniform uint u_instance_base;
-flat out uint v_tag;
-const vec2 CORNERS[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
-void main() {
-    DrawInstance d = instances[u_instance_base + uint(gl_InstanceID)];
-    v_tag = d.tag.x;
-    gl_Position = u_view_proj * vec4(d.rect.xy + CORNERS[gl_VertexID] * d.rect.zw, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-struct Record { vec4 color; };
-layout(std430, binding = 3) readonly buffer Records { Record records[]; };
-layout(std140, binding = 2) uniform Tint { vec4 multiplier; };
-layout(binding = 0) uniform sampler2D u_texture;
-flat in uint v_tag;
-out vec4 o_color;
-void main() { o_color = records[v_tag].color * multiplier * texture(u_texture, vec2(0.5)); }
-#endif
-)";
 
-std::vector<std::byte> floats(std::initializer_list<float> values) {
-  std::vector<std::byte> out(values.size() * sizeof(float));
-  std::memcpy(out.data(), std::data(values), out.size());
-  return out;
-}
 
 struct Colour {
   float r, g, b, a;
@@ -51,7 +24,7 @@ class MaterialMeshes : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    folder.put("records.glsl", kRecordsShader);
+    folder.put("records.glsl", test_support::record_shader(3));
     records.edit().assign(std::span<const Colour>(std::vector<Colour>{{1, 0, 0, 1}, {0, 1, 0, 1}}));
   }
 
