@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include "core/game_state.hpp"
+
 namespace game_ui::login {
 
 /// The phase of the login screen; exists only under `GameState::LoginScreen`.
@@ -36,6 +38,34 @@ constexpr std::string_view name(LoginPhase phase) {
     case LoginPhase::UpdateRequired: return "UpdateRequired";
   }
   return "Unknown";
+}
+
+/// The phase to show once `LoginScreen` is entered; inserted at the end of a
+/// game session, removed when the character list opens or `LoginScreen` is
+/// left. While it exists the sign-in form does not open.
+struct PendingLoginPhase {
+  LoginPhase phase = LoginPhase::EnterGame;
+};
+
+/// Exists while the title backdrop is shown: in `LoginScreen` and `Connecting`.
+enum class TitleScreen : std::uint8_t { Shown };
+
+/// Exists while the login waits on someone else: the web sign-in, the game
+/// token, or the game connection.
+enum class LoginBusy : std::uint8_t { Busy };
+
+constexpr std::optional<TitleScreen> compute_title_screen(core::GameState state) {
+  if (state == core::GameState::LoginScreen || state == core::GameState::Connecting)
+    return TitleScreen::Shown;
+  return std::nullopt;
+}
+
+constexpr std::optional<LoginBusy> compute_login_busy(core::GameState state,
+                                                      std::optional<LoginPhase> phase) {
+  if (state == core::GameState::Connecting) return LoginBusy::Busy;
+  if (phase == LoginPhase::LoadingCharacters || phase == LoginPhase::EnteringGame)
+    return LoginBusy::Busy;
+  return std::nullopt;
 }
 
 /// An error for the sign-in form's message dialog.
