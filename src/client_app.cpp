@@ -74,10 +74,11 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
                   engine::system<&camera::spawn_game_camera>());
 
+  // Before the plugins: the login phase is a sub-state of it.
+  app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
   app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
-  app.init_state(core::GameState::LoadingAssets);
   // Loading ends by removing it, so it must exist before the first frame.
   app.init_resource<core::assets::GameAssetsLoaded>();
   app.add_systems(engine::OnEnter(core::GameState::LoginScreen), engine::system<&log_login_screen>());

@@ -8,7 +8,9 @@
 #include "game_ui/assets.hpp"
 #include "game_ui/button.hpp"
 #include "game_ui/context_menu.hpp"
+#include "game_ui/login/plugin.hpp"
 #include "game_ui/modal.hpp"
+#include "game_ui/window/plugin.hpp"
 
 namespace game_ui {
 
@@ -24,6 +26,10 @@ void GameUiPlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::group(engine::system<&context_menu::close_context_menus_on_escape>(),
                                                 engine::system<&context_menu::keep_context_menus_on_screen>())
                                       .run_if(engine::in_state(core::GameState::InGame)));
+
+  // The screens, in their fixed order. The text-input widget comes with the
+  // framework's UI plugin, which the app adds before this one.
+  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{});
 }
 
 }  // namespace game_ui

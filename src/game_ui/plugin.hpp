@@ -1,7 +1,8 @@
 // The plugin of the game's interface. Registers what the UI toolkit needs
 // in every screen: the shared fonts and images (loaded once at start-up),
-// the dialog counter, the keys and looks that work in every game state, and
-// the context-menu upkeep that only matters in the game.
+// the dialog counter, the keys and looks that work in every game state, the
+// context-menu upkeep that only matters in the game, then the screens' own
+// plugins. `GameState` must be registered before it is added.
 #pragma once
 
 #include <engine/app/plugin.hpp>

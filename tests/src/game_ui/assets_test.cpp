@@ -13,6 +13,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/testing/test_app.hpp>
 
+#include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/plugin.hpp"
 #include "support/log_capture.hpp"
@@ -72,6 +73,7 @@ TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
 
   support::LogCapture log;
   engine::testing::TestApp t;
+  t.app().init_state(core::GameState::LoadingAssets);  // the login screens hang off it
   t.app().add_plugins(engine::assets::AssetPlugin(folder.path()), game_ui::GameUiPlugin{});
   t.step();
   ASSERT_TRUE(t.world().has_resource<GameUiAssets>()) << "inserted in the first frame";

@@ -15,6 +15,7 @@
 #include <engine/ui/plugin.hpp>
 
 #include "engine/render/render_app.hpp"
+#include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
@@ -53,6 +54,7 @@ std::optional<engine::assets::Image> read_png(const std::filesystem::path& path)
 }
 
 TEST_F(ModalPixels, NoticeOverAPlainBackground) {
+  t.app().init_state(core::GameState::LoadingAssets);  // the login screens hang off it
   t.app().add_plugins(engine::ui::UiPlugin{}, UiRenderPlugin{}, game_ui::GameUiPlugin{});
   t.world().insert_resource(engine::ui::UiViewport{{kWidth, kHeight}, 1});
   const auto target = target_image(kWidth, kHeight);

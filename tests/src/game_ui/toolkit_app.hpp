@@ -36,9 +36,9 @@ class ToolkitApp {
  public:
   explicit ToolkitApp(GameState start = GameState::InGame, float scale = 1) {
     t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.app().init_state(start);
     t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
                         game_ui::GameUiPlugin{});
-    t.app().init_state(start);
     t.insert_resource(engine::ui::UiViewport{{800, 600}, scale});
     t.step();  // start-up: the UI assets are requested
   }
