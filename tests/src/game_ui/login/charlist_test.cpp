@@ -15,13 +15,13 @@
 
 #include "core/session.hpp"
 #include "game_ui/button.hpp"
-#include "login_app.hpp"
+#include "screens_app.hpp"
 #include "network/login.hpp"
 #include "network/login_systems.hpp"
 
 namespace {
 
-using namespace login_tests;
+using namespace login_screens;
 using engine::KeyCode;
 using engine::MouseButton;
 using game_ui::login::PendingLoginPhase;
@@ -85,7 +85,7 @@ struct ListScreen {
     return ids;
   }
 
-  LoginApp app;
+  ScreensApp app;
   std::size_t hovered = SIZE_MAX;
   std::shared_ptr<std::vector<GenerateLoginToken>> tokens;
   std::shared_ptr<std::vector<ConfirmCharacter>> confirms;

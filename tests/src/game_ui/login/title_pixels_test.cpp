@@ -15,7 +15,7 @@
 #include "game_ui/login/state.hpp"
 #include "game_ui/login/title.hpp"
 #include "game_ui/modal.hpp"
-#include "login_app.hpp"
+#include "screens_app.hpp"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(TitlePixels, SpinnerOverTheBackdrop) {
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   t.app().insert_resource(game_ui::modal::ModalOrder{0});
   t.app().init_state(core::GameState::LoadingAssets);
-  login_tests::add_login_rows(t.app());
+  login_screens::add_login_rows(t.app());
   t.world().insert_resource(engine::ui::UiViewport{{kWidth, kHeight}, 1});
   const auto target = target_image(kWidth, kHeight);
   const Entity camera = image_camera(target);

@@ -12,11 +12,11 @@
 #include <text_outline/component.hpp>
 
 #include "game_ui/login/title.hpp"
-#include "login_app.hpp"
+#include "screens_app.hpp"
 
 namespace {
 
-using namespace login_tests;
+using namespace login_screens;
 using game_ui::login::title::dot_look;
 using game_ui::login::title::dot_place;
 using game_ui::login::title::LoginBackdrop;
@@ -76,7 +76,7 @@ struct TitleApp {
   TitleApp() { app.enter(GameState::LoginScreen); }
   std::vector<Entity> backdrops() { return app.all<LoginBackdrop>(); }
   std::vector<Entity> spinners() { return app.all<LoginSpinner>(); }
-  LoginApp app;
+  ScreensApp app;
 };
 
 TEST(TitleScreen, BackdropFillsTheWindowWithTheOutlinedTitle) {

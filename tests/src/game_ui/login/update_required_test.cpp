@@ -22,7 +22,7 @@
 #include "game_ui/button.hpp"
 #include "game_ui/login/title.hpp"
 #include "game_ui/style.hpp"
-#include "login_app.hpp"
+#include "screens_app.hpp"
 #include "network/login.hpp"
 #include "network/version.hpp"
 #include "support/log_capture.hpp"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using namespace login_tests;
+using namespace login_screens;
 using game_ui::login::charlist::CharacterListDialog;
 using game_ui::login::update_required::UpdateRequiredDialog;
 using game_ui::modal::DialogButtonPressed;
@@ -100,7 +100,7 @@ struct OutdatedScreen {
     app.hover(app.find<game_ui::button::PanelButton>(root()).at(0));
     app.click_here();
   }
-  LoginApp app;
+  ScreensApp app;
 };
 
 TEST(UpdateRequired, AnOutdatedClientLeavesEveryOtherPhase) {
@@ -134,7 +134,7 @@ TEST(UpdateRequired, OnlyAnOutdatedCheckOnTheLoginScreenLeadsThere) {
     EXPECT_EQ(s.app.phase(), LoginPhase::EnterGame);
   }
   // Connecting has no login phase to move.
-  LoginApp app;
+  ScreensApp app;
   app.enter(GameState::Connecting);
   app.t.insert_resource(kOutdated);
   app.t.step_frames(3);

@@ -32,7 +32,7 @@
 #include "game_ui/login/update_required.hpp"
 #include "game_ui/modal.hpp"
 
-namespace login_tests {
+namespace login_screens {
 
 using core::GameState;
 using engine::Entity;
@@ -60,9 +60,9 @@ inline void add_login_rows(engine::App& app) {
   app.add_observer<game_ui::modal::DialogButtonPressed>(update::on_update_required_button);
 }
 
-class LoginApp {
+class ScreensApp {
  public:
-  LoginApp() {
+  ScreensApp() {
     t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{});
     // The parts of the game's UI plugin that dialogs need.
@@ -141,4 +141,4 @@ class LoginApp {
   engine::testing::TestApp t;
 };
 
-}  // namespace login_tests
+}  // namespace login_screens
