@@ -1,0 +1,197 @@
+#include "game_ui/login/charlist.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include <engine/ecs/query.hpp>
+#include <engine/input/input_state.hpp>
+#include <engine/state/state.hpp>
+#include <engine/time/time.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/pointer.hpp>
+#include <engine/ui/text.hpp>
+
+#include "core/session.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/login/state.hpp"
+#include "game_ui/observe.hpp"
+#include "game_ui/style.hpp"
+#include "network/login_systems.hpp"
+
+namespace game_ui::login::charlist {
+
+namespace {
+
+using engine::Entity;
+using engine::World;
+using namespace engine::ui;
+using network::login::CharacterList;
+using network::login::CharacterSummary;
+
+constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
+constexpr Color kListBackground{0.098f, 0.102f, 0.106f, 1};
+constexpr Color kSunkenDark{0.145098f, 0.145098f, 0.145098f, 1};
+constexpr Color kSunkenLight{0.4588235f, 0.4588235f, 0.4588235f, 1};
+
+Length px(float v) { return Length::px(v); }
+Length pct(float v) { return Length::percent(v); }
+
+const std::vector<CharacterSummary>& characters(const World& world) {
+  static const std::vector<CharacterSummary> kNone;
+  const auto* list = world.resource<CharacterList>();
+  return list ? list->characters : kNone;
+}
+
+// The frame clock in seconds as a 32-bit float, whole seconds and the
+// fraction converted apart so the fraction keeps its precision.
+float now_seconds(const World& world) {
+  const engine::Nanos elapsed = world.res<engine::Time>().elapsed();
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+  return static_cast<float>(whole.count()) + static_cast<float>((elapsed - whole).count()) / 1e9f;
+}
+
+// A primary click on row `index` of the dialog `root`: the second one on the
+// same row within the double-click time plays it.
+void click_row(World& world, Entity root, std::size_t index) {
+  auto dialog = world.get_mut<CharacterListDialog>(root);
+  if (!dialog) return;
+  const float now = now_seconds(world);
+  const auto& last = dialog->last_click;
+  if (last && last->row == index && now - last->seconds < kDoubleClickSeconds) {
+    auto& d = dialog.edit();
+    d.selected = index;
+    d.last_click.reset();
+    world.commands().trigger(ConfirmCharacter{});
+    return;
+  }
+  auto& d = dialog.edit();
+  d.selected = index;
+  d.last_click = LastClick{index, now};
+}
+
+Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root, std::size_t index,
+                 const CharacterSummary& character) {
+  Node node;
+  node.style.width = pct(100);
+  node.style.flex_direction = FlexDirection::Row;
+  node.style.padding = {px(4), px(4), px(2), px(2)};
+  const Entity row = commands.spawn(std::move(node), CharacterRow{index}, BackgroundColor{Color::transparent()});
+  const Entity text = commands.spawn(Node{}, UiText{.text = row_label(character),
+                                                    .font = ui.font_bold,
+                                                    .size = 11,
+                                                    .weight = engine::text::FontWeight::Bold,
+                                                    .color = style::kLabelGrey});
+  commands.add_child(row, text);
+  // Clicks on the text bubble up to the row.
+  observe_later<Pointer<Click>>(commands, row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
+    if (on->button != PointerButton::Primary) return;
+    click_row(world, root, index);
+  });
+  return row;
+}
+
+}  // namespace
+
+std::string row_label(const CharacterSummary& character) {
+  return fmt::format("{} ({}) \u2014 {}", character.name, character.level, character.vocation);
+}
+
+void spawn_character_list(World& world) {
+  engine::Commands& commands = world.commands();
+  // The pending phase has done its work once the list is open.
+  commands.remove_resource<PendingLoginPhase>();
+  const auto* ui = world.resource<assets::GameUiAssets>();
+  if (!ui) return;
+
+  modal::ModalDialog dialog{.title = "Select Character", .width = px(300), .buttons = {}};
+  dialog.buttons.emplace_back(modal::DialogResponse::ok(), "Ok");
+  dialog.buttons.emplace_back(modal::DialogResponse::cancel(), "Cancel");
+  const modal::SpawnedDialog spawned =
+      std::move(dialog).spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
+  commands.insert(spawned.root, CharacterListDialog{});
+
+  Node list_node;
+  list_node.style.width = pct(100);
+  list_node.style.flex_direction = FlexDirection::Column;
+  list_node.style.padding = Edges::all(px(2));
+  list_node.style.border = Edges::all(px(1));
+  const Entity list = commands.spawn(
+      std::move(list_node),
+      BorderColor{.top = kSunkenDark, .right = kSunkenLight, .bottom = kSunkenLight, .left = kSunkenDark},
+      BackgroundColor{kListBackground});
+  const auto& all = characters(world);
+  for (std::size_t i = 0; i < all.size(); ++i) commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
+  commands.add_child(spawned.content, list);
+}
+
+void despawn_character_list(World& world) {
+  for (Entity e : world.query<Entity>(engine::With<CharacterListDialog>{}).entities()) world.commands().despawn(e);
+}
+
+void keyboard_navigation(World& world) {
+  const auto* input = world.resource<engine::InputState>();
+  if (!input) return;
+  int step = 0;
+  if (input->keys.just_pressed(engine::KeyCode::ArrowUp)) {
+    step = -1;
+  } else if (input->keys.just_pressed(engine::KeyCode::ArrowDown)) {
+    step = 1;
+  } else {
+    return;
+  }
+  auto found = world.single<CharacterListDialog>();
+  if (!found) return;
+  auto& dialog = std::get<0>(*found);
+  const std::size_t n = characters(world).size();
+  std::size_t target = 0;
+  if (n > 0) {
+    const auto last = static_cast<std::int64_t>(n) - 1;
+    const auto wanted = static_cast<std::int64_t>(dialog->selected) + step;
+    target = static_cast<std::size_t>(std::clamp<std::int64_t>(wanted, 0, last));
+  }
+  // Only a real move marks the dialog changed; the remembered click stays.
+  if (target != dialog->selected) dialog.edit().selected = target;
+}
+
+void update_row_highlight(World& world) {
+  std::optional<std::size_t> selected;
+  for (auto [dialog] : world.query<const CharacterListDialog>(engine::Changed<CharacterListDialog>{})) {
+    selected = dialog.selected;
+    break;
+  }
+  if (!selected) return;
+  for (auto [row, background] : world.query<const CharacterRow, BackgroundColor>()) {
+    background.set_if_neq(BackgroundColor{row.index == *selected ? kSelectedRow : Color::transparent()});
+  }
+}
+
+void on_charlist_dialog_button(World& world, engine::On<modal::DialogButtonPressed>& event) {
+  if (!world.has<CharacterListDialog>(event->root)) return;
+  switch (event->response.kind) {
+    case modal::DialogResponse::Kind::Ok: world.commands().trigger(ConfirmCharacter{}); break;
+    case modal::DialogResponse::Kind::Cancel:
+      engine::set_next_state(world.commands(), LoginPhase::EnterGame);
+      break;
+    case modal::DialogResponse::Kind::Custom: break;
+  }
+}
+
+void on_confirm_character(World& world, engine::On<ConfirmCharacter>&) {
+  const auto found = world.single<const CharacterListDialog>();
+  if (!found) return;
+  const std::size_t selected = std::get<0>(*found).selected;
+  const auto& all = characters(world);
+  if (selected >= all.size()) return;
+  const std::uint32_t id = all[selected].id;
+  engine::Commands& commands = world.commands();
+  commands.insert_resource(core::session::ActiveCharacter{id});
+  commands.trigger(network::login::GenerateLoginToken{id});
+  engine::set_next_state(commands, LoginPhase::EnteringGame);
+}
+
+}  // namespace game_ui::login::charlist
