@@ -11,6 +11,7 @@
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/window/plugin.hpp>
+#include <text_outline/plugin.hpp>
 
 #include "camera.hpp"
 #include "core/asset_loading.hpp"
@@ -75,7 +76,8 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
                   engine::system<&camera::spawn_game_camera>());
 
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
+  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, game_ui::GameUiPlugin{},
+                  network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   app.init_state(core::GameState::LoadingAssets);
   // Loading ends by removing it, so it must exist before the first frame.
