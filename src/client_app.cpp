@@ -11,6 +11,7 @@
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/window/plugin.hpp>
+#include <text_outline/plugin.hpp>
 
 #include "camera.hpp"
 #include "core/asset_loading.hpp"
@@ -77,7 +78,8 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   // Before the plugins: the login phase is a sub-state of it.
   app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(core::CorePlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
+  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, game_ui::GameUiPlugin{},
+                  network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.
   app.init_resource<core::assets::GameAssetsLoaded>();

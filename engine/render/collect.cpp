@@ -124,18 +124,14 @@ void collect_texts(CollectContext& ctx, DrawList& draws) {
        ctx.world.query<const Text2d, const Text2dLayout, const GlobalTransform, Opt<const InheritedVisibility>,
                        Opt<const RenderLayers>>()) {
     if (!shown(visibility) || layout.glyphs.empty()) continue;
-    const Axes axes = axes_of(t);
     const RenderLayers on = layers_of(layers);
     auto push_glyphs = [&](Color color, float dx, float dy) {
       for (const GlyphQuad& q : layout.glyphs) {
         if (q.page >= ctx.glyph_pages.size() || ctx.glyph_pages[q.page].id() == 0) continue;
-        Drawable d;
-        d.depth = t.z;
+        Drawable d = text_glyph(q, t, {dx, dy});
         d.color = color;
         d.layers = on;
         d.texture = &ctx.glyph_pages[q.page];
-        d.uv = q.uv;
-        place(d, local_point(t, axes, q.x + dx, q.y + dy), {q.width, q.height}, Anchor::bottom_left(), axes);
         draws.push(d);
       }
     };
@@ -148,6 +144,15 @@ void collect_texts(CollectContext& ctx, DrawList& draws) {
     }
     push_glyphs(text.color, 0, 0);
   }
+}
+
+void run_extract_steps(CollectContext& ctx, DrawList& draws) {
+  if (ctx.extract_steps.empty()) return;
+  std::vector<const Texture*> pages;
+  pages.reserve(ctx.glyph_pages.size());
+  for (const Texture& page : ctx.glyph_pages) pages.push_back(page.id() != 0 ? &page : nullptr);
+  ExtractContext extract{ctx.world, pages, draws};
+  for (const auto& step : ctx.extract_steps) step.second(extract);
 }
 
 }  // namespace
@@ -199,7 +204,17 @@ void collect_drawables(CollectContext& ctx, DrawList& draws) {
   assets::AssetServer* server = asset_server(ctx.world);
   collect_sprites(ctx, server, draws);
   collect_meshes(ctx, server, draws);
+  run_extract_steps(ctx, draws);
   collect_texts(ctx, draws);
+}
+
+Drawable text_glyph(const GlyphQuad& q, const GlobalTransform& t, Vec2 shift) {
+  const Axes axes = axes_of(t);
+  Drawable d;
+  d.depth = t.z;
+  d.uv = q.uv;
+  place(d, local_point(t, axes, q.x + shift.x, q.y + shift.y), {q.width, q.height}, Anchor::bottom_left(), axes);
+  return d;
 }
 
 }  // namespace engine::render

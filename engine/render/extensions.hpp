@@ -1,14 +1,17 @@
-// Passes other parts of the engine add to the renderer (the UI tree's pass):
+// What other code adds to the renderer. Camera passes (the UI tree's pass):
 // after a camera's 2D pass, every registered pass is called for that camera,
 // in registration order, with its target bound and the viewport covering it.
 // A pass decides itself whether the camera concerns it (by a marker component
 // on the camera entity, say). Passes may change any GL state; the renderer
-// sets what it needs again before it draws.
+// sets what it needs again before it draws. Extract steps: called while the
+// frame's draw list is gathered, after sprites and meshes and before the
+// engine's world-space text, so what they append at a text's depth lies under it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +21,7 @@
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/camera.hpp>
+#include <engine/render/draw_list.hpp>
 #include <engine/render/renderer.hpp>
 #include <engine/render/texture.hpp>
 
@@ -62,6 +66,20 @@ class RenderContext {
 
 using CameraPass = std::function<void(RenderContext&, const CameraView&)>;
 
+/// What an extract step may read and append to.
+struct ExtractContext {
+  World& world;
+  /// The GPU page of the shared glyph atlas by index (`GlyphQuad::page`),
+  /// up to date for this frame; null for a page that is not on the GPU.
+  std::span<const Texture* const> glyph_pages;
+  /// The frame's drawables so far (sprites, then material meshes). Drawables
+  /// of equal depth are drawn in list order, so an appended quad at a text's
+  /// depth lies under that text's glyphs, which come next.
+  DrawList& draws;
+};
+
+using ExtractStep = std::function<void(ExtractContext&)>;
+
 /// The registered passes (a resource; register from a plugin's build).
 class RenderExtensions {
  public:
@@ -71,12 +89,21 @@ class RenderExtensions {
     pending_.emplace_back(std::move(name), std::move(pass));
   }
 
+  /// Adds `step`, called every frame while the draw list is gathered (see
+  /// `ExtractContext`), in registration order; `name` labels it in logs.
+  void add_extract_step(std::string name, ExtractStep step) {
+    pending_steps_.emplace_back(std::move(name), std::move(step));
+  }
+
   /// Hands the passes registered since the last call to the renderer, which
   /// keeps them (and whatever GL objects they hold) while its context lives.
   std::vector<std::pair<std::string, CameraPass>> take() { return std::exchange(pending_, {}); }
+  /// Likewise for the extract steps.
+  std::vector<std::pair<std::string, ExtractStep>> take_extract_steps() { return std::exchange(pending_steps_, {}); }
 
  private:
   std::vector<std::pair<std::string, CameraPass>> pending_;
+  std::vector<std::pair<std::string, ExtractStep>> pending_steps_;
 };
 
 }  // namespace engine::render

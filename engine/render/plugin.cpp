@@ -186,6 +186,10 @@ void render_frame(World& world) {
       render_log()->info("renderer: camera pass {:?} added", pass.first);
       state.passes.push_back(std::move(pass));
     }
+    for (auto& step : extensions.bypass().take_extract_steps()) {
+      render_log()->info("renderer: extract step {:?} added", step.first);
+      state.extract_steps.push_back(std::move(step));
+    }
   }
   release_freed_assets(world, state);
   state.materials.sweep();
@@ -193,7 +197,7 @@ void render_frame(World& world) {
   if (auto fonts = world.resource_mut<text::FontAtlas>()) state.sync_glyph_pages(fonts.bypass().glyphs());
 
   const Window* window = state.presents ? state.window.get() : nullptr;
-  CollectContext ctx{world, state.images, state.materials, state.glyph_pages, window};
+  CollectContext ctx{world, state.images, state.materials, state.glyph_pages, window, state.extract_steps};
   const std::vector<CameraJob> cameras = collect_cameras(ctx);
   collect_drawables(ctx, state.draws);
 

@@ -1,6 +1,7 @@
 // Everything the render step keeps between frames: the window whose GL
 // context it draws with, the renderer, the GPU copies of images, materials
-// and glyph pages, the registered extra passes and the frame's draw list.
+// and glyph pages, the registered extra passes and extract steps, and the
+// frame's draw list.
 // One resource, made at the first render step. Its members are destroyed in
 // reverse order, so every GL object goes while the window (declared first,
 // and shared with the window plugin) still holds the context.
@@ -50,6 +51,7 @@ class RenderState {
   /// draws point at them.
   std::deque<Texture> glyph_pages;
   std::vector<std::pair<std::string, CameraPass>> passes;
+  std::vector<std::pair<std::string, ExtractStep>> extract_steps;
   DrawList draws;
 
   MessageReader<ScreenshotRequest> screenshot_requests;

@@ -203,6 +203,19 @@ class UiPass {
     }
   }
 
+  void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item, const ui::UiGlyphQuads& run) {
+    if (!fonts || run.page >= fonts->glyphs().page_count()) return;
+    const auto page = static_cast<float>(fonts->glyphs().page(run.page).size);
+    const std::uint32_t slot = texture_slot(nullptr, run.page);
+    for (const ui::UiGlyphQuad& q : run.quads) {
+      UiRecord r = record(q.rect, item.clip, kGlyph);
+      put(r.color, run.color);
+      put(r.uv, static_cast<float>(q.atlas.x) / page, static_cast<float>(q.atlas.y) / page,
+          static_cast<float>(q.atlas.x + q.atlas.width) / page, static_cast<float>(q.atlas.y + q.atlas.height) / page);
+      push(r, slot);
+    }
+  }
+
   void draw(const CameraView& view) {
     Gpu& g = *gpu_;
     g.records.replace_records(std::span<const UiRecord>(frame_.records));

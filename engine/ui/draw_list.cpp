@@ -102,6 +102,7 @@ void UiDrawListSystem::operator()(World& w) {
   const auto* time = w.resource<Time>();
   const double elapsed = time ? std::chrono::duration<double>(time->elapsed()).count() : 0.0;
   auto* measurer_res = w.resource<UiTextMeasurer>();
+  const auto* hooks = w.resource<UiTextHooks>();
   TextMeasurer* measurer = measurer_res ? measurer_res->measurer.get() : nullptr;
 
   for (Entity e : stack->order) {
@@ -171,7 +172,12 @@ void UiDrawListSystem::operator()(World& w) {
         const auto style = [&] {
           return engine_text_style(face, t->size, t->weight, t->wrap, t->justify, t->antialias, scale);
         };
-        push(UiGlyphRun{content.min, s.layout(e, t->text, params, style), t->color}, c->clip);
+        auto layout = s.layout(e, t->text, params, style);
+        if (hooks) {
+          const UiTextView view{e, *c, *layout, content.min, t->color, scale};
+          for (const UiTextHook& hook : hooks->hooks) hook(w, view, items);
+        }
+        push(UiGlyphRun{content.min, std::move(layout), t->color}, c->clip);
       }
     }
 

@@ -2,10 +2,12 @@
 // (bottom first), each with the node it came from, its render layer and its
 // clip rectangle. Rebuilt after every layout pass; the renderer's UI pass
 // draws the items of the layers its camera shows, in list order. Lengths are
-// physical pixels of the target, origin top left, y down.
+// physical pixels of the target, origin top left, y down. Text hooks let
+// other code add items right under a text node's glyphs.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -16,6 +18,7 @@
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/types.hpp>
+#include <engine/text/atlas.hpp>
 #include <engine/text/layout.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
@@ -70,7 +73,21 @@ struct UiGlyphRun {
   Color color = Color::white();
 };
 
-using UiPrimitive = std::variant<UiBox, UiGradientFill, UiImageQuad, UiGlyphRun>;
+/// A glyph image already in the shared glyph atlas (`text::FontAtlas`):
+/// `atlas` is its rectangle on the page, `rect` where it is drawn.
+struct UiGlyphQuad {
+  Rect rect{};
+  text::AtlasRect atlas{};
+};
+
+/// Glyph images of one atlas page, drawn in one colour.
+struct UiGlyphQuads {
+  std::uint32_t page = 0;
+  Color color = Color::white();
+  std::vector<UiGlyphQuad> quads{};
+};
+
+using UiPrimitive = std::variant<UiBox, UiGradientFill, UiImageQuad, UiGlyphRun, UiGlyphQuads>;
 
 struct UiDrawItem {
   Entity entity{};
@@ -83,6 +100,33 @@ struct UiDrawItem {
 /// The resource the renderer reads.
 struct UiDrawList {
   std::vector<UiDrawItem> items{};
+};
+
+/// A text node as the text hooks see it, just before its glyphs are queued.
+struct UiTextView {
+  Entity entity{};
+  /// The node's layout: size, stack index, clip and render layer.
+  const ComputedNode& node;
+  /// The laid-out text, glyph pens relative to `origin`.
+  const text::TextLayout& layout;
+  /// Where the engine puts the text box's top-left corner.
+  Point origin{};
+  /// The text's own colour.
+  Color color{};
+  /// Physical pixels per logical pixel the text was laid out at.
+  float scale_factor = 1;
+};
+
+/// Appends items to the draw list; they lie above the node's background and
+/// under its text (and under every node stacked above it).
+using UiTextHook = std::function<void(World&, const UiTextView&, std::vector<UiDrawItem>&)>;
+
+/// The text hooks (a resource; register from a plugin's build). Each runs,
+/// in registration order, for every drawn `UiText` node every frame.
+struct UiTextHooks {
+  std::vector<UiTextHook> hooks{};
+
+  void add(UiTextHook hook) { hooks.push_back(std::move(hook)); }
 };
 
 /// Builds `UiDrawList` from the visible nodes (PostUpdate, after layout).

@@ -7,6 +7,7 @@
 
 #include "core/animation.hpp"
 #include "core/asset_loading.hpp"
+#include "core/effects.hpp"
 #include "core/game_state.hpp"
 #include "core/session.hpp"
 #include "core/sheet_eviction.hpp"
@@ -19,6 +20,9 @@
 namespace core {
 
 void CorePlugin::build(engine::App& app) {
+  // Effect and missile materials are plain 2D materials: the renderer
+  // prepares them without a registration of their own.
+
   // Every first value is the type's default, so "insert only if absent" is
   // exactly init_resource.
   app.init_resource<systems::PingState>();
@@ -28,6 +32,7 @@ void CorePlugin::build(engine::App& app) {
   app.add_observer<network::events::SpellListReceived>(spells::on_spell_list);
   app.init_resource<status::PlayerStatuses>();
   app.add_observer<network::events::PlayerStatusUpdated>(status::on_player_status_updated);
+  app.init_resource<effects::EffectInstances>();
   app.init_resource<sheet_eviction::SheetEviction>();
 
   // The sweep's timer ticks only once the sprite model exists, so the first
@@ -36,7 +41,8 @@ void CorePlugin::build(engine::App& app) {
                   engine::system<&sheet_eviction::sweep_sheets>().run_if(
                       engine::and_(engine::resource_exists<sprite::Appearances>(),
                                    engine::on_real_timer(std::chrono::seconds{1}))));
-  app.add_systems(engine::Startup, engine::system<&assets::start_load_tasks>());
+  app.add_systems(engine::Startup, engine::system<&assets::start_load_tasks>(),
+                  engine::system<&effects::setup_resources>());
   // Each poller runs while the resource it consumes exists; loading removes
   // both when it ends, which switches them off for good.
   app.add_systems(engine::FixedUpdate,
@@ -47,6 +53,10 @@ void CorePlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .run_if(engine::in_state(GameState::InGame)));
+  app.add_systems(engine::PostUpdate,
+                  engine::system<&effects::upload_effect_buffer>().run_if(engine::in_state(GameState::InGame)));
+  app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);
+  app.add_observer<sheet_eviction::SheetEvicted>(effects::on_sheet_evicted);
 
   app.configure_sets(engine::OnExit(GameState::InGame), session::SessionCleanup{});
   app.add_systems(engine::OnExit(GameState::InGame),

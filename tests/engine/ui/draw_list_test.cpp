@@ -39,6 +39,7 @@ std::vector<std::string> kinds(const UiDrawList& list, Entity e) {
           if constexpr (std::is_same_v<P, UiBox>) return "box";
           if constexpr (std::is_same_v<P, UiGradientFill>) return "gradient";
           if constexpr (std::is_same_v<P, UiImageQuad>) return "image";
+          if constexpr (std::is_same_v<P, UiGlyphQuads>) return "quads";
           return "glyphs";
         },
         item.primitive));
@@ -182,6 +183,35 @@ TEST(UiDrawList, TextFieldShowsSelectionCaretAndBullets) {
   app.world().res_mut<InputFocus>().bypass().clear();
   app.step();
   EXPECT_THAT(kinds(app.world().res<UiDrawList>(), field), ElementsAre("glyphs"));
+}
+
+TEST(UiDrawList, TextHooksQueueBetweenTheBackgroundAndTheText) {
+  Panel p;
+  World& w = p.app.world();
+  w.insert(p.label, BackgroundColor{kLight});
+  std::vector<std::string> seen;
+  w.init_resource<UiTextHooks>().add([&](World&, const UiTextView& text, std::vector<UiDrawItem>& items) {
+    seen.push_back(std::to_string(text.origin.x) + "," + std::to_string(text.origin.y) + " " +
+                   std::to_string(text.layout.glyphs.size()) + " glyphs");
+    EXPECT_EQ(text.entity, p.label);
+    EXPECT_EQ(&text.node, w.get<ComputedNode>(p.label));
+    EXPECT_EQ(text.color, Color::white());
+    items.push_back({text.entity, text.node.render_layer, text.node.clip, UiGlyphQuads{}});
+  });
+  w.init_resource<UiTextHooks>().add([&](World&, const UiTextView&, std::vector<UiDrawItem>& items) {
+    items.push_back({p.label, 1, std::nullopt, UiBox{}});
+  });
+  p.app.step();
+  EXPECT_THAT(seen, ElementsAre("4.000000,4.000000 2 glyphs"));
+  EXPECT_THAT(kinds(p.list(), p.label), ElementsAre("box", "quads", "box", "glyphs"));
+
+  // Nodes that are not drawn get no call.
+  w.get_mut<Node>(p.label).edit().visibility = engine::Visibility::Hidden;
+  p.app.step();
+  w.get_mut<Node>(p.label).edit().visibility = engine::Visibility::Inherited;
+  w.get_mut<Node>(p.label).edit().style.height = px(0);
+  p.app.step();
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST(UiDrawList, CornerRadiiAreLimitedToHalfTheShorterSide) {

@@ -1,0 +1,133 @@
+// The drawing side shared by map effects and missiles: the 32-byte record
+// each drawn one has in a single storage buffer (its slot is its mesh tag),
+// the one material and quad per sheet group that all of that group's
+// effects and missiles share, the upload of the records in frames where one
+// changed, and the release of slots and of an unloaded group's material.
+// The record layout is what "shaders/items.glsl" reads; offsets are binding.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+
+#include <engine/ecs/observer.hpp>
+#include <engine/ecs/world.hpp>
+#include <engine/render/material2d.hpp>
+#include <engine/time/timer.hpp>
+
+#include "core/instances.hpp"
+#include "core/sheet_eviction.hpp"
+#include "core/sprite.hpp"
+
+namespace core::effects {
+
+/// The per-instance record of an effect or missile, as the shader reads it
+/// (little-endian, 4-byte aligned). The box is the shown part of the sprite
+/// cell, in sheet pixels from the cell's top-left corner; the shift moves the
+/// picture by that many pixels right and down.
+struct EffectInstance {
+  std::uint32_t sprite_id = 0;
+  std::uint32_t reserved = 0;
+  float box_x = 0;
+  float box_y = 0;
+  float box_width = 0;
+  float box_height = 0;
+  float shift_x = 0;
+  float shift_y = 0;
+
+  friend bool operator==(const EffectInstance&, const EffectInstance&) = default;
+};
+static_assert(sizeof(EffectInstance) == 32 && std::is_trivially_copyable_v<EffectInstance>);
+static_assert(offsetof(EffectInstance, reserved) == 4 && offsetof(EffectInstance, box_x) == 8 &&
+              offsetof(EffectInstance, box_y) == 12 && offsetof(EffectInstance, box_width) == 16 &&
+              offsetof(EffectInstance, box_height) == 20 && offsetof(EffectInstance, shift_x) == 24 &&
+              offsetof(EffectInstance, shift_y) == 28);
+
+/// The records of every effect and missile (a resource).
+using EffectInstances = instances::InstanceManager<EffectInstance>;
+
+/// The shader file of effects, missiles and map items, in the asset folder.
+inline constexpr std::string_view kShader = "shaders/items.glsl";
+/// Its blocks: the records (std430), the sheet's grid and sprite size (std140).
+inline constexpr std::string_view kInstancesBlock = "Instances";
+inline constexpr std::string_view kGridSizeBlock = "GridSize";
+inline constexpr std::string_view kSpriteSizeBlock = "SpriteSize";
+
+/// The material of one sheet group's effects and missiles.
+struct EffectMaterial {
+  /// The group's sheet image.
+  sprite::ImageHandle texture;
+  /// The shared record buffer.
+  engine::render::StorageBufferHandle instances;
+  /// Sprite columns and rows of the sheet.
+  std::array<float, 2> grid_size{};
+  /// One cell's width and height in pixels.
+  std::array<float, 2> sprite_size{};
+
+  /// As the renderer draws it: the shader file, the sheet sampled on unit 0,
+  /// the two sizes as 8-byte uniform blocks and the record buffer.
+  engine::render::Material2d to_material2d() const;
+};
+
+/// What every effect or missile of one sheet group draws with: a quad of the
+/// cell's size centred on the entity (one unit per sheet pixel) and the
+/// group's material. Copies share the material.
+struct EffectGroup {
+  engine::render::RectMesh mesh;
+  engine::render::MaterialHandle material;
+};
+
+/// The cache of group materials and the record buffer they all read (a
+/// resource, inserted by `setup_resources`).
+struct EffectMaterials {
+  std::unordered_map<std::string, EffectGroup> groups;
+  engine::render::StorageBufferHandle buffer;
+};
+
+/// Marks an effect on the map; `lifetime` ends it, else its finished animation.
+struct Effect {
+  std::optional<engine::Timer> lifetime;
+};
+
+/// The record slot of a drawn effect or missile; its index is also the
+/// entity's mesh tag.
+struct EffectSlot {
+  instances::InstanceSlot slot;
+};
+
+/// Creates the record buffer (one zero byte) and inserts an empty
+/// `EffectMaterials` holding it (Startup).
+void setup_resources(engine::World& world);
+
+/// Builds the material and quad of `group` from `sheet` (whose image must
+/// have been requested) and stores them, replacing what the group had.
+const EffectGroup& init_material(const std::string& group, const sprite::SpriteSheet& sheet,
+                                 EffectMaterials& materials);
+
+/// The quad and material of `group`, requesting its sheet from `appearances`
+/// and building the material on the group's first use.
+EffectGroup group_material(const sprite::Appearances& appearances, EffectMaterials& materials,
+                           const std::string& group);
+
+/// Writes every record into the shared buffer when one changed since the
+/// last upload (PostUpdate, in game). Without the buffer nothing is written
+/// and the records stay marked.
+void upload_effect_buffer(engine::World& world);
+
+/// Gives the slot of `entity` back to `EffectInstances`: the body shared by
+/// the removal observers of effects and missiles.
+void release_effect_slot(engine::World& world, engine::Entity entity);
+
+/// Observer of the removal of `Effect` (also on despawn).
+void on_remove_effect(engine::World& world, engine::On<engine::OnRemove<Effect>>& on);
+
+/// Observer of `SheetEvicted`: drops the group's cached material and quad,
+/// so the next use builds them on the reloaded sheet.
+void on_sheet_evicted(engine::World& world, engine::On<sheet_eviction::SheetEvicted>& on);
+
+}  // namespace core::effects

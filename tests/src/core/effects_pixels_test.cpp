@@ -1,0 +1,122 @@
+// Effects drawn through their material and the items shader: two quads of
+// one generated sheet, each showing the cell of its record's sprite id and
+// only its record's box, where that box lies in the cell, moved by the
+// record's shift; a changed record reaches the screen after the upload.
+#include "engine/render/render_app.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/effects.hpp"
+#include "core/sprite.hpp"
+
+namespace {
+
+using namespace render_tests;
+using core::effects::EffectInstance;
+using core::effects::EffectInstances;
+
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kYellow{255, 255, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+// An 8 x 8 sheet of 2 x 2 cells of 4 x 4 pixels: red, green / blue, and a
+// last cell yellow on its left half and white on its right half.
+std::vector<std::uint8_t> sheet_png() {
+  std::vector<Rgba> pixels;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (y < 4) {
+        pixels.push_back(x < 4 ? kRed : kGreen);
+      } else if (x < 4) {
+        pixels.push_back(kBlue);
+      } else {
+        pixels.push_back(x < 6 ? kYellow : kWhite);
+      }
+    }
+  }
+  return png(8, 8, pixels);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class EffectQuads : public RenderApp {
+ protected:
+  void SetUp() override {
+    RenderApp::SetUp();
+    // The program's own shader file (tests run from the source tree).
+    const std::string shader = read_text("assets/shaders/items.glsl");
+    ASSERT_FALSE(shader.empty());
+    std::filesystem::create_directories(folder.root / "shaders");
+    std::filesystem::create_directories(folder.root / "sheets");
+    folder.put("shaders/items.glsl", shader);
+    folder.put("sheets/fx.png", sheet_png());
+
+    World& w = t.world();
+    w.insert_resource(EffectInstances{});
+    core::effects::setup_resources(w);
+    core::sprite::SheetMap sheets;
+    sheets.emplace("fx", core::sprite::SpriteSheet{"fx.png", {2, 2}, {4, 4}});
+    w.insert_resource(core::sprite::Appearances{{}, std::move(sheets), server()});
+    t.app().add_systems(PostUpdate, system<&core::effects::upload_effect_buffer>());
+  }
+
+  EffectInstances& records() { return t.world().res_mut<EffectInstances>().bypass(); }
+
+  // An effect of group "fx" at (x, y) drawing `record`.
+  core::instances::InstanceSlot spawn(float x, float y, const EffectInstance& record) {
+    World& w = t.world();
+    const auto group = core::effects::group_material(w.res<core::sprite::Appearances>(),
+                                                     w.res_mut<core::effects::EffectMaterials>().bypass(), "fx");
+    const auto slot = records().allocate();
+    records().update(slot, record);
+    w.spawn(group.mesh, MeshMaterial2d{group.material}, MeshTag{slot.index}, Transform::from_xyz(x, y, 0),
+            core::effects::Effect{}, core::effects::EffectSlot{slot});
+    return slot;
+  }
+};
+
+TEST_F(EffectQuads, EachRecordPicksItsCellBoxAndShift) {
+  const auto target = target_image(32, 16);
+  image_camera(target);
+  // The green cell whole, centred on (-8, 0): units -10 .. -6 both ways.
+  const auto green = spawn(-8, 0, EffectInstance{1, 0, 0, 0, 4, 4, 0, 0});
+  // The last cell's right half only (the white part), moved one pixel right
+  // and one down: its cell spans 6 .. 10 by -2 .. 2, so white shows at
+  // x 9 .. 11 and y -3 .. 1.
+  spawn(8, 0, EffectInstance{3, 0, 2, 0, 2, 4, 1, 1});
+
+  Image img;
+  ASSERT_TRUE(step_until([&] {
+    img = shot(target);
+    return at(img, -10, -2, kGreen);
+  })) << "the effects were never drawn";
+  EXPECT_TRUE(at(img, -7, 1, kGreen));
+  EXPECT_TRUE(at(img, -11, 0, kBlack)) << "left of the cell";
+  EXPECT_TRUE(at(img, -6, 0, kBlack)) << "right of the cell";
+
+  EXPECT_TRUE(at(img, 9, -3, kWhite));
+  EXPECT_TRUE(at(img, 10, 0, kWhite));
+  EXPECT_TRUE(at(img, 8, 0, kBlack)) << "the yellow half is outside the box";
+  EXPECT_TRUE(at(img, 7, 0, kBlack));
+  EXPECT_TRUE(at(img, 11, 0, kBlack));
+  EXPECT_TRUE(at(img, 9, 1, kBlack)) << "moved one pixel down";
+
+  // Another sprite id in the record: the next upload shows the red cell.
+  records().update(green, EffectInstance{0, 0, 0, 0, 4, 4, 0, 0});
+  img = shot(target);
+  EXPECT_TRUE(at(img, -10, -2, kRed));
+  EXPECT_TRUE(at(img, -7, 1, kRed));
+}
+
+}  // namespace
