@@ -9,8 +9,11 @@
 #include <engine/state/state.hpp>
 
 #include "core/game_state.hpp"
+#include "game_ui/login/charlist.hpp"
 #include "game_ui/login/form.hpp"
 #include "game_ui/login/state.hpp"
+#include "game_ui/login/title.hpp"
+#include "game_ui/login/update_required.hpp"
 #include "game_ui/modal.hpp"
 #include "logging.hpp"
 
@@ -67,8 +70,13 @@ void LoginPlugin::build(engine::App& app) {
   using engine::system;
   using engine::Update;
   namespace form = login::form;
+  namespace title = login::title;
+  namespace charlist = login::charlist;
+  namespace update = login::update_required;
 
   app.add_sub_state<LoginPhase>(GameState::LoginScreen, LoginPhase::EnterGame);
+  // After the sub-state: the busy state is computed from it.
+  app.add_plugins(title::TitleScreenPlugin{});
   app.world().insert_resource_if_absent(PendingLoginError{});
   app.add_systems(OnEnter(GameState::LoginScreen), system<&apply_pending_login_phase>());
   app.add_systems(OnExit(GameState::LoginScreen), system<&clear_pending_login_phase>());
@@ -87,8 +95,20 @@ void LoginPlugin::build(engine::App& app) {
   app.add_observer<modal::DialogButtonPressed>(form::on_login_dialog_button);
   app.add_observer<form::AttemptLogin>(form::on_attempt_login);
 
-  app.add_systems(Update, system<&form::resolve_deferred_login>().run_if(
-                              engine::resource_exists<form::DeferredLogin>()));
+  app.add_systems(OnEnter(LoginPhase::CharacterList), system<&charlist::spawn_character_list>());
+  app.add_systems(OnExit(LoginPhase::CharacterList), system<&charlist::despawn_character_list>());
+  app.add_systems(Update, engine::chain(system<&charlist::keyboard_navigation>(),
+                                        system<&charlist::update_row_highlight>())
+                              .run_if(engine::in_state(LoginPhase::CharacterList)));
+  app.add_observer<modal::DialogButtonPressed>(charlist::on_charlist_dialog_button);
+  app.add_observer<charlist::ConfirmCharacter>(charlist::on_confirm_character);
+
+  app.add_systems(Update,
+                  system<&update::route_to_update_required>().run_if(engine::in_state(GameState::LoginScreen)),
+                  system<&form::resolve_deferred_login>().run_if(engine::resource_exists<form::DeferredLogin>()));
+  app.add_systems(OnEnter(LoginPhase::UpdateRequired), system<&update::spawn_update_required>());
+  app.add_systems(OnExit(LoginPhase::UpdateRequired), system<&update::despawn_update_required>());
+  app.add_observer<modal::DialogButtonPressed>(update::on_update_required_button);
 
   app.add_observer<network::events::LoginError>(on_login_error);
   app.add_observer<network::events::ConnectionLost>(on_connection_lost);

@@ -228,7 +228,9 @@ TEST(ReturnToLogin, TheEndOfAGameBringsTheCharacterListBackWithoutTheForm) {
 TEST(ReturnToLogin, LeavingTheLoginScreenDropsAPendingPhase) {
   LoginApp app(GameState::InGame);
   app.world().trigger(core::session::EndGameSession{core::session::SessionEndReason::Logout});
-  app.t.step_frames(2);
+  // One pass: the login screen is entered and the list is requested, but the
+  // list (which takes the pending phase) has not opened yet.
+  app.t.step();
   ASSERT_TRUE(app.world().has_resource<PendingLoginPhase>());
   engine::set_next_state(app.world(), GameState::Connecting);
   app.t.step();

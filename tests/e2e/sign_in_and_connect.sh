@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real client against the development server, under an X server of its
 # own (run through xvfb-run): it opens its window, writes its log in the data
-# folder below HOME, reaches the login screen, is photographed, and ends
-# normally when its window is closed.
+# folder below HOME and reaches the login screen; the player signs in through
+# the form with real keystrokes, plays the first character of the list, and
+# the game server sees the login frame with the game token it issued. Each
+# stage is photographed. The client ends normally when its window is closed.
 #
-# Usage: client_starts.sh VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR
+# Usage: sign_in_and_connect.sh VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR
 set -uo pipefail
 
 client_bin=$1 devserver_bin=$2 root=$3 artefacts=$4
@@ -95,9 +97,49 @@ step "waiting for the login screen"
 wait_for 90 log_has 'login screen reached' || fail "the client did not reach the login screen"
 client_alive || fail "the client ended after reaching the login screen"
 
-step "taking a screenshot"
-/usr/bin/import -window "$window" "$artefacts/login_screen.png" || fail "the screenshot could not be taken"
-[[ -s $artefacts/login_screen.png ]] || fail "the screenshot is empty"
+# Gives the UI a moment to draw, then photographs the window as <name>.png.
+photograph() {
+  sleep 1
+  /usr/bin/import -window "$window" "$artefacts/$1.png" || fail "the screenshot $1 could not be taken"
+  [[ -s $artefacts/$1.png ]] || fail "the screenshot $1 is empty"
+}
+server_log_has() { grep -q "$1" "$tmp/devserver.log"; }
+transcript_has() { grep -q "$1" "$tmp/transcript.log" 2>/dev/null; }
+
+photograph login_screen
+
+step "signing in through the form"
+# No window manager runs here: the window gets the keyboard focus directly.
+xdotool windowfocus --sync "$window" || fail "the window could not be focused"
+# The e-mail field has the keyboard focus when the form opens.
+xdotool type --delay 40 'demo@velmoran.test' || fail "typing the e-mail address failed"
+# Tab moves the focus in the next frame: text typed within the same frame
+# would still land in the e-mail field, so give it a moment, as a hand would.
+sleep 0.3
+xdotool key Tab
+sleep 0.3
+xdotool type --delay 40 'demo'
+sleep 0.3
+photograph sign_in_form
+xdotool key Return
+wait_for 30 server_log_has 'sign-in accepted' || fail "the web site saw no accepted sign-in"
+client_alive || fail "the client ended after signing in"
+photograph character_list
+
+step "playing the first character"
+# Enter presses the list's default button (play) once the list is open; the
+# list may still be on its way, so ask again until the token is issued.
+for _ in 1 2 3 4 5; do
+  xdotool key Return
+  wait_for 3 server_log_has 'game token issued' && break
+done
+server_log_has 'game token issued' || fail "no game token was asked for"
+
+step "connecting to the game server"
+wait_for 30 server_log_has 'logged in' || fail "the game server refused or never saw the login"
+transcript_has 'Login' || fail "the transcript holds no login frame"
+client_alive || fail "the client ended after connecting"
+photograph connected
 
 step "closing the window"
 python3 "$here/close_window.py" "$window" || fail "the window could not be asked to close"
