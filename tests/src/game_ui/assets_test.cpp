@@ -18,6 +18,7 @@
 #include "game_ui/plugin.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/asset_set.hpp"
 
 namespace {
 
@@ -63,12 +64,7 @@ std::vector<Loaded> states(const GameUiAssets& ui, const engine::assets::AssetSe
 // the font's failure is logged, and nothing else is affected.
 TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
   support::ScratchDir folder;
-  std::error_code error;
-  for (const char* sub : {"ui", "fonts"}) {
-    std::filesystem::copy(std::filesystem::path("assets") / sub, folder.path() / sub,
-                          std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << "the asset set (built into assets/) is needed: " << error.message();
-  }
+  ASSERT_TRUE(test_support::copy_ui_asset_set(folder.path()));
   std::filesystem::remove(folder.path() / "fonts" / "ui-regular.ttf");
 
   support::LogCapture log;

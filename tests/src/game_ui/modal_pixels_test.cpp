@@ -19,6 +19,7 @@
 #include "game_ui/assets.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
+#include "support/asset_set.hpp"
 
 namespace {
 
@@ -34,12 +35,7 @@ class ModalPixels : public RenderApp {
  protected:
   // The app reads the repository's UI fonts and images from its folder.
   void SetUp() override {
-    std::error_code error;
-    for (const char* sub : {"ui", "fonts"}) {
-      std::filesystem::copy(std::filesystem::path("assets") / sub, folder.root / sub,
-                            std::filesystem::copy_options::recursive, error);
-      ASSERT_FALSE(error) << "the asset set (built into assets/) is needed: " << error.message();
-    }
+    ASSERT_TRUE(test_support::copy_ui_asset_set(folder.root));
     start();
   }
 };

@@ -40,6 +40,7 @@
 #include "network/version_systems.hpp"
 #include "support/https_server.hpp"
 #include "support/test_pki.hpp"
+#include "support/world_queries.hpp"
 
 namespace login_tests {
 
@@ -223,9 +224,7 @@ class LoginApp {
   /// Every `E` triggered from now on, in order.
   template <class E>
   std::shared_ptr<std::vector<E>> record() {
-    auto seen = std::make_shared<std::vector<E>>();
-    world().add_observer<E>([seen](World&, engine::On<E>& on) { seen->push_back(on.event()); });
-    return seen;
+    return test_support::record_events<E>(world());
   }
 
   LoginSite site;  // first: it outlives the app's requests

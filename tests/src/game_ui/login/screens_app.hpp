@@ -31,6 +31,7 @@
 #include "game_ui/login/title.hpp"
 #include "game_ui/login/update_required.hpp"
 #include "game_ui/modal.hpp"
+#include "support/world_queries.hpp"
 
 namespace login_screens {
 
@@ -120,22 +121,13 @@ class ScreensApp {
   /// The entities below `root` (itself included) carrying `C`, in tree order.
   template <class C>
   std::vector<Entity> find(Entity root) {
-    std::vector<Entity> out;
-    std::function<void(Entity)> walk = [&](Entity e) {
-      if (world().has<C>(e)) out.push_back(e);
-      if (const auto* kids = world().children(e))
-        for (Entity k : *kids) walk(k);
-    };
-    walk(root);
-    return out;
+    return test_support::find_below<C>(world(), root);
   }
 
   /// Every `E` triggered from now on, in order.
   template <class E>
   std::shared_ptr<std::vector<E>> record() {
-    auto seen = std::make_shared<std::vector<E>>();
-    world().add_observer<E>([seen](World&, engine::On<E>& on) { seen->push_back(on.event()); });
-    return seen;
+    return test_support::record_events<E>(world());
   }
 
   engine::testing::TestApp t;

@@ -16,6 +16,7 @@
 #include "game_ui/login/title.hpp"
 #include "game_ui/modal.hpp"
 #include "screens_app.hpp"
+#include "support/asset_set.hpp"
 
 namespace {
 
@@ -30,12 +31,7 @@ constexpr Rgba kGold{232, 199, 97, 255};
 class TitlePixels : public RenderApp {
  protected:
   void SetUp() override {
-    std::error_code error;
-    for (const char* sub : {"ui", "fonts"}) {
-      std::filesystem::copy(std::filesystem::path("assets") / sub, folder.root / sub,
-                            std::filesystem::copy_options::recursive, error);
-      ASSERT_FALSE(error) << "the asset set (built into assets/) is needed: " << error.message();
-    }
+    ASSERT_TRUE(test_support::copy_ui_asset_set(folder.root));
     start();
   }
 };
