@@ -122,6 +122,18 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
   EXPECT_EQ(logs.all().find("SECRET"), std::string::npos) << logs.all();
 }
 
+TEST(NetworkPlugin, KeepsAConfigurationGivenBeforeItElseCopiesTheClients) {
+  config::ClientConfig given;
+  given.server_address = "127.0.0.1:1";
+  given.site_url = "http://127.0.0.1:1";
+  for (const bool inserted : {true, false}) {
+    engine::testing::TestApp app;
+    if (inserted) app.insert_resource(given);
+    app.app().add_plugin<network::NetworkPlugin>();
+    EXPECT_EQ(app.world().res<config::ClientConfig>(), inserted ? given : *config::CONFIG) << inserted;
+  }
+}
+
 TEST(NetworkPlugin, LoginErrorEndsTheConnectionOnlyWhileConnecting) {
   const struct {
     GameState state;
