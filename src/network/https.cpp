@@ -1,10 +1,9 @@
 #include "network/https.hpp"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
-
-#include <cstdlib>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
