@@ -11,7 +11,6 @@
 // Run from the release preset with SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS
 // (llvmpipe's thread count) is fixed to 16 unless already set.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,83 +33,35 @@
 #include <engine/transform/visibility.hpp>
 #include <engine/window/plugin.hpp>
 
+#include "support/sprite_scene.hpp"
+
 namespace {
 
 using namespace engine;
 using namespace engine::render;
 
-constexpr int kAtlasSize = 1024;
-constexpr int kCell = 32;
-constexpr int kColumns = kAtlasSize / kCell;
-constexpr int kImageW = 960;
-constexpr int kImageH = 704;
-constexpr int kWindowW = 1280;
-constexpr int kWindowH = 720;
+using namespace sprite_scene;
+
 constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
-constexpr int kWarmUp = 10;
-constexpr int kFrames = 200;
-constexpr int kRounds = 3;
 
-struct Placed {
-  float x, y;  // bottom-left corner, image pixels from the image's centre
-  int cell;
-  float depth;
-};
-
-std::vector<Placed> make_sprites(int n) {
-  std::uint32_t s = 12345;
-  auto next = [&] { return s = s * 1664525u + 1013904223u; };
-  std::vector<Placed> out;
-  for (int i = 0; i < n; ++i) {
-    const int cell = static_cast<int>((next() >> 8) % (kColumns * kColumns));
-    out.push_back({static_cast<float>((next() >> 8) % (kImageW - kCell)) - kImageW / 2.0f,
-                   static_cast<float>((next() >> 8) % (kImageH - kCell)) - kImageH / 2.0f, cell,
-                   static_cast<float>((next() >> 8) % 1000)});
+// The shared sprites, placed from the image's centre as the camera sees it.
+std::vector<PlacedSprite> make_sprites(int n) {
+  auto out = sprite_scene::make_sprites(n);
+  for (PlacedSprite& p : out) {
+    p.x -= kImageW / 2.0f;
+    p.y -= kImageH / 2.0f;
   }
   return out;
 }
 
-// Discs with transparent corners, so blending has work.
 assets::Image make_atlas() {
   auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-  auto px = image.pixels_mut();
-  for (int y = 0; y < kAtlasSize; ++y) {
-    for (int x = 0; x < kAtlasSize; ++x) {
-      const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
-      const int cell = (y / kCell) * kColumns + x / kCell;
-      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kAtlasSize + x) * 4];
-      p[0] = static_cast<std::uint8_t>(cell * 37);
-      p[1] = static_cast<std::uint8_t>(cell * 91);
-      p[2] = static_cast<std::uint8_t>(cell * 53);
-      p[3] = cx * cx + cy * cy < 14 * 14 ? 255 : (cx * cx + cy * cy < 15 * 15 ? 128 : 0);
-    }
-  }
+  const auto px = atlas_pixels();
+  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
   return image;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 std::map<std::string, std::vector<double>> g_ms;
-
-template <class Frame>
-void measure(benchmark::State& state, const std::string& key, Frame&& frame) {
-  for (int i = 0; i < kWarmUp; ++i) frame();
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame();
-    glFinish();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ms.push_back(s * 1000);
-    state.SetIterationTime(s);
-  }
-  state.counters["median_ms"] = median(ms);
-  auto& all = g_ms[key];
-  all.insert(all.end(), ms.begin(), ms.end());
-}
 
 struct Bench {
   App app;
@@ -132,7 +83,7 @@ void populate(int n) {
   for (Entity e : g->sprites) w.despawn(e);
   g->sprites.clear();
   const auto layout = assets::TextureAtlasLayout::from_grid({kCell, kCell}, kColumns, kColumns);
-  for (const Placed& p : make_sprites(n)) {
+  for (const PlacedSprite& p : make_sprites(n)) {
     Sprite s;
     s.image = g->atlas;
     s.anchor = Anchor::bottom_left();
@@ -141,10 +92,10 @@ void populate(int n) {
   }
 }
 
-void direct_frame(const std::vector<Placed>& sprites) {
+void direct_frame(const std::vector<PlacedSprite>& sprites) {
   DrawList& draws = g->draws;
   draws.clear();
-  for (const Placed& p : sprites) {
+  for (const PlacedSprite& p : sprites) {
     Drawable d;
     d.depth = p.depth;
     d.position = {p.x, p.y};
@@ -174,17 +125,22 @@ void direct_frame(const std::vector<Placed>& sprites) {
 
 void bm_app(benchmark::State& state) {
   populate(static_cast<int>(state.range(0)));
-  measure(state, "app/" + std::to_string(state.range(0)), [] { g->app.update(); });
+  measure(state, g_ms["app/" + std::to_string(state.range(0))], [] {
+    g->app.update();
+    glFinish();
+  });
 }
 
 void bm_direct(benchmark::State& state) {
   const auto sprites = make_sprites(static_cast<int>(state.range(0)));
-  measure(state, "direct/" + std::to_string(state.range(0)), [&] { direct_frame(sprites); });
+  measure(state, g_ms["direct/" + std::to_string(state.range(0))], [&] {
+    direct_frame(sprites);
+    glFinish();
+  });
 }
 
 bool set_up() {
-  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "16", 1);
-  std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
+  fix_llvmpipe_threads();
   g = std::make_unique<Bench>();
   WindowSettings ws;
   ws.title = "render app bench";

@@ -8,7 +8,6 @@
 // Run from the release preset with SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS
 // (llvmpipe's thread count) is fixed to 16 unless already set.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,19 +24,13 @@
 #include <engine/render/renderer.hpp>
 #include <engine/window/window.hpp>
 
+#include "support/sprite_scene.hpp"
+
 namespace {
 
 using namespace engine::render;
+using namespace sprite_scene;
 
-constexpr int kAtlasSize = 1024;
-constexpr int kCell = 32;
-constexpr int kImageW = 960;
-constexpr int kImageH = 704;
-constexpr int kWindowW = 1280;
-constexpr int kWindowH = 720;
-constexpr int kWarmUp = 10;
-constexpr int kFrames = 200;
-constexpr int kRounds = 3;
 // The image scaled to the window's height, centred.
 constexpr int kShownW = kImageW * kWindowH / kImageH;
 constexpr PixelRect kShown{(kWindowW - kShownW) / 2, 0, kShownW, kWindowH};
@@ -50,63 +43,15 @@ struct Sprite {
 };
 
 std::vector<Sprite> make_sprites(int n) {
-  std::uint32_t s = 12345;
-  auto next = [&] { return s = s * 1664525u + 1013904223u; };
   std::vector<Sprite> out;
-  for (int i = 0; i < n; ++i) {
-    const int cell = static_cast<int>(next() >> 8) % ((kAtlasSize / kCell) * (kAtlasSize / kCell));
-    out.push_back({static_cast<float>((next() >> 8) % (kImageW - kCell)),
-                   static_cast<float>((next() >> 8) % (kImageH - kCell)),
-                   static_cast<float>(cell % (kAtlasSize / kCell) * kCell),
-                   static_cast<float>(cell / (kAtlasSize / kCell) * kCell),
-                   static_cast<float>((next() >> 8) % 1000)});
+  for (const PlacedSprite& p : sprite_scene::make_sprites(n)) {
+    out.push_back({p.x, p.y, static_cast<float>(p.cell % kColumns * kCell), static_cast<float>(p.cell / kColumns * kCell),
+                   p.depth});
   }
   return out;
 }
 
-// Tiles of coloured discs with transparent corners, so blending has work.
-std::vector<std::uint8_t> make_atlas() {
-  std::vector<std::uint8_t> px(std::size_t{kAtlasSize} * kAtlasSize * 4);
-  for (int y = 0; y < kAtlasSize; ++y) {
-    for (int x = 0; x < kAtlasSize; ++x) {
-      const int cx = x % kCell - kCell / 2, cy = y % kCell - kCell / 2;
-      const int cell = (y / kCell) * 32 + x / kCell;
-      std::uint8_t* p = &px[(std::size_t{static_cast<std::size_t>(y)} * kAtlasSize + x) * 4];
-      p[0] = static_cast<std::uint8_t>(cell * 37);
-      p[1] = static_cast<std::uint8_t>(cell * 91);
-      p[2] = static_cast<std::uint8_t>(cell * 53);
-      p[3] = cx * cx + cy * cy < 14 * 14 ? 255 : (cx * cx + cy * cy < 15 * 15 ? 128 : 0);
-    }
-  }
-  return px;
-}
-
-struct Stats {
-  std::vector<double> frame_ms;
-};
-std::map<std::string, Stats> g_stats;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-template <class Frame>
-void measure(benchmark::State& state, const std::string& key, Frame&& frame) {
-  for (int i = 0; i < kWarmUp; ++i) frame();
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    const double s = std::chrono::duration<double>(t1 - t0).count();
-    ms.push_back(s * 1000);
-    state.SetIterationTime(s);
-  }
-  state.counters["median_ms"] = median(ms);
-  auto& all = g_stats[key].frame_ms;
-  all.insert(all.end(), ms.begin(), ms.end());
-}
+std::map<std::string, std::vector<double>> g_frame_ms;
 
 // ---------------------------------------------------------------- engine --
 
@@ -146,8 +91,7 @@ void engine_frame(const std::vector<Sprite>& sprites, DrawList& draws) {
 void bm_engine(benchmark::State& state) {
   const auto sprites = make_sprites(static_cast<int>(state.range(0)));
   DrawList draws;
-  measure(state, "engine/" + std::to_string(state.range(0)),
-          [&] { engine_frame(sprites, draws); });
+  measure(state, g_frame_ms["engine/" + std::to_string(state.range(0))], [&] { engine_frame(sprites, draws); });
 }
 
 // -------------------------------------------------------------- bare GL --
@@ -199,7 +143,7 @@ struct BareGl {
     size_location = glGetUniformLocation(program, "u_size");
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &ssbo);
-    const auto atlas_px = make_atlas();
+    const auto atlas_px = atlas_pixels();
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -275,13 +219,11 @@ std::vector<Sprite> in_depth_order(std::vector<Sprite> sprites) {
 
 void bm_bare_gl(benchmark::State& state) {
   const auto sprites = in_depth_order(make_sprites(static_cast<int>(state.range(0))));
-  measure(state, "bare_gl/" + std::to_string(state.range(0)),
-          [&] { g_bare->frame(sprites); });
+  measure(state, g_frame_ms["bare_gl/" + std::to_string(state.range(0))], [&] { g_bare->frame(sprites); });
 }
 
 bool set_up() {
-  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "16", 1);
-  std::printf("LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
+  fix_llvmpipe_threads();
   engine::WindowSettings ws;
   ws.title = "render bench";
   ws.width = kWindowW;
@@ -299,7 +241,7 @@ bool set_up() {
                       "shaders" / "sprite.glsl";
   auto renderer = Renderer::create(shader);
   auto atlas = Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8,
-                               TextureFilter::Nearest, make_atlas());
+                               TextureFilter::Nearest, atlas_pixels());
   auto image = RenderTarget::create(kImageW, kImageH);
   for (const RenderError* e : {renderer ? nullptr : &renderer.error(),
                                atlas ? nullptr : &atlas.error(),
@@ -352,8 +294,8 @@ int main(int argc, char** argv) {
 
   std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
   for (int n : {2000, 20000}) {
-    const double e = median(g_stats["engine/" + std::to_string(n)].frame_ms);
-    const double b = median(g_stats["bare_gl/" + std::to_string(n)].frame_ms);
+    const double e = median(g_frame_ms["engine/" + std::to_string(n)]);
+    const double b = median(g_frame_ms["bare_gl/" + std::to_string(n)]);
     if (e == 0 || b == 0) continue;
     std::printf("%6d sprites: engine %.2f ms, bare GL %.2f ms, ratio %.2f (target <= 1.25)\n", n,
                 e, b, e / b);

@@ -7,11 +7,16 @@
 
 #include <spdlog/spdlog.h>
 
+#include "logging.hpp"
 #include "network/messages/codec.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The decoder's warning about unknown skills would flood the output.
+  // The decoder warns once per bad field it skips (an unknown skill id, say),
+  // which under fuzzing floods the output. The client's loggers take their
+  // level from their target when first made, not from spdlog's global level,
+  // so the decoder's own logger is made and silenced here.
   spdlog::set_level(spdlog::level::off);
+  logging::logger("network::messages")->set_level(spdlog::level::off);
   return 0;
 }
 

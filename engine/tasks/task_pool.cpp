@@ -39,15 +39,38 @@ TaskPool::~TaskPool() {
     stopping_ = true;
   }
   ready_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  join_workers();
 }
 
-void TaskPool::submit(std::move_only_function<void()> job) {
+bool TaskPool::submit(std::move_only_function<void()> job) {
   {
     std::lock_guard lock(mutex_);
+    if (closed_) return false;
     queue_.push_back(std::move(job));
   }
   ready_.notify_one();
+  return true;
+}
+
+bool TaskPool::shutdown(std::chrono::steady_clock::duration limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  {
+    std::unique_lock lock(mutex_);
+    closed_ = true;
+    stopping_ = true;
+    ready_.notify_all();
+    const bool drained = idle_.wait_until(lock, deadline, [this] { return queue_.empty() && running_ == 0; });
+    if (!drained) return false;
+  }
+  // Every worker is on its way out: nothing is queued and nothing can be.
+  join_workers();
+  return true;
+}
+
+void TaskPool::join_workers() {
+  for (auto& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
 }
 
 void TaskPool::work() {
@@ -62,8 +85,17 @@ void TaskPool::work() {
       if (queue_.empty()) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     job();
+    // The job's captures go before the pool counts it as ended, so a drained
+    // pool holds nothing of its jobs.
+    job = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+      if (running_ == 0 && queue_.empty()) idle_.notify_all();
+    }
   }
 }
 

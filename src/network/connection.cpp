@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "config.hpp"
 #include "logging.hpp"
 
 namespace network::systems {
@@ -177,17 +176,16 @@ std::expected<void, tls::StreamError> PersistentConnection::run() && {
   return Loop(self.stream_, self.outgoing_, self.incoming_, self.ping_).run();
 }
 
-std::expected<void, LinkError> run_connection_task(std::optional<GameServerEndpoint> target,
+std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
                                                    engine::Receiver<ClientMessage> outgoing,
                                                    engine::Sender<ServerMessage> incoming,
                                                    core::systems::PingValue ping) {
-  if (!target) target = GameServerEndpoint{config::CONFIG->server_address, config::CONFIG->extra_ca};
-  auto connection = PersistentConnection::open(target->server_address, target->extra_ca, std::move(outgoing),
-                                                std::move(incoming), std::move(ping));
+  auto connection = PersistentConnection::open(server_address, extra_ca, std::move(outgoing), std::move(incoming),
+                                                std::move(ping));
   if (!connection) {
     // Logged while the channel ends are still held: the frame loop learns of
     // the end only after the reason is in the log.
-    log()->error("could not connect to {}: {}", target->server_address, connection.error());
+    log()->error("could not connect to {}: {}", server_address, connection.error());
     return std::unexpected(LinkError(std::move(connection.error())));
   }
   if (auto ran = std::move(*connection).run(); !ran) return std::unexpected(LinkError(std::move(ran.error())));

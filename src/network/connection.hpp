@@ -17,7 +17,6 @@
 #include <engine/tasks/channel.hpp>
 
 #include "core/systems.hpp"
-#include "network/endpoints.hpp"
 #include "network/messages/client.hpp"
 #include "network/messages/codec.hpp"
 #include "network/messages/server.hpp"
@@ -66,10 +65,10 @@ class PersistentConnection {
 /// Why a connection task ended with an error.
 using LinkError = std::variant<tls::ConnectError, tls::StreamError>;
 
-/// The body of the connection task: opens the link to `target` (the client
-/// configuration's server when absent), logging "could not connect to {}: {}"
-/// on failure, then runs it.
-std::expected<void, LinkError> run_connection_task(std::optional<GameServerEndpoint> target,
+/// The body of the connection task: opens the link to `server_address`
+/// (trusting `extra_ca` besides the system's roots), logging "could not
+/// connect to {}: {}" on failure, then runs it.
+std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
                                                    engine::Receiver<messages::ClientMessage> outgoing,
                                                    engine::Sender<messages::ServerMessage> incoming,
                                                    core::systems::PingValue ping);

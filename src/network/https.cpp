@@ -1,11 +1,13 @@
 #include "network/https.hpp"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <openssl/x509.h>
 
 #include "network/debug_form.hpp"
 
@@ -76,19 +78,17 @@ struct HeaderList {
 
 }  // namespace
 
-Client::Client(ClientOptions options) : options_(std::move(options)) {
+Client::Client() {
   ensure_curl_ready();
   handle_ = curl_easy_init();
 }
 
-Client::Client(Client&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), options_(std::move(other.options_)) {}
+Client::Client(Client&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
 Client& Client::operator=(Client&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) curl_easy_cleanup(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
-    options_ = std::move(other.options_);
   }
   return *this;
 }
@@ -129,7 +129,12 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
       std::chrono::duration_cast<std::chrono::milliseconds>(request_timeout).count()));
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (options_.ca_file) curl_easy_setopt(handle_, CURLOPT_CAINFO, options_.ca_file->c_str());
+  // OpenSSL's own default paths honour SSL_CERT_FILE, but curl sets its
+  // compiled-in bundle instead; without this the web requests would trust
+  // other roots than the game link does.
+  if (const char* file = std::getenv(X509_get_default_cert_file_env()); file != nullptr && *file != '\0') {
+    curl_easy_setopt(handle_, CURLOPT_CAINFO, file);
+  }
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);

@@ -1,7 +1,8 @@
 // The blocking HTTPS client of the web site's API, run from background tasks.
-// Server certificates are checked against the operating system's roots (the
-// game link's extra CA is not used here); each request, body included, must
-// finish within 30 seconds. Header values marked sensitive (the bearer
+// Server certificates are checked against the operating system's roots, or
+// against the file OpenSSL's SSL_CERT_FILE names when it is set, as the game
+// link does (the game link's extra CA is not used here); each request, body
+// included, must finish within 30 seconds. Header values marked sensitive (the bearer
 // token) never appear in a log line, a debug form or an error text.
 #pragma once
 
@@ -20,14 +21,6 @@ namespace network::https {
 
 /// The limit on one whole request: connection, answer and body.
 inline constexpr std::chrono::seconds request_timeout{30};
-
-/// Settings the program itself never changes.
-struct ClientOptions {
-  /// A PEM file of trusted roots used INSTEAD of the system's. Only tests set
-  /// it, to trust the certificate authority of their local test site; the
-  /// program always verifies against the operating system's roots.
-  std::optional<std::string> ca_file;
-};
 
 enum class Method { Get, Post };
 
@@ -67,7 +60,7 @@ struct Response {
 /// same site. Not for use from two threads at once.
 class Client {
  public:
-  explicit Client(ClientOptions options = {});
+  Client();
   Client(Client&& other) noexcept;
   Client& operator=(Client&& other) noexcept;
   Client(const Client&) = delete;
@@ -75,12 +68,12 @@ class Client {
   ~Client();
 
   /// Sends `request` and waits for the answer. Only http and https addresses
-  /// are accepted; redirects are not followed.
+  /// are accepted; redirects are not followed. SSL_CERT_FILE is looked up
+  /// afresh for every request.
   std::expected<Response, RequestError> send(const Request& request);
 
  private:
   CURL* handle_ = nullptr;
-  ClientOptions options_;
 };
 
 /// `site_url` with every trailing "/" removed, ready for "/api/..." paths.

@@ -130,9 +130,8 @@ std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(http
 }
 
 std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url, std::string_view email,
-                                                                 std::string_view password,
-                                                                 const https::ClientOptions& options) {
-  https::Client client(options);
+                                                                 std::string_view password) {
+  https::Client client;
   log()->info("auth_and_get_characters");
   auto session_token = get_session_token(client, site_url, email, password);
   if (!session_token) return std::unexpected(session_token.error());
@@ -144,9 +143,8 @@ std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_vie
 }
 
 std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url, std::string_view session_token,
-                                                        std::uint32_t character_id,
-                                                        const https::ClientOptions& options) {
-  https::Client client(options);
+                                                        std::uint32_t character_id) {
+  https::Client client;
   const std::string url = fmt::format("{}/api/characters/{}/token", https::site_base(site_url), character_id);
   auto answer = client.send(https::Request{https::Method::Post, url, {bearer(session_token)}, std::nullopt});
   if (!answer) {

@@ -62,8 +62,7 @@ std::string_view message(LoginError error);
 /// Signs in with `email` and `password` under `site_url`, then fetches the
 /// account's characters, over one HTTPS client made for this sign-in.
 std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url, std::string_view email,
-                                                                 std::string_view password,
-                                                                 const https::ClientOptions& options = {});
+                                                                 std::string_view password);
 
 /// POST "/api/auth" with the two texts as JSON; the answer's session token.
 std::expected<std::string, LoginError> get_session_token(https::Client& client, std::string_view site_url,
@@ -77,8 +76,7 @@ std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(http
 /// POST "/api/characters/{id}/token" with the session token as bearer token;
 /// the game token of that character.
 std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url, std::string_view session_token,
-                                                        std::uint32_t character_id,
-                                                        const https::ClientOptions& options = {});
+                                                        std::uint32_t character_id);
 
 /// Decoders of the answers' bodies (any HTTP status); the error texts name
 /// the offending member but never quote a text value.

@@ -9,18 +9,12 @@
 #include "config.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/login/state.hpp"
-#include "network/endpoints.hpp"
 #include "network/systems.hpp"
 
 namespace network::login {
 namespace {
 
 using game_ui::login::LoginPhase;
-
-std::optional<WebSiteEndpoint> site_override(const engine::World& world) {
-  const auto* endpoint = world.resource<WebSiteEndpoint>();
-  return endpoint ? std::optional<WebSiteEndpoint>(*endpoint) : std::nullopt;
-}
 
 // Written at once, not deferred: the form reads it when its phase begins.
 void leave_error_for_the_form(engine::World& world, LoginError error) {
@@ -47,9 +41,8 @@ std::expected<Value, LoginError> take_outcome(engine::World& world, LoginError f
 
 void on_fetch_characters(engine::World& world, engine::On<FetchCharacters>& event) {
   auto task = engine::IoTaskPool::get().spawn(
-      [site = site_override(world), email = event->email, password = event->password] {
-        if (site) return auth_and_get_characters(site->site_url, email, password, site->options);
-        return auth_and_get_characters(config::CONFIG->site_url, email, password);
+      [site = world.res<config::ClientConfig>().site_url, email = event->email, password = event->password] {
+        return auth_and_get_characters(site, email, password);
       });
   world.insert_resource(LoginTask{std::move(task)});
 }
@@ -73,10 +66,8 @@ void on_generate_game_token(engine::World& world, engine::On<GenerateLoginToken>
   const auto* list = world.resource<CharacterList>();
   if (list == nullptr) return;
   auto task = engine::IoTaskPool::get().spawn(
-      [site = site_override(world), session_token = list->session_token, id = event->character_id] {
-        if (site) return fetch_game_token(site->site_url, session_token, id, site->options);
-        return fetch_game_token(config::CONFIG->site_url, session_token, id);
-      });
+      [site = world.res<config::ClientConfig>().site_url, session_token = list->session_token,
+       id = event->character_id] { return fetch_game_token(site, session_token, id); });
   world.insert_resource(GameTokenTask{std::move(task)});
 }
 

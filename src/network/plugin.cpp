@@ -1,5 +1,6 @@
 #include "network/plugin.hpp"
 
+#include "config.hpp"
 #include "core/game_state.hpp"
 #include "core/session.hpp"
 #include "network/events.hpp"
@@ -17,6 +18,9 @@ void NetworkPlugin::build(engine::App& app) {
   using engine::Startup;
   using engine::Update;
 
+  // The systems read the addresses and the extra trust from this copy; one
+  // inserted before the plugin is built (another deployment's, say) stands.
+  if (!app.world().has_resource<config::ClientConfig>()) app.insert_resource(*config::CONFIG);
   if (!app.world().has_resource<version::VersionCheck>()) app.insert_resource(version::VersionCheck{});
   app.add_observer<version::CheckVersion>(version::on_check_version);
   app.add_systems(Startup, engine::system<version::start_version_check>());

@@ -1,7 +1,8 @@
 // The network client's plugin: the one place where its resources, observers
 // and systems are registered, with their schedules and conditions, so the
 // frame contract of the game link and the web requests reads in one screen.
-// A connection exists exactly as long as `ConnectionState` does.
+// A connection exists exactly as long as `ConnectionState` does; where it and
+// the web requests go is read from the `config::ClientConfig` resource.
 #pragma once
 
 #include <engine/app/app.hpp>
@@ -13,6 +14,8 @@ namespace network {
 /// server's messages in the same frame order themselves after it.
 struct ReceiveMessages {};
 
+/// Registers the network client. Inserts a copy of the process-wide client
+/// configuration as a resource unless the app already holds one.
 class NetworkPlugin : public engine::Plugin {
  public:
   void build(engine::App& app) override;

@@ -6,10 +6,10 @@
 #include <engine/tasks/task_pool.hpp>
 #include <engine/time/time.hpp>
 
+#include "config.hpp"
 #include "core/systems.hpp"
 #include "logging.hpp"
 #include "network/connection.hpp"
-#include "network/endpoints.hpp"
 #include "network/events.hpp"
 
 namespace network::systems {
@@ -114,12 +114,12 @@ void on_connect(engine::World& world, engine::On<Connect>& event) {
   auto [outgoing_tx, outgoing_rx] = engine::channel<ClientMessage>(kChannelCapacity);
   auto [incoming_tx, incoming_rx] = engine::channel<ServerMessage>(kChannelCapacity);
 
-  std::optional<GameServerEndpoint> target;
-  if (const auto* endpoint = world.resource<GameServerEndpoint>()) target = *endpoint;
+  const auto& settings = world.res<config::ClientConfig>();
   engine::IoTaskPool::get()
-      .spawn([target = std::move(target), outgoing = std::move(outgoing_rx), incoming = std::move(incoming_tx),
-              ping = std::move(ping)]() mutable {
-        return run_connection_task(std::move(target), std::move(outgoing), std::move(incoming), std::move(ping));
+      .spawn([address = settings.server_address, extra_ca = settings.extra_ca, outgoing = std::move(outgoing_rx),
+              incoming = std::move(incoming_tx), ping = std::move(ping)]() mutable {
+        return run_connection_task(std::move(address), std::move(extra_ca), std::move(outgoing), std::move(incoming),
+                                   std::move(ping));
       })
       .detach();
 

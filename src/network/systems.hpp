@@ -89,7 +89,8 @@ void expire_logout_request(engine::World& world);
 /// Triggers `Connect` with the stored game token (on entering `Connecting`).
 void connect(engine::World& world);
 
-/// Makes the channels, starts the connection task, queues the login first
+/// Makes the channels, starts the connection task (to the `server_address`
+/// and `extra_ca` of the `config::ClientConfig` resource), queues the login first
 /// and inserts `ConnectionState`.
 void on_connect(engine::World& world, engine::On<Connect>& event);
 

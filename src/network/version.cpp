@@ -24,10 +24,10 @@ VersionCheck compare(const ClientVersionResponse& answer) {
   return VersionCheck::outdated(answer.version, answer.download_url);
 }
 
-VersionCheck fetch(std::string_view site_url, const https::ClientOptions& options) {
+VersionCheck fetch(std::string_view site_url) {
   const auto log = logging::logger("network::version");
   const std::string url = https::site_base(site_url) + "/api/client-version";
-  https::Client client(options);
+  https::Client client;
   auto answer = client.send(https::Request{https::Method::Get, url, {}, std::nullopt});
   if (!answer) {
     log->error("version check against {} failed: {}", url, answer.error().message);

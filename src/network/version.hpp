@@ -56,7 +56,7 @@ VersionCheck compare(const ClientVersionResponse& answer);
 
 /// Asks `site_url` + "/api/client-version" and compares; blocking, never
 /// `Pending`. Failures are logged and give `Unreachable`.
-VersionCheck fetch(std::string_view site_url, const https::ClientOptions& options = {});
+VersionCheck fetch(std::string_view site_url);
 
 }  // namespace network::version
 

@@ -6,7 +6,6 @@
 #include <engine/tasks/task_pool.hpp>
 
 #include "config.hpp"
-#include "network/endpoints.hpp"
 
 namespace network::version {
 namespace {
@@ -28,11 +27,8 @@ void on_check_version(engine::World& world, engine::On<CheckVersion>&) {
   // At once, so that a sign-in waiting on the outcome never sees the old one.
   set_outcome(world, VersionCheck{});
 
-  std::optional<WebSiteEndpoint> site;
-  if (const auto* endpoint = world.resource<WebSiteEndpoint>()) site = *endpoint;
-  auto task = engine::IoTaskPool::get().spawn([site = std::move(site)] {
-    if (site) return fetch(site->site_url, site->options);
-    return fetch(config::CONFIG->site_url);
+  auto task = engine::IoTaskPool::get().spawn([site = world.res<config::ClientConfig>().site_url] {
+    return fetch(site);
   });
   world.insert_resource(VersionCheckTask{std::move(task)});
 }

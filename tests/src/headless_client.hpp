@@ -7,14 +7,15 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
 
 #include "client_app.hpp"
+#include "config.hpp"
 #include "core/game_state.hpp"
-#include "network/endpoints.hpp"
 #include "network/version_systems.hpp"
 #include "src/temp_dir.hpp"
 
@@ -22,7 +23,9 @@ namespace client_tests {
 
 /// Aims the client's web requests at a loopback port nothing listens on.
 inline void aim_at_no_site(engine::World& world) {
-  world.insert_resource(network::WebSiteEndpoint{"http://127.0.0.1:1", {}});
+  config::ClientConfig settings;
+  settings.site_url = "http://127.0.0.1:1";
+  world.insert_resource(std::move(settings));
 }
 
 /// Steps frames until the running version check has been collected (at most

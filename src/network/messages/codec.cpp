@@ -37,7 +37,8 @@ DecodeResult GameMessageCodec::decode(FrameBuffer& buffer) const {
   auto message = decode_message(bytes.subspan(kLengthBytes, length));
   buffer.consume(kLengthBytes + length);
   if (!message) return std::unexpected(message.error());
-  return std::optional<ServerMessage>(std::move(*message));
+  // Built in place: each move of the message variant costs a dispatch.
+  return DecodeResult(std::in_place, std::move(*message));
 }
 
 std::expected<void, MessageEncodeError> GameMessageCodec::encode(

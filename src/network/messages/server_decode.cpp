@@ -67,6 +67,10 @@ class Fields {
   }
 
   Tile tile() { return get(decode_tile(reader_)); }
+  /// Reads a tile into `tile`, which must be empty.
+  void tile_into(Tile& tile) {
+    if (auto done = decode_tile_into(reader_, tile); !done) throw Failure{done.error()};
+  }
   std::vector<ItemEntry> items() { return get(decode_items(reader_)); }
   WalkingDirection direction() { return get(decode_direction(reader_)); }
   FacingDirection facing() { return get(decode_facing(reader_)); }
@@ -104,7 +108,7 @@ ServerMessage player_walk_ack(Fields& f) {
     const std::uint8_t n = f.u8();
     std::vector<Tile> tiles;
     tiles.reserve(f.reserve_for(n, 2));
-    for (std::uint8_t i = 0; i < n; ++i) tiles.push_back(f.tile());
+    for (std::uint8_t i = 0; i < n; ++i) f.tile_into(tiles.emplace_back());
     m.tiles.emplace_back(floor, std::move(tiles));
   }
   return m;
@@ -141,8 +145,9 @@ ServerMessage describe_map(Fields& f) {
   DescribeMap m;
   m.center = f.position();
   m.floor = f.u8();
-  m.tiles.reserve(kMapTiles);
-  for (std::size_t i = 0; i < kMapTiles; ++i) m.tiles.push_back(f.tile());
+  // Value-initialised (every slot empty), then read in place.
+  m.tiles.resize(kMapTiles);
+  for (Tile& tile : m.tiles) f.tile_into(tile);
   return m;
 }
 
@@ -291,7 +296,7 @@ constexpr std::array<Layout, kLastServerOpcode + 1> kLayouts{
     [](Fields& f) -> ServerMessage {
       TileUpdated m;
       m.position = f.position();
-      m.items = f.tile();
+      f.tile_into(m.items);
       return m;
     },
     /* 4 */ player_walk_ack,

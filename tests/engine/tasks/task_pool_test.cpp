@@ -142,6 +142,63 @@ TEST(TaskPool, EndingThePoolRunsEverythingQueuedIncludingNestedSpawns) {
   EXPECT_EQ(ran.load(), 20);
 }
 
+// Shutting down still runs what was spawned before, queued jobs included,
+// and joins the workers when they are done within the limit.
+TEST(TaskPoolShutdown, WaitsForJobsSpawnedBefore) {
+  engine::TaskPool pool{1};
+  std::atomic<int> ran{0};
+  std::vector<engine::Task<int>> tasks;
+  for (int i = 0; i < 3; ++i) {
+    tasks.push_back(pool.spawn([&ran, i] {
+      std::this_thread::sleep_for(20ms);
+      ++ran;
+      return i;
+    }));
+  }
+  EXPECT_TRUE(pool.shutdown(10s));
+  EXPECT_EQ(ran.load(), 3);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(tasks[i].is_finished());
+    EXPECT_EQ(tasks[i].poll(), i);
+  }
+}
+
+// A job that is blocked (a request waiting out its time-out) does not hold
+// the caller past the limit; the pool reports that it did not drain.
+TEST(TaskPoolShutdown, GivesUpOnABlockedJobAtTheLimit) {
+  engine::TaskPool pool{2};
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  auto blocked = pool.spawn([opened] { opened.wait(); });
+  auto quick = pool.spawn([] { return 1; });
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pool.shutdown(100ms));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 5s) << "the limit bounds the wait";
+  EXPECT_FALSE(blocked.is_finished());
+  EXPECT_TRUE(quick.is_finished());
+
+  // Released, the job ends and the pool can go.
+  gate.set_value();
+  wait_until_finished(blocked);
+}
+
+TEST(TaskPoolShutdown, LateSpawnFailsAtOnceWithoutRunning) {
+  engine::TaskPool pool{1};
+  ASSERT_TRUE(pool.shutdown(1s));
+  bool ran = false;
+  auto task = pool.spawn([&ran] {
+    ran = true;
+    return 1;
+  });
+  ASSERT_TRUE(task.is_finished());
+  EXPECT_THROW(static_cast<void>(task.poll()), engine::TaskPoolShutDown);
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(pool.shutdown(1s)) << "a second shutdown finds the pool drained";
+}
+
 TEST(TaskPool, ZeroThreadsStillRunsWork) {
   engine::TaskPool pool{0};
   EXPECT_EQ(pool.thread_count(), 1u);

@@ -17,8 +17,8 @@
 #include <engine/ecs/world.hpp>
 
 #include "core/systems.hpp"
+#include "config.hpp"
 #include "game_server.hpp"
-#include "network/endpoints.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
 #include "support/log_capture.hpp"
@@ -41,7 +41,9 @@ namespace systems = network::systems;
 class Client {
  public:
   explicit Client(std::string server_address) {
-    world.insert_resource(network::GameServerEndpoint{std::move(server_address), support::TestPki::instance().ca_file()});
+    world.insert_resource(config::ClientConfig{.server_address = std::move(server_address),
+                                               .site_url = "http://127.0.0.1:1",
+                                               .extra_ca = support::TestPki::instance().ca_file()});
     world.insert_resource(core::systems::PingState{});
     world.add_observer<systems::Connect>(systems::on_connect);
     world.add_observer<systems::SendMessage>(systems::on_send_message);

@@ -1,24 +1,24 @@
 #include "network/https.hpp"
 
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/test_pki.hpp"
 
 namespace {
 
 using network::https::Client;
-using network::https::ClientOptions;
 using network::https::Header;
 using network::https::Method;
 using network::https::Request;
 using support::HttpReply;
 using support::HttpsTestServer;
 
-ClientOptions trusting_test_ca() { return ClientOptions{support::TestPki::instance().ca_file()}; }
 
 TEST(SiteBase, RemovesEveryTrailingSlashAndNothingElse) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -43,6 +43,7 @@ TEST(StatusText, StandardReasonPhrase) {
 // no guessing of a missing scheme, no protocol but the web's, no header
 // value that could smuggle a line break into the request.
 TEST(HttpsClient, RefusesUnsafeRequestsBeforeSending) {
+  const auto trust = support::trust_test_ca();
   HttpsTestServer site([](const support::HttpRequest&) { return HttpReply::json(200, "{}"); });
   const std::string port = site.url().substr(site.url().rfind(':') + 1);
   struct Case {
@@ -58,7 +59,7 @@ TEST(HttpsClient, RefusesUnsafeRequestsBeforeSending) {
       {site.url("/api"), {{"authorization", "Bearer x\r\nx-injected: 1", true}}, "invalid value for header authorization"},
       {site.url("/api"), {{"bad name", "1", false}}, "invalid header name"},
   };
-  Client client(trusting_test_ca());
+  Client client;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     const auto answer = client.send(Request{Method::Get, c.url, c.headers, std::nullopt});
@@ -69,19 +70,36 @@ TEST(HttpsClient, RefusesUnsafeRequestsBeforeSending) {
   EXPECT_EQ(site.connections(), 0);
 }
 
-TEST(HttpsClient, VerifiesAgainstTheSystemRootsByDefault) {
+// The site's certificate comes from the test authority, which only the
+// file SSL_CERT_FILE names can make trusted; that file replaces the system
+// roots, as it does for OpenSSL itself.
+TEST(HttpsClient, TrustsTheSystemRootsOrTheFileSslCertFileNames) {
   HttpsTestServer site([](const support::HttpRequest&) { return HttpReply::json(200, "{}"); });
-  Client client;
-  const auto answer = client.send(Request{Method::Get, site.url("/api"), {}, std::nullopt});
-  ASSERT_FALSE(answer.has_value());
-  EXPECT_TRUE(site.requests().empty());
+  const struct {
+    const char* name;
+    std::optional<std::string> cert_file;
+    bool accepted;
+  } cases[] = {
+      {"unset: the system roots", std::nullopt, false},
+      {"the test authority", support::TestPki::instance().ca_file(), true},
+      {"the system bundle", "/etc/ssl/certs/ca-certificates.crt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const support::ScopedCertFile scoped(c.cert_file);
+    Client client;
+    const auto answer = client.send(Request{Method::Get, site.url("/api"), {}, std::nullopt});
+    EXPECT_EQ(answer.has_value(), c.accepted) << (answer ? "" : answer.error().message);
+  }
+  EXPECT_EQ(site.requests().size(), 1u) << "only the trusted request got through";
 }
 
 TEST(HttpsClient, SendsJsonAndHeadersAndReadsTheAnswer) {
   HttpsTestServer site([](const support::HttpRequest& request) {
     return HttpReply::json(request.method == "POST" ? 201 : 404, "{\"seen\":\"" + request.target + "\"}");
   });
-  Client client(trusting_test_ca());
+  const auto trust = support::trust_test_ca();
+  Client client;
   const auto posted = client.send(Request{Method::Post, site.url("/api/x"), {{"x-one", "1", false}}, "{\"a\":1}"});
   const auto got = client.send(Request{Method::Get, site.url("/api/y"), {}, std::nullopt});
 
@@ -107,7 +125,8 @@ TEST(HttpsClient, AnswerCutShortIsABodyErrorWithItsStatus) {
     reply.mode = HttpReply::Mode::CutBody;
     return reply;
   });
-  Client client(trusting_test_ca());
+  const auto trust = support::trust_test_ca();
+  Client client;
   const auto answer = client.send(Request{Method::Get, site.url("/api"), {}, std::nullopt});
   ASSERT_TRUE(answer.has_value()) << answer.error().message;
   EXPECT_EQ(answer->status, 200);

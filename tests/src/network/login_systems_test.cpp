@@ -13,13 +13,13 @@
 
 #include <engine/state/state.hpp>
 
+#include "config.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/login/state.hpp"
-#include "network/endpoints.hpp"
 #include "network/systems.hpp"
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
-#include "support/test_pki.hpp"
 
 namespace {
 
@@ -53,7 +53,9 @@ class Site {
 
   // A bare world aimed at this site, with the login screen's state requests.
   void prepare(engine::World& world) const {
-    world.insert_resource(network::WebSiteEndpoint{server_.url(), {support::TestPki::instance().ca_file()}});
+    config::ClientConfig settings;
+    settings.site_url = server_.url();
+    world.insert_resource(std::move(settings));
     world.insert_resource(PendingLoginError{});
     world.insert_resource(engine::NextState<LoginPhase>{});
     world.insert_resource(engine::NextState<GameState>{});
@@ -76,6 +78,7 @@ class Site {
   }
 
   SiteScript script_;
+  support::ScopedCertFile trust_ = support::trust_test_ca();
   HttpsTestServer server_;
 };
 

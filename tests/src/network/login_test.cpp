@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
-#include "support/test_pki.hpp"
 
 namespace {
 
@@ -23,7 +23,6 @@ using support::LogCapture;
 constexpr auto error_level = spdlog::level::err;
 constexpr auto info_level = spdlog::level::info;
 
-network::https::ClientOptions test_ca() { return {support::TestPki::instance().ca_file()}; }
 
 HttpReply cut(int status, std::string partial) {
   HttpReply reply = HttpReply::json(status, std::move(partial));
@@ -39,6 +38,7 @@ struct SiteScript {
   HttpReply token = HttpReply::json(200, R"({"auth_token":"game-1"})");
 };
 
+// Trusted, through SSL_CERT_FILE, for as long as it lives.
 class FakeSite {
  public:
   explicit FakeSite(SiteScript script = {})
@@ -56,6 +56,7 @@ class FakeSite {
   }
 
   SiteScript script_;
+  support::ScopedCertFile trust_ = support::trust_test_ca();
   HttpsTestServer server_;
 };
 
@@ -71,7 +72,7 @@ std::string closed_site() {
 TEST(SignIn, SignsInThenFetchesTheCharacters) {
   FakeSite site;
   LogCapture logs;
-  const auto list = network::login::auth_and_get_characters(site.url(), "ann@example.test", "pass word\"1", test_ca());
+  const auto list = network::login::auth_and_get_characters(site.url(), "ann@example.test", "pass word\"1");
 
   ASSERT_TRUE(list.has_value()) << network::login::message(list.error());
   const std::vector<CharacterSummary> expected{{1, "Ann", 8, "Knight"}, {7, "Bo", 120, "Druid"}};
@@ -134,7 +135,7 @@ TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
     SCOPED_TRACE(c.name);
     FakeSite site(c.script);
     LogCapture logs;
-    const auto list = network::login::auth_and_get_characters(site.url(), "a@b.test", "pw", test_ca());
+    const auto list = network::login::auth_and_get_characters(site.url(), "a@b.test", "pw");
     const auto errors = logs.texts("network::login", error_level);
     if (c.succeeds) {
       EXPECT_TRUE(list.has_value());
@@ -177,7 +178,7 @@ TEST(SignIn, RequestsThatGetNoAnswerFail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site_url);
     LogCapture logs;
-    const auto list = network::login::auth_and_get_characters(c.site_url, "a@b.test", "pw", test_ca());
+    const auto list = network::login::auth_and_get_characters(c.site_url, "a@b.test", "pw");
     ASSERT_FALSE(list.has_value());
     EXPECT_EQ(list.error(), LoginError::Authentication);
     const auto errors = logs.texts("network::login", error_level);
@@ -198,7 +199,7 @@ TEST(SignIn, TrailingSlashesOfTheSiteAddressAreDropped) {
   for (const auto& [site_url, target] : cases) {
     SCOPED_TRACE(site_url);
     const std::size_t before = site.requests().size();
-    (void)network::login::auth_and_get_characters(site_url, "a@b.test", "pw", test_ca());
+    (void)network::login::auth_and_get_characters(site_url, "a@b.test", "pw");
     const auto requests = site.requests();
     ASSERT_GT(requests.size(), before);
     EXPECT_EQ(requests[before].target, target);
@@ -270,7 +271,7 @@ TEST(GameToken, AsksForTheChosenCharacterWithTheSessionToken) {
     script.token = c.reply;
     FakeSite site(script);
     LogCapture logs;
-    const auto token = network::login::fetch_game_token(site.url("/"), "sess-1", c.id, test_ca());
+    const auto token = network::login::fetch_game_token(site.url("/"), "sess-1", c.id);
 
     const auto requests = site.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -295,7 +296,7 @@ TEST(GameToken, AsksForTheChosenCharacterWithTheSessionToken) {
 TEST(GameToken, UnansweredRequestLogsWithoutTheAddress) {
   const std::string closed = closed_site();
   LogCapture logs;
-  const auto token = network::login::fetch_game_token(closed, "sess-1", 3, test_ca());
+  const auto token = network::login::fetch_game_token(closed, "sess-1", 3);
   ASSERT_FALSE(token.has_value());
   EXPECT_EQ(token.error(), LoginError::GameToken);
   const auto errors = logs.texts("network::login", error_level);
@@ -320,12 +321,12 @@ TEST(WebSecrets, NeverReachTheLog) {
   LogCapture logs;
   for (const SiteScript& script : {ok, refused}) {
     FakeSite site(script);
-    network::https::Client client(test_ca());
-    (void)network::login::auth_and_get_characters(site.url(), "who@example.test", password, test_ca());
+    network::https::Client client;
+    (void)network::login::auth_and_get_characters(site.url(), "who@example.test", password);
     (void)network::login::get_character_list(client, site.url(), session);
-    (void)network::login::fetch_game_token(site.url(), session, 1, test_ca());
+    (void)network::login::fetch_game_token(site.url(), session, 1);
   }
-  (void)network::login::fetch_game_token(closed_site(), session, 1, test_ca());
+  (void)network::login::fetch_game_token(closed_site(), session, 1);
 
   EXPECT_FALSE(logs.lines().empty());
   EXPECT_EQ(logs.all().find("SECRET"), std::string::npos) << logs.all();

@@ -15,14 +15,15 @@
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
 
+#include "config.hpp"
 #include "core/game_state.hpp"
 #include "game_server.hpp"
 #include "game_ui/login/state.hpp"
-#include "network/endpoints.hpp"
 #include "network/events.hpp"
 #include "network/login_systems.hpp"
 #include "network/systems.hpp"
 #include "network/version_systems.hpp"
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_pki.hpp"
@@ -65,6 +66,7 @@ std::optional<S> state(engine::testing::TestApp& app) {
 
 TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
   support::LogCapture logs;
+  const auto trust = support::trust_test_ca();
   auto site = make_site();
   GameServer server([](ServerSide& side, GameServer& self) {
     self.take(side);
@@ -75,8 +77,9 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
   engine::testing::TestApp app;
   app.app().init_state(GameState::LoginScreen);
   app.app().add_sub_state<LoginPhase>(GameState::LoginScreen);
-  app.insert_resource(network::WebSiteEndpoint{site.url(), {support::TestPki::instance().ca_file()}});
-  app.insert_resource(network::GameServerEndpoint{server.address(), support::TestPki::instance().ca_file()});
+  app.insert_resource(config::ClientConfig{.server_address = server.address(),
+                                           .site_url = site.url(),
+                                           .extra_ca = support::TestPki::instance().ca_file()});
   app.app().add_plugin<network::NetworkPlugin>();
   std::vector<std::string> spawned;
   app.app().add_observer<events::SpawnPlayer>(
@@ -117,6 +120,18 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
     return !info.empty() && info.back() == "loop ended";
   }));
   EXPECT_EQ(logs.all().find("SECRET"), std::string::npos) << logs.all();
+}
+
+TEST(NetworkPlugin, KeepsAConfigurationGivenBeforeItElseCopiesTheClients) {
+  config::ClientConfig given;
+  given.server_address = "127.0.0.1:1";
+  given.site_url = "http://127.0.0.1:1";
+  for (const bool inserted : {true, false}) {
+    engine::testing::TestApp app;
+    if (inserted) app.insert_resource(given);
+    app.app().add_plugin<network::NetworkPlugin>();
+    EXPECT_EQ(app.world().res<config::ClientConfig>(), inserted ? given : *config::CONFIG) << inserted;
+  }
 }
 
 TEST(NetworkPlugin, LoginErrorEndsTheConnectionOnlyWhileConnecting) {

@@ -6,12 +6,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "network/endpoints.hpp"
+#include "config.hpp"
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
-#include "support/test_pki.hpp"
 
 namespace {
 
@@ -30,16 +31,20 @@ VersionCheck of(Kind kind) {
   return check;
 }
 
+// The site is trusted, through SSL_CERT_FILE, for as long as it lives.
 struct Site {
   explicit Site(HttpReply reply) : server([reply](const HttpRequest&) { return reply; }) {}
 
   // A world aimed at this site, with the plugin's first value.
   void prepare(engine::World& world) const {
-    world.insert_resource(network::WebSiteEndpoint{server.url(), {support::TestPki::instance().ca_file()}});
+    config::ClientConfig settings;
+    settings.site_url = server.url();
+    world.insert_resource(std::move(settings));
     world.insert_resource(VersionCheck{});
     world.add_observer<version::CheckVersion>(version::on_check_version);
   }
 
+  support::ScopedCertFile trust = support::trust_test_ca();
   HttpsTestServer server;
 };
 

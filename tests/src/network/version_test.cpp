@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
-#include "support/test_pki.hpp"
 
 namespace {
 
@@ -17,8 +17,6 @@ using support::HttpReply;
 using support::HttpsTestServer;
 using support::LogCapture;
 using Kind = VersionCheck::Kind;
-
-network::https::ClientOptions test_ca() { return {support::TestPki::instance().ca_file()}; }
 
 const VersionCheck current{Kind::Current, {}, {}};
 const VersionCheck unreachable{Kind::Unreachable, {}, {}};
@@ -33,6 +31,7 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
   HttpReply cut_short = HttpReply::json(200, R"({"version":"0.2.0",)");
   cut_short.mode = HttpReply::Mode::CutBody;
   const std::string current_body = R"({"version":"0.2.0","download_url":""})";
+  const auto trust = support::trust_test_ca();
   const Case cases[] = {
       {"same version", HttpReply::json(200, current_body), current, "version check: Current (this client is 0.2.0)"},
       {"other members ignored", HttpReply::json(200, R"({"version":"0.2.0","download_url":"u","x":1})"), current,
@@ -59,7 +58,7 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
     SCOPED_TRACE(c.name);
     HttpsTestServer site([&](const support::HttpRequest&) { return c.reply; });
     LogCapture logs;
-    const VersionCheck outcome = network::version::fetch(site.url("//"), test_ca());
+    const VersionCheck outcome = network::version::fetch(site.url("//"));
 
     EXPECT_EQ(outcome, c.expected) << fmt::format("{}", outcome);
     const auto requests = site.requests();
@@ -91,7 +90,7 @@ TEST(VersionCheck, UnreachableSiteLogsTheFailedRequest) {
   }
   const std::string site = fmt::format("https://localhost:{}", port);
   LogCapture logs;
-  EXPECT_EQ(network::version::fetch(site, test_ca()), unreachable);
+  EXPECT_EQ(network::version::fetch(site), unreachable);
   const auto errors = logs.texts("network::version", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("version check against " + site + "/api/client-version failed: ")) << errors[0];
@@ -106,9 +105,10 @@ TEST(VersionCheck, SilentSiteGivesUpAfterTheTimeout) {
     reply.mode = HttpReply::Mode::Silent;
     return reply;
   });
+  const auto trust = support::trust_test_ca();
   LogCapture logs;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(network::version::fetch(site.url(), test_ca()), unreachable);
+  EXPECT_EQ(network::version::fetch(site.url()), unreachable);
   EXPECT_GE(std::chrono::steady_clock::now() - started, network::https::request_timeout - std::chrono::seconds(1));
   const auto errors = logs.texts("network::version", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
