@@ -30,14 +30,15 @@
 #include <engine/ui/text_input.hpp>
 #include <engine/window/plugin.hpp>
 
+#include "config.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/login/form.hpp"
 #include "game_ui/login/state.hpp"
 #include "game_ui/plugin.hpp"
-#include "network/endpoints.hpp"
 #include "network/login_systems.hpp"
 #include "network/plugin.hpp"
 #include "network/version_systems.hpp"
+#include "support/cert_file.hpp"
 #include "support/https_server.hpp"
 #include "support/test_pki.hpp"
 #include "support/world_queries.hpp"
@@ -106,6 +107,8 @@ class LoginSite {
     return HttpReply::json(404, "{}");
   }
 
+  // The client trusts the site's test authority for as long as it stands.
+  support::ScopedCertFile trust_ = support::trust_test_ca();
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<HttpReply> versions_;
@@ -119,7 +122,9 @@ class LoginApp {
   /// version check is waiting for the site's answer).
   explicit LoginApp(GameState start = GameState::LoginScreen) {
     t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.insert_resource(network::WebSiteEndpoint{site.url(), {support::TestPki::instance().ca_file()}});
+    config::ClientConfig settings;
+    settings.site_url = site.url();
+    t.insert_resource(std::move(settings));
     t.app().init_state(start);
     t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
                         game_ui::GameUiPlugin{}, network::NetworkPlugin{});
