@@ -92,10 +92,12 @@ std::expected<sprite::SpriteConfigs, LoadError> parse_sprites(std::string_view t
     out.outfits.insert_or_assign(sprite::OutfitId{static_cast<std::uint16_t>(*id)}, std::move(*outfit));
   }
   // Effects and missiles are optional: any value but an array means none.
-  static const Json kNone = Json::array();
+  // The empty stand-in is local: this runs on a background task, which may
+  // still be running while the process's statics are destroyed.
+  const Json none = Json::array();
   auto list = [&](const char* key) -> const Json& {
     auto it = json->find(key);
-    return it != json->end() && it->is_array() ? *it : kNone;
+    return it != json->end() && it->is_array() ? *it : none;
   };
   if (auto r = read_sprite_list(list("effects"), "effects", out.effects); !r) return std::unexpected(r.error());
   if (auto r = read_sprite_list(list("missiles"), "missiles", out.missiles); !r) return std::unexpected(r.error());
