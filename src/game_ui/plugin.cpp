@@ -28,9 +28,7 @@ void GameUiPlugin::build(engine::App& app) {
                                       .run_if(engine::in_state(core::GameState::InGame)));
 
   // The screens, in their fixed order. The text-input widget comes with the
-  // framework's UI plugin, which the app adds before this one. They come
-  // after the dialogs' keys: a sign-in form's Enter that opens an error
-  // dialog must not also answer that dialog in the same frame.
+  // framework's UI plugin, which the app adds before this one.
   app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{});
 }
 

@@ -88,8 +88,11 @@ void LoginPlugin::build(engine::App& app) {
                       .run_if(engine::not_(engine::resource_exists<PendingLoginPhase>())));
   app.add_systems(OnExit(LoginPhase::EnterGame), system<&form::despawn_login_form>());
   app.add_systems(Update, system<&form::tab_switch_field>().run_if(engine::in_state(LoginPhase::EnterGame)),
+                  // After the dialogs' keys: the Enter that opens an error
+                  // dialog must not also answer it in the same frame.
                   engine::SystemConfigs(form::OnLoginFieldSubmit{})
                       .named("game_ui::login::form::on_login_field_submit")
+                      .after(&modal::modal_keyboard)
                       .run_if(engine::in_state(LoginPhase::EnterGame)),
                   system<&form::update_password_display>().run_if(engine::in_state(LoginPhase::EnterGame)));
   app.add_observer<modal::DialogButtonPressed>(form::on_login_dialog_button);
