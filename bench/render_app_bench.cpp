@@ -203,22 +203,7 @@ bool set_up() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int n : {2000, 20000}) {
-      benchmark::RegisterBenchmark("app", bm_app)
-          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("direct", bm_direct)
-          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
-  for (int n : {2000, 20000}) {
-    const double a = median(g_ms["app/" + std::to_string(n)]);
-    const double d = median(g_ms["direct/" + std::to_string(n)]);
-    if (a == 0 || d == 0) continue;
-    std::printf("%6d sprites: app %.2f ms, direct renderer %.2f ms, ratio %.2f\n", n, a, d, a / d);
-  }
+  sprite_scene::run_pair({"app", bm_app, "app"}, {"direct", bm_direct, "direct renderer"}, g_ms, "");
   g.reset();
   benchmark::Shutdown();
   return 0;

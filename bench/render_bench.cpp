@@ -282,24 +282,8 @@ bool set_up() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
-  for (int round = 0; round < kRounds; ++round) {
-    for (int n : {2000, 20000}) {
-      benchmark::RegisterBenchmark("engine", bm_engine)
-          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("bare_gl", bm_bare_gl)
-          ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    }
-  }
-  benchmark::RunSpecifiedBenchmarks();
-
-  std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
-  for (int n : {2000, 20000}) {
-    const double e = median(g_frame_ms["engine/" + std::to_string(n)]);
-    const double b = median(g_frame_ms["bare_gl/" + std::to_string(n)]);
-    if (e == 0 || b == 0) continue;
-    std::printf("%6d sprites: engine %.2f ms, bare GL %.2f ms, ratio %.2f (target <= 1.25)\n", n,
-                e, b, e / b);
-  }
+  sprite_scene::run_pair({"engine", bm_engine, "engine"}, {"bare_gl", bm_bare_gl, "bare GL"}, g_frame_ms,
+                         " (target <= 1.25)");
   g_bare.reset();
   g_engine.reset();
   g_window.reset();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,37 @@ void measure(benchmark::State& state, std::vector<double>& all, Frame&& frame) {
   }
   state.counters["median_ms"] = median(ms);
   all.insert(all.end(), ms.begin(), ms.end());
+}
+
+/// One side of a comparison: its benchmark name, its function, and the
+/// label its median is printed under.
+struct Side {
+  const char* name;
+  void (*run)(benchmark::State&);
+  const char* label;
+};
+
+/// Registers `a` and `b` for 2,000 and 20,000 sprites, interleaved over
+/// kRounds rounds so that a busy machine slows both alike, runs them, and
+/// prints the median frame time of each side (read from `ms`, keyed
+/// "name/n") with their ratio and `note`.
+inline void run_pair(const Side& a, const Side& b, std::map<std::string, std::vector<double>>& ms,
+                     const char* note) {
+  for (int round = 0; round < kRounds; ++round) {
+    for (int n : {2000, 20000}) {
+      for (const Side* side : {&a, &b})
+        benchmark::RegisterBenchmark(side->name, side->run)
+            ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\nmedian ms per frame over %d rounds of %d frames:\n", kRounds, kFrames);
+  for (int n : {2000, 20000}) {
+    const double x = median(ms[std::string(a.name) + "/" + std::to_string(n)]);
+    const double y = median(ms[std::string(b.name) + "/" + std::to_string(n)]);
+    if (x == 0 || y == 0) continue;
+    std::printf("%6d sprites: %s %.2f ms, %s %.2f ms, ratio %.2f%s\n", n, a.label, x, b.label, y, x / y, note);
+  }
 }
 
 /// Fixes llvmpipe's thread count to 16 unless the environment sets it.
