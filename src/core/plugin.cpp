@@ -15,6 +15,7 @@
 #include "core/sprite.hpp"
 #include "core/status.hpp"
 #include "core/systems.hpp"
+#include "core/text_messages.hpp"
 #include "network/events.hpp"
 
 namespace core {
@@ -50,17 +51,29 @@ void CorePlugin::build(engine::App& app) {
                   engine::system<&assets::pool_all_assets_loaded>().run_if(
                       engine::resource_exists<assets::GameAssetsLoaded>()),
                   engine::system<&systems::send_ping>().run_if(engine::in_state(GameState::InGame)));
+  app.add_systems(engine::Update,
+                  engine::system<&text::despawn_text_messages>().run_if(engine::in_state(GameState::InGame)));
+  // Screen messages are placed for this frame's game-view size and before
+  // the text layout, so a resize moves and rewraps them in the same frame.
+  app.add_systems(engine::PostUpdate, engine::system<&text::place_text_messages>()
+                                          .after(engine::EngineSet::UiLayout)
+                                          .before(engine::EngineSet::TextLayout)
+                                          .before(engine::EngineSet::TransformPropagate)
+                                          .run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::PostUpdate,
                   engine::system<&effects::upload_effect_buffer>().run_if(engine::in_state(GameState::InGame)));
+  app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);
   app.add_observer<sheet_eviction::SheetEvicted>(effects::on_sheet_evicted);
 
   app.configure_sets(engine::OnExit(GameState::InGame), session::SessionCleanup{});
   app.add_systems(engine::OnExit(GameState::InGame),
-                  engine::system<&session::cleanup_session>().in_set(session::SessionCleanup{}));
+                  engine::group(engine::system<&session::cleanup_session>(),
+                                engine::system<&text::cleanup_session>())
+                      .in_set(session::SessionCleanup{}));
 }
 
 }  // namespace core

@@ -10,8 +10,8 @@ namespace core {
 
 /// Registers the ping, the spell book and cooldowns, the status flags, the
 /// sheet-eviction bookkeeping, the asset loading at start, sprite animation,
-/// sheet eviction, the effect records and materials, and the core's session
-/// clean-up.
+/// sheet eviction, the effect records and materials, the screen messages,
+/// and the core's session clean-up.
 class CorePlugin final : public engine::Plugin {
  public:
   void build(engine::App& app) override;
