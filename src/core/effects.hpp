@@ -4,9 +4,13 @@
 // effects and missiles share, the upload of the records in frames where one
 // changed, and the release of slots and of an unloaded group's material.
 // The record layout is what "shaders/items.glsl" reads; offsets are binding.
+// Also the map effects themselves: spawned per tile from the server's
+// message, kept current while their animation moves, despawned when their
+// lifetime or animation is over, and all despawned when the game is left.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,15 +18,24 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include <engine/ecs/observer.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/material2d.hpp>
 #include <engine/time/timer.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
 
 #include "core/instances.hpp"
 #include "core/sheet_eviction.hpp"
 #include "core/sprite.hpp"
+#include "map/draw_order.hpp"
+#include "map/position.hpp"
+
+namespace network::events {
+struct ShowEffect;
+}
 
 namespace core::effects {
 
@@ -129,5 +142,69 @@ void on_remove_effect(engine::World& world, engine::On<engine::OnRemove<Effect>>
 /// Observer of `SheetEvicted`: drops the group's cached material and quad,
 /// so the next use builds them on the reloaded sheet.
 void on_sheet_evicted(engine::World& world, engine::On<sheet_eviction::SheetEvicted>& on);
+
+/// The order of effects among the things of their tile (over creatures,
+/// under items drawn on top).
+inline constexpr float kEffectSub = 144.0F;
+/// The life of an effect whose animation has no pass to time.
+inline constexpr std::chrono::milliseconds kUntimedLifetime{300};
+
+/// Where a sprite of `sprite_size` pixels on `tile` is drawn, in game-camera
+/// units relative to its floor's entity: the tile's corner, moved half a tile
+/// east (width at most 32) and half a tile south (height at most 32) so that
+/// a small sprite sits on its tile, while a larger one keeps the corner.
+std::array<float, 2> placement(const map::position::Position& tile, std::array<float, 2> sprite_size);
+
+/// The part of the cell shown for pattern column `px`: the configuration's
+/// box of that column, else the whole cell of `sprite_size`.
+std::array<float, 4> pattern_box(const sprite::SpriteConfig& config, std::uint32_t px,
+                                 std::array<float, 2> sprite_size);
+
+/// A record with `sprite_id`, the box of pattern column `px` and the
+/// configuration's shift.
+EffectInstance make_record(const sprite::SpriteConfig& config, std::uint32_t px, std::array<float, 2> sprite_size,
+                           std::uint32_t sprite_id);
+
+/// How long an effect of `animation` lives: one pass of its phases for an
+/// endless (infinite or ping-pong) animation, with ranged phases drawn here;
+/// `kUntimedLifetime` without timed phases; nothing for a counted animation,
+/// which lives until its animator has finished.
+std::optional<engine::Nanos> effect_lifetime(const sprite::SpriteAnimation& animation);
+
+/// Queues the spawn of a drawn effect or missile as a child of `floor`, with
+/// what both kinds carry (quad, material, mesh tag and slot, transform, draw
+/// order, inherited visibility, the group's sheet in use) and `extra`.
+template <class... Extra>
+engine::Entity spawn_on_floor(engine::Commands& commands, engine::Entity floor, const EffectGroup& group,
+                              const std::string& group_name, instances::InstanceSlot slot,
+                              engine::Transform transform, const map::draw_order::DrawOrder& order,
+                              Extra&&... extra) {
+  const engine::Entity entity =
+      commands.spawn(group.mesh, engine::render::MeshMaterial2d{group.material},
+                     engine::render::MeshTag{slot.index}, EffectSlot{slot}, transform, order,
+                     engine::Visibility::Inherited, sheet_eviction::SheetUser{group_name},
+                     std::forward<Extra>(extra)...);
+  commands.add_child(floor, entity);
+  return entity;
+}
+
+/// Observer of `ShowEffect`: one effect per offset on the tile (x + dx,
+/// y + dy, z), coordinates wrapping at 16 bits. An effect the assets lack,
+/// or a floor without a floor entity, is logged and ignored.
+void on_show_effect(engine::World& world, engine::On<network::events::ShowEffect>& on);
+
+/// Copies the first layer's sprite of every effect whose animator moved into
+/// its record (Update, after the animators, in game).
+void update_effect_instances(engine::World& world);
+
+/// Advances effect lifetimes by the frame's game time and despawns effects
+/// whose lifetime ran out or, without one, whose animation finished (Update,
+/// after the animators, in game).
+void despawn_finished_effects(engine::World& world);
+
+/// Leaving the game: despawns every effect, then puts an empty record
+/// manager in place, so the next game starts from slot 0. Slots released
+/// after the reset belong to the old manager and leave the new one alone.
+void cleanup_session(engine::World& world);
 
 }  // namespace core::effects

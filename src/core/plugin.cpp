@@ -9,6 +9,7 @@
 #include "core/asset_loading.hpp"
 #include "core/effects.hpp"
 #include "core/game_state.hpp"
+#include "core/missiles.hpp"
 #include "core/session.hpp"
 #include "core/sheet_eviction.hpp"
 #include "core/spells.hpp"
@@ -63,15 +64,32 @@ void CorePlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .run_if(engine::in_state(GameState::InGame)));
+  // Effect records follow this frame's animator phases; the two effect
+  // systems have no order between them.
+  app.add_systems(engine::Update, engine::group(engine::system<&effects::despawn_finished_effects>(),
+                                                engine::system<&effects::update_effect_instances>())
+                                      .after(animation::AnimationSet{})
+                                      .run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::PostUpdate,
                   engine::system<&effects::upload_effect_buffer>().run_if(engine::in_state(GameState::InGame)));
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
+  app.add_systems(engine::Update,
+                  engine::system<&missiles::fly_missiles>().run_if(engine::in_state(GameState::InGame)));
+  // Effects and missiles share the records: both removals give a slot back.
+  app.add_observer<network::events::ShowEffect>(effects::on_show_effect);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);
   app.add_observer<sheet_eviction::SheetEvicted>(effects::on_sheet_evicted);
+  app.add_observer<network::events::LaunchMissile>(missiles::on_launch_missile);
+  app.add_observer<engine::OnRemove<missiles::Missile>>(missiles::on_remove_missile);
 
   app.configure_sets(engine::OnExit(GameState::InGame), session::SessionCleanup{});
   app.add_systems(engine::OnExit(GameState::InGame),
+                  // The effects' clean-up empties the records; slots of
+                  // missiles despawned after it belong to the old records and
+                  // are ignored.
                   engine::group(engine::system<&session::cleanup_session>(),
+                                engine::system<&effects::cleanup_session>(),
+                                engine::system<&missiles::cleanup_session>(),
                                 engine::system<&text::cleanup_session>())
                       .in_set(session::SessionCleanup{}));
 }
