@@ -14,6 +14,8 @@
 #include "core/asset_loading.hpp"
 #include "headless_client.hpp"
 
+#include "map/floors.hpp"
+
 namespace {
 
 using core::GameState;
@@ -44,6 +46,12 @@ TEST(ClientApp, TheFirstFrameAlreadyLoadsAssets) {
     EXPECT_FALSE(seen->loaded->items_loaded);
     EXPECT_FALSE(seen->loaded->sprites_loaded);
   }
+}
+
+TEST(ClientApp, TheMapsFloorsExistFromTheFirstFrame) {
+  client_tests::HeadlessClient client;
+  client.t.step();
+  EXPECT_TRUE(client.t.world().has_resource<map::floors::FloorEntities>());
 }
 
 TEST(ClientApp, LoadsTheAssetConfigurationsIntoTheLoginScreen) {
