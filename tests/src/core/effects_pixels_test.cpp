@@ -1,7 +1,9 @@
 // Effects drawn through their material and the items shader: two quads of
 // one generated sheet, each showing the cell of its record's sprite id and
 // only its record's box, where that box lies in the cell, moved by the
-// record's shift; a changed record reaches the screen after the upload.
+// record's shift; a changed record reaches the screen after the upload; and
+// an effect and a missile from the server's messages, drawn on their tiles
+// under their floor's entity.
 #include "engine/render/render_app.hpp"
 
 #include <filesystem>
@@ -10,7 +12,10 @@
 #include <sstream>
 
 #include "core/effects.hpp"
+#include "core/missiles.hpp"
 #include "core/sprite.hpp"
+#include "map/floors.hpp"
+#include "network/events.hpp"
 
 namespace {
 
@@ -117,6 +122,50 @@ TEST_F(EffectQuads, EachRecordPicksItsCellBoxAndShift) {
   img = shot(target);
   EXPECT_TRUE(at(img, -10, -2, kRed));
   EXPECT_TRUE(at(img, -7, 1, kRed));
+}
+
+// The server's effect and missile, spawned by their observers under floor
+// 7's entity: tile (0, 0) lies at (16, -16) for a 4-pixel sprite, tile
+// (1, 1) at (48, -48).
+TEST_F(EffectQuads, ServerEffectsAndMissilesAreDrawnOnTheirTiles) {
+  World& w = t.world();
+  map::floors::setup_floors(w);
+  w.add_observer<network::events::ShowEffect>(core::effects::on_show_effect);
+  w.add_observer<network::events::LaunchMissile>(core::missiles::on_launch_missile);
+  core::sprite::SpriteConfig effect;
+  effect.group = "fx";
+  effect.pattern_x = effect.pattern_y = effect.pattern_z = effect.layers = 1;
+  effect.sprite_ids = {1};
+  core::sprite::SpriteConfig missile = effect;
+  missile.pattern_x = missile.pattern_y = 3;
+  missile.sprite_ids = {0, 0, 0, 0, 0, 2, 0, 0, 0};  // east: cell (2, 1)
+  auto& appearances = w.res_mut<core::sprite::Appearances>().bypass();
+  appearances.effects[core::sprite::EffectId{1}] = std::make_shared<const core::sprite::SpriteConfig>(effect);
+  appearances.missiles[core::sprite::MissileId{1}] = std::make_shared<const core::sprite::SpriteConfig>(missile);
+
+  network::events::ShowEffect show;
+  show.effect_id = core::sprite::EffectId{1};
+  show.position = {0, 0, 7};
+  show.delta = {{0, 0}};
+  w.trigger(show);
+  network::events::LaunchMissile launch;
+  launch.from = {1, 1, 7};
+  launch.to = {2, 1, 7};
+  launch.missile_id = core::sprite::MissileId{1};
+  w.trigger(launch);
+
+  const auto target = target_image(128, 128);
+  image_camera(target);
+  Image img;
+  ASSERT_TRUE(step_until([&] {
+    img = shot(target);
+    return at(img, 14, -18, kGreen);
+  })) << "the effect was never drawn";
+  EXPECT_TRUE(at(img, 17, -15, kGreen));
+  EXPECT_TRUE(at(img, 13, -16, kBlack));
+  EXPECT_TRUE(at(img, 46, -50, kBlue));
+  EXPECT_TRUE(at(img, 49, -47, kBlue));
+  EXPECT_TRUE(at(img, 50, -48, kBlack));
 }
 
 }  // namespace
