@@ -9,7 +9,7 @@ namespace player::components {
 
 /// Marks the player's own creature entity.
 struct Player {
-  agent::AgentId id;
+  agent::components::AgentId id;
   friend bool operator==(const Player&, const Player&) = default;
 };
 
