@@ -8,6 +8,8 @@
 #include "core/animation.hpp"
 #include "core/asset_loading.hpp"
 #include "core/effects.hpp"
+#include "core/floating_text.hpp"
+#include "core/floating_text_place.hpp"
 #include "core/game_state.hpp"
 #include "core/missiles.hpp"
 #include "core/session.hpp"
@@ -61,6 +63,16 @@ void CorePlugin::build(engine::App& app) {
                                           .before(engine::EngineSet::TextLayout)
                                           .before(engine::EngineSet::TransformPropagate)
                                           .run_if(engine::in_state(GameState::InGame)));
+  app.add_systems(engine::Update, engine::group(engine::system<&floating_text::tick_hit_points>(),
+                                                engine::system<&floating_text::tick_speech_blocks>())
+                                      .run_if(engine::in_state(GameState::InGame)));
+  // Speech blocks are lifted apart by this frame's text sizes, and every
+  // floating text's place reaches this frame's picture.
+  app.add_systems(engine::PostUpdate, engine::chain(engine::system<&floating_text::resolve_speech_collisions>(),
+                                                    engine::system<&floating_text::position_floating_texts>())
+                                          .after(engine::EngineSet::TextLayout)
+                                          .before(engine::EngineSet::TransformPropagate)
+                                          .run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .run_if(engine::in_state(GameState::InGame)));
@@ -73,6 +85,7 @@ void CorePlugin::build(engine::App& app) {
   app.add_systems(engine::PostUpdate,
                   engine::system<&effects::upload_effect_buffer>().run_if(engine::in_state(GameState::InGame)));
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
+  app.add_observer<network::events::ShowFloatingText>(floating_text::on_floating_text);
   app.add_systems(engine::Update,
                   engine::system<&missiles::fly_missiles>().run_if(engine::in_state(GameState::InGame)));
   // Effects and missiles share the records: both removals give a slot back.
@@ -90,6 +103,7 @@ void CorePlugin::build(engine::App& app) {
                   engine::group(engine::system<&session::cleanup_session>(),
                                 engine::system<&effects::cleanup_session>(),
                                 engine::system<&missiles::cleanup_session>(),
+                                engine::system<&floating_text::cleanup_session>(),
                                 engine::system<&text::cleanup_session>())
                       .in_set(session::SessionCleanup{}));
 }

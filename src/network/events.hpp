@@ -5,6 +5,9 @@
 // observe them.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <engine/ecs/world.hpp>
 
 #include "network/messages/server.hpp"
@@ -37,7 +40,11 @@ struct TeleportAgent : server::TeleportAgent {};
 struct ChatMessageReceived : server::ChatMessage {};
 struct ChannelListReceived : server::ChannelList {};
 struct PrivateChatOpened : server::PrivateChatOpened {};
-struct ShowFloatingText : server::FloatingText {};
+// The chat triggers it too, naming the line's author as the speaker; the
+// server's message has no speaker.
+struct ShowFloatingText : server::FloatingText {
+  std::optional<std::string> speaker{};
+};
 struct TargetLost : server::TargetLost {};
 struct AgentLifeChanged : server::AgentLifeUpdated {};
 struct ShowEffect : server::ShowEffect {};
