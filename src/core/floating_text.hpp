@@ -24,6 +24,7 @@
 #include <engine/time/clock.hpp>
 #include <engine/time/timer.hpp>
 
+#include "camera.hpp"
 #include "map/position.hpp"
 #include "network/messages/fields.hpp"
 
@@ -38,8 +39,9 @@ enum class FloatingTextType : std::uint8_t { HitPoints, PlayerMessage, CreatureS
 
 std::string_view floating_type_name(FloatingTextType type);
 
-/// Every floating text's root stands at this depth, inside the HUD camera's range.
-inline constexpr float kFloatingTextDepth = 4866064.0f;
+/// Every floating text's root stands at the screen messages' depth, above
+/// everything else the HUD camera draws.
+inline constexpr float kFloatingTextDepth = camera::kViewportTextDepth;
 /// How far above its tile's centre a speech block's root stands, in world units.
 inline constexpr float kSpeechLift = 24.0f;
 /// How far a hit-point number rises over its life, in logical pixels.
