@@ -145,15 +145,6 @@ void show_speech(engine::World& world, const network::events::ShowFloatingText& 
 
 }  // namespace
 
-std::string_view floating_type_name(FloatingTextType type) {
-  switch (type) {
-    case FloatingTextType::HitPoints: return "HitPoints";
-    case FloatingTextType::PlayerMessage: return "PlayerMessage";
-    case FloatingTextType::CreatureSay: return "CreatureSay";
-  }
-  return "Unknown";
-}
-
 TextColor floating_text_color(const std::optional<network::messages::Rgb>& rgb, FloatingTextType type) {
   if (rgb) return {Color::rgba8(rgb->red, rgb->green, rgb->blue), ColorSpace::Srgb};
   switch (type) {

@@ -25,6 +25,7 @@
 #include <engine/time/timer.hpp>
 
 #include "camera.hpp"
+#include "core/floating_text_type.hpp"
 #include "map/position.hpp"
 #include "network/messages/fields.hpp"
 
@@ -33,11 +34,6 @@ struct ShowFloatingText;
 }
 
 namespace core::floating_text {
-
-/// The type of a floating text.
-enum class FloatingTextType : std::uint8_t { HitPoints, PlayerMessage, CreatureSay };
-
-std::string_view floating_type_name(FloatingTextType type);
 
 /// Every floating text's root stands at the screen messages' depth, above
 /// everything else the HUD camera draws.
@@ -154,11 +150,3 @@ void tick_hit_points(engine::World& world);
 
 }  // namespace core::floating_text
 
-/// Debug form: the value's name.
-template <>
-struct fmt::formatter<core::floating_text::FloatingTextType> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::floating_text::FloatingTextType v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", core::floating_text::floating_type_name(v));
-  }
-};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "agent/components.hpp"
-#include "core/floating_text.hpp"
+#include "core/floating_text_type.hpp"
 #include "core/spells.hpp"
 #include "core/sprite_ids.hpp"
 #include "core/text.hpp"
