@@ -40,12 +40,15 @@ TEST(ClientApp, TheFirstFrameAlreadyLoadsAssets) {
 
   client.t.step();
 
-  for (const auto& seen : {startup, first_update}) {
-    EXPECT_EQ(seen->state, GameState::LoadingAssets);
-    ASSERT_TRUE(seen->loaded.has_value());
-    EXPECT_FALSE(seen->loaded->items_loaded);
-    EXPECT_FALSE(seen->loaded->sprites_loaded);
-  }
+  // At start-up the loads have begun and none has ended.
+  EXPECT_EQ(startup->state, GameState::LoadingAssets);
+  ASSERT_TRUE(startup->loaded.has_value());
+  EXPECT_FALSE(startup->loaded->items_loaded);
+  EXPECT_FALSE(startup->loaded->sprites_loaded);
+  // The loads run in the background and may already have ended by the first
+  // Update (the fixed-step poller collects them); the state moves on only at
+  // the next transition pass, so the first frame is still spent loading.
+  EXPECT_EQ(first_update->state, GameState::LoadingAssets);
 }
 
 TEST(ClientApp, TheMapsFloorsExistFromTheFirstFrame) {
