@@ -18,6 +18,11 @@ engine::Entity get_dock_by_id(engine::World& world, DockId id) {
   return engine::Entity::null();
 }
 
+engine::Entity dragged_window(engine::World& world) {
+  for (auto [e, intent] : world.query<engine::Entity, const DraggingIntent>()) return e;
+  return engine::Entity::null();
+}
+
 engine::Entity find_window(engine::World& world, WindowId id) {
   for (auto [e, w] : world.query<engine::Entity, const UIWindow>()) {
     if (w.id == id) return e;

@@ -30,6 +30,9 @@ engine::Entity get_dock_by_id(engine::World& world, DockId id);
 /// The first window (in query order) with the id `id`, or null when none has it.
 engine::Entity find_window(engine::World& world, WindowId id);
 
+/// The window being dragged (the one with a `DraggingIntent`), or null.
+engine::Entity dragged_window(engine::World& world);
+
 /// A window of a dock with the position it is sorted by.
 struct DockedWindow {
   engine::Entity entity{};

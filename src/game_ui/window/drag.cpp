@@ -22,11 +22,6 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-// The dragged window, or null when no window is being dragged.
-Entity dragged_window(World& world) {
-  for (auto [e, intent] : world.query<Entity, const DraggingIntent>()) return e;
-  return Entity::null();
-}
 
 // The one placeholder, or null when there is none or more than one.
 Entity the_placeholder(World& world) {

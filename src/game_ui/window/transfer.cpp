@@ -21,10 +21,6 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-Entity dragged_window(World& world) {
-  for (auto [e, intent] : world.query<Entity, const DraggingIntent>()) return e;
-  return Entity::null();
-}
 
 // The frame's length in seconds: whole seconds plus nanoseconds.
 float frame_seconds(const World& world) {
