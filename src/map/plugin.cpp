@@ -12,6 +12,7 @@
 #include "map/minimap.hpp"
 #include "map/session.hpp"
 #include "map/storage.hpp"
+#include "map/tile_agents.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
 
@@ -27,6 +28,9 @@ void MapPlugin::build(engine::App& app) {
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);
 
   app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  app.add_systems(engine::PreUpdate, engine::chain(engine::system<&tile_agents::sync_tile_agents>(),
+                                                   engine::system<&tile_agents::restack_tile_agents>())
+                                         .run_if(engine::in_state(core::GameState::InGame)));
   app.add_systems(engine::Update,
                   engine::system<&viewport::evict_outside_viewport>().run_if(engine::in_state(core::GameState::InGame)));
   app.add_systems(engine::PostUpdate,
