@@ -20,10 +20,11 @@ namespace map {
 
 void MapPlugin::build(engine::App& app) {
   app.init_resource<storage::Map>();
+  app.init_resource<draw_order::DrawOrigin>();
   app.init_resource<viewport::ViewportCenter>();
   app.init_resource<minimap::MinimapData>();
-  app.init_resource<draw_order::DrawOrigin>();
   app.init_resource<minimap::SaveTimer>();
+  // Where the chunk files live and the one writer of them.
   app.init_resource<minimap::MinimapFolder>();
   app.init_resource<minimap::ChunkWriter>();
 

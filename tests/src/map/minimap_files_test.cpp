@@ -9,6 +9,8 @@
 #include <engine/app/exit.hpp>
 #include <gtest/gtest.h>
 
+#include "map/draw_order.hpp"
+#include "map/floors.hpp"
 #include "map/minimap.hpp"
 #include "map/session.hpp"
 #include "src/map/map_app.hpp"
@@ -195,9 +197,11 @@ TEST_F(Saving, AFailedWriteIsLoggedAndMadeAgainAtTheNextSave) {
   EXPECT_EQ(log.texts("map::minimap", spdlog::level::warn).size(), 1U);
 }
 
-TEST_F(Saving, LeavingTheGameWritesTheChangedChunksAndKeepsTheCells) {
+TEST_F(Saving, LeavingTheGameWritesTheChangedChunksAndKeepsWhatIsNotTheSessions) {
   ASSERT_TRUE(apply(tile({kGrass}), {1000, 2000, 7}));
   world().insert_resource(map::viewport::ViewportCenter{Position{1000, 2000, 7}});
+  world().insert_resource(map::draw_order::DrawOrigin{992, 1994, 7});
+  const auto floors = world().res<map::floors::FloorEntities>().floors;
   t.step_for(2s);
   world().res_mut<engine::NextState<core::GameState>>().edit().set(core::GameState::LoginScreen);
   t.step();
@@ -206,6 +210,8 @@ TEST_F(Saving, LeavingTheGameWritesTheChangedChunksAndKeepsTheCells) {
   EXPECT_TRUE(map().tiles.empty());
   EXPECT_EQ(center(), std::nullopt);
   EXPECT_EQ(minimap().get_tile({1000, 2000, 7}), (MinimapTile{true, 150, 24}));
+  EXPECT_EQ(world().res<map::draw_order::DrawOrigin>(), (map::draw_order::DrawOrigin{992, 1994, 7}));
+  EXPECT_EQ(world().res<map::floors::FloorEntities>().floors, floors);
   // The save timer starts over: 2 s of the last game do not count.
   EXPECT_EQ(world().res<map::minimap::SaveTimer>().timer.elapsed(), engine::Nanos{0});
 }
