@@ -153,9 +153,8 @@ class ChunkWriter {
   /// `limit`; whether it came to that.
   bool wait_idle(std::chrono::nanoseconds limit) const;
 
-  struct State;
-
  private:
+  struct State;
   std::shared_ptr<State> state_;
 };
 
