@@ -31,6 +31,12 @@ Deadline deadline_after(std::optional<std::chrono::milliseconds> timeout) {
   return now + *timeout;
 }
 
+// A time span as the log shows it: "30 s", or "250 ms" below whole seconds.
+std::string span_text(std::chrono::milliseconds span) {
+  if (span.count() % 1000 == 0) return fmt::format("{} s", span.count() / 1000);
+  return fmt::format("{} ms", span.count());
+}
+
 // OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE when
 // the server has gone and would end the whole program. This BIO sends with
 // MSG_NOSIGNAL instead, so a vanished peer is an ordinary write error.
@@ -158,8 +164,10 @@ std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool ha
 
 }  // namespace
 
-std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl) {
+std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl,
+                                                           std::optional<std::chrono::milliseconds> timeout) {
   TlsStream stream(fd, ssl);  // owns both from here, also on the failure paths
+  const Deadline deadline = deadline_after(timeout);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
     return std::unexpected(failed(std::strerror(errno)));
@@ -177,8 +185,12 @@ std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl) {
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl, result), saved_errno, true, ssl);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
+    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
+    if (!*ready) {
+      return std::unexpected(StreamError{StreamError::Kind::TimedOut,
+                                         fmt::format("the TLS handshake did not finish within {}", span_text(*timeout))});
+    }
   }
 }
 
@@ -224,8 +236,10 @@ std::expected<std::size_t, StreamError> TlsStream::read_some(
   }
 }
 
-std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8_t> data) {
+std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8_t> data,
+                                                     std::optional<std::chrono::milliseconds> timeout) {
   if (ssl_ == nullptr) return std::unexpected(failed("the stream is closed"));
+  const Deadline deadline = deadline_after(timeout);
   // Without partial writes, a retried SSL_write_ex gets the same arguments and
   // reports the whole length once every record is out.
   while (!data.empty()) {
@@ -240,8 +254,12 @@ std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl_, result), saved_errno, false, ssl_);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
+    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
+    if (!*ready) {
+      return std::unexpected(StreamError{StreamError::Kind::TimedOut,
+                                         fmt::format("the server took no data for {}", span_text(*timeout))});
+    }
   }
   return {};
 }
