@@ -3,7 +3,9 @@
 // server's messages back and times the ping round trip. It shares only the
 // two channels and the ping value with the frame loop; when it ends, for
 // whatever reason, both of its channel ends go and the frame loop sees the
-// incoming channel close.
+// incoming channel close. The handshake, the wait for the player's
+// description and every write have deadlines, so a server that stops taking
+// part cannot hold the task, or its I/O thread, for good.
 #pragma once
 
 #include <chrono>
