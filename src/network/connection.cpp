@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "logging.hpp"
+#include "network/debug_form.hpp"
 
 namespace network::systems {
 namespace {
@@ -14,12 +15,6 @@ using messages::MessageDecodeError;
 using messages::ServerMessage;
 
 std::shared_ptr<spdlog::logger> log() { return logging::logger("network::systems"); }
-
-// A time span as the log shows it: "30 s", or "250 ms" below whole seconds.
-std::string span_text(std::chrono::milliseconds span) {
-  if (span.count() % 1000 == 0) return fmt::format("{} s", span.count() / 1000);
-  return fmt::format("{} ms", span.count());
-}
 
 // What one look at a side of the link came to.
 enum class Step {

@@ -77,12 +77,6 @@ std::optional<std::string> part_of(CURLU* parsed, CURLUPart part) {
   return value;
 }
 
-// A duration as people read it: "30 s", or "250 ms" below whole seconds.
-std::string duration_text(std::chrono::milliseconds span) {
-  if (span.count() % 1000 == 0) return fmt::format("{} s", span.count() / 1000);
-  return fmt::format("{} ms", span.count());
-}
-
 // The body so far, refused once it would grow beyond its bound.
 struct BodySink {
   std::string data;
@@ -250,8 +244,8 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
     const auto deadline = answer.began ? *answer.began + limits_.body : started + limits_.answer;
     const auto now = Clock::now();
     if (now >= deadline) {
-      timed_out = answer.began ? fmt::format("the body did not arrive within {}", duration_text(limits_.body))
-                               : fmt::format("no answer within {}", duration_text(limits_.answer));
+      timed_out = answer.began ? fmt::format("the body did not arrive within {}", span_text(limits_.body))
+                               : fmt::format("no answer within {}", span_text(limits_.answer));
       break;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();

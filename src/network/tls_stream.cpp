@@ -15,6 +15,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "network/debug_form.hpp"
+
 namespace network::tls {
 namespace {
 
@@ -29,12 +31,6 @@ Deadline deadline_after(std::optional<std::chrono::milliseconds> timeout) {
   const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(no_deadline - now);
   if (!timeout || *timeout >= room) return no_deadline;
   return now + *timeout;
-}
-
-// A time span as the log shows it: "30 s", or "250 ms" below whole seconds.
-std::string span_text(std::chrono::milliseconds span) {
-  if (span.count() % 1000 == 0) return fmt::format("{} s", span.count() / 1000);
-  return fmt::format("{} ms", span.count());
 }
 
 // OpenSSL's own socket BIO writes with write(2), which raises SIGPIPE when
@@ -188,8 +184,8 @@ std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl,
     auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) {
-      return std::unexpected(StreamError{StreamError::Kind::TimedOut,
-                                         fmt::format("the TLS handshake did not finish within {}", span_text(*timeout))});
+      const std::string why = fmt::format("the TLS handshake did not finish within {}", span_text(*timeout));
+      return std::unexpected(StreamError{StreamError::Kind::TimedOut, why});
     }
   }
 }

@@ -57,7 +57,8 @@ TEST(HttpsClient, RefusesUnsafeRequestsBeforeSending) {
       {"ftp://localhost:" + port + "/api", {}, "invalid address: unsupported scheme ftp"},
       {"file:///etc/hostname", {}, "invalid address: unsupported scheme file"},
       {site.url("/a b"), {}, "invalid address: "},
-      {"http://127.0.0.1.site.test:" + port + "/api", {}, "refused address: plain http is allowed only to this machine"},
+      {"http://127.0.0.1.site.test:" + port + "/api", {},
+       "refused address: plain http is allowed only to this machine"},
       {site.url("/api"), {{"authorization", "Bearer x\r\nx-injected: 1", true}}, "invalid value for header authorization"},
       {site.url("/api"), {{"bad name", "1", false}}, "invalid header name"},
   };
