@@ -81,11 +81,13 @@ class GameServer {
  public:
   using Script = std::function<void(ServerSide&, GameServer&)>;
 
-  explicit GameServer(Script script)
-      : script_(std::move(script)), tls_([this](support::ServerConnection& c) {
-          ServerSide side(c);
-          script_(side, *this);
-        }) {}
+  explicit GameServer(Script script, support::TlsServerOptions options = {})
+      : script_(std::move(script)), tls_(
+                                        [this](support::ServerConnection& c) {
+                                          ServerSide side(c);
+                                          script_(side, *this);
+                                        },
+                                        options) {}
 
   std::string address() const { return tls_.address("127.0.0.1"); }
 
