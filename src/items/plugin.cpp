@@ -10,6 +10,7 @@
 #include "items/instancing.hpp"
 #include "items/material.hpp"
 #include "items/session.hpp"
+#include "map/viewport.hpp"
 
 namespace items {
 
@@ -22,8 +23,11 @@ void ItemsPlugin::build(engine::App& app) {
   app.init_resource<instancing::ItemState>();
 
   app.add_systems(engine::Startup, engine::system<&material::setup_resources>());
-  app.add_systems(engine::Update, engine::group(engine::system<&instancing::process_tile_changed>())
-                                      .run_if(engine::in_state(core::GameState::InGame)));
+  // Tiles evicted in a frame lose their drawing in that frame.
+  app.add_systems(engine::Update,
+                  engine::group(engine::system<&instancing::process_tile_changed>().after(
+                                    &map::viewport::evict_outside_viewport))
+                      .run_if(engine::in_state(core::GameState::InGame)));
   // Records follow this frame's animator phases and reach the buffer in the
   // same frame.
   app.add_systems(engine::Update, engine::system<&material::update_item_instances>()

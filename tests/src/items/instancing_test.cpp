@@ -8,6 +8,7 @@
 #include <engine/state/state.hpp>
 
 #include "items/session.hpp"
+#include "map/viewport.hpp"
 #include "network/events.hpp"
 #include "src/items/items_app.hpp"
 
@@ -175,6 +176,20 @@ TEST_F(Drawing, ChangedTilesFromTheServerAreDrawnInTheSameFrame) {
   ASSERT_TRUE(root);
   ASSERT_EQ(children_of(*root).size(), 2u);
   EXPECT_EQ(record_of(children_of(*root)[1]).sprite, 15u) << "a pile of 60: the last picture";
+}
+
+TEST_F(Drawing, ATileThatLeavesTheWindowLosesItsDrawingInTheSameFrame) {
+  const Position kept{100, 100, 7}, left_behind{80, 100, 7};
+  put(kept, {{ids::kGrass, 1}});
+  put(left_behind, {{ids::kGrass, 1}});
+  t.step();
+  ASSERT_TRUE(root_of(left_behind));
+
+  world().res_mut<map::viewport::ViewportCenter>().edit().center = Position{100, 100, 7};
+  t.step();
+  EXPECT_FALSE(root_of(left_behind));
+  EXPECT_TRUE(root_of(kept));
+  EXPECT_EQ(count_drawables(), 1u);
 }
 
 TEST_F(Drawing, OutsideTheGameNothingIsDrawn) {

@@ -10,6 +10,7 @@
 #include "core/game_state.hpp"
 #include "items/instancing.hpp"
 #include "items/material.hpp"
+#include "map/plugin.hpp"
 
 namespace {
 
@@ -19,6 +20,7 @@ using items::material::LoadedMaterials;
 TEST(ItemsPlugin, RecordsGoUpOnlyInTheGame) {
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoadingAssets);
+  t.app().add_plugin<map::MapPlugin>();
   t.app().add_plugin<items::ItemsPlugin>();
   engine::World& world = t.world();
   ASSERT_TRUE(world.has_resource<ItemInstances>());
