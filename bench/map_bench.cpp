@@ -1,24 +1,33 @@
-// The map's drawing: a full window of map items (18 x 14 tiles, four items
-// each, about 1,000 records) drawn by the whole app through the items'
-// material, against a bare OpenGL loop drawing the same quads with the same
-// shader file in the same process and GL context. The app's frame is
-// everything `App::update` does for an unchanged map (transform and
-// visibility propagation, gathering the drawables, the game camera into its
-// 960 x 704 image, the window showing it, present); the bare loop refills the
-// per-quad buffer, draws them in one call and blits the image into the
-// window. Both end with glFinish. Rounds alternate so that the machine's
-// drift affects both alike.
+// The map's two costs. Applying the server's map descriptions to the map
+// store: one floor's 18 x 14 tiles, and the eight floors a character on the
+// ground floor has in view, each tile with a ground, often a border,
+// sometimes an elevated or walled pile; two sets of descriptions alternate,
+// so every round replaces the items, rewrites minimap cells and changes
+// elevations, as walking does; and the same eight floors applied and then
+// redrawn as item drawables. Drawing: a full window of map items (18 x 14
+// tiles, four items each, about 1,000 records) drawn by the whole app
+// through the items' material, against a bare OpenGL loop drawing the same
+// quads with the same shader file in the same process and GL context. The
+// app's frame is everything `App::update` does for an unchanged map
+// (transform and visibility propagation, gathering the drawables, the game
+// camera into its 960 x 704 image, the window showing it, present); the bare
+// loop refills the per-quad buffer, draws them in one call and blits the
+// image into the window. Both end with glFinish; their rounds alternate so
+// that the machine's drift affects both alike.
 //
-// Run from the release preset with SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS
-// (llvmpipe's thread count) is fixed to 16 unless already set.
+// Run from the release preset's build folder with SDL_VIDEODRIVER=offscreen.
+// LP_NUM_THREADS (llvmpipe's thread count) is fixed to 16 unless already set.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +37,7 @@
 #include <engine/assets/plugin.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/ecs/message.hpp>
+#include <engine/ecs/world.hpp>
 #include <engine/render/camera.hpp>
 #include <engine/render/components.hpp>
 #include <engine/render/draw_list.hpp>
@@ -37,11 +47,164 @@
 #include <engine/transform/visibility.hpp>
 #include <engine/window/plugin.hpp>
 
+#include "core/items.hpp"
 #include "core/sprite.hpp"
+#include "items/instancing.hpp"
 #include "items/material.hpp"
+#include "map/events.hpp"
+#include "map/floors.hpp"
+#include "map/minimap.hpp"
+#include "map/storage.hpp"
+#include "map/viewport.hpp"
+#include "network/events.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
+
+using items::item::ItemConfig;
+using items::item::ItemFlag;
+using items::item::ItemId;
+
+core::items::ItemConfigs configs() {
+  core::items::ItemConfigs out;
+  const auto add = [&](std::uint16_t id, std::vector<ItemFlag> flags, std::optional<std::uint16_t> speed,
+                       std::optional<std::uint8_t> elevation, std::optional<std::uint8_t> color) {
+    ItemConfig c;
+    c.id = ItemId{id};
+    c.flags = std::move(flags);
+    c.ground_speed = speed;
+    c.elevation = elevation;
+    c.minimap_color = color;
+    out.configs.emplace(c.id, std::make_shared<const ItemConfig>(std::move(c)));
+  };
+  for (std::uint16_t id = 100; id < 104; ++id) add(id, {ItemFlag::IsGround}, 150, {}, 24);
+  for (std::uint16_t id = 110; id < 114; ++id) add(id, {ItemFlag::IsBorder}, {}, {}, {});
+  add(120, {ItemFlag::NotWalkable, ItemFlag::BlockSight}, {}, {}, 180);
+  add(121, {}, {}, 8, {});
+  add(122, {ItemFlag::Top}, {}, {}, {});
+  return out;
+}
+
+network::events::DescribeMap description(std::uint8_t floor, int variant) {
+  network::events::DescribeMap e;
+  e.center = {1000, 1000, 7};
+  e.floor = floor;
+  e.tiles.resize(network::messages::kMapTiles);
+  for (std::size_t t = 0; t < e.tiles.size(); ++t) {
+    auto& tile = e.tiles[t];
+    std::size_t n = 0;
+    const auto put = [&](std::uint16_t id) { tile[n++] = std::pair{ItemId{id}, std::uint8_t{1}}; };
+    put(static_cast<std::uint16_t>(100 + (t + variant) % 4));
+    if ((t + variant) % 3 == 0) put(static_cast<std::uint16_t>(110 + t % 4));
+    if ((t + variant) % 5 == 0) {
+      put(121);
+      put(121);
+    }
+    if ((t + variant) % 7 == 0) put(120);
+    if (t % 11 == 0) put(122);
+  }
+  return e;
+}
+
+struct Store {
+  engine::World world;
+
+  Store() {
+    world.insert_resource(configs());
+    world.insert_resource(map::storage::Map{});
+    world.insert_resource(map::minimap::MinimapData{});
+    world.insert_resource(map::viewport::ViewportCenter{});
+    world.insert_resource(items::instancing::ChangedTileQueue{});
+    world.add_observer<network::events::DescribeMap>(map::events::on_describe_map);
+  }
+
+  void apply(const network::events::DescribeMap& e) {
+    world.trigger(network::events::DescribeMap(e));
+    world.res_mut<items::instancing::ChangedTileQueue>().bypass().positions.clear();
+  }
+};
+
+void BM_ApplyOneFloor(benchmark::State& state) {
+  Store store;
+  const network::events::DescribeMap rounds[] = {description(7, 0), description(7, 1)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    store.apply(rounds[i++ % 2]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(network::messages::kMapTiles));
+}
+BENCHMARK(BM_ApplyOneFloor)->Unit(benchmark::kMicrosecond);
+
+// The ground floor and the seven above it: what a character on the ground
+// floor is sent on arriving.
+void BM_ApplyAllFloorsInView(benchmark::State& state) {
+  Store store;
+  std::vector<network::events::DescribeMap> rounds[2];
+  for (int v = 0; v < 2; ++v)
+    for (std::uint8_t floor = 0; floor <= 7; ++floor) rounds[v].push_back(description(floor, v));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    for (const auto& e : rounds[i % 2]) store.apply(e);
+    ++i;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 8 * static_cast<std::int64_t>(network::messages::kMapTiles));
+}
+BENCHMARK(BM_ApplyAllFloorsInView)->Unit(benchmark::kMicrosecond);
+
+
+// The eight floors in view applied, then every applied tile redrawn as item
+// drawables (the previous round's drawing of each tile despawned first), as
+// in the frame after a character arrives.
+struct DrawnStore : Store {
+  DrawnStore() {
+    world.insert_resource(items::material::ItemInstances{});
+    world.insert_resource(items::instancing::ItemState{});
+    items::material::setup_resources(world);
+    map::floors::setup_floors(world);
+    world.add_observer<engine::OnRemove<items::material::SpawnedItem>>(items::material::on_remove_item);
+    core::sprite::SpriteConfigs sprites;
+    std::uint32_t cell = 0;
+    for (const auto& [id, config] : world.res<core::items::ItemConfigs>().configs) {
+      core::sprite::SpriteConfig s;
+      s.group = "items";
+      s.pattern_x = s.pattern_y = s.pattern_z = s.layers = 1;
+      s.sprite_ids = {cell++};
+      sprites.items[id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(s));
+    }
+    core::sprite::SheetMap sheets;
+    sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {32, 32}, {32, 32}});
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    world.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets),
+                                                    engine::assets::AssetServer(root / "assets")});
+  }
+
+  void apply_and_redraw(const std::vector<network::events::DescribeMap>& floors) {
+    for (const auto& e : floors) world.trigger(network::events::DescribeMap(e));
+    items::instancing::process_tile_changed(world);
+    world.flush();
+  }
+};
+
+void BM_ApplyAndRedrawAllFloorsInView(benchmark::State& state) {
+  DrawnStore store;
+  std::vector<network::events::DescribeMap> rounds[2];
+  for (int v = 0; v < 2; ++v)
+    for (std::uint8_t floor = 0; floor <= 7; ++floor) rounds[v].push_back(description(floor, v));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    store.apply_and_redraw(rounds[i % 2]);
+    ++i;
+    benchmark::ClobberMemory();
+  }
+  state.counters["drawables"] = static_cast<double>(
+      store.world.query<engine::Entity>(engine::With<items::material::SpawnedItem>{}).entities().size());
+  state.SetItemsProcessed(state.iterations() * 8 * static_cast<std::int64_t>(network::messages::kMapTiles));
+}
+BENCHMARK(BM_ApplyAndRedrawAllFloorsInView)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ drawing --
 
 using namespace engine;
 using namespace engine::render;
@@ -345,22 +508,27 @@ bool set_up() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (!set_up()) return 1;
-  for (int round = 0; round < kRounds; ++round) {
-    benchmark::RegisterBenchmark("draw_items/app", bm_app)
-        ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("draw_items/bare_gl", bm_bare_gl)
-        ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+  // Applying needs no window. Drawing does, and is timed only when both of
+  // its loops draw the same image, or the comparison would mean nothing.
+  const bool drawing = set_up();
+  if (drawing) {
+    for (int round = 0; round < kRounds; ++round) {
+      benchmark::RegisterBenchmark("draw_items/app", bm_app)
+          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("draw_items/bare_gl", bm_bare_gl)
+          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   const double app = median(g_ms["app"]);
   const double bare = median(g_ms["bare_gl"]);
-  std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds, kFrames, kRecords);
   if (app > 0 && bare > 0) {
+    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds, kFrames,
+                kRecords);
     std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare, app / bare);
   }
   g_bare.reset();
   g_app.reset();
   benchmark::Shutdown();
-  return 0;
+  return drawing ? 0 : 1;
 }

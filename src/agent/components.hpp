@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include <fmt/format.h>
+
+#include "map/tile_agents.hpp"
 
 namespace agent::components {
 
@@ -16,6 +19,13 @@ struct AgentId {
   std::uint16_t value = 0;
   friend constexpr bool operator==(AgentId, AgentId) = default;
   friend constexpr auto operator<=>(AgentId, AgentId) = default;
+};
+
+/// Carried by every creature entity, the player's own included. A creature
+/// always has its place in its tile's stack of creatures.
+struct Agent {
+  AgentId id;
+  using Required = std::tuple<map::tile_agents::StackSlot>;
 };
 
 /// What kind of agent the server describes.
