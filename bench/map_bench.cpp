@@ -241,7 +241,9 @@ std::vector<Quad> make_quads() {
       const float cx = 32.0F * static_cast<float>(x) + 16.0F;
       const float cy = -32.0F * static_cast<float>(y) - 16.0F;
       const float depth = static_cast<float>((y * kColumnsShown + x) * kItemsPerTile);
-      const auto cell = [&](int k) { return static_cast<std::uint32_t>((x * 7 + y * 13 + k * 101) % (kColumns * kColumns)); };
+      const auto cell = [&](int k) {
+        return static_cast<std::uint32_t>((x * 7 + y * 13 + k * 101) % (kColumns * kColumns));
+      };
       out.push_back({cx, cy, depth, {cell(0), 0, 0, 0, 32, 32, 0, 0}});
       out.push_back({cx, cy, depth + 1, {cell(1), 0, 0, 0, 32, 8, 0, 0}});
       out.push_back({cx - 4, cy + 4, depth + 2, {cell(2), 0, 0, 0, 32, 32, 0, 0}});

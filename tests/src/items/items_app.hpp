@@ -117,7 +117,8 @@ struct ItemsApp : testing::Test {
     tile.items.clear();
     const auto& configs = world().res<core::items::ItemConfigs>();
     for (const auto& [id, count] : items) {
-      tile.items.push_back(std::make_shared<const items::item::Item>(items::item::Item{configs.get(ItemId{id}), count}));
+      tile.items.push_back(
+          std::make_shared<const items::item::Item>(items::item::Item{configs.get(ItemId{id}), count}));
     }
     queue(p);
   }
