@@ -198,7 +198,7 @@ TEST_F(Drawing, OutsideTheGameNothingIsDrawn) {
   put({4, 4, 7}, {{ids::kBox, 1}});
   t.step();
   EXPECT_FALSE(root_of({4, 4, 7}));
-  EXPECT_EQ(world().res<items::instancing::ChangedTileQueue>().size(), 1u) << "kept for nobody: the map is left as is";
+  EXPECT_EQ(world().res<items::instancing::ChangedTileQueue>().size(), 1u) << "the tile waits in the queue";
 }
 
 TEST_F(Drawing, LeavingTheGameTakesEveryDrawingAndStartsTheRecordsAfresh) {
