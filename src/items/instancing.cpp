@@ -60,8 +60,8 @@ void process_tile_changed(engine::World& world) {
     std::uint32_t elevation = 0;
     const auto& items = known->second.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i] == nullptr || items[i]->config == nullptr) continue;
       const item::Item& item = *items[i];
-      if (item.config == nullptr) continue;
       const core::sprite::SpriteConfigHandle sprite = appearances->get_item(item.config->id);
       const core::sprite::SpriteSheet& sheet = appearances->get_sheet(sprite->group);
       const material::GroupMaterial group = material::group_material(*appearances, materials.bypass(), sprite->group);
