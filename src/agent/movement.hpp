@@ -35,9 +35,11 @@ struct StartAgentMove {
   components::WalkingDirection direction = components::WalkingDirection::North;
 };
 
-/// The pile under a tile changed height (triggered globally).
+/// The elevation of the tile at `position` has just changed (triggered
+/// globally by the map's tile update).
 struct UpdateElevation {
   map::position::Position position;
+  friend bool operator==(const UpdateElevation&, const UpdateElevation&) = default;
 };
 
 /// A step the server reported while the creature was busy.

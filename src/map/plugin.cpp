@@ -1,11 +1,40 @@
 #include "map/plugin.hpp"
 
 #include <engine/app/app.hpp>
+#include <engine/app/condition.hpp>
+#include <engine/transform/transform.hpp>
 
+#include "core/game_state.hpp"
+#include "core/session.hpp"
+#include "map/draw_order.hpp"
+#include "map/events.hpp"
 #include "map/floors.hpp"
+#include "map/minimap.hpp"
+#include "map/session.hpp"
+#include "map/storage.hpp"
+#include "map/viewport.hpp"
+#include "network/events.hpp"
 
 namespace map {
 
-void MapPlugin::build(engine::App& app) { app.add_systems(engine::Startup, engine::system<&floors::setup_floors>()); }
+void MapPlugin::build(engine::App& app) {
+  app.init_resource<storage::Map>();
+  app.init_resource<viewport::ViewportCenter>();
+  app.init_resource<minimap::MinimapData>();
+  app.init_resource<draw_order::DrawOrigin>();
+
+  app.add_observer<network::events::DescribeMap>(events::on_describe_map);
+  app.add_observer<network::events::TileChanged>(events::on_tile_changed);
+
+  app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  // Depths reach the drawn transforms in the frame their key changed.
+  app.add_systems(engine::PostUpdate,
+                  engine::chain(engine::system<&draw_order::update_draw_origin>(),
+                                engine::system<&draw_order::apply_draw_order>())
+                      .in_set(DrawOrderSet{})
+                      .before(engine::EngineSet::TransformPropagate));
+  app.add_systems(engine::OnExit(core::GameState::InGame),
+                  engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
+}
 
 }  // namespace map

@@ -1,13 +1,19 @@
-// The world map's plugin: the one place where the map's resources and
-// systems are registered with their schedules. For now that is the start-up
-// of the floor entities, which the map's drawn things are parented to.
+// The world map's plugin: the one place where the map's resources, observers
+// and systems are registered with their schedules, sets and run conditions.
+// Resources get their first values only when absent, so a test or an
+// embedding may insert its own first.
 #pragma once
 
 #include <engine/app/plugin.hpp>
 
 namespace map {
 
-/// Registers the start-up of the floor entities.
+/// The set of the two draw-order systems (PostUpdate, before the transform
+/// propagation); other subsystems order their draw-order writers before it.
+struct DrawOrderSet {};
+
+/// Registers the map store, the tile descriptions, the floors and the
+/// map's session clean-up.
 class MapPlugin final : public engine::Plugin {
  public:
   void build(engine::App& app) override;
