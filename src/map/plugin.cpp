@@ -27,6 +27,8 @@ void MapPlugin::build(engine::App& app) {
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);
 
   app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  app.add_systems(engine::Update,
+                  engine::system<&viewport::evict_outside_viewport>().run_if(engine::in_state(core::GameState::InGame)));
   // Depths reach the drawn transforms in the frame their key changed.
   app.add_systems(engine::PostUpdate,
                   engine::chain(engine::system<&draw_order::update_draw_origin>(),
