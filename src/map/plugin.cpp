@@ -2,9 +2,11 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
+#include <engine/transform/transform.hpp>
 
 #include "core/game_state.hpp"
 #include "core/session.hpp"
+#include "map/draw_order.hpp"
 #include "map/events.hpp"
 #include "map/floors.hpp"
 #include "map/minimap.hpp"
@@ -19,11 +21,20 @@ void MapPlugin::build(engine::App& app) {
   app.init_resource<storage::Map>();
   app.init_resource<viewport::ViewportCenter>();
   app.init_resource<minimap::MinimapData>();
+  app.init_resource<draw_order::DrawOrigin>();
 
   app.add_observer<network::events::DescribeMap>(events::on_describe_map);
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);
 
   app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  app.add_systems(engine::Update,
+                  engine::system<&viewport::evict_outside_viewport>().run_if(engine::in_state(core::GameState::InGame)));
+  // Depths reach the drawn transforms in the frame their key changed.
+  app.add_systems(engine::PostUpdate,
+                  engine::chain(engine::system<&draw_order::update_draw_origin>(),
+                                engine::system<&draw_order::apply_draw_order>())
+                      .in_set(DrawOrderSet{})
+                      .before(engine::EngineSet::TransformPropagate));
   app.add_systems(engine::OnExit(core::GameState::InGame),
                   engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
 }

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "map/position.hpp"
+
+namespace engine {
+class World;
+}
 
 namespace map::viewport {
 
@@ -37,5 +42,20 @@ struct TileWindow {
 
 /// The window of `center` for floor `floor`.
 TileWindow window_of(const Position& center, std::uint8_t floor);
+
+/// The floors kept and shown around floor `z`, first and last: 0 to 7 from
+/// the ground up, else two floors either way but never above floor 8 nor
+/// below 15.
+std::pair<std::uint8_t, std::uint8_t> floor_range(std::uint8_t z);
+
+/// Whether the tile `p` stays in the map: it lies in the window of `center`,
+/// or in that of `second` when given.
+bool is_kept(const Position& center, const std::optional<Position>& second, const Position& p);
+
+/// Update, in the game: once the centre or the player's position changed,
+/// empties and drops the tiles neither window keeps (a tile holding
+/// creatures stays, without its items) and queues those that had items for
+/// redrawing.
+void evict_outside_viewport(engine::World& world);
 
 }  // namespace map::viewport

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,11 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
+
+namespace map::position {
+// Test failures print positions in their text form.
+inline void PrintTo(const Position& p, std::ostream* out) { *out << fmt::format("{}", p); }
+}  // namespace map::position
 
 namespace map_tests {
 
