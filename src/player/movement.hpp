@@ -5,7 +5,9 @@
 // step timer (three times as long on diagonals) and that answer.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <vector>
 #include <optional>
 #include <variant>
 
@@ -18,6 +20,19 @@
 namespace engine {
 class World;
 }
+namespace network::events {
+struct PlayerWalk;
+struct PlayerWalkDenied;
+struct PlayerPosition;
+struct AgentChangedDirection;
+}  // namespace network::events
+namespace agent::movement {
+struct UpdateElevation;
+}
+namespace player::events {
+struct MovePlayer;
+struct ChangePlayerDirection;
+}  // namespace player::events
 
 namespace player::movement {
 
@@ -62,5 +77,34 @@ struct PlayerElevation {
   float value = 0.0F;
   friend bool operator==(const PlayerElevation&, const PlayerElevation&) = default;
 };
+
+/// The step time of the player onto `tile` in `direction`: the creature step
+/// time of his speed and the tile's ground speed, three times as long on a
+/// diagonal; none for a tile without ground speed.
+std::optional<std::uint32_t> player_step_ms(std::uint16_t speed, std::optional<std::uint16_t> ground_speed,
+                                            WalkingDirection direction);
+
+/// A key step: the queue holds only it, and an automatic walk ends.
+void on_player_walk(engine::World& world, engine::On<events::MovePlayer>& event);
+/// A key turn replaces the last queued entry.
+void on_player_change_direction(engine::World& world, engine::On<events::ChangePlayerDirection>& event);
+/// Takes the next entry when the last step is over and answered.
+void process_move_queue(engine::World& world);
+/// The elevation of the tile the player is taken to stand on.
+void update_player_elevation(engine::World& world);
+void on_update_elevation_player(engine::World& world, engine::On<agent::movement::UpdateElevation>& event);
+/// The game camera looks at the middle of the player's tile.
+void center_on_player(engine::World& world);
+
+/// The server confirmed a step: the prediction holds, is corrected, or is
+/// asked about; the tiles that came into view are applied.
+void on_ack_walk(engine::World& world, engine::On<network::events::PlayerWalk>& event);
+/// The server refused the step: back to its source, and a waiting action or
+/// automatic walk searches a new way from there.
+void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalkDenied>& event);
+/// The server says where the player is.
+void on_player_position(engine::World& world, engine::On<network::events::PlayerPosition>& event);
+/// A turn of the player's own creature was confirmed.
+void player_changed_direction_ack(engine::World& world, engine::On<network::events::AgentChangedDirection>& event);
 
 }  // namespace player::movement
