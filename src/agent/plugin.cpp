@@ -38,10 +38,11 @@ void AgentPlugin::build(engine::App& app) {
                                                 system<&movement::teleport_agents>())
                                       .after(network::ReceiveMessages{})
                                       .run_if(in_game()));
-  // The animation state sees a finished step once `Moving` is gone: it runs
-  // before the step chain, whose removal takes effect by the next frame.
+  // After the step chain: a step that ended this frame has lost `Moving`
+  // already (its commands are applied), so the creature stands at once, and
+  // the walking phase follows this frame's progress.
   app.add_systems(engine::Update, system<&instancing::set_agent_animation_state>()
-                                      .before(&movement::move_agent)
+                                      .after(&movement::teleport_agents)
                                       .run_if(in_game()));
   app.add_systems(engine::Update, system<&instancing::update_agent_instances>()
                                       .after(core::animation::AnimationSet{})
