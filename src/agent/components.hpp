@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@
 
 #include "core/sprite.hpp"
 #include "core/sprite_ids.hpp"
+#include "map/tile_agents.hpp"
 
 namespace agent::components {
 
@@ -63,6 +65,8 @@ struct Mana {
 using FacingBoxes = std::array<std::array<float, 4>, 4>;
 
 /// The creature itself: who it is, how it looks and how fast it walks.
+/// Carried by every creature entity, the player's own included; a creature
+/// always has its place in its tile's stack of creatures.
 struct Agent {
   AgentId id;
   /// The name shown above the creature.
@@ -80,6 +84,8 @@ struct Agent {
   std::uint8_t pattern_z = 0;
   /// Pattern row y is drawn when y is 0 or shares a bit with the mask.
   std::uint8_t addon_mask = 3;
+
+  using Required = std::tuple<map::tile_agents::StackSlot>;
 };
 
 /// The shared still and moving sprite descriptions of a creature's outfit.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/draw_order.hpp"
+
 namespace agent::glide {
 
 namespace {
@@ -53,9 +55,8 @@ StepTarget step_target(const Position& from, WalkingDirection direction) {
   return {from, FacingDirection::North};
 }
 
-std::array<float, 2> place(const Position& tile, float elevation) {
-  const float c = floor_offset(tile.z);
-  return {32.0F * static_cast<float>(tile.x) - c - elevation, c - 32.0F * static_cast<float>(tile.y) + elevation};
+std::array<float, 2> place(const Position& tile, std::uint8_t elevation) {
+  return map::draw_order::tile_corner(tile, elevation);
 }
 
 float progress(std::int64_t elapsed_ns, std::int64_t duration_ns) {
@@ -68,9 +69,11 @@ float progress(std::int64_t elapsed_ns, std::int64_t duration_ns) {
 
 float standing_sub(std::uint32_t slot) { return 128.0F + static_cast<float>(std::min<std::uint32_t>(slot, 15)); }
 
-GlidePoint glide(const Position& from, const Position& to, float t, float elevation, std::uint32_t slot) {
-  const auto [fx, fy] = place(from, 0.0F);
-  const auto [tx, ty] = place(to, 0.0F);
+GlidePoint glide(const Position& from, const Position& to, float t, std::uint8_t elevation_units,
+                 std::uint32_t slot) {
+  const auto elevation = static_cast<float>(elevation_units);
+  const auto [fx, fy] = place(from, 0);
+  const auto [tx, ty] = place(to, 0);
   const float px = tx * t + fx * (1.0F - t);
   const float py = ty * t + fy * (1.0F - t);
 

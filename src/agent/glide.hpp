@@ -29,7 +29,7 @@ StepTarget step_target(const map::position::Position& from, components::WalkingD
 /// The drawn corner of a tile under a pile of `elevation`, in game-camera
 /// units relative to its floor: each floor above the ground one tile further
 /// left and up, a pile lifting it left and up by its height.
-std::array<float, 2> place(const map::position::Position& tile, float elevation);
+std::array<float, 2> place(const map::position::Position& tile, std::uint8_t elevation);
 
 /// A creature at share `t` of its step from `from` to `to`.
 struct GlidePoint {
@@ -51,6 +51,6 @@ float standing_sub(std::uint32_t slot);
 /// pile height that applies at `t` (the source's up to half-way, then the
 /// destination's).
 GlidePoint glide(const map::position::Position& from, const map::position::Position& to, float t,
-                 float elevation, std::uint32_t slot);
+                 std::uint8_t elevation, std::uint32_t slot);
 
 }  // namespace agent::glide

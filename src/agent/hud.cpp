@@ -9,6 +9,8 @@
 #include <engine/ui/node.hpp>
 
 #include "agent/components.hpp"
+#include "agent/viewport.hpp"
+#include "map/viewport.hpp"
 #include "game_ui/settings/state.hpp"
 
 namespace agent::hud {
@@ -109,6 +111,17 @@ void apply_hud_settings(engine::World& world) {
       const engine::Entity frame = world.parent(*bar);
       set_visibility(world, frame.is_null() ? *bar : frame, bars);
     }
+  }
+}
+
+void update_hud_visibility(engine::World& world) {
+  const auto player = viewport::player_position(world);
+  if (!player) return;
+  const auto* center = world.resource<map::viewport::ViewportCenter>();
+  const std::optional<map::position::Position> c = center != nullptr ? center->center : std::nullopt;
+  for (auto [hud, position] : world.query<const AgentHud, const map::position::Position>()) {
+    const bool shown = position.z == player->z && (!c || map::viewport::is_kept(*c, player, position));
+    set_visibility(world, hud.root, shown ? Visibility::Visible : Visibility::Hidden);
   }
 }
 

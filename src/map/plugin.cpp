@@ -12,6 +12,7 @@
 #include "map/minimap.hpp"
 #include "map/session.hpp"
 #include "map/storage.hpp"
+#include "map/tile_agents.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
 
@@ -27,8 +28,13 @@ void MapPlugin::build(engine::App& app) {
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);
 
   app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  app.add_systems(engine::PreUpdate, engine::chain(engine::system<&tile_agents::sync_tile_agents>(),
+                                                   engine::system<&tile_agents::restack_tile_agents>())
+                                         .run_if(engine::in_state(core::GameState::InGame)));
   app.add_systems(engine::Update,
                   engine::system<&viewport::evict_outside_viewport>().run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::PostUpdate,
+                  engine::SystemConfigs(floors::UpdateFloorsVisibility{}).named("map::floors::update_floors_visibility"));
   // Depths reach the drawn transforms in the frame their key changed.
   app.add_systems(engine::PostUpdate,
                   engine::chain(engine::system<&draw_order::update_draw_origin>(),

@@ -67,9 +67,9 @@ TEST(StepTarget, EachDirectionLeadsAndTurns) {
 }
 
 TEST(Place, FloorsAndPilesMoveTheTileLeftAndUp) {
-  EXPECT_EQ(agent::glide::place({100, 50, 7}, 8.0F), (std::array<float, 2>{3192.0F, -1592.0F}));
-  EXPECT_EQ(agent::glide::place({100, 50, 6}, 0.0F), (std::array<float, 2>{3168.0F, -1568.0F}));
-  EXPECT_EQ(agent::glide::place({100, 50, 9}, 0.0F), (std::array<float, 2>{3264.0F, -1664.0F}));
+  EXPECT_EQ(agent::glide::place({100, 50, 7}, 8), (std::array<float, 2>{3192.0F, -1592.0F}));
+  EXPECT_EQ(agent::glide::place({100, 50, 6}, 0), (std::array<float, 2>{3168.0F, -1568.0F}));
+  EXPECT_EQ(agent::glide::place({100, 50, 9}, 0), (std::array<float, 2>{3264.0F, -1664.0F}));
 }
 
 TEST(Progress, IsElapsedOverDurationAndOneWithoutDuration) {
@@ -103,7 +103,7 @@ TEST(Glide, DrawTileAndSubAlongSteps) {
   const Position from{100, 100, 7};
   for (const auto& c : cases) {
     const Position to = step_target(from, c.direction).to;
-    const auto point = glide(from, to, c.units / 32.0F, 0.0F, 0);
+    const auto point = glide(from, to, c.units / 32.0F, 0, 0);
     EXPECT_EQ(point.draw_tile, c.tile) << c.what;
     EXPECT_EQ(point.sub, c.sub) << c.what;
   }
@@ -112,21 +112,21 @@ TEST(Glide, DrawTileAndSubAlongSteps) {
 TEST(Glide, TranslationIsOnWholeUnitsWithTheElevation) {
   const Position from{100, 100, 7};
   const Position to{101, 100, 7};
-  const auto point = glide(from, to, 0.3F, 8.0F, 0);
+  const auto point = glide(from, to, 0.3F, 8, 0);
   // 3200 + 9.6 rounds to 3210, minus 8; y = -3200 + 8.
   EXPECT_EQ(point.translation, (std::array<float, 2>{3202.0F, -3192.0F}));
 }
 
 TEST(Glide, StackSlotsAreHeldAtFifteen) {
   const Position from{100, 100, 7};
-  EXPECT_EQ(glide(from, {101, 100, 7}, 0.5F, 0.0F, 20).sub, 143.0F);
-  EXPECT_EQ(glide(from, {101, 99, 7}, 0.5F, 0.0F, 20).sub, 47.0F);
+  EXPECT_EQ(glide(from, {101, 100, 7}, 0.5F, 0, 20).sub, 143.0F);
+  EXPECT_EQ(glide(from, {101, 99, 7}, 0.5F, 0, 20).sub, 47.0F);
   EXPECT_EQ(agent::glide::standing_sub(20), 143.0F);
   EXPECT_EQ(agent::glide::standing_sub(2), 130.0F);
 }
 
 TEST(Glide, NoNumberNeverReachesTheKey) {
-  const auto point = glide({100, 100, 7}, {101, 100, 7}, std::nanf(""), 0.0F, 0);
+  const auto point = glide({100, 100, 7}, {101, 100, 7}, std::nanf(""), 0, 0);
   EXPECT_EQ(point.draw_tile, (Position{0, 0, 7}));
 }
 
