@@ -23,6 +23,7 @@
 #include "map/plugin.hpp"
 #include "network/plugin.hpp"
 #include "overlay.hpp"
+#include "player/plugin.hpp"
 
 namespace client_app {
 
@@ -82,7 +83,7 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   // The client's plugins, in their fixed order of registration.
   app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{},
                   game_ui::GameUiPlugin{},
-                  network::NetworkPlugin{}, overlay::OverlayPlugin{});
+                  player::PlayerPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.
   app.init_resource<core::assets::GameAssetsLoaded>();

@@ -28,3 +28,24 @@ struct ChangePlayerDirection {
 };
 
 }  // namespace player::events
+
+namespace network::events {
+struct SpawnPlayer;
+struct IventorySlotUpdated;
+struct PlayerCapacityUpdated;
+}  // namespace network::events
+
+namespace player::events {
+
+/// Spawns the own creature with `Player` and the `PlayerInventory`; an item
+/// or outfit the client does not know spawns nothing and tells the client
+/// it is outdated.
+void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>& event);
+/// Puts one equipment slot's new item in place, or empties it.
+void on_slot_update(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event);
+/// Takes the capacity as the server sends it.
+void on_capacity_update(engine::World& world, engine::On<network::events::PlayerCapacityUpdated>& event);
+/// Asks for `InGame` once the own creature exists.
+void check_game_ready(engine::World& world);
+
+}  // namespace player::events
