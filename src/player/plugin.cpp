@@ -12,6 +12,7 @@
 #include "network/plugin.hpp"
 #include "player/attacker_mark.hpp"
 #include "player/events.hpp"
+#include "player/interaction/hover.hpp"
 #include "player/interaction/intent.hpp"
 #include "player/interaction/mode.hpp"
 #include "player/keyboard.hpp"
@@ -31,6 +32,7 @@ void PlayerPlugin::build(engine::App& app) {
     return engine::and_(in_game(), engine::not_(engine::resource_exists<core::session::SessionEnding>()));
   };
 
+  app.init_resource<interaction::hover::MouseHoverState>();
   app.init_resource<interaction::mode::InteractionMode>();
   app.init_resource<keyboard::Keybinds>();
   app.init_resource<movement::MovementQueue>();
