@@ -1,5 +1,5 @@
 // A headless in-game screen for the item windows: the input, UI, window, map
-// and items plugins over an 800 x 400 viewport with fixed-width text, a
+// and items plugins over an 800 x 600 viewport with fixed-width text, a
 // right-hand panel at x 600..784 whose dock is the `RightPanelDock`, a sprite
 // model of one 32-pixel sheet, item configurations named by what they are,
 // the player's equipment and the pointer state, all in place before the
@@ -148,7 +148,7 @@ class WindowsApp : public testing::Test {
     t.insert_resource(player::interaction::mode::InteractionMode{});
     t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, game_ui::window::UIWindowPlugin{},
                         map::MapPlugin{}, items::ItemsPlugin{});
-    t.insert_resource(engine::ui::UiViewport{{800, 400}, 1});
+    t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
     world().add_observer<network::systems::SendMessage>(
         [this](World&, engine::On<network::systems::SendMessage>& on) { sent.push_back(on->message); });
     world().add_observer<network::events::ClientOutdated>(
