@@ -148,15 +148,29 @@ TEST(TaskPool, EndingThePoolRunsEverythingQueuedIncludingNestedSpawns) {
 TEST(TaskPoolShutdown, WaitsForJobsSpawnedBefore) {
   engine::TaskPool pool{1};
   std::atomic<int> ran{0};
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
   std::vector<engine::Task<int>> tasks;
   for (int i = 0; i < 3; ++i) {
-    tasks.push_back(pool.spawn([&ran, i] {
-      std::this_thread::sleep_for(20ms);
+    tasks.push_back(pool.spawn([&ran, opened, i] {
+      opened.wait();
       ++ran;
       return i;
     }));
   }
+  // The jobs are held until the shutdown has begun, which shows in a late
+  // spawn failing at once (before, the busy worker could not have run it).
+  std::thread opener([&] {
+    EXPECT_TRUE(engine::testing::wait_until([&] {
+      auto probe = pool.spawn([] {});
+      if (!probe.is_finished()) return false;
+      EXPECT_THROW(probe.poll(), engine::TaskPoolShutDown);  // collected, so not logged
+      return true;
+    }));
+    gate.set_value();
+  });
   EXPECT_TRUE(pool.shutdown(10s));
+  opener.join();
   EXPECT_EQ(ran.load(), 3);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(tasks[i].is_finished());
