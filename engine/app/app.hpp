@@ -22,9 +22,9 @@
 #include <engine/app/plugin.hpp>
 #include <engine/app/schedule.hpp>
 #include <engine/app/schedule_clock.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/fatal.hpp>

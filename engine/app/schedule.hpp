@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
 #include <engine/ecs/tick.hpp>
 #include <engine/ecs/world.hpp>

@@ -18,7 +18,7 @@
 
 #include <engine/app/condition.hpp>
 #include <engine/app/system_set.hpp>
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/world.hpp>
 
 namespace engine {

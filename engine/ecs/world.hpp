@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/observer.hpp>
@@ -410,12 +411,6 @@ class World {
   };
   using RemoveHook = void (*)(World&, Entity);
 
-  template <class T>
-  static std::string_view type_name() {
-    std::string_view f = __PRETTY_FUNCTION__;
-    auto start = f.find("T = ") + 4;
-    return f.substr(start, f.find_first_of(";]", start) - start);
-  }
   [[noreturn]] static void missing_resource(std::string_view name);
   static void warn_missing(std::string_view what, Entity entity);
 

@@ -7,7 +7,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/time/time.hpp>

@@ -6,6 +6,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "logging.hpp"
+#include "src/core/config_folder.hpp"
 #include "src/temp_dir.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ using items::item::ItemId;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+using core_tests::kFixtures;
 
 TEST(AssetFiles, FixturesLoad) {
   auto sprites = core::assets::read_sprites(kFixtures / "sprite.json");

@@ -12,6 +12,7 @@
 #include <engine/assets/plugin.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
@@ -81,10 +82,7 @@ TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
       if (s.state == LoadState::Loading) return false;
     return true;
   };
-  for (int i = 0; i < 2000 && !settled(); ++i) {
-    t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(engine::testing::step_until(t, settled));
 
   std::set<engine::assets::AssetId> ids;
   for (const auto& s : states(ui, server)) {
