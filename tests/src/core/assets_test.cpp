@@ -20,7 +20,9 @@ using items::item::ItemId;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+// Relative to the source tree, where the tests run: __FILE__ is relative
+// to the build folder when the compiler cache rewrites paths.
+const std::filesystem::path kFixtures = "tests/src/fixtures";
 
 TEST(AssetFiles, FixturesLoad) {
   auto sprites = core::assets::read_sprites(kFixtures / "sprite.json");

@@ -9,8 +9,9 @@
 
 namespace core_tests {
 
-inline const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+// Relative to the source tree, where the tests run: __FILE__ is relative
+// to the build folder when the compiler cache rewrites paths.
+inline const std::filesystem::path kFixtures = "tests/src/fixtures";
 
 struct ConfigFolder {
   test_files::TempDir dir;
