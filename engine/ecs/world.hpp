@@ -91,6 +91,11 @@ class Commands {
   void trigger(E event);
   template <class E>
   void trigger_on(Entity target, E event);
+  /// Queues `World::observe<E>(target, fn)`, so a builder can observe an
+  /// entity whose components are still queued: the observer is attached in
+  /// command order, and not at all (without an error) if `target` is gone.
+  template <class E, class F>
+  void observe(Entity target, F&& fn);
 
   bool empty() const { return queue_.empty(); }
   std::vector<Command> take() { return std::exchange(queue_, {}); }
@@ -640,6 +645,13 @@ void Commands::trigger(E event) {
 template <class E>
 void Commands::trigger_on(Entity target, E event) {
   queue([target, e = std::move(event)](World& w) mutable { w.trigger_on(target, std::move(e)); });
+}
+
+template <class E, class F>
+void Commands::observe(Entity target, F&& fn) {
+  queue([target, f = std::forward<F>(fn)](World& w) mutable {
+    if (w.alive(target)) w.observe<E>(target, std::move(f));
+  });
 }
 
 }  // namespace engine

@@ -12,7 +12,6 @@
 #include <engine/ui/text.hpp>
 
 #include "core/game_state.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::context_menu {
@@ -59,13 +58,13 @@ void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entit
   commands.add_child(panel, row);
   if (!entry.enabled) return;
 
-  observe_later<Pointer<Over>>(commands, row, [row](World& world, On<Pointer<Over>>&) {
+  commands.observe<Pointer<Over>>(row, [row](World& world, On<Pointer<Over>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{kRowHighlight});
   });
-  observe_later<Pointer<Out>>(commands, row, [row](World& world, On<Pointer<Out>>&) {
+  commands.observe<Pointer<Out>>(row, [row](World& world, On<Pointer<Out>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{Color::transparent()});
   });
-  observe_later<Pointer<Click>>(commands, row, [root, value](World& world, On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(row, [root, value](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     if (on->button != PointerButton::Primary) return;
     // Queued before the despawn, so the pick's observers still see the menu.
@@ -83,7 +82,7 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   layer.style.height = Length::percent(100);
   const Entity root = commands.spawn(std::move(layer), ContextMenuRoot{}, engine::StateScoped{core::GameState::InGame},
                                      UiRenderLayer{kUiCameraLayer}, GlobalZIndex{kClickAwayZ});
-  observe_later<Pointer<Click>>(commands, root, [root](World& world, On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(root, [root](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().despawn(root);
   });
@@ -99,7 +98,7 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   const Entity panel = commands.spawn(std::move(box), ContextMenuPanel{}, style::raised_bevel(),
                                       UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
   // Clicks on the padding, on separators and on grey rows stay in the menu.
-  observe_later<Pointer<Click>>(commands, panel, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<Click>>(panel, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
   commands.add_child(root, panel);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {

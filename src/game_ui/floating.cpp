@@ -9,7 +9,6 @@
 
 #include "core/game_state.hpp"
 #include "game_ui/modal.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::floating {
@@ -43,12 +42,11 @@ Entity spawn_close_button(engine::Commands& commands, const assets::GameUiAssets
   fill.style.height = Length::percent(100);
   commands.add_child(button, commands.spawn(std::move(fill), UiImage{.image = ui.window_icons.close}));
 
-  observe_later<Pointer<Click>>(commands, button, [frame](World& world, On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(button, [frame](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().trigger(FloatingDialogClosed{frame});
   });
-  observe_later<Pointer<DragStart>>(commands, button,
-                                    [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<DragStart>>(button, [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
   return button;
 }
 
@@ -66,7 +64,7 @@ SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands, const as
   commands.insert(frame.frame, FloatingDialogRoot{}, engine::StateScoped{core::GameState::InGame},
                   GlobalZIndex{kFloatingZ}, UiRenderLayer{kUiCameraLayer});
 
-  observe_later<Pointer<Drag>>(commands, frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
+  commands.observe<Pointer<Drag>>(frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
     on.stop_propagation();
     auto node = world.get_mut<Node>(dialog);
     if (!node) return;

@@ -14,7 +14,6 @@
 
 #include "core/game_state.hpp"
 #include "game_ui/button.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::modal {
@@ -141,11 +140,11 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   for (auto& [response, label] : buttons) {
     const Entity button = button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
                                                      button::ButtonSize{.min_width = 64, .height = 22});
-    observe_later<Pointer<Click>>(commands, button,
-                                  [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
-                                    on.stop_propagation();
-                                    trigger_response(world, response, root);
-                                  });
+    commands.observe<Pointer<Click>>(
+        button, [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
+          on.stop_propagation();
+          trigger_response(world, response, root);
+        });
     commands.add_child(button_row, button);
   }
   return {root, frame.content};

@@ -19,7 +19,6 @@
 #include "core/session.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/login/state.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 #include "network/login_systems.hpp"
 
@@ -88,7 +87,7 @@ Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Ent
                                                     .color = style::kLabelGrey});
   commands.add_child(row, text);
   // Clicks on the text bubble up to the row.
-  observe_later<Pointer<Click>>(commands, row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
     if (on->button != PointerButton::Primary) return;
     click_row(world, root, index);
   });
