@@ -11,6 +11,7 @@
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/style.hpp"
 
@@ -23,13 +24,10 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 // Directly below the modal dialogs, whose z-order starts at 101.
 constexpr std::int32_t kClickAwayZ = 99;
 constexpr Color kDisabledText{0.45f, 0.45f, 0.45f, 1};
 constexpr Color kRowHighlight{0.25f, 0.32f, 0.45f, 1};
-
-Length px(float v) { return Length::px(v); }
 
 void spawn_separator(engine::Commands& commands, Entity panel) {
   Node line;
@@ -81,7 +79,7 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   layer.style.width = Length::percent(100);
   layer.style.height = Length::percent(100);
   const Entity root = commands.spawn(std::move(layer), ContextMenuRoot{}, engine::StateScoped{core::GameState::InGame},
-                                     UiRenderLayer{kUiCameraLayer}, GlobalZIndex{kClickAwayZ});
+                                     UiRenderLayer{camera::kUiLayer}, GlobalZIndex{kClickAwayZ});
   commands.observe<Pointer<Click>>(root, [root](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().despawn(root);

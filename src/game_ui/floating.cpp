@@ -7,6 +7,7 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/style.hpp"
@@ -20,11 +21,8 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 // Above docked and dragged windows, below context menus (99) and modal dialogs (101 on).
 constexpr std::int32_t kFloatingZ = 90;
-
-Length px(float v) { return Length::px(v); }
 
 // Adds `delta` to a pixel offset; any other kind of length is left alone.
 void shift(Length& offset, float delta) {
@@ -62,7 +60,7 @@ SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands, const as
   layout.flex_direction = FlexDirection::Column;
   const modal::Frame frame = modal::spawn_frame(commands, ui, std::move(title), std::move(layout));
   commands.insert(frame.frame, FloatingDialogRoot{}, engine::StateScoped{core::GameState::InGame},
-                  GlobalZIndex{kFloatingZ}, UiRenderLayer{kUiCameraLayer});
+                  GlobalZIndex{kFloatingZ}, UiRenderLayer{camera::kUiLayer});
 
   commands.observe<Pointer<Drag>>(frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
     on.stop_propagation();

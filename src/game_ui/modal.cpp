@@ -12,6 +12,7 @@
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/button.hpp"
 #include "game_ui/style.hpp"
@@ -24,11 +25,7 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 constexpr std::int32_t kModalBaseZ = 100;
-
-Length pct(float v) { return Length::percent(v); }
-Length px(float v) { return Length::px(v); }
 
 UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = ImageMode::Tile}; }
 
@@ -112,7 +109,7 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   cover.style.height = pct(100);
   cover.style.justify_content = JustifyContent::Center;
   cover.style.align_items = AlignItems::Center;
-  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{kUiCameraLayer},
+  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{camera::kUiLayer},
                                      GlobalZIndex{modal_z(n)});
   // Dialogs of the game go with the game; those opened before it (sign-in,
   // character list) belong to their owners and outlive any later game.

@@ -37,9 +37,6 @@ constexpr Color kListBackground{0.098f, 0.102f, 0.106f, 1};
 constexpr Color kSunkenDark{0.145098f, 0.145098f, 0.145098f, 1};
 constexpr Color kSunkenLight{0.4588235f, 0.4588235f, 0.4588235f, 1};
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 const std::vector<CharacterSummary>& characters(const World& world) {
   static const std::vector<CharacterSummary> kNone;
   const auto* list = world.resource<CharacterList>();
