@@ -23,7 +23,7 @@
 
 namespace engine {
 
-using SystemFn = std::function<void(World&)>;
+using SystemFn = std::move_only_function<void(World&)>;
 using SystemFnPtr = void (*)(World&);
 
 /// What a system or set can be ordered against: a set, a system's name, or
@@ -75,11 +75,7 @@ class SystemConfigs {
       leaf.fn = leaf.fn_ptr;
     } else {
       if constexpr (std::is_class_v<Fn>) leaf.name = std::string(type_name<Fn>());
-      if constexpr (std::is_copy_constructible_v<Fn>) {
-        leaf.fn = std::forward<F>(fn);
-      } else {  // holds a task handle or a channel end
-        leaf.fn = [held = std::make_shared<Fn>(std::forward<F>(fn))](World& w) { (*held)(w); };
-      }
+      leaf.fn = std::forward<F>(fn);
     }
     leaf_ = std::move(leaf);
   }
