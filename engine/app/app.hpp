@@ -70,7 +70,8 @@ class App {
   App& add_systems(const ScheduleLabel& label, A&& a, B&& b, Rest&&... rest) {
     return add_systems(label, group(std::forward<A>(a), std::forward<B>(b), std::forward<Rest>(rest)...));
   }
-  /// Orders a whole set within one schedule.
+  /// Orders a whole set within one schedule, and gates it with the run
+  /// conditions of `config`.
   App& configure_sets(const ScheduleLabel& label, SetConfig config);
 
   // ---- resources, messages, observers -------------------------------------

@@ -25,9 +25,6 @@ using namespace engine::ui;
 using engine::Entity;
 using engine::World;
 
-inline Length px(float v) { return Length::px(v); }
-inline Length pct(float v) { return Length::percent(v); }
-
 /// A style in one expression: `S().size(100, 50).abs(10, 20)`.
 struct S {
   Style s;

@@ -116,9 +116,9 @@ TEST_F(CoreApp, OnlyLeavingTheGameCleansTheSessionUp) {
     world().insert_resource(core::status::PlayerStatuses{0b11});
     world().res<core::systems::PingState>().value->store(850);
     enter(GameState::LoginScreen);
-    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned) << core::name(c.left);
-    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned) << core::name(c.left);
-    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned) << core::name(c.left);
+    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned) << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned) << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned) << fmt::to_string(c.left);
   }
 }
 

@@ -142,7 +142,7 @@ TEST(NetworkPlugin, LoginErrorEndsTheConnectionOnlyWhileConnecting) {
 
     app.world().trigger(events::LoginError{});
 
-    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left) << core::name(c.state);
+    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left) << fmt::to_string(c.state);
   }
 }
 
