@@ -1,8 +1,10 @@
 #include "config.hpp"
 
 #include <array>
+#include <sstream>
 #include <unordered_set>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include "conf/text_file.hpp"
@@ -15,15 +17,48 @@ namespace {
 constexpr std::string_view kTarget = "config";
 constexpr std::array<std::string_view, 3> kKeys{"server_address", "site_url", "extra_ca"};
 
-std::string where(const YAML::Node& node) {
-  const auto mark = node.Mark();
-  return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1);
-}
+std::string where(const YAML::Mark& mark) { return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1); }
+
+std::string where(const YAML::Node& node) { return where(node.Mark()); }
 
 // The text a key is compared by: a scalar's own text, else its YAML form.
 std::string key_text(const YAML::Node& key) {
   return key.IsScalar() ? key.Scalar() : YAML::Dump(key);
 }
+
+// Finds the first anchor or alias without building a tree. yaml-cpp loads an
+// alias as a second reference to its anchored node, so a short text of nested
+// aliases makes a tree that any walk over it expands exponentially.
+class AnchorFinder final : public YAML::EventHandler {
+ public:
+  std::optional<YAML::Mark> first;
+
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { note(mark, anchor); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { found(mark); }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+    note(mark, anchor);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    note(mark, anchor);
+  }
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
+    note(mark, anchor);
+  }
+  void OnMapEnd() override {}
+
+ private:
+  void note(const YAML::Mark& mark, YAML::anchor_t anchor) {
+    if (anchor != YAML::NullAnchor) found(mark);
+  }
+  void found(const YAML::Mark& mark) {
+    if (!first) first = mark;
+  }
+};
 
 // yaml-cpp keeps every pair of a mapping, repeats included, and answers
 // look-ups with the first; so repeats are searched for here, at every depth.
@@ -63,14 +98,26 @@ std::string ParseError::message() const {
     case ParseErrorKind::UnknownKey: return fmt::format("unknown key {}", detail);
     case ParseErrorKind::RepeatedKey: return fmt::format("repeated key {}", detail);
     case ParseErrorKind::NotText: return fmt::format("{} is not a text value", detail);
+    case ParseErrorKind::TooLarge: return fmt::format("the file is larger than {} bytes", kMaxBytes);
+    case ParseErrorKind::AnchorOrAlias: return fmt::format("anchors and aliases are not allowed ({})", detail);
   }
   return detail;
 }
 
 std::expected<ClientConfig, ParseError> parse(std::string_view text) {
+  if (text.size() > kMaxBytes) return std::unexpected(ParseError{ParseErrorKind::TooLarge, {}});
   std::vector<YAML::Node> docs;
   try {
-    docs = YAML::LoadAll(std::string(text));
+    const std::string owned(text);
+    std::istringstream stream(owned);
+    YAML::Parser parser(stream);
+    AnchorFinder anchors;
+    while (parser.HandleNextDocument(anchors)) {
+    }
+    if (anchors.first) {
+      return std::unexpected(ParseError{ParseErrorKind::AnchorOrAlias, where(*anchors.first)});
+    }
+    docs = YAML::LoadAll(owned);
   } catch (const YAML::Exception& e) {
     return std::unexpected(ParseError{ParseErrorKind::Syntax, e.what()});
   }
@@ -110,9 +157,12 @@ std::expected<ClientConfig, ParseError> parse(std::string_view text) {
 ClientConfig read_from(std::span<const std::filesystem::path> candidates) {
   auto log = logging::logger(kTarget);
   for (const auto& path : candidates) {
-    auto text = conf::text_file::read_utf8(path);
-    if (!text) continue;
-    auto parsed = parse(*text);
+    auto text = conf::text_file::read_utf8_at_most(path, kMaxBytes);
+    if (!text && text.error() == conf::text_file::ReadFailure::Unreadable) continue;
+    // A file too large to take is still the chosen one: it is refused like a
+    // broken file, not passed over for a later candidate.
+    std::expected<ClientConfig, ParseError> parsed =
+        text ? parse(*text) : std::unexpected(ParseError{ParseErrorKind::TooLarge, {}});
     if (parsed) {
       log->info("loaded {}", path.string());
       return *parsed;
