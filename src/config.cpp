@@ -26,37 +26,60 @@ std::string key_text(const YAML::Node& key) {
   return key.IsScalar() ? key.Scalar() : YAML::Dump(key);
 }
 
-// Finds the first anchor or alias without building a tree. yaml-cpp loads an
-// alias as a second reference to its anchored node, so a short text of nested
-// aliases makes a tree that any walk over it expands exponentially.
-class AnchorFinder final : public YAML::EventHandler {
- public:
-  std::optional<YAML::Mark> first;
+// Thrown by `PrePass` when the reader's events outnumber what the text can hold.
+struct NoProgress {
+  YAML::Mark mark;
+};
 
-  void OnDocumentStart(const YAML::Mark&) override {}
-  void OnDocumentEnd() override {}
-  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { note(mark, anchor); }
-  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override { found(mark); }
+// A first pass over the text's events, before any tree is built:
+// - It finds the first anchor or alias. yaml-cpp loads an alias as a second
+//   reference to its anchored node, so a short text of nested aliases makes a
+//   tree that any walk over it expands exponentially.
+// - It stops the reader when it makes no progress. yaml-cpp 0.7 loops for ever
+//   on some texts (a ',' outside brackets), sending the same empty node or
+//   document again and again; every real event takes at least a byte of text
+//   (a key's implied empty value aside), so a budget per byte ends the loop.
+class PrePass final : public YAML::EventHandler {
+ public:
+  explicit PrePass(std::size_t text_size) : budget_(4 * text_size + 16) {}
+
+  std::optional<YAML::Mark> first_anchor;
+
+  void OnDocumentStart(const YAML::Mark& mark) override { count(mark); }
+  void OnDocumentEnd() override { count(last_); }
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { node(mark, anchor); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+    count(mark);
+    found(mark);
+  }
   void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
-    note(mark, anchor);
+    node(mark, anchor);
   }
   void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                        YAML::EmitterStyle::value) override {
-    note(mark, anchor);
+    node(mark, anchor);
   }
-  void OnSequenceEnd() override {}
+  void OnSequenceEnd() override { count(last_); }
   void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
                   YAML::EmitterStyle::value) override {
-    note(mark, anchor);
+    node(mark, anchor);
   }
-  void OnMapEnd() override {}
+  void OnMapEnd() override { count(last_); }
 
  private:
-  void note(const YAML::Mark& mark, YAML::anchor_t anchor) {
+  std::size_t budget_;
+  YAML::Mark last_ = YAML::Mark::null_mark();
+
+  void count(const YAML::Mark& mark) {
+    last_ = mark;
+    if (budget_-- == 0) throw NoProgress{mark};
+  }
+  void node(const YAML::Mark& mark, YAML::anchor_t anchor) {
+    count(mark);
     if (anchor != YAML::NullAnchor) found(mark);
   }
   void found(const YAML::Mark& mark) {
-    if (!first) first = mark;
+    if (!first_anchor) first_anchor = mark;
   }
 };
 
@@ -111,15 +134,18 @@ std::expected<ClientConfig, ParseError> parse(std::string_view text) {
     const std::string owned(text);
     std::istringstream stream(owned);
     YAML::Parser parser(stream);
-    AnchorFinder anchors;
-    while (parser.HandleNextDocument(anchors)) {
+    PrePass pass(owned.size());
+    while (parser.HandleNextDocument(pass)) {
     }
-    if (anchors.first) {
-      return std::unexpected(ParseError{ParseErrorKind::AnchorOrAlias, where(*anchors.first)});
+    if (pass.first_anchor) {
+      return std::unexpected(ParseError{ParseErrorKind::AnchorOrAlias, where(*pass.first_anchor)});
     }
     docs = YAML::LoadAll(owned);
   } catch (const YAML::Exception& e) {
     return std::unexpected(ParseError{ParseErrorKind::Syntax, e.what()});
+  } catch (const NoProgress& e) {
+    return std::unexpected(
+        ParseError{ParseErrorKind::Syntax, fmt::format("the YAML reader makes no progress at {}", where(e.mark))});
   }
   if (docs.size() > 1) return std::unexpected(ParseError{ParseErrorKind::SeveralDocuments, {}});
   // An empty text has no document at all; like a null one it is no mapping.

@@ -91,6 +91,10 @@ TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
       {"anchored mapping", "extra_ca: &m {a: 1}\n", ParseErrorKind::AnchorOrAlias},
       {"merge key", "x: &b {a: 1}\ny: {<<: *b}\n", ParseErrorKind::AnchorOrAlias},
       {"alias bomb", alias_bomb(), ParseErrorKind::AnchorOrAlias},
+      // Texts on which the YAML reader would loop for ever.
+      {"lone comma", ",", ParseErrorKind::Syntax},
+      {"comma before a flow end", ", x]\n", ParseErrorKind::Syntax},
+      {"comma after a flow list", "[a],\n", ParseErrorKind::Syntax},
   };
   for (const auto& c : cases) {
     auto parsed = config::parse(c.text);
