@@ -20,7 +20,8 @@ using items::item::ItemId;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+// The tests run from the repository root (see config_folder.hpp).
+const std::filesystem::path kFixtures = std::filesystem::absolute("tests/src/fixtures");
 
 TEST(AssetFiles, FixturesLoad) {
   auto sprites = core::assets::read_sprites(kFixtures / "sprite.json");
@@ -191,6 +192,7 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
        LoadErrorKind::MalformedSprites},
       {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})", LoadErrorKind::MalformedSprites},
       {"not JSON", R"({"items": [], )", LoadErrorKind::InvalidJson},
+      {"number beyond a double", R"({"items": [], "outfits": [], "x": 1e999})", LoadErrorKind::InvalidJson},
   };
   for (const auto& c : cases) {
     auto parsed = core::assets::parse_sprites(c.text);
@@ -312,6 +314,7 @@ TEST(ItemEntry, BadEntriesMakeTheFileUnreadable) {
   }
   EXPECT_EQ(core::assets::parse_items("{}").error().kind, LoadErrorKind::MalformedItems);
   EXPECT_EQ(core::assets::parse_items("[").error().kind, LoadErrorKind::InvalidJson);
+  EXPECT_EQ(core::assets::parse_items("[1e999]").error().kind, LoadErrorKind::InvalidJson);
 }
 
 TEST(ItemEntry, SlotAboveTenIsLoggedOnce) {

@@ -9,8 +9,10 @@
 
 namespace core_tests {
 
-inline const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+// The tests run from the repository root; the path is made absolute before a
+// test moves the working directory. (__FILE__ may be relative to the build
+// folder when a compiler cache rewrites paths.)
+inline const std::filesystem::path kFixtures = std::filesystem::absolute("tests/src/fixtures");
 
 struct ConfigFolder {
   test_files::TempDir dir;
