@@ -192,6 +192,7 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
        LoadErrorKind::MalformedSprites},
       {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})", LoadErrorKind::MalformedSprites},
       {"not JSON", R"({"items": [], )", LoadErrorKind::InvalidJson},
+      {"number beyond a double", R"({"items": [], "outfits": [], "x": 1e999})", LoadErrorKind::InvalidJson},
   };
   for (const auto& c : cases) {
     auto parsed = core::assets::parse_sprites(c.text);
@@ -313,6 +314,7 @@ TEST(ItemEntry, BadEntriesMakeTheFileUnreadable) {
   }
   EXPECT_EQ(core::assets::parse_items("{}").error().kind, LoadErrorKind::MalformedItems);
   EXPECT_EQ(core::assets::parse_items("[").error().kind, LoadErrorKind::InvalidJson);
+  EXPECT_EQ(core::assets::parse_items("[1e999]").error().kind, LoadErrorKind::InvalidJson);
 }
 
 TEST(ItemEntry, SlotAboveTenIsLoggedOnce) {

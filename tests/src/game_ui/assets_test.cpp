@@ -62,7 +62,8 @@ std::vector<Loaded> states(const GameUiAssets& ui, const engine::assets::AssetSe
 }
 
 // The asset set with the regular font taken away: every other file loads,
-// the font's failure is logged, and nothing else is affected.
+// the font's failure is logged, with one line that names the package the
+// font comes from, and nothing else is affected.
 TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
   support::ScratchDir folder;
   ASSERT_TRUE(test_support::copy_ui_asset_set(folder.path()));
@@ -95,6 +96,10 @@ TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
   const auto errors = log.texts("engine::assets", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("fonts/ui-regular.ttf"), std::string::npos) << errors[0];
+  const auto missing = log.texts("game_ui::assets", spdlog::level::err);
+  ASSERT_EQ(missing.size(), 1u) << "only the missing font is reported";
+  EXPECT_NE(missing[0].find("ui-regular.ttf"), std::string::npos) << missing[0];
+  EXPECT_NE(missing[0].find("fonts-dejavu-core"), std::string::npos) << missing[0];
 }
 
 }  // namespace
