@@ -11,7 +11,6 @@
 
 #include "core/sprite.hpp"
 #include "game_ui/assets.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 #include "game_ui/window/components.hpp"
 #include "game_ui/window/dock.hpp"
@@ -64,8 +63,8 @@ Entity spawn_slot(engine::Commands& commands, const game_ui::assets::GameUiAsset
   node.style.border = Edges::all(Length::px(1));
   const Entity slot = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), ContainerSlot{index});
   commands.add_child(slot, spawn_background(commands, ui, false));
-  game_ui::observe_later<Pointer<Over>>(commands, slot, on_enter_slot);
-  game_ui::observe_later<Pointer<Out>>(commands, slot, on_leave_slot);
+  commands.observe<Pointer<Over>>(slot, on_enter_slot);
+  commands.observe<Pointer<Out>>(slot, on_leave_slot);
   return slot;
 }
 
@@ -84,12 +83,12 @@ Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::Ga
   commands.add_child(button, commands.spawn(std::move(picture), UiImage{.image = ui.window_icons.parent}));
   // Neither the title bar nor the window may see a press on the button: a
   // click would reach the window's own handlers and a drag would move it.
-  game_ui::observe_later<Pointer<Click>>(commands, button, [id](World& world, engine::On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(button, [id](World& world, engine::On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().trigger(events::OpenParentContainer{id});
   });
-  game_ui::observe_later<Pointer<DragStart>>(
-      commands, button, [](World&, engine::On<Pointer<DragStart>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<DragStart>>(button,
+                                       [](World&, engine::On<Pointer<DragStart>>& on) { on.stop_propagation(); });
   return button;
 }
 

@@ -11,7 +11,6 @@
 #include <engine/ui/text.hpp>
 
 #include "core/sprite.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/style.hpp"
 #include "game_ui/window/components.hpp"
@@ -122,8 +121,8 @@ Entity spawn_inventory_slot(engine::Commands& commands, Entity column, Inventory
   node.style.align_content = AlignContent::Center;
   const Entity slot_node = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), InventorySlotUi{slot});
   commands.add_child(column, slot_node);
-  game_ui::observe_later<Pointer<Over>>(commands, slot_node, on_enter_slot);
-  game_ui::observe_later<Pointer<Out>>(commands, slot_node, on_leave_slot);
+  commands.observe<Pointer<Over>>(slot_node, on_enter_slot);
+  commands.observe<Pointer<Out>>(slot_node, on_leave_slot);
   if (icon) {
     commands.add_child(slot_node, spawn_tiled_background(commands, background));
     commands.add_child(slot_node, *icon);

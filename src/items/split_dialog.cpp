@@ -14,7 +14,6 @@
 #include <engine/ui/text.hpp>
 
 #include "game_ui/assets.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 #include "player/interaction/intent.hpp"
 
@@ -83,7 +82,7 @@ void on_open_split_dialog(World& world, engine::On<events::OpenSplitDialog>& eve
   thumb_node.style.width = Length::px(10);
   thumb_node.style.height = Length::percent(100);
   commands.add_child(slider, commands.spawn(std::move(thumb_node), SliderThumb{}, BackgroundColor{kThumb}));
-  game_ui::observe_later<SliderValueChange>(commands, slider, on_value_change);
+  commands.observe<SliderValueChange>(slider, on_value_change);
 
   Node amount_node;
   amount_node.style.width = Length::percent(100);

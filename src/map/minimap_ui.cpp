@@ -14,7 +14,6 @@
 #include <engine/ui/text.hpp>
 
 #include "game_ui/assets.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/style.hpp"
 #include "game_ui/window/components.hpp"
@@ -68,7 +67,7 @@ Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::Game
                                                      .antialias = true});
   commands.add_child(face, label);
   commands.add_child(button, face);
-  game_ui::observe_later<Pointer<Click>>(commands, button, Observer);
+  commands.observe<Pointer<Click>>(button, Observer);
   return button;
 }
 
