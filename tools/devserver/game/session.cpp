@@ -128,6 +128,7 @@ void Session::log_in(const client::Login& login, Output& out) {
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
+  if (backpack_.answer(request, out)) return;
   if (std::holds_alternative<client::Ping>(request)) {
     send(out, server::Pong{});
   } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {

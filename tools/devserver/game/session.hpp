@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/backpack.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -80,6 +81,7 @@ class Session {
   std::optional<accounts::Character> character_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  backpack::Backpack backpack_;
 };
 
 /// The agent id of a character's own creature.

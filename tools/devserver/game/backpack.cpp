@@ -1,0 +1,174 @@
+#include "tools/devserver/game/backpack.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "tools/devserver/game/session.hpp"
+#include "tools/devserver/log.hpp"
+#include "tools/make_assets/catalog.hpp"
+
+namespace devserver::game::backpack {
+
+namespace {
+
+namespace ids = make_assets::catalog::items;
+namespace fluids = make_assets::catalog::fluids;
+using protocol::ItemEntry;
+using protocol::Position;
+namespace client = protocol::client;
+namespace server = protocol::server;
+
+// How a request names a container slot and an equipment slot.
+constexpr std::uint16_t kContainerPlace = 0xFFFF;
+constexpr std::uint16_t kEquipmentPlace = 0xFFFE;
+constexpr std::uint8_t kMaxPile = 100;
+
+bool stacks(std::uint16_t id) { return id == ids::gold_coin || id == ids::arrow; }
+
+}  // namespace
+
+Backpack::Backpack() {
+  containers_[kBackpackId] = Container{"Backpack", 8, std::nullopt,
+                                       {{{ids::gold_coin, 25}, {}},
+                                        {{ids::flask, fluids::purple}, {}},
+                                        {{ids::arrow, 30}, {}},
+                                        {{ids::backpack, 1}, kBagId},
+                                        {{ids::ring, 1}, {}}}};
+  containers_[kBagId] = Container{"Bag", 4, kBackpackId, {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}}};
+  const auto wire = [](protocol::Slot s) { return static_cast<std::uint16_t>(s); };
+  worn_ = {{wire(protocol::Slot::Head), ids::helmet},     {wire(protocol::Slot::Backpack), ids::backpack},
+           {wire(protocol::Slot::Chest), ids::armor},     {wire(protocol::Slot::RightHand), ids::shield},
+           {wire(protocol::Slot::LeftHand), ids::sword},  {wire(protocol::Slot::Legs), ids::leg_guards},
+           {wire(protocol::Slot::Feet), ids::boots}};
+}
+
+bool Backpack::answer(const protocol::ClientMessage& request, Output& out) {
+  if (const auto* use = std::get_if<client::UseItem>(&request)) {
+    const Position& p = use->position;
+    if (p.x == kEquipmentPlace && p.y == static_cast<std::uint16_t>(protocol::Slot::Backpack) &&
+        worn_.contains(p.y)) {
+      open(kBackpackId, out);
+      return true;
+    }
+    if (p.x != kContainerPlace || !containers_.contains(p.y)) return false;
+    const auto& slots = containers_.at(p.y).slots;
+    if (p.z >= slots.size() || !slots[p.z].child) return false;
+    open(*slots[p.z].child, out);
+    return true;
+  }
+  if (const auto* parent = std::get_if<client::OpenParentContainer>(&request)) {
+    const auto it = containers_.find(parent->container_id);
+    if (it != containers_.end() && it->second.parent && open_.contains(parent->container_id))
+      open(*it->second.parent, out);
+    return true;
+  }
+  if (const auto* close = std::get_if<client::CloseContainer>(&request)) {
+    open_.erase(close->container_id);
+    return true;
+  }
+  if (const auto* move = std::get_if<client::MoveItem>(&request)) {
+    const bool ours = move->from.x == kContainerPlace || move->from.x == kEquipmentPlace;
+    if (!ours) return false;
+    this->move(*move, out);
+    return true;
+  }
+  return false;
+}
+
+void Backpack::open(std::uint16_t id, Output& out) {
+  const Container& c = containers_.at(id);
+  server::OpenContainer message;
+  message.container_id = id;
+  message.title = c.title;
+  for (const Slot& s : c.slots) message.items.push_back(s.item);
+  message.capacity = c.capacity;
+  message.has_parent = c.parent.has_value();
+  open_.insert(id);
+  send(out, message);
+}
+
+void Backpack::update(std::uint16_t id, Output& out) const {
+  if (!open_.contains(id)) return;
+  server::UpdateContainer message;
+  message.container_id = id;
+  for (const Slot& s : containers_.at(id).slots) message.items.push_back(s.item);
+  send(out, message);
+}
+
+std::uint32_t Backpack::capacity() const {
+  std::uint32_t carried = 0;
+  for (const auto& [id, c] : containers_)
+    for (const Slot& s : c.slots) carried += stacks(s.item.id) ? s.item.count : 1;
+  return kFullCapacity - std::min(kFullCapacity, carried * 100);
+}
+
+void Backpack::move(const client::MoveItem& move, Output& out) {
+  const std::uint32_t before = capacity();
+  // Take the items from where they lie.
+  Slot taken;
+  if (move.from.x == kContainerPlace) {
+    const auto it = containers_.find(move.from.y);
+    if (it == containers_.end() || move.from.z >= it->second.slots.size()) return;
+    auto& slots = it->second.slots;
+    Slot& source = slots[move.from.z];
+    if (source.item.id != move.item_id) return;
+    const std::uint8_t amount = stacks(source.item.id) ? std::clamp<std::uint8_t>(move.amount, 1, source.item.count) : 1;
+    taken = source;
+    taken.item.count = stacks(source.item.id) ? amount : source.item.count;
+    if (stacks(source.item.id) && amount < source.item.count) {
+      source.item.count = static_cast<std::uint8_t>(source.item.count - amount);
+    } else {
+      slots.erase(slots.begin() + move.from.z);
+    }
+  } else {
+    const auto it = worn_.find(move.from.y);
+    if (it == worn_.end() || it->second != move.item_id) return;
+    taken.item = {it->second, 1};
+    worn_.erase(it);
+    send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), std::nullopt});
+  }
+
+  // Put them down; a place that cannot take them gives them back.
+  const auto give_back = [&] {
+    if (move.from.x == kContainerPlace) {
+      auto& slots = containers_.at(move.from.y).slots;
+      if (move.from.z < slots.size() && slots[move.from.z].item.id == taken.item.id && stacks(taken.item.id)) {
+        slots[move.from.z].item.count = static_cast<std::uint8_t>(slots[move.from.z].item.count + taken.item.count);
+      } else {
+        slots.insert(slots.begin() + std::min<std::size_t>(move.from.z, slots.size()), taken);
+      }
+    } else {
+      worn_[move.from.y] = taken.item.id;
+      send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});
+    }
+  };
+  std::optional<std::uint16_t> closed_bag;
+  if (move.to.x == kContainerPlace && containers_.contains(move.to.y) && move.to.y != taken.child) {
+    auto& target = containers_.at(move.to.y);
+    auto& slots = target.slots;
+    const std::size_t at = std::min<std::size_t>(move.to.z, slots.size());
+    if (at < slots.size() && slots[at].item.id == taken.item.id && stacks(taken.item.id) &&
+        slots[at].item.count + taken.item.count <= kMaxPile) {
+      slots[at].item.count = static_cast<std::uint8_t>(slots[at].item.count + taken.item.count);
+    } else if (slots.size() < target.capacity) {
+      slots.insert(slots.begin() + at, taken);
+      if (taken.child) containers_.at(*taken.child).parent = move.to.y;
+    } else {
+      give_back();
+    }
+  } else if (move.to.x == kEquipmentPlace && move.to.y <= 10 && !worn_.contains(move.to.y) && !stacks(taken.item.id)) {
+    worn_[move.to.y] = taken.item.id;
+    send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.to.y), taken.item.id});
+    // A bag put on is no longer in reach as a container here: its window closes.
+    if (taken.child && open_.erase(*taken.child) > 0) closed_bag = taken.child;
+  } else {
+    give_back();
+  }
+
+  if (move.from.x == kContainerPlace) update(move.from.y, out);
+  if (move.to.x == kContainerPlace && move.to.y != move.from.y) update(move.to.y, out);
+  if (closed_bag) send(out, server::ContainerClosed{*closed_bag});
+  if (capacity() != before) send(out, server::PlayerCapacityUpdated{capacity()});
+}
+
+}  // namespace devserver::game::backpack
