@@ -70,13 +70,13 @@ using FacingBoxes = std::array<std::array<float, 4>, 4>;
 struct Agent {
   AgentId id;
   /// The name shown above the creature.
-  std::string name;
+  std::string name{};
   AgentKind kind = AgentKind::Creature;
   /// Also the pattern column of its outfit sprites.
   FacingDirection facing = FacingDirection::North;
   /// The server's speed value; step times follow from it.
   std::uint16_t speed = 0;
-  core::sprite::OutfitColors outfit_colors;
+  core::sprite::OutfitColors outfit_colors{};
   FacingBoxes still_boxes{};
   FacingBoxes moving_boxes{};
   /// The still outfit's shift, also used while walking.
