@@ -20,7 +20,7 @@ using items::item::ItemId;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TESTS_DIR) / "src" / "fixtures";
 
 TEST(AssetFiles, FixturesLoad) {
   auto sprites = core::assets::read_sprites(kFixtures / "sprite.json");
