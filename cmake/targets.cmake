@@ -22,6 +22,12 @@ function(velmoran_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
+  # GCC 12's optimiser reports impossible overlapping copies inside
+  # libstdc++'s string appends (GCC bug 105651), which test code builds a lot
+  # of; the report is false, so only that one diagnostic is off, only there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # gtest_discover_tests flattens its PROPERTIES into one list, so an
