@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/creatures.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -78,6 +79,7 @@ class Session {
   std::optional<accounts::Character> character_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  creatures::Show show_{0};
 };
 
 /// The agent id of a character's own creature.
