@@ -20,14 +20,19 @@ namespace map {
 
 void MapPlugin::build(engine::App& app) {
   app.init_resource<storage::Map>();
+  app.init_resource<draw_order::DrawOrigin>();
   app.init_resource<viewport::ViewportCenter>();
   app.init_resource<minimap::MinimapData>();
-  app.init_resource<draw_order::DrawOrigin>();
+  app.init_resource<minimap::SaveTimer>();
+  // Where the chunk files live and the one writer of them.
+  app.init_resource<minimap::MinimapFolder>();
+  app.init_resource<minimap::ChunkWriter>();
 
   app.add_observer<network::events::DescribeMap>(events::on_describe_map);
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);
 
-  app.add_systems(engine::Startup, engine::system<&floors::setup_floors>());
+  app.add_systems(engine::Startup, engine::system<&minimap::load_from_disk>(),
+                  engine::system<&floors::setup_floors>());
   app.add_systems(engine::PreUpdate, engine::chain(engine::system<&tile_agents::sync_tile_agents>(),
                                                    engine::system<&tile_agents::restack_tile_agents>())
                                          .run_if(engine::in_state(core::GameState::InGame)));
@@ -41,6 +46,12 @@ void MapPlugin::build(engine::App& app) {
                                 engine::system<&draw_order::apply_draw_order>())
                       .in_set(DrawOrderSet{})
                       .before(engine::EngineSet::TransformPropagate));
+  app.add_systems(engine::FixedUpdate,
+                  engine::system<&minimap::save_dirty_chunks>().run_if(engine::in_state(core::GameState::InGame)));
+  // Closing the window while in the game must not lose what was seen since
+  // the last save.
+  app.add_systems(engine::Last,
+                  engine::SystemConfigs(minimap::FlushChunksOnExit{}).named("map::minimap::flush_chunks_on_exit"));
   app.add_systems(engine::OnExit(core::GameState::InGame),
                   engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
 }

@@ -12,8 +12,10 @@ namespace map {
 /// propagation); other subsystems order their draw-order writers before it.
 struct DrawOrderSet {};
 
-/// Registers the map store, the tile descriptions, the floors and the
-/// map's session clean-up.
+/// Registers the map store and its tile descriptions, the visible window
+/// and its eviction, the floors and their visibility, the draw order, the
+/// creature stacks, the minimap cells with their cache files, and the map's
+/// session clean-up.
 class MapPlugin final : public engine::Plugin {
  public:
   void build(engine::App& app) override;

@@ -2,15 +2,18 @@
 
 #include <engine/ecs/world.hpp>
 
+#include "map/minimap.hpp"
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 
 namespace map::session {
 
 void cleanup_session(engine::World& world) {
+  minimap::flush_dirty_chunks(world);
   auto& commands = world.commands();
   commands.insert_resource(storage::Map{});
   commands.insert_resource(viewport::ViewportCenter{});
+  commands.insert_resource(minimap::SaveTimer{});
 }
 
 }  // namespace map::session

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "logging.hpp"
+#include "network/debug_form.hpp"
 
 namespace network::systems {
 namespace {
@@ -27,8 +28,8 @@ enum class Step {
 class Loop {
  public:
   Loop(tls::TlsStream& stream, engine::Receiver<ClientMessage>& outgoing,
-       engine::Sender<ServerMessage>& incoming, core::systems::PingValue& ping)
-      : stream_(stream), outgoing_(outgoing), incoming_(incoming), ping_(ping) {}
+       engine::Sender<ServerMessage>& incoming, core::systems::PingValue& ping, const LinkDeadlines& deadlines)
+      : stream_(stream), outgoing_(outgoing), incoming_(incoming), ping_(ping), deadlines_(deadlines) {}
 
   std::expected<void, tls::StreamError> run() {
     // The side looked at first alternates, so a busy side cannot starve the
@@ -37,6 +38,11 @@ class Loop {
     bool server_first = true;
     std::chrono::milliseconds wait{0};
     for (;;) {
+      if (description_due_ && Clock::now() >= *description_due_) {
+        log()->error("the server did not describe the player within {}", span_text(deadlines_.description));
+        log()->info("loop ended");
+        return {};
+      }
       Step step = Step::Idle;
       if (server_first) {
         step = serve_server(wait);
@@ -75,7 +81,17 @@ class Loop {
     // A request too long for one frame is refused by the codec, which logs
     // it; the link itself is fine, so the loop goes on without it.
     if (!codec_.encode(request, frame_)) return Step::Progress;
-    if (auto written = stream_.write_all(frame_); !written) return std::unexpected(written.error());
+    if (auto written = stream_.write_all(frame_, deadlines_.write); !written) {
+      // A server that takes nothing would otherwise hold this thread for good.
+      if (written.error().kind == tls::StreamError::Kind::TimedOut) {
+        log()->error("Error writing to server: {}", written.error());
+      }
+      return std::unexpected(written.error());
+    }
+    // The server owes the player's description from the login on.
+    if (std::holds_alternative<messages::client::Login>(request)) {
+      description_due_ = Clock::now() + deadlines_.description;
+    }
     return Step::Progress;
   }
 
@@ -115,6 +131,7 @@ class Loop {
       return Step::Progress;
     }
     log()->info("receiveing msg: {}", message);
+    if (std::holds_alternative<messages::server::DescribePlayer>(message)) description_due_.reset();
     in_hand_ = std::move(message);
     return Step::Progress;
   }
@@ -150,6 +167,7 @@ class Loop {
   engine::Receiver<ClientMessage>& outgoing_;
   engine::Sender<ServerMessage>& incoming_;
   core::systems::PingValue& ping_;
+  const LinkDeadlines& deadlines_;
 
   messages::GameMessageCodec codec_;
   messages::FrameBuffer buffer_;
@@ -157,6 +175,8 @@ class Loop {
   std::vector<std::uint8_t> frame_;
   std::optional<ServerMessage> in_hand_;
   std::optional<Clock::time_point> ping_sent_;
+  // Set while the player's description is awaited.
+  std::optional<Clock::time_point> description_due_;
 };
 
 }  // namespace
@@ -164,24 +184,25 @@ class Loop {
 std::expected<PersistentConnection, tls::ConnectError> PersistentConnection::open(
     std::string_view server_address, const std::optional<std::string>& extra_ca,
     engine::Receiver<ClientMessage>&& outgoing, engine::Sender<ServerMessage>&& incoming,
-    core::systems::PingValue&& ping) {
-  auto stream = tls::connect(server_address, extra_ca);
+    core::systems::PingValue&& ping, const LinkDeadlines& deadlines) {
+  auto stream = tls::connect(server_address, extra_ca, deadlines.handshake);
   if (!stream) return std::unexpected(std::move(stream.error()));
-  return PersistentConnection(std::move(*stream), std::move(outgoing), std::move(incoming), std::move(ping));
+  return PersistentConnection(std::move(*stream), std::move(outgoing), std::move(incoming), std::move(ping),
+                              deadlines);
 }
 
 std::expected<void, tls::StreamError> PersistentConnection::run() && {
   // Owned here so that everything goes when the loop is over.
   PersistentConnection self = std::move(*this);
-  return Loop(self.stream_, self.outgoing_, self.incoming_, self.ping_).run();
+  return Loop(self.stream_, self.outgoing_, self.incoming_, self.ping_, self.deadlines_).run();
 }
 
 std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
                                                    engine::Receiver<ClientMessage> outgoing,
                                                    engine::Sender<ServerMessage> incoming,
-                                                   core::systems::PingValue ping) {
+                                                   core::systems::PingValue ping, LinkDeadlines deadlines) {
   auto connection = PersistentConnection::open(server_address, extra_ca, std::move(outgoing), std::move(incoming),
-                                                std::move(ping));
+                                                std::move(ping), deadlines);
   if (!connection) {
     // Logged while the channel ends are still held: the frame loop learns of
     // the end only after the reason is in the log.

@@ -3,7 +3,9 @@
 // server's messages back and times the ping round trip. It shares only the
 // two channels and the ping value with the frame loop; when it ends, for
 // whatever reason, both of its channel ends go and the frame loop sees the
-// incoming channel close.
+// incoming channel close. The handshake, the wait for the player's
+// description and every write have deadlines, so a server that stops taking
+// part cannot hold the task, or its I/O thread, for good.
 #pragma once
 
 #include <chrono>
@@ -29,6 +31,18 @@ namespace network::systems {
 /// looks at the other while both are quiet.
 inline constexpr std::chrono::milliseconds kWaitSlice{2};
 
+/// The bounds that keep a game link from hanging on a server that stops
+/// answering. Once in the game, reads have none: the server may be quiet.
+/// A resource: `on_connect` takes the value present, or these defaults.
+struct LinkDeadlines {
+  /// The TLS handshake, from the first byte sent.
+  std::chrono::milliseconds handshake{std::chrono::seconds(30)};
+  /// From the login request's write to the server's description of the player.
+  std::chrono::milliseconds description{std::chrono::seconds(30)};
+  /// The write of one request, from its first byte to its last.
+  std::chrono::milliseconds write{std::chrono::seconds(30)};
+};
+
 /// An open game link and the task's ends of the two channels. Move-only;
 /// dropping it closes the socket without a TLS close-notify.
 class PersistentConnection {
@@ -40,26 +54,30 @@ class PersistentConnection {
   static std::expected<PersistentConnection, tls::ConnectError> open(
       std::string_view server_address, const std::optional<std::string>& extra_ca,
       engine::Receiver<messages::ClientMessage>&& outgoing, engine::Sender<messages::ServerMessage>&& incoming,
-      core::systems::PingValue&& ping);
+      core::systems::PingValue&& ping, const LinkDeadlines& deadlines = {});
 
   /// Carries requests to the server and messages back until the requests
-  /// end, the server ends the stream, a frame cannot be read or the frame
-  /// loop stops taking messages; each of these logs "loop ended" and gives
-  /// success. A failed write ends the loop at once with its error.
+  /// end, the server ends the stream, a frame cannot be read, the frame
+  /// loop stops taking messages or the server has not described the player
+  /// in time; each of these logs "loop ended" and gives success. A failed
+  /// write ends the loop at once with its error.
   std::expected<void, tls::StreamError> run() &&;
 
  private:
   PersistentConnection(tls::TlsStream stream, engine::Receiver<messages::ClientMessage> outgoing,
-                       engine::Sender<messages::ServerMessage> incoming, core::systems::PingValue ping)
+                       engine::Sender<messages::ServerMessage> incoming, core::systems::PingValue ping,
+                       LinkDeadlines deadlines)
       : stream_(std::move(stream)),
         outgoing_(std::move(outgoing)),
         incoming_(std::move(incoming)),
-        ping_(std::move(ping)) {}
+        ping_(std::move(ping)),
+        deadlines_(deadlines) {}
 
   tls::TlsStream stream_;
   engine::Receiver<messages::ClientMessage> outgoing_;
   engine::Sender<messages::ServerMessage> incoming_;
   core::systems::PingValue ping_;
+  LinkDeadlines deadlines_;
 };
 
 /// Why a connection task ended with an error.
@@ -71,6 +89,6 @@ using LinkError = std::variant<tls::ConnectError, tls::StreamError>;
 std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
                                                    engine::Receiver<messages::ClientMessage> outgoing,
                                                    engine::Sender<messages::ServerMessage> incoming,
-                                                   core::systems::PingValue ping);
+                                                   core::systems::PingValue ping, LinkDeadlines deadlines = {});
 
 }  // namespace network::systems

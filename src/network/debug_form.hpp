@@ -4,12 +4,20 @@
 // log line always shows where a value begins and ends.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
 namespace network {
+
+/// A time span as log lines and error texts show it: "30 s", or "250 ms"
+/// when it is not whole seconds.
+inline std::string span_text(std::chrono::milliseconds span) {
+  if (span.count() % 1000 == 0) return fmt::format("{} s", span.count() / 1000);
+  return fmt::format("{} ms", span.count());
+}
 
 /// `text` in double quotes, escaped for a single log line.
 inline std::string debug_quoted(std::string_view text) {

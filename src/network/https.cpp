@@ -1,9 +1,16 @@
 #include "network/https.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -41,27 +48,61 @@ bool is_valid_name(std::string_view name) {
   return true;
 }
 
-std::expected<void, RequestError> check_url(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (!parsed) return std::unexpected(RequestError{"out of memory"});
-  // No scheme guessing: the site address must be absolute.
-  if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK) {
-    return std::unexpected(RequestError{fmt::format("invalid address: {}", curl_url_strerror(rc))});
-  }
-  char* scheme = nullptr;
-  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
-    return std::unexpected(RequestError{"invalid address: no scheme"});
-  }
-  const std::string_view name(scheme);
-  const bool web = name == "https" || name == "http";
-  std::string message = fmt::format("invalid address: unsupported scheme {}", name);
-  curl_free(scheme);
-  if (!web) return std::unexpected(RequestError{std::move(message)});
-  return {};
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
+// The host as curl's parser gives it: an IPv6 literal in brackets, an IPv4
+// literal in its dotted form ("127.1" is already "127.0.0.1").
+bool is_loopback_host(std::string_view host) {
+  if (lower(host) == "localhost") return true;
+  if (host.starts_with('[') && host.ends_with(']')) {
+    const std::string inner(host.substr(1, host.size() - 2));
+    in6_addr v6;
+    return ::inet_pton(AF_INET6, inner.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+  }
+  in_addr v4;
+  const std::string text(host);
+  return ::inet_pton(AF_INET, text.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
+// One part of a parsed address, or nothing when the address lacks it.
+std::optional<std::string> part_of(CURLU* parsed, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(parsed, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+// The body so far, refused once it would grow beyond its bound.
+struct BodySink {
+  std::string data;
+  std::size_t limit = 0;
+  bool too_long = false;
+};
+
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+  auto* sink = static_cast<BodySink*>(target);
+  const std::size_t n = size * count;
+  if (n > sink->limit - sink->data.size()) {
+    sink->too_long = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  sink->data.append(data, n);
+  return n;
+}
+
+// Notes when the first line of an answer arrives: the body's time starts then.
+struct AnswerClock {
+  std::optional<std::chrono::steady_clock::time_point> began;
+};
+
+std::size_t note_header(char*, std::size_t size, std::size_t count, void* target) {
+  auto* clock = static_cast<AnswerClock*>(target);
+  if (!clock->began) clock->began = std::chrono::steady_clock::now();
   return size * count;
 }
 
@@ -78,28 +119,62 @@ struct HeaderList {
 
 }  // namespace
 
-Client::Client() {
-  ensure_curl_ready();
-  handle_ = curl_easy_init();
+std::expected<void, RequestError> check_address(const std::string& url) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed) return std::unexpected(RequestError{"out of memory"});
+  // No scheme guessing: the site address must be absolute.
+  if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK) {
+    return std::unexpected(RequestError{fmt::format("invalid address: {}", curl_url_strerror(rc))});
+  }
+  const std::string scheme = lower(part_of(parsed.get(), CURLUPART_SCHEME).value_or(""));
+  if (scheme != "https" && scheme != "http") {
+    return std::unexpected(RequestError{fmt::format("invalid address: unsupported scheme {}", scheme)});
+  }
+  const std::string host = part_of(parsed.get(), CURLUPART_HOST).value_or("");
+  if (host.empty() || host == "[]") return std::unexpected(RequestError{"invalid address: no host"});
+  // The e-mail address and the password travel in the body: in clear only
+  // where they never leave this machine.
+  if (scheme == "http" && !is_loopback_host(host)) {
+    return std::unexpected(RequestError{
+        fmt::format("refused address: plain http is allowed only to this machine, not to {}", host)});
+  }
+  return {};
 }
 
-Client::Client(Client&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+Client::Client(Limits limits) : limits_(limits) {
+  ensure_curl_ready();
+  handle_ = curl_easy_init();
+  // The transfer runs in a multi handle so that each wait is bounded by the
+  // phase's own deadline; its connection cache keeps the link to the site.
+  multi_ = curl_multi_init();
+}
+
+Client::Client(Client&& other) noexcept
+    : limits_(other.limits_),
+      handle_(std::exchange(other.handle_, nullptr)),
+      multi_(std::exchange(other.multi_, nullptr)) {}
 
 Client& Client::operator=(Client&& other) noexcept {
   if (this != &other) {
-    if (handle_ != nullptr) curl_easy_cleanup(handle_);
+    Client gone(std::move(*this));
+    limits_ = other.limits_;
     handle_ = std::exchange(other.handle_, nullptr);
+    multi_ = std::exchange(other.multi_, nullptr);
   }
   return *this;
 }
 
 Client::~Client() {
   if (handle_ != nullptr) curl_easy_cleanup(handle_);
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
 }
 
 std::expected<Response, RequestError> Client::send(const Request& request) {
-  if (handle_ == nullptr) return std::unexpected(RequestError{"the HTTPS client could not be created"});
-  if (auto checked = check_url(request.url); !checked) return std::unexpected(checked.error());
+  using Clock = std::chrono::steady_clock;
+  if (handle_ == nullptr || multi_ == nullptr) {
+    return std::unexpected(RequestError{"the HTTPS client could not be created"});
+  }
+  if (auto checked = check_address(request.url); !checked) return std::unexpected(checked.error());
 
   HeaderList headers;
   for (const Header& header : request.headers) {
@@ -119,14 +194,13 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
   if (!added) return std::unexpected(RequestError{"out of memory"});
 
   curl_easy_reset(handle_);  // keeps the open connection for the next request
-  std::string body;
+  BodySink body{{}, limits_.max_body, false};
+  AnswerClock answer;
   char error_text[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(request_timeout).count()));
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
   // OpenSSL's own default paths honour SSL_CERT_FILE, but curl sets its
@@ -138,6 +212,10 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.list);
   curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, append_body);
   curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, note_header);
+  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &answer);
+  // An announced length beyond the bound is refused before any of the body.
+  curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_body));
   curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
   if (request.method == Method::Post) {
     const std::string_view payload = request.json_body ? std::string_view(*request.json_body) : "";
@@ -148,21 +226,67 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
   }
 
-  const CURLcode rc = curl_easy_perform(handle_);
+  const auto started = Clock::now();
+  std::optional<std::string> timed_out;
+  std::optional<CURLcode> outcome;
+  if (curl_multi_add_handle(multi_, handle_) != CURLM_OK) {
+    return std::unexpected(RequestError{"the HTTPS client could not start the request"});
+  }
+  for (;;) {
+    int running = 0;
+    const CURLMcode step = curl_multi_perform(multi_, &running);
+    if (step != CURLM_OK) {
+      outcome = CURLE_FAILED_INIT;
+      fmt::format_to_n(error_text, CURL_ERROR_SIZE - 1, "{}", curl_multi_strerror(step));
+      break;
+    }
+    if (running == 0) break;
+    const auto deadline = answer.began ? *answer.began + limits_.body : started + limits_.answer;
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      timed_out = answer.began ? fmt::format("the body did not arrive within {}", span_text(limits_.body))
+                               : fmt::format("no answer within {}", span_text(limits_.answer));
+      break;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    // curl wakes sooner by itself when its own timers need it.
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, 1000)), nullptr);
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == handle_) outcome = message->data.result;
+  }
   long status = 0;
   curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+  std::string content_type;
+  if (char* type = nullptr; curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+    content_type = type;
+  }
+  // An unfinished transfer closes its connection here.
+  curl_multi_remove_handle(multi_, handle_);
   // The buffers above die with this call: curl must not keep pointers to them.
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
 
-  if (rc != CURLE_OK) {
-    std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(rc);
-    // A status line means the answer began and its body was what failed.
-    if (status != 0) return Response{status, std::unexpected(BodyError{std::move(message)})};
-    return std::unexpected(RequestError{std::move(message)});
+  std::optional<std::string> failure = std::move(timed_out);
+  if (!failure && (body.too_long || outcome == CURLE_FILESIZE_EXCEEDED)) {
+    failure = fmt::format("the body is longer than {} bytes", limits_.max_body);
   }
-  return Response{status, std::move(body)};
+  if (!failure && outcome != CURLE_OK) {
+    const CURLcode rc = outcome.value_or(CURLE_FAILED_INIT);
+    failure = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(rc));
+  }
+  if (failure) {
+    // An answer that began is a body that failed; otherwise no answer came.
+    if (answer.began && status != 0) {
+      return Response{status, std::unexpected(BodyError{std::move(*failure)}), std::move(content_type)};
+    }
+    return std::unexpected(RequestError{std::move(*failure)});
+  }
+  return Response{status, std::move(body.data), std::move(content_type)};
 }
 
 std::string site_base(std::string_view site_url) {

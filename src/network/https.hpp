@@ -1,12 +1,15 @@
 // The blocking HTTPS client of the web site's API, run from background tasks.
 // Server certificates are checked against the operating system's roots, or
 // against the file OpenSSL's SSL_CERT_FILE names when it is set, as the game
-// link does (the game link's extra CA is not used here); each request, body
-// included, must finish within 30 seconds. Header values marked sensitive (the bearer
-// token) never appear in a log line, a debug form or an error text.
+// link does (the game link's extra CA is not used here). Plain http goes only
+// to this machine, so a password never crosses a network in clear. An answer
+// must begin within 30 s and its body, at most 4 MiB, arrive within 30 s
+// more. Header values marked sensitive (the bearer token) never appear in a
+// log line, a debug form or an error text.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,11 +19,23 @@
 #include <fmt/format.h>
 
 typedef void CURL;
+typedef void CURLM;
 
 namespace network::https {
 
-/// The limit on one whole request: connection, answer and body.
-inline constexpr std::chrono::seconds request_timeout{30};
+/// From sending a request (connecting included) to the first byte of its answer.
+inline constexpr std::chrono::seconds answer_timeout{30};
+/// From the first byte of an answer to the end of its body.
+inline constexpr std::chrono::seconds body_timeout{30};
+/// The longest body read; the web site's answers are a few hundred bytes.
+inline constexpr std::size_t max_body_size = std::size_t{4} << 20;
+
+/// The bounds of every request of one client.
+struct Limits {
+  std::chrono::milliseconds answer = answer_timeout;
+  std::chrono::milliseconds body = body_timeout;
+  std::size_t max_body = max_body_size;
+};
 
 enum class Method { Get, Post };
 
@@ -45,7 +60,8 @@ struct RequestError {
   std::string message;
 };
 
-/// An answer whose status line arrived but whose body did not come whole.
+/// An answer that began but whose body did not come whole: cut off, too
+/// slow or too long.
 struct BodyError {
   std::string message;
 };
@@ -54,27 +70,35 @@ struct Response {
   long status = 0;
   /// The whole body, or why it could not be read.
   std::expected<std::string, BodyError> body;
+  /// The answer's content type as sent, empty when it named none.
+  std::string content_type;
 };
 
 /// One HTTPS client; it keeps its connection open between requests to the
 /// same site. Not for use from two threads at once.
 class Client {
  public:
-  Client();
+  explicit Client(Limits limits = {});
   Client(Client&& other) noexcept;
   Client& operator=(Client&& other) noexcept;
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
   ~Client();
 
-  /// Sends `request` and waits for the answer. Only http and https addresses
-  /// are accepted; redirects are not followed. SSL_CERT_FILE is looked up
-  /// afresh for every request.
+  /// Sends `request` and waits for the answer, within the client's limits.
+  /// Only addresses that `check_address` accepts are sent to; redirects are
+  /// not followed. SSL_CERT_FILE is looked up afresh for every request.
   std::expected<Response, RequestError> send(const Request& request);
 
  private:
+  Limits limits_;
   CURL* handle_ = nullptr;
+  CURLM* multi_ = nullptr;
 };
+
+/// Accepts an absolute https address with a host, and a plain http one only
+/// when its host is this machine (127.0.0.0/8, ::1 or localhost).
+std::expected<void, RequestError> check_address(const std::string& url);
 
 /// `site_url` with every trailing "/" removed, ready for "/api/..." paths.
 std::string site_base(std::string_view site_url);

@@ -115,11 +115,13 @@ void on_connect(engine::World& world, engine::On<Connect>& event) {
   auto [incoming_tx, incoming_rx] = engine::channel<ServerMessage>(kChannelCapacity);
 
   const auto& settings = world.res<config::ClientConfig>();
+  const auto* set_deadlines = world.resource<LinkDeadlines>();
   engine::IoTaskPool::get()
       .spawn([address = settings.server_address, extra_ca = settings.extra_ca, outgoing = std::move(outgoing_rx),
-              incoming = std::move(incoming_tx), ping = std::move(ping)]() mutable {
+              incoming = std::move(incoming_tx), ping = std::move(ping),
+              deadlines = set_deadlines ? *set_deadlines : LinkDeadlines{}]() mutable {
         return run_connection_task(std::move(address), std::move(extra_ca), std::move(outgoing), std::move(incoming),
-                                   std::move(ping));
+                                   std::move(ping), deadlines);
       })
       .detach();
 

@@ -90,8 +90,9 @@ void expire_logout_request(engine::World& world);
 void connect(engine::World& world);
 
 /// Makes the channels, starts the connection task (to the `server_address`
-/// and `extra_ca` of the `config::ClientConfig` resource), queues the login first
-/// and inserts `ConnectionState`.
+/// and `extra_ca` of the `config::ClientConfig` resource, within the
+/// `LinkDeadlines` resource when present), queues the login first and
+/// inserts `ConnectionState`.
 void on_connect(engine::World& world, engine::On<Connect>& event);
 
 /// Ends the connection after a login error while connecting; in any other

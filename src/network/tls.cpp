@@ -270,7 +270,8 @@ std::expected<ClientContext, TlsSetupError> build_client_context(const std::opti
 }
 
 std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
-                                               const std::optional<std::string>& extra_ca) {
+                                               const std::optional<std::string>& extra_ca,
+                                               std::optional<std::chrono::milliseconds> handshake_timeout) {
   auto address = parse_server_address(server_address);
   if (!address) return std::unexpected(setup_failure(address.error()));
   auto context = build_client_context(extra_ca);
@@ -300,7 +301,7 @@ std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
     logging::logger("network::systems")->warn("could not disable Nagle: {}", std::strerror(errno));
   }
 
-  auto stream = TlsStream::handshake(*fd, ssl.release());
+  auto stream = TlsStream::handshake(*fd, ssl.release(), handshake_timeout);
   if (!stream) return std::unexpected(connect_failure(ConnectError::Kind::Handshake, stream.error().message));
   return std::move(*stream);
 }

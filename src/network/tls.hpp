@@ -5,6 +5,7 @@
 // with the server's name checked against its certificate.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -91,9 +92,11 @@ struct ConnectError {
 /// Opens the TLS link to `server_address`. Address, server name, extra CA and
 /// TLS configuration are all checked before the first connection attempt.
 /// Resolution uses the system resolver; the resolved addresses are tried in
-/// order. Nothing is retried after a failed handshake.
-std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
-                                               const std::optional<std::string>& extra_ca);
+/// order. Nothing is retried after a failed handshake. A handshake that has
+/// not finished within `handshake_timeout` (when given) fails.
+std::expected<TlsStream, ConnectError> connect(
+    std::string_view server_address, const std::optional<std::string>& extra_ca,
+    std::optional<std::chrono::milliseconds> handshake_timeout = std::nullopt);
 
 }  // namespace network::tls
 

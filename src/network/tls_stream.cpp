@@ -15,6 +15,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "network/debug_form.hpp"
+
 namespace network::tls {
 namespace {
 
@@ -158,8 +160,10 @@ std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool ha
 
 }  // namespace
 
-std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl) {
+std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl,
+                                                           std::optional<std::chrono::milliseconds> timeout) {
   TlsStream stream(fd, ssl);  // owns both from here, also on the failure paths
+  const Deadline deadline = deadline_after(timeout);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
     return std::unexpected(failed(std::strerror(errno)));
@@ -177,8 +181,12 @@ std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl) {
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl, result), saved_errno, true, ssl);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
+    auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
+    if (!*ready) {
+      const std::string why = fmt::format("the TLS handshake did not finish within {}", span_text(*timeout));
+      return std::unexpected(StreamError{StreamError::Kind::TimedOut, why});
+    }
   }
 }
 
@@ -224,8 +232,10 @@ std::expected<std::size_t, StreamError> TlsStream::read_some(
   }
 }
 
-std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8_t> data) {
+std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8_t> data,
+                                                     std::optional<std::chrono::milliseconds> timeout) {
   if (ssl_ == nullptr) return std::unexpected(failed("the stream is closed"));
+  const Deadline deadline = deadline_after(timeout);
   // Without partial writes, a retried SSL_write_ex gets the same arguments and
   // reports the whole length once every record is out.
   while (!data.empty()) {
@@ -240,8 +250,12 @@ std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8
     const int saved_errno = errno;
     auto need = need_of(SSL_get_error(ssl_, result), saved_errno, false, ssl_);
     if (!need) return std::unexpected(need.error());
-    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, no_deadline);
+    auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
+    if (!*ready) {
+      return std::unexpected(StreamError{StreamError::Kind::TimedOut,
+                                         fmt::format("the server took no data for {}", span_text(*timeout))});
+    }
   }
   return {};
 }

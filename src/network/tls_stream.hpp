@@ -38,8 +38,10 @@ class TlsStream {
   /// Runs the client handshake of `ssl` (already configured with its server
   /// name checks) over the connected socket `fd`. Takes ownership of both,
   /// also on failure. A peer that closes during the handshake gives
-  /// "tls handshake eof".
-  static std::expected<TlsStream, StreamError> handshake(int fd, SSL* ssl);
+  /// "tls handshake eof"; one that has not finished it within `timeout`
+  /// (when given) gives `TimedOut`.
+  static std::expected<TlsStream, StreamError> handshake(
+      int fd, SSL* ssl, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   TlsStream(TlsStream&& other) noexcept;
   TlsStream& operator=(TlsStream&& other) noexcept;
@@ -55,8 +57,11 @@ class TlsStream {
       std::span<std::uint8_t> buffer,
       std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
-  /// Writes all of `data`, waiting for room in the socket as needed.
-  std::expected<void, StreamError> write_all(std::span<const std::uint8_t> data);
+  /// Writes all of `data`, waiting for room in the socket as needed; at most
+  /// `timeout` in all when given, after which it fails with `TimedOut` and
+  /// the stream is of no further use (part of a record may have gone out).
+  std::expected<void, StreamError> write_all(std::span<const std::uint8_t> data,
+                                             std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   /// True when decrypted bytes wait inside the TLS layer: poll() on the
   /// socket cannot see them, so check this before waiting on the socket.

@@ -1,5 +1,6 @@
 #include "network/version.hpp"
 
+#include "network/charset.hpp"
 #include "network/debug_form.hpp"
 #include "logging.hpp"
 #include "network/web_json.hpp"
@@ -40,7 +41,8 @@ VersionCheck fetch(std::string_view site_url) {
   }
   VersionCheck outcome{VersionCheck::Kind::Unreachable, {}, {}};
   if (answer->status == 200) {
-    if (auto decoded = decode_client_version_response(*answer->body)) outcome = compare(*decoded);
+    const std::string text = charset::decode_text(*answer->body, answer->content_type);
+    if (auto decoded = decode_client_version_response(text)) outcome = compare(*decoded);
   }
   log->info("version check: {} (this client is {})", outcome, client_version);
   return outcome;

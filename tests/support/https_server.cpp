@@ -54,6 +54,19 @@ std::string reason(int status) {
   }
 }
 
+// Writes the answer's head, then its body over and over until the client
+// stops taking it.
+void send_forever(ServerConnection& connection, const HttpReply& reply) {
+  const bool chunked = reply.mode == HttpReply::Mode::Endless;
+  std::string head = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\n", reply.status, reason(reply.status),
+                                 reply.content_type);
+  head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : fmt::format("Content-Length: {}\r\n\r\n", reply.announced);
+  if (!connection.write_all(head)) return;
+  const std::string piece = chunked ? fmt::format("{:x}\r\n{}\r\n", reply.body.size(), reply.body) : reply.body;
+  while (connection.write_all(piece)) {
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> HttpRequest::header(std::string_view name) const {
@@ -115,7 +128,12 @@ void HttpsTestServer::serve(ServerConnection& connection) {
       }
       return;
     }
-    const std::size_t announced = reply.body.size() + (reply.mode == HttpReply::Mode::CutBody ? 100 : 0);
+    if (reply.mode == HttpReply::Mode::Endless || reply.mode == HttpReply::Mode::Oversized) {
+      send_forever(connection, reply);
+      return;
+    }
+    const bool short_body = reply.mode == HttpReply::Mode::CutBody || reply.mode == HttpReply::Mode::StallBody;
+    const std::size_t announced = reply.body.size() + (short_body ? 100 : 0);
     std::string answer = fmt::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\n", reply.status, reason(reply.status),
                                      announced);
     if (!reply.content_type.empty()) answer += fmt::format("Content-Type: {}\r\n", reply.content_type);
@@ -123,6 +141,10 @@ void HttpsTestServer::serve(ServerConnection& connection) {
     if (!connection.write_all(answer)) return;
     if (reply.mode == HttpReply::Mode::CutBody) {
       connection.close_abruptly();
+      return;
+    }
+    if (reply.mode == HttpReply::Mode::StallBody) {
+      connection.wait_until_closed();
       return;
     }
   }

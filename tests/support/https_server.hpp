@@ -36,11 +36,19 @@ struct HttpReply {
     Silent,
     /// Announces a longer body than it sends, then closes the connection.
     CutBody,
+    /// Announces a longer body than it sends, then waits for the client to close.
+    StallBody,
+    /// Sends `body` over and over as one endless chunked body.
+    Endless,
+    /// Announces `announced` bytes, then sends `body` over and over.
+    Oversized,
   };
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
   Mode mode = Mode::Answer;
+  /// The length `Oversized` announces.
+  std::size_t announced = 0;
 
   static HttpReply json(int status, std::string body) { return HttpReply{status, std::move(body)}; }
 };

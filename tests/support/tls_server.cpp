@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,13 +51,29 @@ void ServerConnection::close_notify() {
 
 void ServerConnection::close_abruptly() { ::shutdown(fd_, SHUT_RDWR); }
 
+namespace {
+
+// Only the peer's hang-up (or the server's own shutdown of the socket) ends
+// the wait: pending data does not wake it.
+void wait_for_hangup(int fd) {
+  pollfd pfd{fd, POLLRDHUP, 0};
+  while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+void ServerConnection::wait_until_closed() { wait_for_hangup(fd_); }
+
 std::string ServerConnection::server_name() const {
   const char* name = SSL_get_servername(ssl_, TLSEXT_NAMETYPE_host_name);
   return name != nullptr ? name : "";
 }
 
 TlsTestServer::TlsTestServer(Handler handler, TlsServerOptions options)
-    : handler_(std::move(handler)), close_before_handshake_(options.close_before_handshake) {
+    : handler_(std::move(handler)),
+      close_before_handshake_(options.close_before_handshake),
+      silent_before_handshake_(options.silent_before_handshake) {
   const TestIdentity& identity = options.identity != nullptr ? *options.identity : TestPki::instance().localhost();
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (ctx_ == nullptr || SSL_CTX_use_certificate(ctx_, identity.certificate) != 1 ||
@@ -136,6 +153,13 @@ void TlsTestServer::accept_loop() {
 
 void TlsTestServer::serve(int fd) {
   if (close_before_handshake_) ::shutdown(fd, SHUT_RDWR);
+  if (silent_before_handshake_) {
+    wait_for_hangup(fd);
+    std::lock_guard lock(mutex_);
+    open_fds_.erase(std::remove(open_fds_.begin(), open_fds_.end(), fd), open_fds_.end());
+    ::close(fd);
+    return;
+  }
   SSL* ssl = SSL_new(ctx_);
   SSL_set_fd(ssl, fd);
   ERR_clear_error();

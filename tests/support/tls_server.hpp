@@ -37,6 +37,9 @@ class ServerConnection {
   void close_notify();
   /// Closes the TCP connection without a close-notify.
   void close_abruptly();
+  /// Waits, reading nothing, until the client has closed the connection or
+  /// the server is shutting down. Unread bytes stay in the socket's buffer.
+  void wait_until_closed();
   /// The server name the client sent (SNI); empty when it sent none.
   std::string server_name() const;
 
@@ -55,6 +58,9 @@ struct TlsServerOptions {
   bool ipv6 = false;
   /// Close every accepted connection before any TLS byte is exchanged.
   bool close_before_handshake = false;
+  /// Keep every accepted connection open without a TLS byte exchanged,
+  /// reading nothing, until the client closes it.
+  bool silent_before_handshake = false;
 };
 
 class TlsTestServer {
@@ -80,6 +86,7 @@ class TlsTestServer {
 
   Handler handler_;
   bool close_before_handshake_ = false;
+  bool silent_before_handshake_ = false;
   SSL_CTX* ctx_ = nullptr;
   int listen_fd_ = -1;
   std::uint16_t port_ = 0;

@@ -26,6 +26,7 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace map::position {
 // Test failures print positions in their text form.
@@ -114,10 +115,13 @@ struct Triggered {
 };
 
 struct MapApp : testing::Test {
+  // The minimap cache lives here, never in the user's own data folder.
+  support::ScratchDir data;
   engine::testing::TestApp t;
 
   explicit MapApp(core::GameState state = core::GameState::InGame) {
     t.app().init_state(state);
+    t.insert_resource(map::minimap::MinimapFolder{data.path() / "minimap"});
     t.insert_resource(item_configs());
     t.insert_resource(items::instancing::ChangedTileQueue{});
     t.insert_resource(Triggered{});

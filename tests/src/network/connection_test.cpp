@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "core/systems.hpp"
 #include "config.hpp"
 #include "game_server.hpp"
+#include "network/connection.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
 #include "support/log_capture.hpp"
@@ -40,10 +42,11 @@ namespace systems = network::systems;
 // the routed events.
 class Client {
  public:
-  explicit Client(std::string server_address) {
+  explicit Client(std::string server_address, std::optional<systems::LinkDeadlines> deadlines = std::nullopt) {
     world.insert_resource(config::ClientConfig{.server_address = std::move(server_address),
                                                .site_url = "http://127.0.0.1:1",
                                                .extra_ca = support::TestPki::instance().ca_file()});
+    if (deadlines) world.insert_resource(*deadlines);
     world.insert_resource(core::systems::PingState{});
     world.add_observer<systems::Connect>(systems::on_connect);
     world.add_observer<systems::SendMessage>(systems::on_send_message);
@@ -282,6 +285,97 @@ TEST(Connection, UnreachableServerIsReportedAsALostConnection) {
     EXPECT_EQ(count_starting(errors, c.error_prefix), 1u) << logs.all();
     EXPECT_LE(errors.size(), 2u) << "at most \"Connection failed\" besides: " << logs.all();
   }
+}
+
+// A server that stops taking part cannot hold the connection, or the I/O
+// thread under it, for longer than the step's deadline: the task ends, its
+// socket closes, and the game learns of it as a lost connection.
+TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    support::TlsServerOptions options;
+    GameServer::Script script;
+    systems::LinkDeadlines deadlines;
+    bool flood;  // whether the client keeps sending until the link ends
+    std::string error;  // {} stands for the server address
+  };
+  const Case cases[] = {
+      {"accepts and never answers",
+       {.silent_before_handshake = true},
+       {},
+       {.handshake = milliseconds(200), .description = kPatience, .write = kPatience},
+       false,
+       "could not connect to {}: the TLS handshake did not finish within 200 ms"},
+      {"never describes the player",
+       {},
+       [](ServerSide& side, GameServer& self) { self.take_until_closed(side); },
+       {.handshake = kPatience, .description = milliseconds(200), .write = kPatience},
+       false,
+       "the server did not describe the player within 200 ms"},
+      {"never reads",
+       {},
+       [](ServerSide& side, GameServer&) { side.connection().wait_until_closed(); },
+       {.handshake = kPatience, .description = kPatience, .write = milliseconds(200)},
+       true,
+       "Error writing to server: the server took no data for 200 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture logs;
+    std::atomic<int> closed{0};
+    GameServer server(
+        [&](ServerSide& side, GameServer& self) {
+          c.script(side, self);
+          ++closed;
+        },
+        c.options);
+    Client client(server.address(), c.deadlines);
+    client.connect("token");
+
+    client::Say say;
+    say.message = std::string(30'000, 'x');
+    const bool ended = eventually([&] {
+      if (c.flood && client.world.has_resource<ConnectionState>()) client.send(say);
+      systems::receive_messages(client.world);
+      client.world.flush();
+      return !client.seen.empty();
+    });
+    ASSERT_TRUE(ended) << logs.all();
+    EXPECT_EQ(client.seen, std::vector<std::string>{"lost"});
+    const auto errors = lines_of(logs, spdlog::level::err);
+    EXPECT_EQ(count_starting(errors, fmt::format(fmt::runtime(c.error), server.address())), 1u) << logs.all();
+    // A peer that reads nothing cannot see the close behind the unsent
+    // bytes; there the closed channel is the proof that the task is gone.
+    if (!c.options.silent_before_handshake && !c.flood) {
+      EXPECT_TRUE(eventually([&] { return closed.load() == 1; })) << "the client's socket must close";
+    }
+  }
+}
+
+// Once the player is described the server may stay quiet as long as it
+// likes: in the game, reads wait without a deadline.
+TEST(Connection, QuietServerInTheGameKeepsTheLink) {
+  constexpr auto kDeadline = std::chrono::milliseconds(100);
+  LogCapture logs;
+  std::atomic<bool> speak{false};
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    eventually([&] { return speak.load(); });
+    side.send(text_message("after the quiet"));
+    self.take_until_closed(side);
+  });
+  Client client(server.address(), systems::LinkDeadlines{kDeadline, kDeadline, kDeadline});
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+
+  // The quiet spell itself is what is tested: several deadlines long.
+  std::this_thread::sleep_for(5 * kDeadline);
+  speak = true;
+  ASSERT_TRUE(client.pump_until(2)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text after the quiet"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
 }
 
 // The server floods the client while the frame loop, busy sending, has not

@@ -117,6 +117,9 @@ TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
   level_too_high.characters = HttpReply::json(200, R"([{"id":1,"name":"A","level":70000,"vocation":"V"}])");
   SiteScript list_cut;
   list_cut.characters = cut(200, "[{\"id\":1");
+  SiteScript endless_auth;
+  endless_auth.auth = HttpReply::json(200, R"({"session_token":")" + std::string(16 * 1024, 't'));
+  endless_auth.auth.mode = HttpReply::Mode::Endless;
   const Case cases[] = {
       {"401 without a token", wrong_password, false,
        "auth request to {}/api/auth returned 401 Unauthorized, but the body could not be read: "
@@ -130,6 +133,9 @@ TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
        "invalid value: integer `70000`, expected u16 (field `level`)"},
       {"list cut short", list_cut, false,
        "character list request to {}/api/characters returned 200 OK, but the body could not be read: "},
+      {"endless sign-in answer", endless_auth, false,
+       "auth request to {}/api/auth returned 200 OK, but the body could not be read: "
+       "the body is longer than 4194304 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +177,8 @@ TEST(SignIn, RequestsThatGetNoAnswerFail) {
   const Case cases[] = {
       {closed, "auth request to " + closed + "/api/auth failed: ", 0},
       {"localhost/game", "auth request to localhost/game/api/auth failed: invalid address", 0},
+      // The password would cross the network in clear.
+      {"http://play.velmoran.net", "auth request to http://play.velmoran.net/api/auth failed: refused address", 0},
       // A token that cannot go into a header stops the list request unsent.
       {site.url(), "character list request to " + site.url() + "/api/characters failed: "
                    "invalid value for header authorization", 1},

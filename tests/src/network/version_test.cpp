@@ -82,6 +82,68 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
   }
 }
 
+// The answer is text in the charset its content type names.
+TEST(VersionCheck, ReadsTheAnswerInItsCharset) {
+  const auto utf16le = [](std::string_view ascii) {
+    std::string out;
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string content_type;
+    VersionCheck expected;
+  };
+  const Case cases[] = {
+      {"none named", "{\"version\":\"0.2.0-\xC3\xA9\",\"download_url\":\"\"}", "application/json",
+       VersionCheck::outdated("0.2.0-\xC3\xA9", "")},
+      {"Latin-1", "{\"version\":\"0.2.0-\xE9\",\"download_url\":\"\"}", "application/json; charset=iso-8859-1",
+       VersionCheck::outdated("0.2.0-\xC3\xA9", "")},
+      {"UTF-16", utf16le(R"({"version":"0.2.0","download_url":""})"),
+       "application/json; charset=utf-16", current},
+  };
+  const auto trust = support::trust_test_ca();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpReply reply = HttpReply::json(200, c.body);
+    reply.content_type = c.content_type;
+    HttpsTestServer site([&](const support::HttpRequest&) { return reply; });
+    const VersionCheck outcome = network::version::fetch(site.url());
+    EXPECT_EQ(outcome, c.expected) << fmt::format("{}", outcome);
+  }
+}
+
+// A site that answers with more than any version answer needs is cut off
+// once the body's bound is passed, and the check fails.
+TEST(VersionCheck, EndlessAnswerIsUnreachable) {
+  HttpsTestServer site([](const support::HttpRequest&) {
+    HttpReply reply = HttpReply::json(200, std::string(16 * 1024, ' '));
+    reply.mode = HttpReply::Mode::Endless;
+    return reply;
+  });
+  const auto trust = support::trust_test_ca();
+  LogCapture logs;
+  EXPECT_EQ(network::version::fetch(site.url()), unreachable);
+  const auto errors = logs.texts("network::version", spdlog::level::err);
+  EXPECT_EQ(errors, std::vector<std::string>{fmt::format(
+                        "version check against {}/api/client-version returned 200, but the body could not be read: "
+                        "the body is longer than {} bytes",
+                        site.url(), network::https::max_body_size)});
+}
+
+// A site address in plain http to another machine is never asked: the check
+// fails at once with the one line of a failed request.
+TEST(VersionCheck, PlainHttpToAnotherMachineIsRefused) {
+  LogCapture logs;
+  EXPECT_EQ(network::version::fetch("http://play.velmoran.net/"), unreachable);
+  EXPECT_EQ(logs.texts("network::version", spdlog::level::err),
+            std::vector<std::string>{"version check against http://play.velmoran.net/api/client-version failed: "
+                                     "refused address: plain http is allowed only to this machine, not to "
+                                     "play.velmoran.net"});
+  EXPECT_TRUE(logs.texts("network::version", spdlog::level::info).empty());
+}
+
 TEST(VersionCheck, UnreachableSiteLogsTheFailedRequest) {
   int port;
   {
@@ -109,7 +171,7 @@ TEST(VersionCheck, SilentSiteGivesUpAfterTheTimeout) {
   LogCapture logs;
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(network::version::fetch(site.url()), unreachable);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, network::https::request_timeout - std::chrono::seconds(1));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, network::https::answer_timeout - std::chrono::seconds(1));
   const auto errors = logs.texts("network::version", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("version check against ")) << errors[0];

@@ -95,8 +95,9 @@ class GameClient {
         static_cast<const cl::ServerMessageVariant&>(m));
   }
 
-  /// The next message other than a wolf's step or the creatures' show; fails
-  /// the test when there is none.
+  /// The next message other than the world's timed changes (a wolf's step, a
+  /// tile of the landscape coming or going, the creatures' show); fails the
+  /// test when there is none.
   cl::ServerMessage next_message() {
     for (;;) {
       Received r = next();
@@ -104,12 +105,15 @@ class GameClient {
         ADD_FAILURE() << "no message, the stream ended or went quiet (" << static_cast<int>(r.kind) << ")";
         return cl::server::Pong{};
       }
-      if (std::holds_alternative<cl::server::MoveAgent>(*r.message) || from_the_show(*r.message)) continue;
+      if (std::holds_alternative<cl::server::MoveAgent>(*r.message) ||
+          std::holds_alternative<cl::server::TileUpdated>(*r.message) || from_the_show(*r.message)) {
+        continue;
+      }
       return std::move(*r.message);
     }
   }
 
-  /// The next message other than a wolf's step or the show, which must be a T.
+  /// The next message other than the world's timed changes, which must be a T.
   template <class T>
   T expect() {
     cl::ServerMessage m = next_message();
