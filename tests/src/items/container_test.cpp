@@ -184,6 +184,23 @@ TEST_F(Containers, ATargetWhoseWindowHasGoneOpensANewWindow) {
   EXPECT_FALSE(world().has_resource<ContainerNavTarget>());
 }
 
+TEST_F(Containers, AContainerShownElsewhereStaysWhenTheTargetWindowHasGone) {
+  open(1, {}, 4);
+  open(2, {}, 4);
+  const WindowId gone = window_of(content(2));
+  const WindowId shown = window_of(content(1));
+  world().trigger(game_ui::window::CloseUIWindow{gone});
+  t.step();
+  take_sent();
+  world().insert_resource(ContainerNavTarget{gone});
+  open(1, {{ItemId{ids::kSword}, 1}}, 4);
+  ASSERT_FALSE(content(1).is_null());
+  EXPECT_EQ(window_of(content(1)), shown);
+  EXPECT_EQ(windows(), 1u);
+  EXPECT_TRUE(take_sent().empty());
+  EXPECT_FALSE(world().has_resource<ContainerNavTarget>());
+}
+
 TEST_F(Containers, TheParentButtonAsksForTheParentIntoTheSameWindow) {
   open(4, {}, 4, true, "Pouch");
   const WindowId window = window_of(content(4));
