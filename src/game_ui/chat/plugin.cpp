@@ -7,6 +7,7 @@
 #include "core/game_state.hpp"
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/input.hpp"
+#include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/network.hpp"
 #include "game_ui/chat/state.hpp"
 
@@ -24,6 +25,10 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<events::EnterChatMode>(state::on_enter_chat_mode);
   app.add_observer<events::ExitChatMode>(state::on_exit_chat_mode);
 
+  app.add_observer<events::ActivateChannel>(messages::on_activate_channel_render);
+  app.add_observer<events::MessageAppendedUi>(messages::on_message_appended_ui_render);
+  app.add_observer<events::MessageTrimmedUi>(messages::on_message_trimmed_ui_render);
+
   app.add_observer<events::SubmitChatInput>(input::on_submit_chat_input);
   app.add_observer<::network::events::ChannelListReceived>(network::on_channel_list_received);
   app.add_observer<::network::events::PrivateChatOpened>(network::on_private_chat_opened);
@@ -33,7 +38,8 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<events::CloseChannel>(network::on_close_channel_wire);
 
   app.add_systems(engine::OnEnter(core::GameState::InGame), system<&network::request_channels>());
-  app.add_systems(engine::Update, engine::group(engine::SystemConfigs(input::OnTextInputSubmit{}).named("game_ui::chat::input::on_text_input_submit"),
+  app.add_systems(engine::Update, engine::group(system<&messages::track_scroll_pinning>(),
+                                                engine::SystemConfigs(input::OnTextInputSubmit{}).named("game_ui::chat::input::on_text_input_submit"),
                                                 system<&input::keyboard_exit_chat_mode>(),
                                                 system<&input::on_chat_mode_changed>())
                                       .run_if(engine::in_state(core::GameState::InGame)));
