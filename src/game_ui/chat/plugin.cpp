@@ -5,6 +5,7 @@
 #include <engine/core/schedule_label.hpp>
 
 #include "core/game_state.hpp"
+#include "game_ui/chat/channels_dialog.hpp"
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/input.hpp"
 #include "game_ui/chat/messages.hpp"
@@ -36,6 +37,8 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<::network::events::ShowTextMessage>(network::on_look_message_logged);
   app.add_observer<events::OpenChannel>(network::on_open_channel_wire);
   app.add_observer<events::CloseChannel>(network::on_close_channel_wire);
+  app.add_observer<channels_dialog::OpenChannelsDialog>(channels_dialog::on_open_channels_dialog);
+  app.add_observer<modal::DialogButtonPressed>(channels_dialog::on_channels_dialog_button);
 
   app.add_systems(engine::OnEnter(core::GameState::InGame), system<&network::request_channels>());
   app.add_systems(engine::Update, engine::group(system<&messages::track_scroll_pinning>(),
