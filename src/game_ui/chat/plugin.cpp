@@ -11,6 +11,7 @@
 #include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/network.hpp"
 #include "game_ui/chat/state.hpp"
+#include "game_ui/chat/tabs.hpp"
 
 namespace game_ui::chat {
 
@@ -26,6 +27,11 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<events::EnterChatMode>(state::on_enter_chat_mode);
   app.add_observer<events::ExitChatMode>(state::on_exit_chat_mode);
 
+  // After the model's observers: the strip's restyling reads the recorded activation.
+  app.add_observer<events::MessageAppendedUi>(tabs::on_message_appended_ui_tabs);
+  app.add_observer<events::ChannelOpenedUi>(tabs::rebuild_tabs_on_open);
+  app.add_observer<events::ChannelClosedUi>(tabs::rebuild_tabs_on_close);
+  app.add_observer<events::ActivateChannel>(tabs::restyle_tabs_on_activate);
   app.add_observer<events::ActivateChannel>(messages::on_activate_channel_render);
   app.add_observer<events::MessageAppendedUi>(messages::on_message_appended_ui_render);
   app.add_observer<events::MessageTrimmedUi>(messages::on_message_trimmed_ui_render);
