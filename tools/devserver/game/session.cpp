@@ -128,6 +128,10 @@ void Session::log_in(const client::Login& login, Output& out) {
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
+  if (chat::Chatter::handles(request)) {
+    for (const ServerMessage& m : chat_.answer(request)) send(out, m);
+    return;
+  }
   if (std::holds_alternative<client::Ping>(request)) {
     send(out, server::Pong{});
   } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {
@@ -184,6 +188,13 @@ Output Session::on_wolf_step() {
     wolf.position = to;
     wolf.next = (wolf.next + 1) % patrol.route.size();
   }
+  return out;
+}
+
+Output Session::on_chatter() {
+  Output out;
+  if (logged_in())
+    for (const ServerMessage& m : chat_.next_round()) send(out, m);
   return out;
 }
 

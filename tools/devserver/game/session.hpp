@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/chat.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -52,6 +53,8 @@ class Session {
   Output on_wolf_step();
   /// Tells a player who sees it that the landscape's coming-and-going tile changed.
   Output on_landscape_change();
+  /// The next round of the chat's chatter.
+  Output on_chatter();
   /// Runs the script's step `index` (one of its `after` steps).
   Output on_script_step(std::size_t index);
 
@@ -80,6 +83,7 @@ class Session {
   std::optional<accounts::Character> character_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  chat::Chatter chat_;
 };
 
 /// The agent id of a character's own creature.
