@@ -45,17 +45,20 @@ void spawn_message_row(engine::Commands& commands, Entity scroller, const state:
   row.style.flex_direction = engine::ui::FlexDirection::Row;
   const Entity row_entity = commands.spawn(ChatMessageNode{message.id, state::ChannelKey{kind, id}}, std::move(row));
   commands.add_child(scroller, row_entity);
-  const auto text = [&](std::string content) {
-    const Entity e = commands.spawn(Node{}, UiText{.text = std::move(content),
+  // The stamp and the speaker keep their width; only the text wraps beside them.
+  const auto text = [&](std::string content, bool wraps) {
+    Node node;
+    if (!wraps) node.style.flex_shrink = 0;
+    const Entity e = commands.spawn(std::move(node), UiText{.text = std::move(content),
                                                    .font = font,
                                                    .size = 11,
                                                    .weight = engine::text::FontWeight::Bold,
                                                    .color = color});
     commands.add_child(row_entity, e);
   };
-  text(fmt::format("[{}] ", message.time.clock_text()));
-  if (message.speaker) text(fmt::format("{}: ", *message.speaker));
-  text(message.text);
+  text(fmt::format("[{}] ", message.time.clock_text()), false);
+  if (message.speaker) text(fmt::format("{}: ", *message.speaker), false);
+  text(message.text, true);
 }
 
 void on_activate_channel_render(World& world, engine::On<events::ActivateChannel>& on) {
