@@ -41,12 +41,12 @@ struct ChatScreen {
     panel.style.flex_direction = FlexDirection::Column;
     panel.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
     panel.scroll_position = {0, chat::messages::kScrollToEnd};
-    const Entity view = app.world().spawn(panel, chat::messages::MessagePanel{}, Hovered{});
+    const Entity view = app.world().spawn(panel, chat::panel::MessagePanel{}, Hovered{});
     Node column;
     column.style.width = pct(100);
     column.style.flex_direction = FlexDirection::Column;
     column.style.flex_shrink = 0;
-    app.world().add_child(view, app.world().spawn(column, chat::messages::MessageScroller{}));
+    app.world().add_child(view, app.world().spawn(column, chat::panel::MessageScroller{}));
     for (int i = 0; i < 500; ++i) append();
     app.update();
     app.update();

@@ -11,14 +11,9 @@
 
 #include "game_ui/assets.hpp"
 #include "game_ui/chat/events.hpp"
+#include "game_ui/chat/panel.hpp"
 
 namespace game_ui::chat::messages {
-
-/// The list's scrolling view (the in-game screen builds it with a `Node`
-/// and an `engine::ui::Hovered`).
-struct MessagePanel {};
-/// The column of rows, the view's only child.
-struct MessageScroller {};
 
 /// On each row: the line it shows.
 struct ChatMessageNode {

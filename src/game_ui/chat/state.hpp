@@ -69,6 +69,8 @@ struct ArrivalTime {
   static ArrivalTime now();
   /// "HH:MM" of the local time.
   std::string clock_text() const;
+
+  friend bool operator==(const ArrivalTime&, const ArrivalTime&) = default;
 };
 
 /// One line of a tab.
@@ -80,6 +82,8 @@ struct StoredMessage {
   ChannelKey key;
   ArrivalTime time;
   std::uint64_t id = 0;
+
+  friend bool operator==(const StoredMessage&, const StoredMessage&) = default;
 };
 
 /// One open tab.
@@ -90,6 +94,8 @@ struct Channel {
   bool unread = false;
   /// The list follows the newest line.
   bool pinned = true;
+
+  friend bool operator==(const Channel&, const Channel&) = default;
 };
 
 /// The tabs in strip order and what the chat knows of the session.
@@ -109,6 +115,8 @@ struct ChatState {
   /// folded, appending it when new. Nothing when the name is new and a
   /// 16-bit index can no longer address it.
   std::optional<std::uint16_t> pm_tab(std::string_view name);
+
+  friend bool operator==(const ChatState&, const ChatState&) = default;
 };
 
 /// True while the chat input has the keyboard.

@@ -124,7 +124,7 @@ Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std
 }
 
 void rebuild_tab_strip(World& world) {
-  const Entity row = single_entity<TabsRow>(world);
+  const Entity row = single_entity<panel::TabsRow>(world);
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (row.is_null() || ui == nullptr) return;
   auto& commands = world.commands();
@@ -161,7 +161,7 @@ void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) { 
 void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) { rebuild_tab_strip(world); }
 
 void restyle_tabs_on_activate(World& world, engine::On<events::ActivateChannel>& on) {
-  const Entity buttons = single_entity<ChannelButtons>(world);
+  const Entity buttons = single_entity<panel::ChannelButtons>(world);
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (buttons.is_null() || ui == nullptr) return;
   const ChannelKey key = on->key;

@@ -12,13 +12,9 @@
 
 #include "game_ui/assets.hpp"
 #include "game_ui/chat/events.hpp"
+#include "game_ui/chat/panel.hpp"
 
 namespace game_ui::chat::tabs {
-
-/// The row the tabs sit in (built by the in-game screen).
-struct TabsRow {};
-/// The box of the strip's two buttons (built by the in-game screen).
-struct ChannelButtons {};
 
 /// On each tab.
 struct ChannelTab {

@@ -85,10 +85,10 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   ::engine::ui::Node row_node;
   row_node.style.flex_grow = 1;
   row_node.style.overflow = {::engine::ui::OverflowAxis::Clip, ::engine::ui::OverflowAxis::Clip};
-  const Entity row = commands.spawn(row_node, chat::tabs::TabsRow{});
+  const Entity row = commands.spawn(row_node, chat::panel::TabsRow{});
   ::engine::ui::Node buttons_node;
   buttons_node.style.height = px(18);
-  const Entity buttons = commands.spawn(buttons_node, chat::tabs::ChannelButtons{});
+  const Entity buttons = commands.spawn(buttons_node, chat::panel::ChannelButtons{});
   commands.add_child(strip, row);
   commands.add_child(strip, buttons);
   const auto& state = w.res<chat::state::ChatState>();
@@ -102,13 +102,13 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   panel_node.style.flex_direction = ::engine::ui::FlexDirection::Column;
   panel_node.style.overflow = {::engine::ui::OverflowAxis::Visible, ::engine::ui::OverflowAxis::Scroll};
   panel_node.scroll_position = {0, chat::messages::kScrollToEnd};
-  const Entity panel = commands.spawn(panel_node, chat::messages::MessagePanel{}, ::engine::ui::Hovered{},
+  const Entity panel = commands.spawn(panel_node, chat::panel::MessagePanel{}, ::engine::ui::Hovered{},
                                       ::engine::ui::BackgroundColor{{0.198f, 0.202f, 0.206f, 1}});
   ::engine::ui::Node list_node;
   list_node.style.width = pct(100);
   list_node.style.flex_direction = ::engine::ui::FlexDirection::Column;
   list_node.style.flex_shrink = 0;
-  commands.add_child(panel, commands.spawn(list_node, chat::messages::MessageScroller{}));
+  commands.add_child(panel, commands.spawn(list_node, chat::panel::MessageScroller{}));
   commands.add_child(root, strip);
   commands.add_child(root, panel);
   w.flush();

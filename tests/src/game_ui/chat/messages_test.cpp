@@ -1,4 +1,5 @@
 #include "game_ui/chat/messages.hpp"
+#include "game_ui/chat/panel.hpp"
 
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ using game_ui::chat::events::AppendChatMessage;
 using game_ui::chat::events::OpenChannel;
 using game_ui::chat::messages::ChatMessageNode;
 using game_ui::chat::messages::kScrollToEnd;
-using game_ui::chat::messages::MessagePanel;
-using game_ui::chat::messages::MessageScroller;
+using game_ui::chat::panel::MessagePanel;
+using game_ui::chat::panel::MessageScroller;
 using game_ui::chat::state::ChannelConfig;
 using game_ui::chat::state::ChannelKey;
 using game_ui::chat::state::ChatState;

@@ -41,10 +41,10 @@ struct StripApp {
       const Entity strip = commands.spawn(std::move(strip_node));
       Node row_node;
       row_node.style.flex_grow = 1;
-      const Entity row = commands.spawn(TabsRow{}, std::move(row_node));
+      const Entity row = commands.spawn(game_ui::chat::panel::TabsRow{}, std::move(row_node));
       Node buttons_node;
       buttons_node.style.height = engine::ui::px(18);
-      buttons = commands.spawn(ChannelButtons{}, std::move(buttons_node));
+      buttons = commands.spawn(game_ui::chat::panel::ChannelButtons{}, std::move(buttons_node));
       commands.add_child(strip, row);
       commands.add_child(strip, buttons);
       const auto& chat = app.world().res<ChatState>();
