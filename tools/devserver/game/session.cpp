@@ -65,7 +65,11 @@ void send(Output& out, const ServerMessage& message) {
 }
 
 Session::Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript)
-    : number_(number), accounts_(accounts), script_(script), transcript_(transcript) {}
+    : number_(number),
+      accounts_(accounts),
+      script_(script),
+      transcript_(transcript),
+      actions_(script.deny_random_steps) {}
 
 Output Session::on_frame(std::span<const std::uint8_t> body) {
   Output out;
@@ -125,9 +129,12 @@ void Session::log_in(const client::Login& login, Output& out) {
     spawn.kind = AgentKind::Creature;
     send(out, spawn);
   }
+  show_ = creatures::Show(player_agent_id(character_->id));
+  for (const auto& message : show_.start()) send(out, message);
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
+  if (actions_.answer(request, scene(), out)) return;
   if (chat::Chatter::handles(request)) {
     for (const ServerMessage& m : chat_.answer(request)) send(out, m);
     return;
@@ -148,7 +155,7 @@ void Session::answer(const ClientMessage& request, Output& out) {
 
 void Session::walk(WalkDirection direction, Output& out) {
   const Position to = world::step(position_, direction);
-  if (!world::walkable(to) || occupied(to)) {
+  if (!world::walkable(to) || occupied(to) || actions_.deny_step()) {
     send(out, server::PlayerWalkDenied{});
     return;
   }
@@ -171,7 +178,7 @@ void Session::say(const client::Say& line, Output& out) {
 }
 
 bool Session::occupied(Position p) const {
-  return std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+  return show_.occupies(p) || std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
 }
 
 Output Session::on_wolf_step() {
@@ -188,7 +195,15 @@ Output Session::on_wolf_step() {
     wolf.position = to;
     wolf.next = (wolf.next + 1) % patrol.route.size();
   }
+  for (const auto& message : show_.beat(position_)) send(out, message);
+  actions_.after_creatures_moved(scene(), out);
   return out;
+}
+
+play::Scene Session::scene() const {
+  play::Scene scene{player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
+  for (const Wolf& wolf : wolves_) scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
+  return scene;
 }
 
 Output Session::on_chatter() {

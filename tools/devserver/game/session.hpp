@@ -14,6 +14,8 @@
 
 #include "tools/devserver/accounts.hpp"
 #include "tools/devserver/game/chat.hpp"
+#include "tools/devserver/game/creatures.hpp"
+#include "tools/devserver/game/play.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -73,6 +75,7 @@ class Session {
   void walk(protocol::WalkDirection direction, Output& out);
   void say(const protocol::client::Say& say, Output& out);
   bool occupied(protocol::Position p) const;
+  play::Scene scene() const;
   void run_steps(script::Trigger::Kind kind, std::string_view request, Output& out) const;
   void run(const script::Step& step, Output& out) const;
 
@@ -83,6 +86,8 @@ class Session {
   std::optional<accounts::Character> character_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  play::PlayerActions actions_;
+  creatures::Show show_{0};
   chat::Chatter chat_;
 };
 

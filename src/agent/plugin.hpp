@@ -1,0 +1,19 @@
+// The creatures' plugin: the one place where the creature resources, systems
+// and observers are registered with their schedules, order and conditions.
+#pragma once
+
+#include <engine/app/plugin.hpp>
+
+namespace agent {
+
+/// The set of every per-frame creature system; it runs only in the game.
+struct InGameSet {};
+
+/// Registers creature spawning, steps, turns, teleports, drawing records and
+/// heads-up upkeep.
+class AgentPlugin final : public engine::Plugin {
+ public:
+  void build(engine::App& app) override;
+};
+
+}  // namespace agent
