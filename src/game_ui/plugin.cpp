@@ -7,6 +7,7 @@
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/button.hpp"
+#include "game_ui/chat/plugin.hpp"
 #include "game_ui/context_menu.hpp"
 #include "game_ui/login/plugin.hpp"
 #include "game_ui/modal.hpp"
@@ -29,7 +30,7 @@ void GameUiPlugin::build(engine::App& app) {
 
   // The screens, in their fixed order. The text-input widget comes with the
   // framework's UI plugin, which the app adds before this one.
-  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{});
+  app.add_plugins(window::UIWindowPlugin{}, chat::ChatPlugin{}, login::LoginPlugin{});
 }
 
 }  // namespace game_ui

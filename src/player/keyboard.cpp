@@ -12,6 +12,7 @@
 #include <engine/ui/focus.hpp>
 
 #include "game_ui/action_bar/state.hpp"
+#include "game_ui/chat/events.hpp"
 #include "game_ui/chat/state.hpp"
 #include "game_ui/context_menu.hpp"
 #include "game_ui/modal.hpp"
@@ -87,7 +88,7 @@ void route_action(engine::Commands& commands, const PlayerAction& action) {
     void operator()(const PlayerAction::Turn& turn) const {
       commands.trigger(events::ChangePlayerDirection{turn.direction});
     }
-    void operator()(const PlayerAction::EnterChat&) const { commands.trigger(game_ui::chat::state::EnterChatMode{}); }
+    void operator()(const PlayerAction::EnterChat&) const { commands.trigger(game_ui::chat::events::EnterChatMode{}); }
     void operator()(const PlayerAction::ActionSlot& slot) const {
       commands.trigger(game_ui::action_bar::state::ActionSlotActivated{slot.slot});
     }

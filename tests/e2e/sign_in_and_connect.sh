@@ -157,6 +157,8 @@ print("e2e: ping gaps", gaps)
 sys.exit(0 if gaps and all(1.5 <= g <= 2.5 for g in gaps) else 1)
 PY
 client_alive || fail "the client ended in the game"
+# Entering the game asks for the chat's channels.
+transcript_has 'RequestChannels' || fail "the client did not ask for the chat channels"
 photograph in_game
 
 step "walking with the arrow keys"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_ui/action_bar/state.hpp"
+#include "game_ui/chat/events.hpp"
 #include "game_ui/chat/state.hpp"
 #include "player/events.hpp"
 #include "player/keyboard.hpp"
@@ -75,8 +76,8 @@ TEST(RouteAction, EachActionTriggersItsOneEvent) {
       [&](engine::World&, engine::On<player::events::ChangePlayerDirection>& e) {
         seen.push_back(fmt::format("turn {}", e->direction));
       });
-  world.add_observer<game_ui::chat::state::EnterChatMode>(
-      [&](engine::World&, engine::On<game_ui::chat::state::EnterChatMode>&) { seen.push_back("chat"); });
+  world.add_observer<game_ui::chat::events::EnterChatMode>(
+      [&](engine::World&, engine::On<game_ui::chat::events::EnterChatMode>&) { seen.push_back("chat"); });
   world.add_observer<game_ui::action_bar::state::ActionSlotActivated>(
       [&](engine::World&, engine::On<game_ui::action_bar::state::ActionSlotActivated>& e) {
         seen.push_back(fmt::format("slot {}", e->slot));

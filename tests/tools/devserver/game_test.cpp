@@ -150,8 +150,9 @@ TEST(GameServer, EndsTheSessionOnLogout) {
 // Whatever comes first if not a login with a fresh token is answered with a login error,
 // then the connection is closed.
 TEST(GameServer, RefusesLoginsWithoutAFreshTokenAndRequestsBeforeTheLogin) {
-  RunningServer server;
+  // Made before the server, so it outlives the sessions' last log lines.
   support::LogCapture quiet;
+  RunningServer server;
   const std::string used = game_token(server);
   GameClient(server).log_in(used);
   const std::vector<std::pair<std::string, cl::ClientMessage>> firsts{
@@ -174,8 +175,9 @@ TEST(GameServer, RefusesLoginsWithoutAFreshTokenAndRequestsBeforeTheLogin) {
 }
 
 TEST(GameServer, EndsTheSessionAtAFrameItCannotDecode) {
-  RunningServer server;
+  // Made before the server, so it outlives the sessions' last log lines.
   support::LogCapture quiet;
+  RunningServer server;
   GameClient client(server);
   client.log_in(game_token(server));
   client.send_raw({2, 0, 2, 9});  // a step to direction 9

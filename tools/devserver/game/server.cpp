@@ -114,12 +114,14 @@ class TlsLink {
 struct Clocks {
   std::optional<Clock::time_point> next_wolf_step;
   std::optional<Clock::time_point> next_landscape_change;
+  std::optional<Clock::time_point> next_chatter;
   /// The script's timed steps still to come: when, and the step's index.
   std::vector<std::pair<Clock::time_point, std::size_t>> steps;
 
   void start(const script::Script& script, Clock::time_point now) {
     next_wolf_step = now + kWolfStepInterval;
     next_landscape_change = landscape::next_coin_change(now);
+    next_chatter = now + chat::kChatterInterval;
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
       if (script.steps[i].trigger.kind == script::Trigger::Kind::After) {
         steps.emplace_back(now + script.steps[i].trigger.delay, i);
@@ -132,6 +134,7 @@ struct Clocks {
   std::optional<Clock::time_point> next() const {
     std::optional<Clock::time_point> t = next_wolf_step;
     if (next_landscape_change && (!t || *next_landscape_change < *t)) t = next_landscape_change;
+    if (next_chatter && (!t || *next_chatter < *t)) t = next_chatter;
     if (!steps.empty() && (!t || steps.front().first < *t)) t = steps.front().first;
     return t;
   }
@@ -184,6 +187,10 @@ void run_session(TlsLink& link, Session& session, const script::Script& script) 
     if (clocks.next_landscape_change && *clocks.next_landscape_change <= now) {
       clocks.next_landscape_change = landscape::next_coin_change(now);
       if (!deliver(session.on_landscape_change())) return;
+    }
+    if (clocks.next_chatter && *clocks.next_chatter <= now) {
+      *clocks.next_chatter += chat::kChatterInterval;
+      if (!deliver(session.on_chatter())) return;
     }
     while (!clocks.steps.empty() && clocks.steps.front().first <= now) {
       const std::size_t index = clocks.steps.front().second;

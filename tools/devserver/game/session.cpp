@@ -136,6 +136,10 @@ void Session::log_in(const client::Login& login, Output& out) {
 void Session::answer(const ClientMessage& request, Output& out) {
   if (backpack_.answer(request, out)) return;
   if (actions_.answer(request, scene(), out)) return;
+  if (chat::Chatter::handles(request)) {
+    for (const ServerMessage& m : chat_.answer(request)) send(out, m);
+    return;
+  }
   if (std::holds_alternative<client::Ping>(request)) {
     send(out, server::Pong{});
   } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {
@@ -201,6 +205,13 @@ play::Scene Session::scene() const {
   play::Scene scene{player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
   for (const Wolf& wolf : wolves_) scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
   return scene;
+}
+
+Output Session::on_chatter() {
+  Output out;
+  if (logged_in())
+    for (const ServerMessage& m : chat_.next_round()) send(out, m);
+  return out;
 }
 
 Output Session::on_script_step(std::size_t index) {

@@ -14,6 +14,7 @@
 
 #include "tools/devserver/accounts.hpp"
 #include "tools/devserver/game/backpack.hpp"
+#include "tools/devserver/game/chat.hpp"
 #include "tools/devserver/game/creatures.hpp"
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
@@ -55,6 +56,8 @@ class Session {
   Output on_wolf_step();
   /// Tells a player who sees it that the landscape's coming-and-going tile changed.
   Output on_landscape_change();
+  /// The next round of the chat's chatter.
+  Output on_chatter();
   /// Runs the script's step `index` (one of its `after` steps).
   Output on_script_step(std::size_t index);
 
@@ -87,6 +90,7 @@ class Session {
   play::PlayerActions actions_;
   creatures::Show show_{0};
   backpack::Backpack backpack_;
+  chat::Chatter chat_;
 };
 
 /// The agent id of a character's own creature.

@@ -1,0 +1,57 @@
+#include "game_ui/chat/plugin.hpp"
+
+#include <engine/app/app.hpp>
+#include <engine/app/condition.hpp>
+#include <engine/core/schedule_label.hpp>
+
+#include "core/game_state.hpp"
+#include "game_ui/chat/channels_dialog.hpp"
+#include "game_ui/chat/events.hpp"
+#include "game_ui/chat/input.hpp"
+#include "game_ui/chat/messages.hpp"
+#include "game_ui/chat/network.hpp"
+#include "game_ui/chat/state.hpp"
+#include "game_ui/chat/tabs.hpp"
+
+namespace game_ui::chat {
+
+void ChatPlugin::build(engine::App& app) {
+  using engine::system;
+  app.world().insert_resource_if_absent(state::ChatState{});
+  app.world().insert_resource_if_absent(state::ChatMode{});
+
+  app.add_observer<events::OpenChannel>(state::on_open_channel);
+  app.add_observer<events::CloseChannel>(state::on_close_channel);
+  app.add_observer<events::ActivateChannel>(state::on_activate_channel);
+  app.add_observer<events::AppendChatMessage>(state::on_append_chat_message);
+  app.add_observer<events::EnterChatMode>(state::on_enter_chat_mode);
+  app.add_observer<events::ExitChatMode>(state::on_exit_chat_mode);
+
+  // After the model's observers: the strip's restyling reads the recorded activation.
+  app.add_observer<events::MessageAppendedUi>(tabs::on_message_appended_ui_tabs);
+  app.add_observer<events::ChannelOpenedUi>(tabs::rebuild_tabs_on_open);
+  app.add_observer<events::ChannelClosedUi>(tabs::rebuild_tabs_on_close);
+  app.add_observer<events::ActivateChannel>(tabs::restyle_tabs_on_activate);
+  app.add_observer<events::ActivateChannel>(messages::on_activate_channel_render);
+  app.add_observer<events::MessageAppendedUi>(messages::on_message_appended_ui_render);
+  app.add_observer<events::MessageTrimmedUi>(messages::on_message_trimmed_ui_render);
+
+  app.add_observer<events::SubmitChatInput>(input::on_submit_chat_input);
+  app.add_observer<::network::events::ChannelListReceived>(network::on_channel_list_received);
+  app.add_observer<::network::events::PrivateChatOpened>(network::on_private_chat_opened);
+  app.add_observer<::network::events::ChatMessageReceived>(network::on_chat_message_received);
+  app.add_observer<::network::events::ShowTextMessage>(network::on_look_message_logged);
+  app.add_observer<events::OpenChannel>(network::on_open_channel_wire);
+  app.add_observer<events::CloseChannel>(network::on_close_channel_wire);
+  app.add_observer<channels_dialog::OpenChannelsDialog>(channels_dialog::on_open_channels_dialog);
+  app.add_observer<modal::DialogButtonPressed>(channels_dialog::on_channels_dialog_button);
+
+  app.add_systems(engine::OnEnter(core::GameState::InGame), system<&network::request_channels>());
+  app.add_systems(engine::Update, engine::group(system<&messages::track_scroll_pinning>(),
+                                                engine::SystemConfigs(input::OnTextInputSubmit{}).named("game_ui::chat::input::on_text_input_submit"),
+                                                system<&input::keyboard_exit_chat_mode>(),
+                                                system<&input::on_chat_mode_changed>())
+                                      .run_if(engine::in_state(core::GameState::InGame)));
+}
+
+}  // namespace game_ui::chat

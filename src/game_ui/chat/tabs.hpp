@@ -1,0 +1,50 @@
+// The chat's tab strip: one tab per open tab of the model, the active one
+// raised and light, an unread one titled in red, and at the strip's right
+// end "×" (closes the active tab when it may be closed) and "+" (opens the
+// channels dialog). Tabs are rebuilt on every open and close and restyled in
+// place on every activation; the activation must be recorded first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <engine/ecs/world.hpp>
+
+#include "game_ui/assets.hpp"
+#include "game_ui/chat/events.hpp"
+#include "game_ui/chat/panel.hpp"
+
+namespace game_ui::chat::tabs {
+
+/// On each tab.
+struct ChannelTab {
+  state::ChannelKey key;
+};
+/// On each tab's title text.
+struct ChannelTabTitle {
+  state::ChannelKey key;
+};
+
+inline constexpr engine::Color kActiveTitle{0.95f, 0.95f, 0.95f, 1};
+inline constexpr engine::Color kInactiveTitle{0.5f, 0.5f, 0.5f, 1};
+inline constexpr engine::Color kUnreadTitle{0.85f, 0.2f, 0.2f, 1};
+
+/// Spawns one tab, unparented; the caller makes it a child of `TabsRow`.
+engine::Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std::uint16_t id,
+                                const std::string& name, bool is_active, bool is_unread,
+                                const assets::GameUiAssets& ui);
+
+/// Replaces every tab with a fresh one per open tab, in order.
+void rebuild_tab_strip(engine::World& world);
+
+/// Replaces the children of `buttons` with "×" (when the active tab may be
+/// closed) and "+".
+void add_channel_buttons(engine::Entity buttons, engine::Commands& commands, const state::ChatState& chat,
+                         const assets::GameUiAssets& ui);
+
+void rebuild_tabs_on_open(engine::World& world, engine::On<events::ChannelOpenedUi>& on);
+void rebuild_tabs_on_close(engine::World& world, engine::On<events::ChannelClosedUi>& on);
+void restyle_tabs_on_activate(engine::World& world, engine::On<events::ActivateChannel>& on);
+void on_message_appended_ui_tabs(engine::World& world, engine::On<events::MessageAppendedUi>& on);
+
+}  // namespace game_ui::chat::tabs
