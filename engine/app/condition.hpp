@@ -26,7 +26,7 @@ class Condition {
   bool operator()(World& world) { return fn_(world); }
 
  private:
-  std::move_only_function<bool(World&)> fn_;
+  MoveOnlyFunction<bool(World&)> fn_;
 };
 
 /// Holds when both hold; `b` is evaluated only when `a` holds.

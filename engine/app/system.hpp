@@ -23,7 +23,7 @@
 
 namespace engine {
 
-using SystemFn = std::move_only_function<void(World&)>;
+using SystemFn = MoveOnlyFunction<void(World&)>;
 using SystemFnPtr = void (*)(World&);
 
 /// What a system or set can be ordered against: a set, a system's name, or

@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include <engine/core/type_name.hpp>
+#include <engine/core/move_only_function.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/observer.hpp>
@@ -53,7 +54,7 @@ struct RequiredComponents<T> {
 /// `World::commands()`.
 class Commands {
  public:
-  using Command = std::move_only_function<void(World&)>;
+  using Command = MoveOnlyFunction<void(World&)>;
 
   explicit Commands(World& world) : world_(&world) {}
 
@@ -544,7 +545,7 @@ namespace detail {
 struct ObserverEntry {
   ObserverId id;
   Entity target;  // null for a global observer
-  std::move_only_function<void(World&, void*)> fn;
+  MoveOnlyFunction<void(World&, void*)> fn;
   bool alive = true;
 };
 
