@@ -10,7 +10,7 @@
 namespace core_tests {
 
 inline const std::filesystem::path kFixtures =
-    std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+    std::filesystem::path(VELMORAN_TESTS_DIR) / "src" / "fixtures";
 
 struct ConfigFolder {
   test_files::TempDir dir;
