@@ -1,24 +1,63 @@
-// Applying the server's map descriptions to the map store: one floor's
-// 18 x 14 tiles, and the eight floors a character on the ground floor has in
-// view, each tile with a ground, often a border, sometimes an elevated or
-// walled pile. Two sets of descriptions alternate, so every round replaces
-// the items, rewrites minimap cells and changes elevations, as walking does.
-#include <benchmark/benchmark.h>
-
+// The map's two costs. Applying the server's map descriptions to the map
+// store: one floor's 18 x 14 tiles, and the eight floors a character on the
+// ground floor has in view, each tile with a ground, often a border,
+// sometimes an elevated or walled pile; two sets of descriptions alternate,
+// so every round replaces the items, rewrites minimap cells and changes
+// elevations, as walking does; and the same eight floors applied and then
+// redrawn as item drawables. Drawing: a full window of map items (18 x 14
+// tiles, four items each, about 1,000 records) drawn by the whole app
+// through the items' material, against a bare OpenGL loop drawing the same
+// quads with the same shader file in the same process and GL context. The
+// app's frame is everything `App::update` does for an unchanged map
+// (transform and visibility propagation, gathering the drawables, the game
+// camera into its 960 x 704 image, the window showing it, present); the bare
+// loop refills the per-quad buffer, draws them in one call and blits the
+// image into the window. Both end with glFinish; their rounds alternate so
+// that the machine's drift affects both alike.
+//
+// Run from the release preset's build folder with SDL_VIDEODRIVER=offscreen.
+// LP_NUM_THREADS (llvmpipe's thread count) is fixed to 16 unless already set.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <engine/app/app.hpp>
+#include <engine/assets/plugin.hpp>
+#include <engine/assets/server.hpp>
+#include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/render/camera.hpp>
+#include <engine/render/components.hpp>
+#include <engine/render/draw_list.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/render/screenshot.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/window/plugin.hpp>
 
 #include "core/items.hpp"
+#include "core/sprite.hpp"
 #include "items/instancing.hpp"
+#include "items/material.hpp"
 #include "map/events.hpp"
+#include "map/floors.hpp"
 #include "map/minimap.hpp"
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
+#include "support/sprite_scene.hpp"
 
 namespace {
 
@@ -114,6 +153,384 @@ void BM_ApplyAllFloorsInView(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyAllFloorsInView)->Unit(benchmark::kMicrosecond);
 
+
+// The eight floors in view applied, then every applied tile redrawn as item
+// drawables (the previous round's drawing of each tile despawned first), as
+// in the frame after a character arrives.
+struct DrawnStore : Store {
+  DrawnStore() {
+    world.insert_resource(items::material::ItemInstances{});
+    world.insert_resource(items::instancing::ItemState{});
+    items::material::setup_resources(world);
+    map::floors::setup_floors(world);
+    world.add_observer<engine::OnRemove<items::material::SpawnedItem>>(items::material::on_remove_item);
+    core::sprite::SpriteConfigs sprites;
+    std::uint32_t cell = 0;
+    for (const auto& [id, config] : world.res<core::items::ItemConfigs>().configs) {
+      core::sprite::SpriteConfig s;
+      s.group = "items";
+      s.pattern_x = s.pattern_y = s.pattern_z = s.layers = 1;
+      s.sprite_ids = {cell++};
+      sprites.items[id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(s));
+    }
+    core::sprite::SheetMap sheets;
+    sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {32, 32}, {32, 32}});
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
+    world.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets),
+                                                    engine::assets::AssetServer(root / "assets")});
+  }
+
+  void apply_and_redraw(const std::vector<network::events::DescribeMap>& floors) {
+    for (const auto& e : floors) world.trigger(network::events::DescribeMap(e));
+    items::instancing::process_tile_changed(world);
+    world.flush();
+  }
+};
+
+void BM_ApplyAndRedrawAllFloorsInView(benchmark::State& state) {
+  DrawnStore store;
+  std::vector<network::events::DescribeMap> rounds[2];
+  for (int v = 0; v < 2; ++v)
+    for (std::uint8_t floor = 0; floor <= 7; ++floor) rounds[v].push_back(description(floor, v));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    store.apply_and_redraw(rounds[i % 2]);
+    ++i;
+    benchmark::ClobberMemory();
+  }
+  state.counters["drawables"] = static_cast<double>(
+      store.world.query<engine::Entity>(engine::With<items::material::SpawnedItem>{}).entities().size());
+  state.SetItemsProcessed(state.iterations() * 8 * static_cast<std::int64_t>(network::messages::kMapTiles));
+}
+BENCHMARK(BM_ApplyAndRedrawAllFloorsInView)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ drawing --
+
+using namespace engine;
+using namespace engine::render;
+using namespace sprite_scene;
+using items::material::ItemInstance;
+using items::material::ItemInstances;
+using items::material::LoadedMaterials;
+
+const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+// The client's game view: 480 x 352 world units into a 960 x 704 image.
+constexpr float kViewW = 480.0F;
+constexpr float kViewH = 352.0F;
+constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
+// The window of tiles the server describes around the player, and the items per tile.
+constexpr int kColumnsShown = 18;
+constexpr int kRowsShown = 14;
+constexpr int kItemsPerTile = 4;
+constexpr int kRecords = kColumnsShown * kRowsShown * kItemsPerTile;
+
+// One item as both loops draw it: the centre of its 32 x 32 quad, its depth
+// and its record.
+struct Quad {
+  float x, y, depth;
+  ItemInstance record;
+};
+
+// Ground, a border strip, an item and a partly shown top item on every tile
+// of the window, the ground cells varying with the position like the map's.
+std::vector<Quad> make_quads() {
+  std::vector<Quad> out;
+  for (int y = 0; y < kRowsShown; ++y) {
+    for (int x = 0; x < kColumnsShown; ++x) {
+      const float cx = 32.0F * static_cast<float>(x) + 16.0F;
+      const float cy = -32.0F * static_cast<float>(y) - 16.0F;
+      const float depth = static_cast<float>((y * kColumnsShown + x) * kItemsPerTile);
+      const auto cell = [&](int k) {
+        return static_cast<std::uint32_t>((x * 7 + y * 13 + k * 101) % (kColumns * kColumns));
+      };
+      out.push_back({cx, cy, depth, {cell(0), 0, 0, 0, 32, 32, 0, 0}});
+      out.push_back({cx, cy, depth + 1, {cell(1), 0, 0, 0, 32, 8, 0, 0}});
+      out.push_back({cx - 4, cy + 4, depth + 2, {cell(2), 0, 0, 0, 32, 32, 0, 0}});
+      out.push_back({cx, cy, depth + 3, {cell(3), 0, 8, 8, 16, 24, 1, 1}});
+    }
+  }
+  return out;
+}
+
+assets::Image make_sheet() {
+  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
+  const auto px = atlas_pixels();
+  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
+  return image;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The camera both loops draw with: centred on the middle of the window of tiles.
+Camera game_camera() {
+  Camera cam;
+  cam.centre = {32.0F * kColumnsShown / 2.0F, -32.0F * kRowsShown / 2.0F};
+  cam.area = Vec2{kViewW, kViewH};
+  return cam;
+}
+
+std::map<std::string, std::vector<double>> g_ms;
+
+// ---------------------------------------------------------------- app --
+
+struct AppScene {
+  App app;
+  assets::Handle<assets::Image> view;
+};
+std::unique_ptr<AppScene> g_app;
+
+bool set_up_app(const std::vector<Quad>& quads) {
+  g_app = std::make_unique<AppScene>();
+  WindowSettings ws;
+  ws.title = "map bench";
+  ws.width = kWindowW;
+  ws.height = kWindowH;
+  ws.present_mode = PresentMode::AutoNoVsync;
+  App& app = g_app->app;
+  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(kRoot / "assets"),
+                  RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
+  app.add_systems(PostUpdate, system<&items::material::upload_instance_buffer>());
+  World& w = app.world();
+  w.insert_resource(ItemInstances{});
+  items::material::setup_resources(w);
+  auto& server = w.res_mut<assets::AssetServer>().bypass();
+  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
+  view.set_render_target(true);
+  g_app->view = server.add(std::move(view));
+
+  const Camera cam = game_camera();
+  Camera2d game;
+  game.target = ImageTarget{g_app->view};
+  game.fixed_area = Vec2{kViewW, kViewH};
+  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
+  w.spawn(game, Transform::from_xyz(cam.centre.x, cam.centre.y, 0));
+  Camera2d ui;
+  ui.order = 1;
+  w.spawn(ui, RenderLayers::layer(1));
+  Sprite shown;
+  shown.image = g_app->view;
+  shown.custom_size = Vec2{kShownW, kWindowH};
+  w.spawn(shown, Transform{}, RenderLayers::layer(1));
+
+  // One sheet group whose material every item shares, as on the map.
+  const items::material::ItemMaterial material{server.add(make_sheet()), w.res<LoadedMaterials>().buffer,
+                                               {kColumns, kColumns}, {kCell, kCell}};
+  const items::material::GroupMaterial group{RectMesh{{kCell, kCell}, Anchor::center()},
+                                             MaterialHandle(material.to_material2d())};
+  auto& records = w.res_mut<ItemInstances>().bypass();
+  for (const Quad& q : quads) {
+    core::sprite::SpriteConfig config;
+    config.group = "bench";
+    config.pattern_x = config.pattern_y = config.pattern_z = config.layers = 1;
+    config.sprite_ids = {q.record.sprite};
+    config.shift = {q.record.shift_x, q.record.shift_y};
+    const auto handle = std::make_shared<const core::sprite::SpriteConfig>(std::move(config));
+    items::material::spawn_drawable(w.commands(), records, group,
+                                    {handle, {0, 0, 0},
+                                     {q.record.box_left, q.record.box_top, q.record.box_width, q.record.box_height}},
+                                    {q.x, q.y, q.depth}, {});
+  }
+  w.flush();
+  app.update();  // the app's GL side starts here, and the records go up
+  return true;
+}
+
+void bm_app(benchmark::State& state) {
+  measure(state, g_ms["app"], [] {
+    g_app->app.update();
+    glFinish();
+  });
+}
+
+// ------------------------------------------------------------ bare GL --
+
+std::optional<std::string> with_define(const std::string& source, const char* define) {
+  const auto end_of_version = source.find('\n');
+  if (end_of_version == std::string::npos) return std::nullopt;
+  return source.substr(0, end_of_version + 1) + "#define " + define + "\n" + source.substr(end_of_version + 1);
+}
+
+struct BareGl {
+  GLuint program = 0, vao = 0, quads = 0, records = 0, grid = 0, sprite = 0, sheet = 0, color = 0, fbo = 0;
+  GLint view_proj = -1, instance_base = -1;
+  std::vector<DrawInstance> instances;
+
+  explicit BareGl(const std::vector<Quad>& sorted) {
+    const std::string source = read_text(kRoot / "assets" / "shaders" / "items.glsl");
+    auto stage = [](GLenum type, const std::string& src) {
+      GLuint s = glCreateShader(type);
+      const char* text = src.c_str();
+      glShaderSource(s, 1, &text, nullptr);
+      glCompileShader(s);
+      return s;
+    };
+    const GLuint vs = stage(GL_VERTEX_SHADER, *with_define(source, "VERTEX"));
+    const GLuint fs = stage(GL_FRAGMENT_SHADER, *with_define(source, "FRAGMENT"));
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    view_proj = glGetUniformLocation(program, "u_view_proj");
+    instance_base = glGetUniformLocation(program, "u_instance_base");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &quads);
+
+    // The records and the two sizes go up once, as the app's do while the map stands still.
+    std::vector<ItemInstance> all;
+    for (const Quad& q : sorted) all.push_back(q.record);
+    glGenBuffers(1, &records);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, records);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(ItemInstance)), all.data(),
+                 GL_STATIC_DRAW);
+    const float grid_size[2] = {kColumns, kColumns};
+    const float sprite_size[2] = {kCell, kCell};
+    glGenBuffers(1, &grid);
+    glBindBuffer(GL_UNIFORM_BUFFER, grid);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof grid_size, grid_size, GL_STATIC_DRAW);
+    glGenBuffers(1, &sprite);
+    glBindBuffer(GL_UNIFORM_BUFFER, sprite);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof sprite_size, sprite_size, GL_STATIC_DRAW);
+
+    const auto sheet_px = atlas_pixels();
+    glGenTextures(1, &sheet);
+    glBindTexture(GL_TEXTURE_2D, sheet);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet_px.data());
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~BareGl() {
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &color);
+    glDeleteTextures(1, &sheet);
+    GLuint buffers[] = {quads, records, grid, sprite};
+    glDeleteBuffers(4, buffers);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
+
+  void frame(const std::vector<Quad>& sorted) {
+    instances.clear();
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+      const Quad& q = sorted[i];
+      instances.push_back(DrawInstance{{q.x - kCell / 2.0F, q.y - kCell / 2.0F, kCell, kCell},
+                                       {0, 0, 1, 1},
+                                       {1, 1, 1, 1},
+                                       {i, 0, 0, 0}});
+    }
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, quads);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kImageW, kImageH);
+    glClearColor(20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program);
+    const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
+    glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
+    glUniform1ui(instance_base, 0);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, quads);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 2, grid);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 4, sprite);
+    glBindVertexArray(vao);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sheet);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances.size()));
+
+    // The image holds its top row first; the window's rows run upwards.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    const int shown_x = static_cast<int>((kWindowW - kShownW) / 2);
+    glBlitFramebuffer(0, 0, kImageW, kImageH, shown_x, kWindowH, shown_x + static_cast<int>(kShownW), 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_app->app.world().res<NativeWindow>().window->present();
+  }
+};
+std::unique_ptr<BareGl> g_bare;
+std::vector<Quad> g_sorted;
+
+void bm_bare_gl(benchmark::State& state) {
+  measure(state, g_ms["bare_gl"], [] {
+    g_bare->frame(g_sorted);
+    glFinish();
+  });
+}
+
+bool set_up() {
+  fix_llvmpipe_threads();
+  const auto quads = make_quads();
+  if (!set_up_app(quads)) return false;
+  // The bare loop does not sort; it gets the quads in the app's drawing order.
+  g_sorted = quads;
+  std::ranges::stable_sort(g_sorted, {}, &Quad::depth);
+  g_bare = std::make_unique<BareGl>(g_sorted);
+
+  // Both must draw the same image, or the comparison means nothing.
+  World& w = g_app->app.world();
+  w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
+  g_app->app.update();
+  MessageReader<Screenshot> reader;
+  const auto shots = reader.read(w.res<Messages<Screenshot>>());
+  g_bare->frame(g_sorted);
+  std::vector<std::uint8_t> bare(static_cast<std::size_t>(kImageW) * kImageH * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_bare->fbo);
+  glReadPixels(0, 0, kImageW, kImageH, GL_RGBA, GL_UNSIGNED_BYTE, bare.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  const bool same = !shots.empty() && shots.back().image.rgba == bare;
+  std::printf("%d item records; both draw the same image: %s\n", kRecords, same ? "yes" : "NO");
+  return same;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // Applying needs no window. Drawing does, and is timed only when both of
+  // its loops draw the same image, or the comparison would mean nothing.
+  const bool drawing = set_up();
+  if (drawing) {
+    for (int round = 0; round < kRounds; ++round) {
+      benchmark::RegisterBenchmark("draw_items/app", bm_app)
+          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("draw_items/bare_gl", bm_bare_gl)
+          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  const double app = median(g_ms["app"]);
+  const double bare = median(g_ms["bare_gl"]);
+  if (app > 0 && bare > 0) {
+    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds, kFrames,
+                kRecords);
+    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare, app / bare);
+  }
+  g_bare.reset();
+  g_app.reset();
+  benchmark::Shutdown();
+  return drawing ? 0 : 1;
+}

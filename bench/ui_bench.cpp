@@ -12,9 +12,6 @@ namespace {
 
 using namespace engine::ui;
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 struct Screen {
   LayoutTree tree;
   NodeId root = kNoNode;

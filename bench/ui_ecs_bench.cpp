@@ -25,9 +25,6 @@ using namespace engine::ui;
 using engine::Entity;
 using engine::World;
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 enum class Fonts { Fixed, Real };
 
 struct Screen {

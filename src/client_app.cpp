@@ -20,6 +20,7 @@
 #include "core/plugin.hpp"
 #include "game_ui/plugin.hpp"
 #include "logging.hpp"
+#include "items/plugin.hpp"
 #include "map/plugin.hpp"
 #include "network/plugin.hpp"
 #include "overlay.hpp"
@@ -82,7 +83,7 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
   app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{},
-                  game_ui::GameUiPlugin{},
+                  game_ui::GameUiPlugin{}, items::ItemsPlugin{},
                   player::PlayerPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.

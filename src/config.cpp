@@ -1,8 +1,10 @@
 #include "config.hpp"
 
 #include <array>
+#include <sstream>
 #include <unordered_set>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include "conf/text_file.hpp"
@@ -15,15 +17,71 @@ namespace {
 constexpr std::string_view kTarget = "config";
 constexpr std::array<std::string_view, 3> kKeys{"server_address", "site_url", "extra_ca"};
 
-std::string where(const YAML::Node& node) {
-  const auto mark = node.Mark();
-  return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1);
-}
+std::string where(const YAML::Mark& mark) { return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1); }
+
+std::string where(const YAML::Node& node) { return where(node.Mark()); }
 
 // The text a key is compared by: a scalar's own text, else its YAML form.
 std::string key_text(const YAML::Node& key) {
   return key.IsScalar() ? key.Scalar() : YAML::Dump(key);
 }
+
+// Thrown by `PrePass` when the reader's events outnumber what the text can hold.
+struct NoProgress {
+  YAML::Mark mark;
+};
+
+// A first pass over the text's events, before any tree is built:
+// - It finds the first anchor or alias. yaml-cpp loads an alias as a second
+//   reference to its anchored node, so a short text of nested aliases makes a
+//   tree that any walk over it expands exponentially.
+// - It stops the reader when it makes no progress. yaml-cpp 0.7 loops for ever
+//   on some texts (a ',' outside brackets), sending the same empty node or
+//   document again and again; every real event takes at least a byte of text
+//   (a key's implied empty value aside), so a budget per byte ends the loop.
+class PrePass final : public YAML::EventHandler {
+ public:
+  explicit PrePass(std::size_t text_size) : budget_(4 * text_size + 16) {}
+
+  std::optional<YAML::Mark> first_anchor;
+
+  void OnDocumentStart(const YAML::Mark& mark) override { count(mark); }
+  void OnDocumentEnd() override { count(last_); }
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { node(mark, anchor); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+    count(mark);
+    found(mark);
+  }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+    node(mark, anchor);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    node(mark, anchor);
+  }
+  void OnSequenceEnd() override { count(last_); }
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                  YAML::EmitterStyle::value) override {
+    node(mark, anchor);
+  }
+  void OnMapEnd() override { count(last_); }
+
+ private:
+  std::size_t budget_;
+  YAML::Mark last_ = YAML::Mark::null_mark();
+
+  void count(const YAML::Mark& mark) {
+    last_ = mark;
+    if (budget_-- == 0) throw NoProgress{mark};
+  }
+  void node(const YAML::Mark& mark, YAML::anchor_t anchor) {
+    count(mark);
+    if (anchor != YAML::NullAnchor) found(mark);
+  }
+  void found(const YAML::Mark& mark) {
+    if (!first_anchor) first_anchor = mark;
+  }
+};
 
 // yaml-cpp keeps every pair of a mapping, repeats included, and answers
 // look-ups with the first; so repeats are searched for here, at every depth.
@@ -63,16 +121,31 @@ std::string ParseError::message() const {
     case ParseErrorKind::UnknownKey: return fmt::format("unknown key {}", detail);
     case ParseErrorKind::RepeatedKey: return fmt::format("repeated key {}", detail);
     case ParseErrorKind::NotText: return fmt::format("{} is not a text value", detail);
+    case ParseErrorKind::TooLarge: return fmt::format("the file is larger than {} bytes", kMaxBytes);
+    case ParseErrorKind::AnchorOrAlias: return fmt::format("anchors and aliases are not allowed ({})", detail);
   }
   return detail;
 }
 
 std::expected<ClientConfig, ParseError> parse(std::string_view text) {
+  if (text.size() > kMaxBytes) return std::unexpected(ParseError{ParseErrorKind::TooLarge, {}});
   std::vector<YAML::Node> docs;
   try {
-    docs = YAML::LoadAll(std::string(text));
+    const std::string owned(text);
+    std::istringstream stream(owned);
+    YAML::Parser parser(stream);
+    PrePass pass(owned.size());
+    while (parser.HandleNextDocument(pass)) {
+    }
+    if (pass.first_anchor) {
+      return std::unexpected(ParseError{ParseErrorKind::AnchorOrAlias, where(*pass.first_anchor)});
+    }
+    docs = YAML::LoadAll(owned);
   } catch (const YAML::Exception& e) {
     return std::unexpected(ParseError{ParseErrorKind::Syntax, e.what()});
+  } catch (const NoProgress& e) {
+    return std::unexpected(
+        ParseError{ParseErrorKind::Syntax, fmt::format("the YAML reader makes no progress at {}", where(e.mark))});
   }
   if (docs.size() > 1) return std::unexpected(ParseError{ParseErrorKind::SeveralDocuments, {}});
   // An empty text has no document at all; like a null one it is no mapping.
@@ -110,9 +183,12 @@ std::expected<ClientConfig, ParseError> parse(std::string_view text) {
 ClientConfig read_from(std::span<const std::filesystem::path> candidates) {
   auto log = logging::logger(kTarget);
   for (const auto& path : candidates) {
-    auto text = conf::text_file::read_utf8(path);
-    if (!text) continue;
-    auto parsed = parse(*text);
+    auto text = conf::text_file::read_utf8_at_most(path, kMaxBytes);
+    if (!text && text.error() == conf::text_file::ReadFailure::Unreadable) continue;
+    // A file too large to take is still the chosen one: it is refused like a
+    // broken file, not passed over for a later candidate.
+    std::expected<ClientConfig, ParseError> parsed =
+        text ? parse(*text) : std::unexpected(ParseError{ParseErrorKind::TooLarge, {}});
     if (parsed) {
       log->info("loaded {}", path.string());
       return *parsed;

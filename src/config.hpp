@@ -4,6 +4,7 @@
 // changes afterwards; every problem with the file falls back to the defaults.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,8 @@ enum class ParseErrorKind {
   UnknownKey,
   RepeatedKey,
   NotText,
+  TooLarge,
+  AnchorOrAlias,
 };
 
 /// Why a configuration text was refused. `detail` fills the kind's message:
@@ -49,8 +52,14 @@ struct ParseError {
 /// The file's name, looked for next to the executable, then in the working directory.
 inline constexpr std::string_view kFileName = "client_conf.yaml";
 
+/// The largest configuration text taken, in bytes: three short settings need
+/// far less, and a bound keeps a stray huge file from stalling the start.
+inline constexpr std::size_t kMaxBytes = 64 * 1024;
+
 /// Parses one configuration text: a single YAML document whose top level is
 /// a mapping of at most the three keys, none repeated anywhere in the text.
+/// Texts over `kMaxBytes`, and texts with YAML anchors or aliases (which let
+/// a few bytes stand for an exponentially large tree), are refused.
 std::expected<ClientConfig, ParseError> parse(std::string_view text);
 
 /// Reads the first candidate that can be read as UTF-8 text and parses it;

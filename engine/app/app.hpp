@@ -22,9 +22,9 @@
 #include <engine/app/plugin.hpp>
 #include <engine/app/schedule.hpp>
 #include <engine/app/schedule_clock.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/fatal.hpp>
@@ -70,7 +70,8 @@ class App {
   App& add_systems(const ScheduleLabel& label, A&& a, B&& b, Rest&&... rest) {
     return add_systems(label, group(std::forward<A>(a), std::forward<B>(b), std::forward<Rest>(rest)...));
   }
-  /// Orders a whole set within one schedule.
+  /// Orders a whole set within one schedule, and gates it with the run
+  /// conditions of `config`.
   App& configure_sets(const ScheduleLabel& label, SetConfig config);
 
   // ---- resources, messages, observers -------------------------------------

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -22,19 +21,12 @@ class Condition {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
              std::is_invocable_r_v<bool, std::remove_cvref_t<F>&, World&>)
-  Condition(F&& fn) {  // implicit: any `bool(World&)` callable is a condition
-    using Fn = std::remove_cvref_t<F>;
-    if constexpr (std::is_copy_constructible_v<Fn>) {
-      fn_ = std::forward<F>(fn);
-    } else {
-      fn_ = [held = std::make_shared<Fn>(std::forward<F>(fn))](World& w) { return (*held)(w); };
-    }
-  }
+  Condition(F&& fn) : fn_(std::forward<F>(fn)) {}  // implicit: any `bool(World&)` callable is a condition
 
   bool operator()(World& world) { return fn_(world); }
 
  private:
-  std::function<bool(World&)> fn_;
+  std::move_only_function<bool(World&)> fn_;
 };
 
 /// Holds when both hold; `b` is evaluated only when `a` holds.

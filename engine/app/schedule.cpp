@@ -59,6 +59,9 @@ void Schedule::add(SystemConfigs configs) {
 }
 
 void Schedule::configure_set(SetConfig config) {
+  for (auto& c : config.conditions())
+    set_conditions_.emplace_back(config.set(), std::make_shared<SharedCondition>(SharedCondition{std::move(c)}));
+  config.conditions().clear();
   set_configs_.push_back(std::move(config));
   dirty_ = true;
 }
@@ -151,6 +154,13 @@ void Schedule::build() {
   }
   for (auto [from, to] : chain_edges_) edge(from, to);
 
+  for (auto& node : nodes_) {
+    node.set_conditions.clear();
+    for (auto& [set, condition] : set_conditions_)
+      if (std::find(node.sets.begin(), node.sets.end(), set) != node.sets.end())
+        node.set_conditions.push_back(condition);
+  }
+
   // Kahn's algorithm; the smallest insertion index among the ready systems
   // goes first, which keeps unconstrained systems in insertion order.
   std::vector<std::size_t> remaining = indegree;
@@ -211,13 +221,15 @@ void Schedule::run(World& world) {
     Node& node = nodes_[i];
     const Tick tick = world.begin_run(node.last_run);
     bool pass = true;
-    for (auto& shared : node.shared_conditions) {
-      if (shared->evaluated_in != runs_) {
-        shared->evaluated_in = runs_;
-        shared->result = shared->condition(world);
+    auto decide_once = [&](SharedCondition& shared) {
+      if (shared.evaluated_in != runs_) {
+        shared.evaluated_in = runs_;
+        shared.result = shared.condition(world);
       }
-      pass = pass && shared->result;
-    }
+      pass = pass && shared.result;
+    };
+    for (auto& shared : node.set_conditions) decide_once(*shared);
+    for (auto& shared : node.shared_conditions) decide_once(*shared);
     for (auto& condition : node.conditions) pass = condition(world) && pass;
     if (pass) {
       node.fn(world);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
 #include <engine/ecs/tick.hpp>
 #include <engine/ecs/world.hpp>
@@ -54,6 +54,7 @@ class Schedule {
     std::vector<OrderTarget> before;
     std::vector<OrderTarget> after;
     std::vector<std::shared_ptr<SharedCondition>> shared_conditions;
+    std::vector<std::shared_ptr<SharedCondition>> set_conditions;  // derived at build
     std::vector<Condition> conditions;
     Tick last_run = 0;
   };
@@ -73,6 +74,9 @@ class Schedule {
   ScheduleLabel label_;
   std::vector<Node> nodes_;
   std::vector<SetConfig> set_configs_;
+  // One entry per condition given to a set, in the order the sets were
+  // configured; shared by every member of that set.
+  std::vector<std::pair<SystemSet, std::shared_ptr<SharedCondition>>> set_conditions_;
   std::vector<std::pair<std::size_t, std::size_t>> chain_edges_;
   std::vector<std::size_t> order_;
   bool dirty_ = true;

@@ -18,12 +18,12 @@
 
 #include <engine/app/condition.hpp>
 #include <engine/app/system_set.hpp>
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/world.hpp>
 
 namespace engine {
 
-using SystemFn = std::function<void(World&)>;
+using SystemFn = std::move_only_function<void(World&)>;
 using SystemFnPtr = void (*)(World&);
 
 /// What a system or set can be ordered against: a set, a system's name, or
@@ -75,11 +75,7 @@ class SystemConfigs {
       leaf.fn = leaf.fn_ptr;
     } else {
       if constexpr (std::is_class_v<Fn>) leaf.name = std::string(type_name<Fn>());
-      if constexpr (std::is_copy_constructible_v<Fn>) {
-        leaf.fn = std::forward<F>(fn);
-      } else {  // holds a task handle or a channel end
-        leaf.fn = [held = std::make_shared<Fn>(std::forward<F>(fn))](World& w) { (*held)(w); };
-      }
+      leaf.fn = std::forward<F>(fn);
     }
     leaf_ = std::move(leaf);
   }
@@ -141,7 +137,10 @@ SystemConfigs group(Ts&&... configs) {
   return SystemConfigs::make_group(std::move(members), false);
 }
 
-/// Ordering of a whole set against sets or systems of the same schedule.
+/// Ordering and run conditions of a whole set within one schedule. A system
+/// in a gated set runs only when the conditions of every set it is in and its
+/// own all hold; a set's conditions are evaluated once per run of the
+/// schedule, at the turn of the first member that reaches them.
 class SetConfig {
  public:
   SetConfig(SystemSet set) : set_(std::move(set)) {}
@@ -160,15 +159,22 @@ class SetConfig {
     after_.push_back(std::move(target));
     return std::move(*this);
   }
+  /// Adds a run condition for every member of the set; each must hold.
+  SetConfig run_if(Condition condition) && {
+    conditions_.push_back(std::move(condition));
+    return std::move(*this);
+  }
 
   const SystemSet& set() const { return set_; }
   const std::vector<OrderTarget>& befores() const { return before_; }
   const std::vector<OrderTarget>& afters() const { return after_; }
+  std::vector<Condition>& conditions() { return conditions_; }
 
  private:
   SystemSet set_;
   std::vector<OrderTarget> before_;
   std::vector<OrderTarget> after_;
+  std::vector<Condition> conditions_;
 };
 
 }  // namespace engine

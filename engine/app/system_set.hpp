@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/type_id.hpp>
 
 namespace engine {

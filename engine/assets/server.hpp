@@ -87,6 +87,9 @@ class AssetServer {
   AssetServer(const AssetServer&) = default;
   AssetServer& operator=(const AssetServer&) = default;
 
+  /// The folder that asset paths are relative to.
+  const std::filesystem::path& root() const { return state_->root; }
+
   /// Starts loading `path` (relative to the folder, '/'-separated) in the
   /// background and gives its handle at once. While any handle to the same
   /// path and type lives, this gives that asset again and reads nothing

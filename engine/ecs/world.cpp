@@ -219,6 +219,12 @@ void World::warn_missing(std::string_view what, Entity entity) {
 
 // ---- commands ---------------------------------------------------------------
 
+std::vector<Commands::Command> Commands::take() { return std::exchange(queue_, {}); }
+
+void Commands::append(std::vector<Command>&& more) {
+  for (auto& c : more) queue_.push_back(std::move(c));
+}
+
 void Commands::despawn(Entity entity) {
   queue([entity](World& w) { w.despawn(entity); });
 }

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/observer.hpp>
@@ -52,7 +53,7 @@ struct RequiredComponents<T> {
 /// `World::commands()`.
 class Commands {
  public:
-  using Command = std::function<void(World&)>;
+  using Command = std::move_only_function<void(World&)>;
 
   explicit Commands(World& world) : world_(&world) {}
 
@@ -60,11 +61,7 @@ class Commands {
   /// (holding task handles or channel ends) are accepted too.
   template <class F>
   void queue(F&& command) {
-    // Held behind a shared pointer: std::function needs a copyable callable,
-    // and the copy trait cannot be trusted for captures such as a map of
-    // move-only values (it says yes, then the copy fails to compile).
-    using Fn = std::decay_t<F>;
-    queue_.push_back([held = std::make_shared<Fn>(std::forward<F>(command))](World& w) { (*held)(w); });
+    queue_.emplace_back(std::forward<F>(command));
   }
 
   /// Reserves an entity at once (the id is usable immediately) and queues
@@ -91,12 +88,15 @@ class Commands {
   void trigger(E event);
   template <class E>
   void trigger_on(Entity target, E event);
+  /// Queues `World::observe<E>(target, fn)`, so a builder can observe an
+  /// entity whose components are still queued: the observer is attached in
+  /// command order, and not at all (without an error) if `target` is gone.
+  template <class E, class F>
+  void observe(Entity target, F&& fn);
 
   bool empty() const { return queue_.empty(); }
-  std::vector<Command> take() { return std::exchange(queue_, {}); }
-  void append(std::vector<Command>&& more) {
-    for (auto& c : more) queue_.push_back(std::move(c));
-  }
+  std::vector<Command> take();
+  void append(std::vector<Command>&& more);
 
  private:
   World* world_;
@@ -115,12 +115,8 @@ struct ResourceBox final : ResourceBoxBase {
   R value;
 };
 
-struct ObserverEntry {
-  ObserverId id;
-  Entity target;  // null for a global observer
-  std::function<void(World&, void*)> fn;
-  bool alive = true;
-};
+// Defined after `World`: its callable's signature needs the complete type.
+struct ObserverEntry;
 
 using ObserverVec = std::vector<std::unique_ptr<ObserverEntry>>;
 
@@ -410,12 +406,6 @@ class World {
   };
   using RemoveHook = void (*)(World&, Entity);
 
-  template <class T>
-  static std::string_view type_name() {
-    std::string_view f = __PRETTY_FUNCTION__;
-    auto start = f.find("T = ") + 4;
-    return f.substr(start, f.find_first_of(";]", start) - start);
-  }
   [[noreturn]] static void missing_resource(std::string_view name);
   static void warn_missing(std::string_view what, Entity entity);
 
@@ -484,27 +474,7 @@ class World {
   void record_removed(TypeId id, Entity e);
 
   template <class E, class F>
-  ObserverId add_observer_impl(Entity target, F&& fn) {
-    TypeId id = type_id<E>();
-    if (observers_.size() <= id) observers_.resize(id + 1);
-    auto entry = std::make_unique<detail::ObserverEntry>();
-    entry->id = ObserverId{++next_observer_};
-    entry->target = target;
-    using Fn = std::decay_t<F>;  // held like a queued command, see `Commands::queue`
-    entry->fn = [f = std::make_shared<Fn>(std::forward<F>(fn))](World& w, void* on) {
-      (*f)(w, *static_cast<On<E>*>(on));
-    };
-    ObserverId oid = entry->id;
-    auto& list = observers_[id];
-    if (target.is_null()) {
-      list.global.push_back(std::move(entry));
-    } else {
-      list.by_target[target.bits()].push_back(std::move(entry));
-      entity_observers_[target.bits()].push_back(oid);
-    }
-    observer_index_[oid.value] = {id, target};
-    return oid;
-  }
+  ObserverId add_observer_impl(Entity target, F&& fn);
 
   template <class E>
   void dispatch(E& event, Entity target) {
@@ -569,7 +539,38 @@ class World {
   friend class Commands;
 };
 
+namespace detail {
+
+struct ObserverEntry {
+  ObserverId id;
+  Entity target;  // null for a global observer
+  std::move_only_function<void(World&, void*)> fn;
+  bool alive = true;
+};
+
+}  // namespace detail
+
 // ---- world templates that need the full class ----------------------------
+
+template <class E, class F>
+ObserverId World::add_observer_impl(Entity target, F&& fn) {
+  TypeId id = type_id<E>();
+  if (observers_.size() <= id) observers_.resize(id + 1);
+  auto entry = std::make_unique<detail::ObserverEntry>();
+  entry->id = ObserverId{++next_observer_};
+  entry->target = target;
+  entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable { f(w, *static_cast<On<E>*>(on)); };
+  ObserverId oid = entry->id;
+  auto& list = observers_[id];
+  if (target.is_null()) {
+    list.global.push_back(std::move(entry));
+  } else {
+    list.by_target[target.bits()].push_back(std::move(entry));
+    entity_observers_[target.bits()].push_back(oid);
+  }
+  observer_index_[oid.value] = {id, target};
+  return oid;
+}
 
 template <class T>
 bool World::remove(Entity entity) {
@@ -640,6 +641,13 @@ void Commands::trigger(E event) {
 template <class E>
 void Commands::trigger_on(Entity target, E event) {
   queue([target, e = std::move(event)](World& w) mutable { w.trigger_on(target, std::move(e)); });
+}
+
+template <class E, class F>
+void Commands::observe(Entity target, F&& fn) {
+  queue([target, f = std::forward<F>(fn)](World& w) mutable {
+    if (w.alive(target)) w.observe<E>(target, std::move(f));
+  });
 }
 
 }  // namespace engine

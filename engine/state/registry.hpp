@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include <engine/app/schedule_label.hpp>
-#include <engine/app/type_name.hpp>
+#include <engine/core/schedule_label.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/fatal.hpp>

@@ -67,6 +67,16 @@ bool TaskPool::shutdown(std::chrono::steady_clock::duration limit) {
   return true;
 }
 
+std::size_t TaskPool::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size() + running_;
+}
+
+bool TaskPool::wait_idle(std::chrono::steady_clock::duration limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
+}
+
 void TaskPool::join_workers() {
   for (auto& worker : workers_) {
     if (worker.joinable()) worker.join();

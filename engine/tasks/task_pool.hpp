@@ -66,13 +66,23 @@ class TaskPool {
 
   std::size_t thread_count() const { return workers_.size(); }
 
+  /// The jobs queued or running at this moment (a job counts until its
+  /// captures are gone). Stale as soon as it is read; for tests and logs.
+  std::size_t pending() const;
+
+  /// Waits at most `limit` until nothing is queued or running. True when the
+  /// pool went idle in time; a job spawned by a running job keeps it busy
+  /// until that one ends too. Call from a thread that is not one of the
+  /// pool's workers (a worker's own job would never end meanwhile).
+  bool wait_idle(std::chrono::steady_clock::duration limit);
+
  private:
   /// False, leaving `job` unqueued, once the pool is shut down.
   bool submit(std::move_only_function<void()> job);
   void work();
   void join_workers();
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::condition_variable idle_;
   std::deque<std::move_only_function<void()>> queue_;

@@ -138,7 +138,7 @@ void UiDrawListSystem::operator()(World& w) {
           const auto fw = static_cast<float>(pixels->width());
           const auto fh = static_cast<float>(pixels->height());
           quad = UiImageQuad{c->padding_rect(), image->image,
-                             render::UvRect::from_pixels(static_cast<float>(shown->x), static_cast<float>(shown->y),
+                             UvRect::from_pixels(static_cast<float>(shown->x), static_cast<float>(shown->y),
                                                          static_cast<float>(shown->width),
                                                          static_cast<float>(shown->height), fw, fh),
                              image->tint, image->mode == ImageMode::Tile,

@@ -17,7 +17,7 @@
 #include <engine/assets/image.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/world.hpp>
-#include <engine/render/types.hpp>
+#include <engine/core/draw_values.hpp>
 #include <engine/text/atlas.hpp>
 #include <engine/text/layout.hpp>
 #include <engine/ui/look.hpp>
@@ -58,7 +58,7 @@ struct UiGradientFill {
 struct UiImageQuad {
   Rect rect{};
   assets::Handle<assets::Image> image{};
-  render::UvRect uv{};
+  UvRect uv{};
   Color tint = Color::white();
   bool tiled = false;
   Size tile{};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <engine/ecs/entity.hpp>
-#include <engine/render/types.hpp>
+#include <engine/core/draw_values.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/style.hpp>
@@ -19,7 +19,7 @@
 namespace engine::ui {
 
 /// RGBA, 0..1 per channel, straight alpha, drawn as given.
-using Color = render::Color;
+using Color = engine::Color;
 
 /// What the layout pass computed for a node. Lengths are physical pixels of
 /// the render target; positions include the visual offsets of the node and

@@ -36,6 +36,11 @@ struct Length {
   friend bool operator==(const Length&, const Length&) = default;
 };
 
+/// Logical pixels: `px(4)` is `Length::px(4)`, short for styles written inline.
+constexpr Length px(float v) { return Length::px(v); }
+/// Percent of the containing block: `pct(50)` is `Length::percent(50)`.
+constexpr Length pct(float v) { return Length::percent(v); }
+
 /// One length per side. For margin, padding and border `Auto` counts as 0.
 struct Edges {
   Length left;

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <engine/ecs/entity.hpp>
+#include <engine/util/strong_id.hpp>
 
 #include "core/sprite.hpp"
 #include "core/sprite_ids.hpp"
@@ -23,11 +24,7 @@
 namespace agent::components {
 
 /// The server's id of a creature or player.
-struct AgentId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(AgentId, AgentId) = default;
-  friend constexpr auto operator<=>(AgentId, AgentId) = default;
-};
+struct AgentId : engine::StrongId<AgentId, std::uint16_t> {};
 
 /// What kind of agent the server describes.
 enum class AgentKind : std::uint8_t { Player, Creature, Npc };
@@ -137,20 +134,6 @@ std::string_view facing_name(FacingDirection facing);
 std::string_view walking_name(WalkingDirection direction);
 
 }  // namespace agent::components
-
-template <>
-struct std::hash<agent::components::AgentId> {
-  std::size_t operator()(agent::components::AgentId id) const noexcept { return id.value; }
-};
-
-/// Debug form: "AgentId(7)".
-template <>
-struct fmt::formatter<agent::components::AgentId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(agent::components::AgentId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "AgentId({})", id.value);
-  }
-};
 
 /// Debug form: the value's name.
 template <>

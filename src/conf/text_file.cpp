@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <limits>
 
 namespace conf::text_file {
 
@@ -47,27 +48,39 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-std::optional<std::string> read_utf8(const std::filesystem::path& path) {
+std::expected<std::string, ReadFailure> read_utf8_at_most(const std::filesystem::path& path,
+                                                          std::size_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return std::unexpected(ReadFailure::Unreadable);
   std::string text;
   std::array<char, 16384> buf{};
-  bool failed = false;
+  std::optional<ReadFailure> failure;
   for (;;) {
     const ssize_t got = ::read(fd, buf.data(), buf.size());
     if (got > 0) {
       text.append(buf.data(), static_cast<std::size_t>(got));
+      if (text.size() > max_bytes) {
+        failure = ReadFailure::TooLarge;
+        break;
+      }
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
       // A folder opens fine and fails here with EISDIR.
-      failed = true;
+      failure = ReadFailure::Unreadable;
       break;
     }
   }
   ::close(fd);
-  if (failed || !is_utf8(text)) return std::nullopt;
+  if (failure) return std::unexpected(*failure);
+  if (!is_utf8(text)) return std::unexpected(ReadFailure::Unreadable);
   return text;
+}
+
+std::optional<std::string> read_utf8(const std::filesystem::path& path) {
+  auto text = read_utf8_at_most(path, std::numeric_limits<std::size_t>::max());
+  if (!text) return std::nullopt;
+  return std::move(*text);
 }
 
 }  // namespace conf::text_file

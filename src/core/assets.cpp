@@ -13,7 +13,9 @@ using sprite::SpriteConfigHandle;
 std::expected<Json, LoadError> parse_json(std::string_view text, std::string_view file) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax errors throw: a number too large for a double is an
+    // out-of-range error of the reader.
     return std::unexpected(LoadError{LoadErrorKind::InvalidJson, fmt::format("{}: {}", file, e.what())});
   }
 }

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include <fmt/format.h>
+
+#include <engine/util/enum_format.hpp>
 
 namespace core {
 
@@ -17,23 +18,8 @@ enum class GameState : std::uint8_t {
   InGame,
 };
 
-/// The value's name, its text form.
-constexpr std::string_view name(GameState s) {
-  switch (s) {
-    case GameState::LoadingAssets: return "LoadingAssets";
-    case GameState::LoginScreen: return "LoginScreen";
-    case GameState::Connecting: return "Connecting";
-    case GameState::InGame: return "InGame";
-  }
-  return "Unknown";
-}
-
 }  // namespace core
 
+/// Debug form: the value's name ("InGame").
 template <>
-struct fmt::formatter<core::GameState> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::GameState s, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::name(s), ctx);
-  }
-};
+struct fmt::formatter<core::GameState> : engine::EnumNameFormatter<core::GameState> {};

@@ -38,6 +38,9 @@ void CorePlugin::build(engine::App& app) {
   app.add_observer<network::events::PlayerStatusUpdated>(status::on_player_status_updated);
   app.init_resource<effects::EffectInstances>();
   app.init_resource<sheet_eviction::SheetEviction>();
+  // One gate for every in-game system of the core, whatever its schedule.
+  for (auto schedule : {engine::FixedUpdate, engine::Update, engine::PostUpdate})
+    app.configure_sets(schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(GameState::InGame)));
 
   // The sweep's timer ticks only once the sprite model exists, so the first
   // sweep comes a second after the model is in.
@@ -53,19 +56,19 @@ void CorePlugin::build(engine::App& app) {
                   engine::system<&assets::pool_load_task>().run_if(engine::resource_exists<assets::LoadTasks>()),
                   engine::system<&assets::pool_all_assets_loaded>().run_if(
                       engine::resource_exists<assets::GameAssetsLoaded>()),
-                  engine::system<&systems::send_ping>().run_if(engine::in_state(GameState::InGame)));
+                  engine::system<&systems::send_ping>().in_set(InGameSet{}));
   app.add_systems(engine::Update,
-                  engine::system<&text::despawn_text_messages>().run_if(engine::in_state(GameState::InGame)));
+                  engine::system<&text::despawn_text_messages>().in_set(InGameSet{}));
   // Screen messages are placed for this frame's game-view size and before
   // the text layout, so a resize moves and rewraps them in the same frame.
   app.add_systems(engine::PostUpdate, engine::system<&text::place_text_messages>()
                                           .after(engine::EngineSet::UiLayout)
                                           .before(engine::EngineSet::TextLayout)
                                           .before(engine::EngineSet::TransformPropagate)
-                                          .run_if(engine::in_state(GameState::InGame)));
+                                          .in_set(InGameSet{}));
   app.add_systems(engine::Update, engine::group(engine::system<&floating_text::tick_hit_points>(),
                                                 engine::system<&floating_text::tick_speech_blocks>())
-                                      .run_if(engine::in_state(GameState::InGame)));
+                                      .in_set(InGameSet{}));
   // Speech blocks are lifted apart by this frame's text sizes and game-view
   // size (the text layout set is empty without a renderer, so the UI layout
   // is named too), and every floating text's place reaches this frame's picture.
@@ -74,22 +77,22 @@ void CorePlugin::build(engine::App& app) {
                                           .after(engine::EngineSet::UiLayout)
                                           .after(engine::EngineSet::TextLayout)
                                           .before(engine::EngineSet::TransformPropagate)
-                                          .run_if(engine::in_state(GameState::InGame)));
+                                          .in_set(InGameSet{}));
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
-                                      .run_if(engine::in_state(GameState::InGame)));
+                                      .in_set(InGameSet{}));
   // Effect records follow this frame's animator phases; the two effect
   // systems have no order between them.
   app.add_systems(engine::Update, engine::group(engine::system<&effects::despawn_finished_effects>(),
                                                 engine::system<&effects::update_effect_instances>())
                                       .after(animation::AnimationSet{})
-                                      .run_if(engine::in_state(GameState::InGame)));
+                                      .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
-                  engine::system<&effects::upload_effect_buffer>().run_if(engine::in_state(GameState::InGame)));
+                  engine::system<&effects::upload_effect_buffer>().in_set(InGameSet{}));
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
   app.add_observer<network::events::ShowFloatingText>(floating_text::on_floating_text);
   app.add_systems(engine::Update,
-                  engine::system<&missiles::fly_missiles>().run_if(engine::in_state(GameState::InGame)));
+                  engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
   // Effects and missiles share the records: both removals give a slot back.
   app.add_observer<network::events::ShowEffect>(effects::on_show_effect);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);

@@ -8,6 +8,10 @@
 
 namespace core {
 
+/// The core's systems that run only in the game; the plugin gates the set
+/// with `in_state(GameState::InGame)` in every schedule it uses.
+struct InGameSet {};
+
 /// Registers the ping, the spell book and cooldowns, the status flags, the
 /// sheet-eviction bookkeeping, the asset loading at start, sprite animation,
 /// sheet eviction, the effect records and materials, the screen messages,

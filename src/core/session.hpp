@@ -6,9 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include <fmt/format.h>
+
+#include <engine/util/enum_format.hpp>
 
 namespace engine {
 class World;
@@ -17,15 +18,6 @@ class World;
 namespace core::session {
 
 enum class SessionEndReason : std::uint8_t { Logout, Disconnected, Died };
-
-constexpr std::string_view name(SessionEndReason r) {
-  switch (r) {
-    case SessionEndReason::Logout: return "Logout";
-    case SessionEndReason::Disconnected: return "Disconnected";
-    case SessionEndReason::Died: return "Died";
-  }
-  return "Unknown";
-}
 
 /// Triggered to end the running game session.
 struct EndGameSession {
@@ -51,10 +43,6 @@ void cleanup_session(engine::World& world);
 
 }  // namespace core::session
 
+/// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::session::SessionEndReason> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::session::SessionEndReason r, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(core::session::name(r), ctx);
-  }
-};
+struct fmt::formatter<core::session::SessionEndReason> : engine::EnumNameFormatter<core::session::SessionEndReason> {};

@@ -6,15 +6,6 @@
 
 namespace core::spells {
 
-std::string_view group_name(SpellGroup group) {
-  switch (group) {
-    case SpellGroup::Attack: return "Attack";
-    case SpellGroup::Healing: return "Healing";
-    case SpellGroup::Support: return "Support";
-  }
-  return "Unknown";
-}
-
 namespace {
 
 // Whole seconds and the nanoseconds beyond them are converted apart, so the

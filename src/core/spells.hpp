@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <engine/ecs/observer.hpp>
+#include <engine/util/enum_format.hpp>
 
 #include "agent/components.hpp"
 #include "map/position.hpp"
@@ -75,8 +76,6 @@ struct SpellInfo {
   friend bool operator==(const SpellInfo&, const SpellInfo&) = default;
 };
 
-std::string_view group_name(SpellGroup group);
-
 /// A running cooldown: when it started and how long it lasts, both on the
 /// real-time clock (time since the program started).
 struct Cooldown {
@@ -128,12 +127,7 @@ void on_spell_list(engine::World& world, engine::On<network::events::SpellListRe
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::spells::SpellGroup> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::spells::SpellGroup v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", core::spells::group_name(v));
-  }
-};
+struct fmt::formatter<core::spells::SpellGroup> : engine::EnumNameFormatter<core::spells::SpellGroup> {};
 
 /// Debug form, as `debug_form`.
 template <>

@@ -4,32 +4,21 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include <fmt/format.h>
+
+#include <engine/util/strong_id.hpp>
 
 namespace core::sprite {
 
 /// A creature appearance id.
-struct OutfitId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(OutfitId, OutfitId) = default;
-  friend constexpr auto operator<=>(OutfitId, OutfitId) = default;
-};
+struct OutfitId : engine::StrongId<OutfitId, std::uint16_t> {};
 
 /// A visual effect id.
-struct EffectId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(EffectId, EffectId) = default;
-  friend constexpr auto operator<=>(EffectId, EffectId) = default;
-};
+struct EffectId : engine::StrongId<EffectId, std::uint16_t> {};
 
 /// A missile id.
-struct MissileId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(MissileId, MissileId) = default;
-  friend constexpr auto operator<=>(MissileId, MissileId) = default;
-};
+struct MissileId : engine::StrongId<MissileId, std::uint16_t> {};
 
 /// The colours of an outfit's four parts, as palette indices.
 struct OutfitColors {
@@ -41,46 +30,6 @@ struct OutfitColors {
 };
 
 }  // namespace core::sprite
-
-template <>
-struct std::hash<core::sprite::OutfitId> {
-  std::size_t operator()(core::sprite::OutfitId id) const noexcept { return id.value; }
-};
-template <>
-struct std::hash<core::sprite::EffectId> {
-  std::size_t operator()(core::sprite::EffectId id) const noexcept { return id.value; }
-};
-template <>
-struct std::hash<core::sprite::MissileId> {
-  std::size_t operator()(core::sprite::MissileId id) const noexcept { return id.value; }
-};
-
-/// Debug form: "OutfitId(3)".
-template <>
-struct fmt::formatter<core::sprite::OutfitId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::OutfitId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "OutfitId({})", id.value);
-  }
-};
-
-/// Debug form: "EffectId(3)".
-template <>
-struct fmt::formatter<core::sprite::EffectId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::EffectId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "EffectId({})", id.value);
-  }
-};
-
-/// Debug form: "MissileId(3)".
-template <>
-struct fmt::formatter<core::sprite::MissileId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::sprite::MissileId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "MissileId({})", id.value);
-  }
-};
 
 /// Debug form: "OutfitColors { head: 1, body: 2, legs: 3, feet: 4 }".
 template <>

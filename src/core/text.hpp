@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <engine/util/enum_format.hpp>
+
 namespace core::text {
 
 /// The type of a chat line.
@@ -41,9 +43,6 @@ struct SayTarget {
   friend bool operator==(const SayTarget&, const SayTarget&) = default;
 };
 
-std::string_view chat_type_name(ChatMessageType type);
-std::string_view text_type_name(TextMessageType type);
-
 /// Debug form: "Local", "Channel(5)" or "Player(\"name\")".
 std::string debug_form(const SayTarget& target);
 
@@ -51,21 +50,11 @@ std::string debug_form(const SayTarget& target);
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::text::ChatMessageType> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::text::ChatMessageType v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", core::text::chat_type_name(v));
-  }
-};
+struct fmt::formatter<core::text::ChatMessageType> : engine::EnumNameFormatter<core::text::ChatMessageType> {};
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::text::TextMessageType> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(core::text::TextMessageType v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", core::text::text_type_name(v));
-  }
-};
+struct fmt::formatter<core::text::TextMessageType> : engine::EnumNameFormatter<core::text::TextMessageType> {};
 
 /// Debug form, as `debug_form`.
 template <>

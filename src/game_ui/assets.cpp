@@ -1,10 +1,36 @@
 #include "game_ui/assets.hpp"
 
+#include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include <engine/assets/server.hpp>
 
+#include "logging.hpp"
+
 namespace game_ui::assets {
+
+namespace {
+
+// The UI fonts are not drawn by the asset generator: the build copies them
+// from Debian's font package into the asset folder. Without them the whole
+// interface draws no text, so a missing one is named with its cure.
+void report_missing_fonts(const engine::assets::AssetServer& server) {
+  constexpr std::pair<std::string_view, std::string_view> fonts[] = {
+      {"fonts/ui-bold.ttf", "DejaVu Sans Bold"},
+      {"fonts/ui-regular.ttf", "DejaVu Sans"},
+  };
+  for (const auto& [path, face] : fonts) {
+    std::error_code err;
+    if (std::filesystem::is_regular_file(server.root() / path, err)) continue;
+    logging::logger("game_ui::assets")
+        ->error("UI font {} is missing, so its texts are not drawn: it is {} from the Debian package "
+                "fonts-dejavu-core; install that package and build again (the build copies the font in)",
+                (server.root() / path).string(), face);
+  }
+}
+
+}  // namespace
 
 void setup_game_ui_assets(engine::World& world) {
   auto& server = world.res_mut<engine::assets::AssetServer>().bypass();
@@ -33,6 +59,7 @@ void setup_game_ui_assets(engine::World& world) {
   ui.background_light = image("ui/background_light.png");
   ui.bar_overlay = image("ui/bar_overlay.png");
   ui.title_background = image("ui/title_background.png");
+  report_missing_fonts(server);
   world.commands().insert_resource(std::move(ui));
 }
 

@@ -5,7 +5,6 @@
 #include <engine/ui/pointer.hpp>
 
 #include "game_ui/button.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/settings/plugin.hpp"
 #include "game_ui/skills/plugin.hpp"
@@ -26,8 +25,8 @@ template <class Event>
 Entity spawn_button(engine::Commands& commands, const char* label, const assets::ImageHandle& icon,
                     const assets::GameUiAssets& ui) {
   const Entity button = button::spawn_panel_button(commands, label, icon, ui, std::nullopt);
-  observe_later<engine::ui::Pointer<engine::ui::Click>>(
-      commands, button, [](engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Click>>& click) {
+  commands.observe<engine::ui::Pointer<engine::ui::Click>>(
+      button, [](engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Click>>& click) {
         click.stop_propagation();
         world.commands().trigger(Event{});
       });

@@ -11,8 +11,8 @@
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::context_menu {
@@ -24,13 +24,10 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 // Directly below the modal dialogs, whose z-order starts at 101.
 constexpr std::int32_t kClickAwayZ = 99;
 constexpr Color kDisabledText{0.45f, 0.45f, 0.45f, 1};
 constexpr Color kRowHighlight{0.25f, 0.32f, 0.45f, 1};
-
-Length px(float v) { return Length::px(v); }
 
 void spawn_separator(engine::Commands& commands, Entity panel) {
   Node line;
@@ -59,13 +56,13 @@ void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entit
   commands.add_child(panel, row);
   if (!entry.enabled) return;
 
-  observe_later<Pointer<Over>>(commands, row, [row](World& world, On<Pointer<Over>>&) {
+  commands.observe<Pointer<Over>>(row, [row](World& world, On<Pointer<Over>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{kRowHighlight});
   });
-  observe_later<Pointer<Out>>(commands, row, [row](World& world, On<Pointer<Out>>&) {
+  commands.observe<Pointer<Out>>(row, [row](World& world, On<Pointer<Out>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{Color::transparent()});
   });
-  observe_later<Pointer<Click>>(commands, row, [root, value](World& world, On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(row, [root, value](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     if (on->button != PointerButton::Primary) return;
     // Queued before the despawn, so the pick's observers still see the menu.
@@ -82,8 +79,8 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   layer.style.width = Length::percent(100);
   layer.style.height = Length::percent(100);
   const Entity root = commands.spawn(std::move(layer), ContextMenuRoot{}, engine::StateScoped{core::GameState::InGame},
-                                     UiRenderLayer{kUiCameraLayer}, GlobalZIndex{kClickAwayZ});
-  observe_later<Pointer<Click>>(commands, root, [root](World& world, On<Pointer<Click>>& on) {
+                                     UiRenderLayer{camera::kUiLayer}, GlobalZIndex{kClickAwayZ});
+  commands.observe<Pointer<Click>>(root, [root](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().despawn(root);
   });
@@ -99,7 +96,7 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   const Entity panel = commands.spawn(std::move(box), ContextMenuPanel{}, style::raised_bevel(),
                                       UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
   // Clicks on the padding, on separators and on grey rows stay in the menu.
-  observe_later<Pointer<Click>>(commands, panel, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<Click>>(panel, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
   commands.add_child(root, panel);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {

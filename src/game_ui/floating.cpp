@@ -7,9 +7,9 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/modal.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::floating {
@@ -21,11 +21,8 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 // Above docked and dragged windows, below context menus (99) and modal dialogs (101 on).
 constexpr std::int32_t kFloatingZ = 90;
-
-Length px(float v) { return Length::px(v); }
 
 // Adds `delta` to a pixel offset; any other kind of length is left alone.
 void shift(Length& offset, float delta) {
@@ -43,12 +40,11 @@ Entity spawn_close_button(engine::Commands& commands, const assets::GameUiAssets
   fill.style.height = Length::percent(100);
   commands.add_child(button, commands.spawn(std::move(fill), UiImage{.image = ui.window_icons.close}));
 
-  observe_later<Pointer<Click>>(commands, button, [frame](World& world, On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(button, [frame](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().trigger(FloatingDialogClosed{frame});
   });
-  observe_later<Pointer<DragStart>>(commands, button,
-                                    [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<DragStart>>(button, [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
   return button;
 }
 
@@ -64,9 +60,9 @@ SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands, const as
   layout.flex_direction = FlexDirection::Column;
   const modal::Frame frame = modal::spawn_frame(commands, ui, std::move(title), std::move(layout));
   commands.insert(frame.frame, FloatingDialogRoot{}, engine::StateScoped{core::GameState::InGame},
-                  GlobalZIndex{kFloatingZ}, UiRenderLayer{kUiCameraLayer});
+                  GlobalZIndex{kFloatingZ}, UiRenderLayer{camera::kUiLayer});
 
-  observe_later<Pointer<Drag>>(commands, frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
+  commands.observe<Pointer<Drag>>(frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
     on.stop_propagation();
     auto node = world.get_mut<Node>(dialog);
     if (!node) return;

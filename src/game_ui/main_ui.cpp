@@ -22,7 +22,6 @@
 #include "game_ui/cooldown.hpp"
 #include "game_ui/game_overlay.hpp"
 #include "game_ui/leftpanel.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/readouts.hpp"
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/settings/state.hpp"
@@ -405,9 +404,9 @@ Entity spawn_chat_handle(engine::Commands& commands, const assets::GameUiAssets&
   handle_node.style.border.bottom = px(1);
   const Entity handle = commands.spawn(std::move(handle_node), style::raised_bevel(), ZIndex{kHandleZ});
   commands.add_child(handle, commands.spawn(full(), tiled(ui.background_light)));
-  observe_later<engine::ui::Pointer<engine::ui::Over>>(commands, handle, game_overlay::on_handle_over);
-  observe_later<engine::ui::Pointer<engine::ui::Out>>(commands, handle, game_overlay::on_handle_out);
-  observe_later<engine::ui::Pointer<engine::ui::Drag>>(commands, handle, game_overlay::on_handle_drag);
+  commands.observe<engine::ui::Pointer<engine::ui::Over>>(handle, game_overlay::on_handle_over);
+  commands.observe<engine::ui::Pointer<engine::ui::Out>>(handle, game_overlay::on_handle_out);
+  commands.observe<engine::ui::Pointer<engine::ui::Drag>>(handle, game_overlay::on_handle_drag);
   return handle;
 }
 

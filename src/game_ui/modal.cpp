@@ -12,9 +12,9 @@
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/button.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 
 namespace game_ui::modal {
@@ -25,11 +25,7 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 constexpr std::int32_t kModalBaseZ = 100;
-
-Length pct(float v) { return Length::percent(v); }
-Length px(float v) { return Length::px(v); }
 
 UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = ImageMode::Tile}; }
 
@@ -113,7 +109,7 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   cover.style.height = pct(100);
   cover.style.justify_content = JustifyContent::Center;
   cover.style.align_items = AlignItems::Center;
-  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{kUiCameraLayer},
+  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{camera::kUiLayer},
                                      GlobalZIndex{modal_z(n)});
   // Dialogs of the game go with the game; those opened before it (sign-in,
   // character list) belong to their owners and outlive any later game.
@@ -141,11 +137,11 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   for (auto& [response, label] : buttons) {
     const Entity button = button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
                                                      button::ButtonSize{.min_width = 64, .height = 22});
-    observe_later<Pointer<Click>>(commands, button,
-                                  [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
-                                    on.stop_propagation();
-                                    trigger_response(world, response, root);
-                                  });
+    commands.observe<Pointer<Click>>(
+        button, [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
+          on.stop_propagation();
+          trigger_response(world, response, root);
+        });
     commands.add_child(button_row, button);
   }
   return {root, frame.content};

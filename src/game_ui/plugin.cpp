@@ -4,7 +4,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/ui/plugin.hpp>
 
 #include "core/game_state.hpp"

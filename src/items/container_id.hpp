@@ -4,31 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
-#include <fmt/format.h>
+#include <engine/util/strong_id.hpp>
 
 namespace items::container {
 
 /// Id of an open container.
-struct ContainerId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(ContainerId, ContainerId) = default;
-  friend constexpr auto operator<=>(ContainerId, ContainerId) = default;
-};
+struct ContainerId : engine::StrongId<ContainerId, std::uint16_t> {};
 
 }  // namespace items::container
-
-template <>
-struct std::hash<items::container::ContainerId> {
-  std::size_t operator()(items::container::ContainerId id) const noexcept { return id.value; }
-};
-
-/// Debug form: "ContainerId(3)".
-template <>
-struct fmt::formatter<items::container::ContainerId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(items::container::ContainerId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "ContainerId({})", id.value);
-  }
-};

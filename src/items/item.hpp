@@ -11,14 +11,12 @@
 
 #include <fmt/format.h>
 
+#include <engine/util/strong_id.hpp>
+
 namespace items::item {
 
 /// An item type id, as on the wire and in the item configuration file.
-struct ItemId {
-  std::uint16_t value = 0;
-  friend constexpr bool operator==(ItemId, ItemId) = default;
-  friend constexpr auto operator<=>(ItemId, ItemId) = default;
-};
+struct ItemId : engine::StrongId<ItemId, std::uint16_t> {};
 
 /// The 20 item properties; the numbers are fixed.
 enum class ItemFlag : std::uint8_t {
@@ -90,20 +88,6 @@ struct Item {
 };
 
 }  // namespace items::item
-
-template <>
-struct std::hash<items::item::ItemId> {
-  std::size_t operator()(items::item::ItemId id) const noexcept { return id.value; }
-};
-
-/// Debug form: "ItemId(5)".
-template <>
-struct fmt::formatter<items::item::ItemId> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(items::item::ItemId id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "ItemId({})", id.value);
-  }
-};
 
 /// Debug form: the slot's name.
 template <>

@@ -62,7 +62,10 @@ std::expected<Der, std::string> decode_base64(std::string_view text) {
       acc = 0;
     }
   }
-  out.resize(out.size() - padding);
+  // Every quantum added three bytes, so the padding is within them; erasing
+  // (rather than resizing) also keeps GCC from warning of a growth that
+  // cannot happen.
+  out.erase(out.end() - static_cast<std::ptrdiff_t>(padding), out.end());
   return out;
 }
 

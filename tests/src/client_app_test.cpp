@@ -59,11 +59,8 @@ TEST(ClientApp, TheMapsFloorsExistFromTheFirstFrame) {
 
 TEST(ClientApp, LoadsTheAssetConfigurationsIntoTheLoginScreen) {
   client_tests::HeadlessClient client;
-  for (int frame = 0; frame < 2000 && engine::current_state<GameState>(client.world()) == GameState::LoadingAssets;
-       ++frame) {
-    client.t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_TRUE(engine::testing::step_until(
+      client.t, [&] { return engine::current_state<GameState>(client.world()) != GameState::LoadingAssets; }));
   EXPECT_EQ(engine::current_state<GameState>(client.world()), GameState::LoginScreen);
   EXPECT_FALSE(client.world().has_resource<core::assets::GameAssetsLoaded>());
   const auto log = test_files::read_file(client.log_folder / "client.log");

@@ -41,10 +41,35 @@ TEST(ClientConfig, ParsesTheThreeKeysAndFillsTheRest) {
   }
 }
 
+// Nine levels of nine aliases each: a few hundred bytes standing for 9^10
+// scalars, which a walk that expands aliases would take hours to visit.
+std::string alias_bomb() {
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x]\n";
+  for (int level = 1; level <= 9; ++level) {
+    text += fmt::format("a{}: &a{} [", level, level);
+    for (int i = 0; i < 9; ++i) text += fmt::format("{}*a{}", i ? ", " : "", level - 1);
+    text += "]\n";
+  }
+  return text;
+}
+
+// A valid one-key text padded with a comment to exactly `size` bytes.
+std::string padded_to(std::size_t size) {
+  std::string text = "site_url: https://s.test\n#";
+  text.resize(size, 'x');
+  return text;
+}
+
+TEST(ClientConfig, TakesATextOfExactlyTheSizeLimit) {
+  auto parsed = config::parse(padded_to(config::kMaxBytes));
+  ASSERT_TRUE(parsed) << parsed.error().message();
+  EXPECT_EQ(parsed->site_url, "https://s.test");
+}
+
 TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     ParseErrorKind kind;
   };
   const Case cases[] = {
@@ -60,6 +85,16 @@ TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
       {"not YAML", "site_url: [unclosed\n", ParseErrorKind::Syntax},
       {"list as text", "server_address: [a, b]\n", ParseErrorKind::NotText},
       {"null address", "server_address: ~\n", ParseErrorKind::NotText},
+      {"one byte over the limit", padded_to(config::kMaxBytes + 1), ParseErrorKind::TooLarge},
+      {"anchored value", "site_url: &s https://a.test\n", ParseErrorKind::AnchorOrAlias},
+      {"alias of a value", "site_url: &s https://a.test\nserver_address: *s\n", ParseErrorKind::AnchorOrAlias},
+      {"anchored mapping", "extra_ca: &m {a: 1}\n", ParseErrorKind::AnchorOrAlias},
+      {"merge key", "x: &b {a: 1}\ny: {<<: *b}\n", ParseErrorKind::AnchorOrAlias},
+      {"alias bomb", alias_bomb(), ParseErrorKind::AnchorOrAlias},
+      // Texts on which the YAML reader would loop for ever.
+      {"lone comma", ",", ParseErrorKind::Syntax},
+      {"comma before a flow end", ", x]\n", ParseErrorKind::Syntax},
+      {"comma after a flow list", "[a],\n", ParseErrorKind::Syntax},
   };
   for (const auto& c : cases) {
     auto parsed = config::parse(c.text);
@@ -72,6 +107,9 @@ TEST(ClientConfig, ErrorMessagesNameTheKeyAndItsPlace) {
   EXPECT_EQ(config::parse("site_url: a\nport: 1\n").error().message(), "unknown key port at line 2, column 1");
   EXPECT_EQ(config::parse("a: 1\na: 2\n").error().message(), "repeated key a at line 2, column 1");
   EXPECT_THAT(config::parse("a: [\n").error().message(), testing::HasSubstr("line"));
+  EXPECT_EQ(config::parse("site_url: https://a\nserver_address: &s b\n").error().message(),
+            "anchors and aliases are not allowed (line 2, column 17)");
+  EXPECT_EQ(config::parse(padded_to(config::kMaxBytes + 1)).error().message(), "the file is larger than 65536 bytes");
 }
 
 // Collects the configuration module's log lines for one test.
@@ -141,6 +179,16 @@ TEST_F(ReadFrom, BrokenChosenFileGivesDefaultsEvenWithAGoodOneLater) {
   EXPECT_THAT(captured.lines(),
               testing::ElementsAre("error failed to parse " + beside.string() + ": unknown key port at line 2, column 1",
                                    "info no usable client_conf.yaml, using built-in defaults (" + defaults + ")"));
+}
+
+TEST_F(ReadFrom, OversizedChosenFileGivesDefaultsEvenWithAGoodOneLater) {
+  test_files::write_file(beside, padded_to(config::kMaxBytes + 1));
+  test_files::write_file(working, "site_url: https://working.test\n");
+
+  EXPECT_EQ(read(), ClientConfig{});
+  EXPECT_THAT(captured.lines(),
+              testing::ElementsAre("error failed to parse " + beside.string() + ": the file is larger than 65536 bytes",
+                                   testing::StartsWith("info no usable client_conf.yaml")));
 }
 
 TEST_F(ReadFrom, NothingReadableGivesDefaults) {

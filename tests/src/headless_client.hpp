@@ -12,6 +12,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "client_app.hpp"
 #include "config.hpp"
@@ -29,13 +30,11 @@ inline void aim_at_no_site(engine::World& world) {
   world.insert_resource(std::move(settings));
 }
 
-/// Steps frames until the running version check has been collected (at most
-/// about five seconds).
+/// Steps frames until the running version check has been collected.
 inline void finish_version_check(engine::testing::TestApp& t) {
-  for (int i = 0; i < 2500 && t.world().has_resource<network::version::VersionCheckTask>(); ++i) {
-    t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(engine::testing::step_until(
+      t, [&] { return !t.world().has_resource<network::version::VersionCheckTask>(); }))
+      << "the version check never ended";
 }
 
 struct HeadlessClient {

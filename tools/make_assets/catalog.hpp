@@ -29,6 +29,11 @@ inline constexpr std::uint16_t wall_vertical = 121;
 inline constexpr std::uint16_t wall_corner = 122;
 /// A 64 x 64 lying object covering its tile and the three up and to the left.
 inline constexpr std::uint16_t tree = 130;
+/// A 64 x 64 lying object whose picture fills only the cell's lower half: it
+/// covers its tile and the one to the left.
+inline constexpr std::uint16_t fallen_log = 131;
+/// Walkable, movable, raises what lies on it by 8 px.
+inline constexpr std::uint16_t crate = 132;
 // Stackables: the count picks one of eight pile pictures.
 inline constexpr std::uint16_t gold_coin = 3031;
 inline constexpr std::uint16_t arrow = 140;

@@ -68,6 +68,13 @@ constexpr std::array wall_corner_shape{
 constexpr std::array tree_shape{rect(Accent, 44, 38, 8, 24), rect(Dark, 44, 60, 10, 2),
                                 ellipse(Main, 24, 6, 40, 40),  ellipse(Dark, 34, 30, 26, 14),
                                 ellipse(Light, 30, 10, 18, 14), ellipse(Light, 48, 20, 10, 8)};
+// 64 x 64, drawn in the lower half only (its box), from the left tile to its own.
+constexpr std::array fallen_log_shape{rect(Main, 4, 42, 56, 14), ellipse(Light, 54, 41, 8, 16),
+                                      ellipse(Dark, 56, 45, 4, 8), rect(Dark, 4, 53, 52, 3),
+                                      rect(Dark, 20, 46, 10, 1), rect(Dark, 36, 48, 12, 1)};
+constexpr std::array crate_shape{rect(Main, 5, 5, 22, 22), rect(Dark, 5, 5, 22, 2), rect(Dark, 5, 25, 22, 2),
+                                 rect(Dark, 5, 5, 2, 22),  rect(Dark, 25, 5, 2, 22), line(Dark, 7, 7, 24, 24, 2),
+                                 rect(Light, 8, 8, 16, 1)};
 // Pile members: small pictures drawn several times (see pile_spots).
 constexpr std::array coin_shape{ellipse(Main, 0, 0, 8, 6), ellipse(Light, 2, 1, 4, 3)};
 constexpr std::array arrow_shape{line(Accent, 0, 11, 10, 1, 1), tri(Main, 7, 0, 12, 0, 12, 5),
@@ -183,6 +190,8 @@ struct ItemArt {
   bool large = false;    ///< drawn on the 64-pixel sheet
   bool outline = true;   ///< grounds fill their cell and need none
   std::optional<Animation> animation{};
+  /// The part of a large cell that holds the picture; the whole cell if none.
+  std::optional<std::array<std::uint32_t, 4>> box{};
 };
 
 constexpr Flags ground{.is_ground = true, .can_move = false};
@@ -225,6 +234,10 @@ const std::vector<ItemArt>& item_table() {
       {ids::wall_corner, "stone wall", wall, {}, 86, {}, {}, wall_corner_shape, stone_grey},
       {ids::tree, "tree", Flags{.can_walk = false, .can_move = false, .lying_object = true}, {}, 12, {}, {},
        tree_shape, {50, 120, 40}, {110, 75, 40}, Variety::Single, true},
+      {ids::fallen_log, "fallen log", Flags{.can_walk = false, .can_move = false, .lying_object = true}, {}, 121,
+       {}, {}, fallen_log_shape, {120, 80, 45}, {}, Variety::Single, true, true, {},
+       std::array<std::uint32_t, 4>{0, 32, 64, 32}},
+      {ids::crate, "crate", Flags{}, {}, {}, {}, 8, crate_shape, {170, 120, 60}},
       {ids::gold_coin, "gold coin", stackable, {}, {}, {}, {}, coin_shape, gold, {}, Variety::Pile},
       {ids::arrow, "arrow", stackable, {}, {}, {}, {}, arrow_shape, {200, 200, 210}, {130, 90, 50}, Variety::Pile},
       {ids::flask, "flask", Flags{.can_take = true, .liquid_container = true}, {}, {}, {}, {}, flask_shape,
@@ -355,10 +368,10 @@ std::vector<SpriteDescription> item_sprites(SheetBuilder& small, SheetBuilder& l
     auto sprite = make_sprite(sheet, art.id, pattern_of(art.variety), art.animation,
                               [&art](const Frame& frame) { return draw_item(art, frame); });
     if (art.large) {
-      // The whole cell is the picture, so a large lying object is cut into
-      // all four of its 32 x 32 quarters.
+      // The box is the part of the cell a large lying object is cut from:
+      // all four 32 x 32 quarters unless the picture fills less.
       const auto size = static_cast<std::uint32_t>(sheet.cell_size());
-      sprite.boxes.push_back({0, 0, size, size});
+      sprite.boxes.push_back(art.box.value_or(std::array<std::uint32_t, 4>{0, 0, size, size}));
     }
     sprites.push_back(std::move(sprite));
   }

@@ -19,7 +19,6 @@
 #include "core/session.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/login/state.hpp"
-#include "game_ui/observe.hpp"
 #include "game_ui/style.hpp"
 #include "network/login_systems.hpp"
 
@@ -37,9 +36,6 @@ constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
 constexpr Color kListBackground{0.098f, 0.102f, 0.106f, 1};
 constexpr Color kSunkenDark{0.145098f, 0.145098f, 0.145098f, 1};
 constexpr Color kSunkenLight{0.4588235f, 0.4588235f, 0.4588235f, 1};
-
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
 
 const std::vector<CharacterSummary>& characters(const World& world) {
   static const std::vector<CharacterSummary> kNone;
@@ -88,7 +84,7 @@ Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Ent
                                                     .color = style::kLabelGrey});
   commands.add_child(row, text);
   // Clicks on the text bubble up to the row.
-  observe_later<Pointer<Click>>(commands, row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
+  commands.observe<Pointer<Click>>(row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
     if (on->button != PointerButton::Primary) return;
     click_row(world, root, index);
   });

@@ -19,9 +19,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 constexpr Color kTypedText{0.95f, 0.95f, 0.95f, 1};
 constexpr Color kFieldBackground{0.098f, 0.102f, 0.106f, 1};
 constexpr Color kFieldDarkEdge{0.145098f, 0.145098f, 0.145098f, 1};

@@ -11,6 +11,8 @@
 
 #include <fmt/format.h>
 
+#include <engine/util/enum_format.hpp>
+
 #include "core/game_state.hpp"
 
 namespace game_ui::login {
@@ -28,17 +30,6 @@ enum class LoginPhase : std::uint8_t {
   /// The update-required dialog is shown.
   UpdateRequired,
 };
-
-constexpr std::string_view name(LoginPhase phase) {
-  switch (phase) {
-    case LoginPhase::EnterGame: return "EnterGame";
-    case LoginPhase::LoadingCharacters: return "LoadingCharacters";
-    case LoginPhase::CharacterList: return "CharacterList";
-    case LoginPhase::EnteringGame: return "EnteringGame";
-    case LoginPhase::UpdateRequired: return "UpdateRequired";
-  }
-  return "Unknown";
-}
 
 /// The phase to show once `LoginScreen` is entered; inserted at the end of a
 /// game session, removed when the character list opens or `LoginScreen` is
@@ -84,10 +75,6 @@ struct PendingLoginError {
 
 }  // namespace game_ui::login
 
+/// Debug form: the value's name.
 template <>
-struct fmt::formatter<game_ui::login::LoginPhase> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(game_ui::login::LoginPhase phase, Ctx& ctx) const {
-    return fmt::formatter<std::string_view>::format(game_ui::login::name(phase), ctx);
-  }
-};
+struct fmt::formatter<game_ui::login::LoginPhase> : engine::EnumNameFormatter<game_ui::login::LoginPhase> {};

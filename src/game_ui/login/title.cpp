@@ -7,7 +7,7 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/time/time.hpp>
@@ -16,6 +16,7 @@
 #include <engine/ui/text.hpp>
 #include <text_outline/component.hpp>
 
+#include "camera.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/login/state.hpp"
@@ -28,7 +29,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr std::uint32_t kUiCameraLayer = 1;
 constexpr Color kGold{0.91f, 0.78f, 0.38f, 1};
 constexpr std::size_t kDots = 10;
 // The plate is 52 pixels wide; the dots' centres lie on a circle of radius
@@ -36,9 +36,6 @@ constexpr std::size_t kDots = 10;
 constexpr float kPlateSize = 52;
 constexpr float kRingRadius = 15;
 constexpr float kRingOrigin = kPlateSize / 2 - kDotSize / 2;
-
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
 
 // The largest radius there is: the draw list limits it to half the shorter
 // side, so every corner is a full quarter circle at any size.
@@ -98,7 +95,7 @@ void spawn_backdrop(World& world) {
   const Entity backdrop =
       commands.spawn(std::move(node), LoginBackdrop{}, engine::StateScoped{TitleScreen::Shown},
                      UiImage{.image = ui->title_background, .mode = ImageMode::Stretch, .tint = Color::white()},
-                     UiRenderLayer{kUiCameraLayer});
+                     UiRenderLayer{camera::kUiLayer});
 
   Node title_node;
   title_node.style.margin.top = px(40);

@@ -24,9 +24,6 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Length px(float v) { return Length::px(v); }
-constexpr Length pct(float v) { return Length::percent(v); }
-
 template <class Event>
 Entity spawn_window_button(World& world, const engine::assets::Handle<engine::assets::Image>& icon,
                            Event event) {

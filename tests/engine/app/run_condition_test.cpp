@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -195,6 +196,57 @@ TEST(RunConditions, GroupConditionDecidesOnceForAllMembers) {
   EXPECT_THAT(t.take_log(), ElementsAre("checked", "second"));
   t.step();
   EXPECT_THAT(t.take_log(), ElementsAre("checked"));
+}
+
+enum class Gate { Outer, Inner };
+
+struct SetGateCase {
+  std::string label;
+  bool outer;
+  bool inner;
+  bool own;
+  bool runs;
+};
+void PrintTo(const SetGateCase& c, std::ostream* os) { *os << c.label; }
+
+class SetConditions : public ::testing::TestWithParam<SetGateCase> {};
+
+TEST_P(SetConditions, EveryEnclosingSetAndTheSystemItselfMustHold) {
+  const auto& c = GetParam();
+  TestApp t;
+  // Inner sits inside a group that is in Outer, so the system is in both.
+  t.app().add_systems(
+      Update,
+      group(engine::SystemConfigs(log_system("ran")).in_set(Gate::Inner).run_if(log_condition("own", c.own)))
+          .in_set(Gate::Outer));
+  t.app().configure_sets(Update, engine::SetConfig(Gate::Outer).run_if(log_condition("outer", c.outer)));
+  t.app().configure_sets(Update, engine::SetConfig(Gate::Inner).run_if(log_condition("inner", c.inner)));
+  t.step();
+  const auto log = t.take_log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ran"), c.runs ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetConditions,
+                         ::testing::Values(SetGateCase{"all_hold", true, true, true, true},
+                                           SetGateCase{"outer_set_fails", false, true, true, false},
+                                           SetGateCase{"inner_set_fails", true, false, true, false},
+                                           SetGateCase{"own_condition_fails", true, true, false, false}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST(SetConditions, DecideOncePerRunForEveryMemberAndOnlyInTheirSchedule) {
+  TestApp t;
+  t.app().init_state(Mode::Play);
+  // Added before the set is configured, in two schedules; only Update's set
+  // is gated, and its condition is evaluated once for both members.
+  t.app().add_systems(Update, chain([](World& w) { engine::set_next_state(w, Mode::Menu); }, log_system("second"))
+                                  .in_set(Gate::Outer));
+  t.app().add_systems(engine::PostUpdate, engine::SystemConfigs(log_system("post")).in_set(Gate::Outer));
+  t.app().configure_sets(Update, engine::SetConfig(Gate::Outer).run_if(engine::and_(
+                                     log_condition("checked", true), engine::in_state(Mode::Play))));
+  t.step();
+  EXPECT_THAT(t.take_log(), ElementsAre("checked", "second", "post"));
+  t.step();
+  EXPECT_THAT(t.take_log(), ElementsAre("checked", "post"));
 }
 
 std::vector<int> frames_where_it_ran(TestApp& t, int frames) {

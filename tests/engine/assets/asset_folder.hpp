@@ -22,6 +22,7 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/log.hpp>
+#include <engine/testing/wait.hpp>
 
 namespace asset_tests {
 
@@ -81,17 +82,16 @@ struct AssetFolder {
   void put(std::string_view path, std::string_view bytes) const { write_bytes(root / path, bytes); }
 };
 
-/// Polls once per millisecond until `done` holds, for at most two seconds of
-/// sleeps; every report is kept so tests can count what was announced.
+/// Polls `server` until `done` holds (failing the test at the time-out);
+/// every report is kept so tests can count what was announced.
 inline std::vector<engine::assets::PollReport> poll_until(engine::assets::AssetServer& server,
                                                           const std::function<bool()>& done) {
   std::vector<engine::assets::PollReport> reports;
-  for (int i = 0; i < 2000; ++i) {
+  const bool finished = engine::testing::wait_until([&] {
     reports.push_back(server.poll());
-    if (done()) return reports;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ADD_FAILURE() << "the awaited load did not finish";
+    return done();
+  });
+  if (!finished) ADD_FAILURE() << "the awaited load did not finish";
   return reports;
 }
 

@@ -9,6 +9,7 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "asset_folder.hpp"
 
@@ -19,16 +20,11 @@ using asset_tests::AssetFolder;
 using asset_tests::solid_png;
 using engine::testing::TestApp;
 
-// Steps frames until `done` holds, sleeping a little between frames so the
-// background loads can finish; gives up after about two seconds.
+// Runs at least one frame, then frames until `done` holds.
 template <class F>
 bool step_until(TestApp& t, F done) {
-  for (int i = 0; i < 1000; ++i) {
-    t.step();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
+  t.step();
+  return engine::testing::step_until(t, done);
 }
 
 TEST(AssetPlugin, LoadsAndFreesAreAnnouncedToSystems) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <latch>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,28 +138,34 @@ TEST(AssetServer, PollNeverWaitsForALoad) {
   AssetServer server(folder.root);
 
   // Occupy every I/O worker so that the load cannot even start.
+  // The latches are shared with the jobs, which may still be waking when the
+  // test ends; the guard opens the gate exactly once, also on an early exit.
   auto& pool = engine::IoTaskPool::get();
-  std::latch release(1);
-  std::latch busy(static_cast<std::ptrdiff_t>(pool.thread_count()));
+  auto release = std::make_shared<std::latch>(1);
+  auto busy = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(pool.thread_count()));
   for (std::size_t i = 0; i < pool.thread_count(); ++i) {
-    pool.spawn([&] {
-          busy.count_down();
-          release.wait();
+    pool.spawn([release, busy] {
+          busy->count_down();
+          release->wait();
         })
         .detach();
   }
   struct Release {
-    std::latch& latch;
-    ~Release() { latch.count_down(); }
+    std::shared_ptr<std::latch> latch;
+    bool opened = false;
+    void open() {
+      if (!std::exchange(opened, true)) latch->count_down();
+    }
+    ~Release() { open(); }
   } guard{release};
-  busy.wait();
+  busy->wait();
 
   const auto handle = server.load<Image>("a.png");
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(server.poll().loaded<Image>().empty());
     EXPECT_EQ(server.load_state(handle), LoadState::Loading);
   }
-  release.count_down();
+  guard.open();
   poll_until(server, [&] { return server.load_state(handle) == LoadState::Loaded; });
 }
 

@@ -140,6 +140,24 @@ TEST(Commands, ObserverCommandsDuringIterationWaitForTheQueue) {
   EXPECT_EQ(w.query<const Hp>().count(), 4u);
 }
 
+TEST(Commands, ObserveAttachesInCommandOrderAndSkipsAGoneEntity) {
+  World w;
+  Entity node = w.commands().spawn(Hp{1});
+  // Queued before the observer: not seen by it.
+  w.commands().trigger_on(node, Ping{1});
+  w.commands().observe<Ping>(node, [](World& w, On<Ping>& on) { log(w, fmt::format("node {}", on->n)); });
+  w.commands().trigger_on(node, Ping{2});
+  Entity gone = w.commands().spawn(Hp{2});
+  w.commands().despawn(gone);
+  w.commands().observe<Ping>(gone, [](World& w, On<Ping>&) { log(w, "gone"); });
+  w.commands().trigger_on(gone, Ping{3});
+  EXPECT_FALSE(w.has<Hp>(node));  // the observer waits for the node's components
+  w.flush();
+  EXPECT_EQ(lines(w), (std::vector<std::string>{"node 2"}));
+  w.trigger_on(node, Ping{4});
+  EXPECT_EQ(lines(w), (std::vector<std::string>{"node 2", "node 4"}));
+}
+
 TEST(Lifecycle, AddInsertReplaceRemoveWithValuesReadable) {
   World w;
   w.add_observer<engine::OnAdd<Hp>>(

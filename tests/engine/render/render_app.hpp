@@ -18,6 +18,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/render/plugin.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/window/plugin.hpp>
@@ -74,16 +75,12 @@ class RenderApp : public ::testing::Test {
     return std::move(answers.back().image);
   }
 
-  /// Steps frames until `done` holds (background loads finish meanwhile);
-  /// false after about two seconds.
+  /// Runs at least one frame, then frames until `done` holds (background
+  /// loads finish meanwhile); false at the time-out.
   template <class F>
   bool step_until(F done) {
-    for (int i = 0; i < 1000; ++i) {
-      t.step();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    t.step();
+    return engine::testing::step_until(t, done);
   }
 
   /// Loads `path` and waits until it is in.

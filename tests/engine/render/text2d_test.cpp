@@ -16,6 +16,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 #include <engine/text/layout.hpp>
 #include <engine/window/plugin.hpp>
 
@@ -208,10 +209,7 @@ TEST_F(Text2dSystem, WaitsForItsFontAndSkipsABrokenOne) {
   const Entity b = t.world().spawn(std::move(broken));
 
   t.step();
-  for (int i = 0; i < 1000 && (layout(a).waiting_for_font || layout(b).waiting_for_font); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    t.step();
-  }
+  ASSERT_TRUE(engine::testing::step_until(t, [&] { return !layout(a).waiting_for_font && !layout(b).waiting_for_font; }));
   EXPECT_FALSE(layout(a).waiting_for_font);
   EXPECT_EQ(layout(a).glyphs.size(), 2u);
   EXPECT_FALSE(layout(b).waiting_for_font);

@@ -1,4 +1,5 @@
 #include <engine/tasks/task_pool.hpp>
+#include <engine/testing/wait.hpp>
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -23,11 +24,7 @@ using namespace std::chrono_literals;
 // Waits for a task by polling `is_finished` only, as the frame loop does.
 template <class T>
 void wait_until_finished(const engine::Task<T>& task) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!task.is_finished()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "task never finished";
-    std::this_thread::sleep_for(1ms);
-  }
+  ASSERT_TRUE(engine::testing::wait_until([&] { return task.is_finished(); })) << "task never finished";
 }
 
 // Captures what the task machinery logs, for the duration of a test.
@@ -93,9 +90,13 @@ TEST(TaskPool, RunsMoveOnlyJobsAndSpreadsOverWorkers) {
   engine::TaskPool pool{4};
   EXPECT_EQ(pool.thread_count(), 4u);
   std::vector<engine::Task<std::pair<int, std::thread::id>>> tasks;
+  // No job ends before a second one has started, so one worker alone cannot
+  // have run them all.
+  std::atomic<int> started{0};
   for (int i = 0; i < 64; ++i) {
-    tasks.push_back(pool.spawn([value = std::make_unique<int>(i)] {
-      std::this_thread::sleep_for(1ms);
+    tasks.push_back(pool.spawn([value = std::make_unique<int>(i), &started] {
+      ++started;
+      EXPECT_TRUE(engine::testing::wait_until([&] { return started.load() >= 2; }));
       return std::pair{*value * *value, std::this_thread::get_id()};
     }));
   }
@@ -147,15 +148,29 @@ TEST(TaskPool, EndingThePoolRunsEverythingQueuedIncludingNestedSpawns) {
 TEST(TaskPoolShutdown, WaitsForJobsSpawnedBefore) {
   engine::TaskPool pool{1};
   std::atomic<int> ran{0};
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
   std::vector<engine::Task<int>> tasks;
   for (int i = 0; i < 3; ++i) {
-    tasks.push_back(pool.spawn([&ran, i] {
-      std::this_thread::sleep_for(20ms);
+    tasks.push_back(pool.spawn([&ran, opened, i] {
+      opened.wait();
       ++ran;
       return i;
     }));
   }
+  // The jobs are held until the shutdown has begun, which shows in a late
+  // spawn failing at once (before, the busy worker could not have run it).
+  std::thread opener([&] {
+    EXPECT_TRUE(engine::testing::wait_until([&] {
+      auto probe = pool.spawn([] {});
+      if (!probe.is_finished()) return false;
+      EXPECT_THROW(probe.poll(), engine::TaskPoolShutDown);  // collected, so not logged
+      return true;
+    }));
+    gate.set_value();
+  });
   EXPECT_TRUE(pool.shutdown(10s));
+  opener.join();
   EXPECT_EQ(ran.load(), 3);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(tasks[i].is_finished());
@@ -183,6 +198,32 @@ TEST(TaskPoolShutdown, GivesUpOnABlockedJobAtTheLimit) {
   // Released, the job ends and the pool can go.
   gate.set_value();
   wait_until_finished(blocked);
+}
+
+// Waiting for idle counts queued jobs and running ones, and gives up at the
+// limit while one is blocked.
+TEST(TaskPool, WaitIdleWaitsForQueuedAndRunningJobs) {
+  engine::TaskPool pool{1};
+  EXPECT_EQ(pool.pending(), 0u);
+  EXPECT_TRUE(pool.wait_idle(0ms)) << "an unused pool is idle";
+
+  std::promise<void> gate;
+  auto opened = gate.get_future().share();
+  std::atomic<int> ran{0};
+  pool.spawn([opened, &ran] {
+        opened.wait();
+        ++ran;
+      })
+      .detach();
+  pool.spawn([&ran] { ++ran; }).detach();
+  EXPECT_EQ(pool.pending(), 2u);
+  EXPECT_FALSE(pool.wait_idle(20ms));
+  EXPECT_EQ(ran.load(), 0);
+
+  gate.set_value();
+  EXPECT_TRUE(pool.wait_idle(10s));
+  EXPECT_EQ(ran.load(), 2) << "idle only once the queued job ran too";
+  EXPECT_EQ(pool.pending(), 0u);
 }
 
 TEST(TaskPoolShutdown, LateSpawnFailsAtOnceWithoutRunning) {

@@ -94,7 +94,7 @@ TEST(UiDrawList, BevelledPanelWithTextAndImage) {
 
   const UiImageQuad& quad = nth<UiImageQuad>(list, p.icon);
   EXPECT_EQ(quad.rect, (Rect{{4, 20}, {20, 28}}));
-  EXPECT_EQ(quad.uv, (engine::render::UvRect{0.25f, 0, 0.75f, 1}));
+  EXPECT_EQ(quad.uv, (engine::UvRect{0.25f, 0, 0.75f, 1}));
   EXPECT_EQ(quad.tint, kLight);
   EXPECT_FALSE(quad.tiled);
   for (const UiDrawItem& item : list.items) EXPECT_EQ(item.layer, 1u);

@@ -29,9 +29,6 @@ namespace layout_fixture {
 
 using namespace engine::ui;
 
-inline Length px(float v) { return Length::px(v); }
-inline Length pct(float v) { return Length::percent(v); }
-
 /// A style written as a chain: `St().row().size(100, 50).grow(1)`.
 struct St {
   Style s;

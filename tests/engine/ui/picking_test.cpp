@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ TEST(UiPicking, StoppedEventsDoNotReachAncestors) {
 TEST(UiPicking, EventsCarryButtonPositionAndMovement) {
   Scene s;
   std::vector<std::string> seen;
-  const auto fmt_point = [](Point p) { return "(" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + ")"; };
+  const auto fmt_point = [](Point p) { return fmt::format("({},{})", int(p.x), int(p.y)); };
   const auto button = [](const std::optional<PointerButton>& b) {
     return !b ? "-" : *b == PointerButton::Primary ? "primary" : *b == PointerButton::Secondary ? "secondary" : "middle";
   };

@@ -10,6 +10,7 @@
 #include <engine/ecs/message.hpp>
 #include <engine/window/clipboard.hpp>
 #include <engine/ui/focus.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/ui/text_input.hpp>
 
 #include "engine/ui/ui_app_fixture.hpp"
@@ -36,9 +37,7 @@ struct Form {
   Entity focus() { return app.world().res<InputFocus>().get(); }
   void click(float x, float y) {
     app.move(x, y);
-    app.down();
-    app.up();
-    app.step();
+    engine::testing::click_here(app.t);
   }
   std::vector<std::pair<Entity, std::string>> submits() {
     std::vector<std::pair<Entity, std::string>> out;

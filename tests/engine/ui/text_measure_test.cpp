@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <engine/assets/server.hpp>
+#include <engine/testing/wait.hpp>
 #include <engine/text/measurer.hpp>
 #include <engine/ui/text.hpp>
 
@@ -94,10 +95,10 @@ TEST(UiTextLayout, TextIsMeasuredAgainWhenItsFontArrives) {
   const float regular_width = app.computed(label).size.width;
   EXPECT_GT(regular_width, 0);
 
-  for (int i = 0; i < 5000 && server.load_state(bold) == engine::assets::LoadState::Loading; ++i) {
-    std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(engine::testing::wait_until([&] {
     server.poll();
-  }
+    return server.load_state(bold) != engine::assets::LoadState::Loading;
+  }));
   ASSERT_EQ(server.load_state(bold), engine::assets::LoadState::Loaded);
   app.step();
   EXPECT_GT(app.computed(label).size.width, regular_width);

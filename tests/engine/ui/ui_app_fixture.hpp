@@ -11,6 +11,7 @@
 
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/window/plugin.hpp>
 #include <engine/ui/node.hpp>
@@ -23,9 +24,6 @@ namespace ui_fixture {
 using namespace engine::ui;
 using engine::Entity;
 using engine::World;
-
-inline Length px(float v) { return Length::px(v); }
-inline Length pct(float v) { return Length::percent(v); }
 
 /// A style in one expression: `S().size(100, 50).abs(10, 20)`.
 struct S {
@@ -75,19 +73,13 @@ class UiApp {
   }
 
   void step() { t.step(); }
-  void move(float x, float y) { send(engine::CursorMoved{{x, y}}); }
-  void leave() { send(engine::CursorLeft{}); }
-  void down(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
-  }
-  void up(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
-  }
-  void key(engine::KeyCode k, bool repeat = false) {
-    send(engine::KeyboardInput{k, engine::ButtonState::Pressed, repeat});
-  }
-  void key_up(engine::KeyCode k) { send(engine::KeyboardInput{k, engine::ButtonState::Released, false}); }
-  void type(std::string text) { send(engine::TextInput{std::move(text)}); }
+  void move(float x, float y) { engine::testing::move_pointer(world(), x, y); }
+  void leave() { engine::testing::pointer_leaves(world()); }
+  void down(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::press_button(world(), b); }
+  void up(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::release_button(world(), b); }
+  void key(engine::KeyCode k, bool repeat = false) { engine::testing::press_key(world(), k, repeat); }
+  void key_up(engine::KeyCode k) { engine::testing::release_key(world(), k); }
+  void type(std::string text) { engine::testing::type_text(world(), std::move(text)); }
 
   const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
 

@@ -49,4 +49,29 @@ TEST(TextFile, ReadsWholeTextAndRefusesWhatIsNotText) {
   EXPECT_EQ(read_utf8(dir.path), std::nullopt) << "a folder is not a readable file";
 }
 
+TEST(TextFile, RefusesFilesOverTheLimitWithoutReadingThemWhole) {
+  using conf::text_file::read_utf8_at_most;
+  using conf::text_file::ReadFailure;
+  test_files::TempDir dir;
+  test_files::write_file(dir / "ten.txt", "0123456789");
+  test_files::write_file(dir / "latin1.txt", "caf\xE9");
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    std::size_t limit;
+    std::expected<std::string, ReadFailure> expected;
+  };
+  const Case cases[] = {
+      {"under the limit", dir / "ten.txt", 11, "0123456789"},
+      {"at the limit", dir / "ten.txt", 10, "0123456789"},
+      {"over the limit", dir / "ten.txt", 9, std::unexpected(ReadFailure::TooLarge)},
+      {"empty limit", dir / "ten.txt", 0, std::unexpected(ReadFailure::TooLarge)},
+      {"endless device", "/dev/zero", 100'000, std::unexpected(ReadFailure::TooLarge)},
+      {"missing", dir / "missing.txt", 100, std::unexpected(ReadFailure::Unreadable)},
+      {"not UTF-8", dir / "latin1.txt", 100, std::unexpected(ReadFailure::Unreadable)},
+      {"a folder", dir.path, 100, std::unexpected(ReadFailure::Unreadable)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_utf8_at_most(c.path, c.limit), c.expected) << c.name;
+}
+
 }  // namespace

@@ -1,10 +1,9 @@
 #include "core/animation.hpp"
 
 #include <engine/ecs/world.hpp>
+#include <engine/testing/run_system.hpp>
 #include <engine/time/time.hpp>
 #include <gtest/gtest.h>
-
-#include "src/core/world_steps.hpp"
 
 namespace {
 
@@ -172,9 +171,9 @@ TEST(TickSpriteAnimators, MarksChangedOnlyInFramesWhereThePhaseMoved) {
   engine::Tick reader = 0;
   auto changed_after_frame = [&](nanoseconds now) {
     world.res_mut<engine::Time>().edit().update(now);
-    system = core_tests::run_system(world, system, core::animation::tick_sprite_animators);
+    system = engine::testing::run_system(world, system, core::animation::tick_sprite_animators);
     std::vector<engine::Entity> changed;
-    reader = core_tests::run_system(world, reader, [&](engine::World& w) {
+    reader = engine::testing::run_system(world, reader, [&](engine::World& w) {
       changed = w.query<engine::Entity>(engine::Changed<SpriteAnimator>{}).entities();
     });
     return changed;

@@ -8,6 +8,7 @@
 #include <engine/ecs/world.hpp>
 #include <engine/state/state.hpp>
 #include <engine/tasks/task_pool.hpp>
+#include <engine/testing/wait.hpp>
 #include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
@@ -49,14 +50,14 @@ struct LoadFlow : testing::Test {
     }
   }
 
-  // Fixed steps a millisecond apart until `done`, for at most two seconds.
+  // Fixed steps until `done`.
   template <class F>
   void step_until(F done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    ASSERT_TRUE(engine::testing::wait_until([&] {
+      if (done()) return true;
       fixed_step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(done()) << "loading did not get there";
+      return false;
+    })) << "loading did not get there";
   }
 };
 
@@ -141,10 +142,12 @@ TEST_F(LoadFlowDeathTest, UnusableFilesStopTheProgramWithTheirMessage) {
     EXPECT_EXIT(
         {
           world.insert_resource(core::assets::spawn_load_tasks(folder.dir.path));
-          for (int i = 0; i < 2000; ++i) {
+          // Steps until the failure ends the process; a time-out ends it cleanly,
+          // which fails the expectation.
+          (void)engine::testing::wait_until([&] {
             fixed_step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          }
+            return false;
+          });
         },
         testing::ExitedWithCode(EXIT_FAILURE), c.message)
         << c.file;
@@ -156,9 +159,9 @@ TEST_F(LoadFlowDeathTest, AFinishedTaskWithoutAResultIsFatal) {
   // Results taken before the poller gets them: nothing is left to collect.
   auto drained = [&](bool sprites) {
     auto tasks = core::assets::spawn_load_tasks(folder.dir.path);
-    while (!tasks.sprites.is_finished() || !tasks.sheets.is_finished() || !tasks.items.is_finished()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(engine::testing::wait_until([&] {
+      return tasks.sprites.is_finished() && tasks.sheets.is_finished() && tasks.items.is_finished();
+    }));
     if (sprites) {
       (void)tasks.sprites.poll();
     } else {

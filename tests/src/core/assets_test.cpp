@@ -6,6 +6,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "logging.hpp"
+#include "src/core/config_folder.hpp"
 #include "src/temp_dir.hpp"
 
 namespace {
@@ -20,7 +21,7 @@ using items::item::ItemId;
 using Json = nlohmann::json;
 using std::chrono::milliseconds;
 
-const std::filesystem::path kFixtures = std::filesystem::path(VELMORAN_TESTS_DIR) / "src" / "fixtures";
+using core_tests::kFixtures;
 
 TEST(AssetFiles, FixturesLoad) {
   auto sprites = core::assets::read_sprites(kFixtures / "sprite.json");
@@ -194,6 +195,7 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
        LoadErrorKind::MalformedSprites},
       {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})", LoadErrorKind::MalformedSprites},
       {"not JSON", R"({"items": [], )", LoadErrorKind::InvalidJson},
+      {"number beyond a double", R"({"items": [], "outfits": [], "x": 1e999})", LoadErrorKind::InvalidJson},
   };
   for (const auto& c : cases) {
     auto parsed = core::assets::parse_sprites(c.text);
@@ -345,6 +347,7 @@ TEST(ItemEntry, BadEntriesMakeTheFileUnreadable) {
   }
   EXPECT_EQ(core::assets::parse_items("{}").error().kind, LoadErrorKind::MalformedItems);
   EXPECT_EQ(core::assets::parse_items("[").error().kind, LoadErrorKind::InvalidJson);
+  EXPECT_EQ(core::assets::parse_items("[1e999]").error().kind, LoadErrorKind::InvalidJson);
 }
 
 TEST(ItemEntry, SlotAboveTenIsLoggedOnce) {

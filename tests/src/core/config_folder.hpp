@@ -9,8 +9,11 @@
 
 namespace core_tests {
 
-inline const std::filesystem::path kFixtures =
-    std::filesystem::path(VELMORAN_TESTS_DIR) / "src" / "fixtures";
+/// The fixture files, found from the working directory the tests start in
+/// (the source tree) and made absolute before any test moves away from it.
+/// `__FILE__` is no guide: a compiler cache may spell it relative to the
+/// build folder.
+inline const std::filesystem::path kFixtures = std::filesystem::absolute("tests/src/fixtures");
 
 struct ConfigFolder {
   test_files::TempDir dir;

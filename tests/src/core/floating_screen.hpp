@@ -42,11 +42,7 @@ struct FloatingScreen {
     client.keep_own_game_view();
     // The end of the asset loading moves to the login screen whatever the
     // state, so it must be over before the game is entered.
-    for (int i = 0; i < 2000 && state() != core::GameState::LoginScreen; ++i) {
-      client.t.step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(state(), core::GameState::LoginScreen);
+    EXPECT_TRUE(engine::testing::step_until(client.t, [&] { return state() == core::GameState::LoginScreen; }));
     client.enter(core::GameState::InGame);
     client.t.set_frame_length(std::chrono::milliseconds{10});
     player = world().spawn(Position{100, 100, 7}, player::components::Player{});

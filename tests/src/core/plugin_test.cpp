@@ -7,6 +7,7 @@
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 #include <gtest/gtest.h>
 
 #include "core/animation.hpp"
@@ -48,11 +49,7 @@ struct CoreApp : testing::Test {
   // Frames until `done`, giving the background loads real time to finish.
   template <class F>
   void step_until(F done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
-      t.step();
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-    ASSERT_TRUE(done());
+    ASSERT_TRUE(engine::testing::step_until(t, done));
   }
   void enter(GameState s) {
     engine::set_next_state(world(), s);
@@ -119,9 +116,9 @@ TEST_F(CoreApp, OnlyLeavingTheGameCleansTheSessionUp) {
     world().insert_resource(core::status::PlayerStatuses{0b11});
     world().res<core::systems::PingState>().value->store(850);
     enter(GameState::LoginScreen);
-    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned) << core::name(c.left);
-    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned) << core::name(c.left);
-    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned) << core::name(c.left);
+    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned) << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned) << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned) << fmt::to_string(c.left);
   }
 }
 
@@ -132,7 +129,11 @@ struct CoreAppLoadingHeld : CoreApp {
 
 TEST_F(CoreAppLoadingHeld, SheetSweepsStartASecondAfterTheSpriteModel) {
   t.step_for(seconds{3});
-  std::this_thread::sleep_for(milliseconds(50));
+  ASSERT_TRUE(engine::testing::wait_until([&] {
+    const auto& tasks = world().res<core::assets::LoadTasks>();
+    return tasks.sprites.is_finished() && tasks.sheets.is_finished() && tasks.items.is_finished();
+  }));
+  t.step();
   ASSERT_FALSE(world().has_resource<core::sprite::Appearances>());
   world().insert_resource(core::assets::GameAssetsLoaded{});
   step_until([&] { return world().has_resource<core::sprite::Appearances>(); });

@@ -1,13 +1,13 @@
 #include "core/session.hpp"
 
 #include <engine/ecs/world.hpp>
+#include <engine/testing/run_system.hpp>
 #include <gtest/gtest.h>
 
 #include "core/spells.hpp"
 #include "core/status.hpp"
 #include "core/systems.hpp"
 #include "network/events.hpp"
-#include "src/core/world_steps.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(PlayerStatuses, EveryUpdateReplacesTheFlagsAndCountsAsAChange) {
   engine::Tick reader = 0;
   auto seen_change = [&] {
     bool changed = false;
-    reader = core_tests::run_system(world, reader,
+    reader = engine::testing::run_system(world, reader,
                                     [&](engine::World& w) { changed = w.resource_changed<PlayerStatuses>(); });
     return changed;
   };

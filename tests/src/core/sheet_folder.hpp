@@ -16,6 +16,7 @@
 #include <stb/stb_image_write.h>
 
 #include <engine/assets/server.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "src/temp_dir.hpp"
 
@@ -42,13 +43,14 @@ struct SheetFolder {
   engine::assets::AssetServer server() const { return engine::assets::AssetServer(dir.path); }
 };
 
-/// Polls `server` until `handle` has finished loading, for at most two seconds.
+/// Polls `server` until `handle` has finished loading (failing the test at
+/// the time-out); gives where the load ended.
 inline engine::assets::LoadState wait_loaded(engine::assets::AssetServer& server,
                                              const engine::assets::Handle<engine::assets::Image>& handle) {
-  for (int i = 0; i < 2000 && server.load_state(handle) == engine::assets::LoadState::Loading; ++i) {
+  EXPECT_TRUE(engine::testing::wait_until([&] {
     server.poll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+    return server.load_state(handle) != engine::assets::LoadState::Loading;
+  })) << "the load never ended";
   return server.load_state(handle);
 }
 

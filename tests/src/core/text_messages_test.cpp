@@ -11,6 +11,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/render/components.hpp>
 #include <engine/state/state.hpp>
+#include <engine/testing/run_system.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -23,7 +24,6 @@
 #include "src/headless_client.hpp"
 #include "network/events.hpp"
 #include "overlay.hpp"
-#include "src/core/world_steps.hpp"
 
 namespace {
 
@@ -65,11 +65,7 @@ struct Screen {
     view = world().spawn(node(width, height), game_ui::game_overlay::GameViewport{});
     // The end of the asset loading moves to the login screen whatever the
     // state, so it must be over before a test enters the game.
-    for (int i = 0; i < 2000 && state() != GameState::LoginScreen; ++i) {
-      client.t.step();
-      std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_EQ(state(), GameState::LoginScreen);
+    EXPECT_TRUE(engine::testing::step_until(client.t, [&] { return state() == GameState::LoginScreen; }));
   }
 
   GameState state() { return *engine::current_state<GameState>(world()); }
@@ -281,7 +277,7 @@ TEST(ScreenMessages, AnUnchangedViewChangesNoLine) {
 
   auto& w = screen.world();
   const Entity line = screen.line_of(TextMessageType::ActionDenied);
-  core_tests::run_system(w, w.change_tick(), [&](engine::World& world) {
+  engine::testing::run_system(w, w.change_tick(), [&](engine::World& world) {
     core::text::place_text_messages(world);
     EXPECT_FALSE(world.is_changed<engine::Transform>(line));
     EXPECT_FALSE(world.is_changed<Text2d>(line)) << "the text is not laid out again";

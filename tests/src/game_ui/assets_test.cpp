@@ -12,6 +12,7 @@
 #include <engine/assets/plugin.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
@@ -61,7 +62,8 @@ std::vector<Loaded> states(const GameUiAssets& ui, const engine::assets::AssetSe
 }
 
 // The asset set with the regular font taken away: every other file loads,
-// the font's failure is logged, and nothing else is affected.
+// the font's failure is logged, with one line that names the package the
+// font comes from, and nothing else is affected.
 TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
   support::ScratchDir folder;
   ASSERT_TRUE(test_support::copy_ui_asset_set(folder.path()));
@@ -81,10 +83,7 @@ TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
       if (s.state == LoadState::Loading) return false;
     return true;
   };
-  for (int i = 0; i < 2000 && !settled(); ++i) {
-    t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(engine::testing::step_until(t, settled));
 
   std::set<engine::assets::AssetId> ids;
   for (const auto& s : states(ui, server)) {
@@ -97,6 +96,10 @@ TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
   const auto errors = log.texts("engine::assets", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("fonts/ui-regular.ttf"), std::string::npos) << errors[0];
+  const auto missing = log.texts("game_ui::assets", spdlog::level::err);
+  ASSERT_EQ(missing.size(), 1u) << "only the missing font is reported";
+  EXPECT_NE(missing[0].find("ui-regular.ttf"), std::string::npos) << missing[0];
+  EXPECT_NE(missing[0].find("fonts-dejavu-core"), std::string::npos) << missing[0];
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <engine/assets/plugin.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
@@ -59,24 +60,18 @@ class ToolkitApp {
   }
 
   void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
-  void move(float x, float y) {
-    send(engine::CursorMoved{{x, y}});
-    t.step();
-  }
+  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
   void press(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+    engine::testing::press_button(world(), b);
     t.step();
   }
   void release(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
+    engine::testing::release_button(world(), b);
     t.step();
   }
   /// Moves onto (`x`, `y`), then presses and releases there in one frame.
   void click_at(float x, float y, engine::MouseButton b = engine::MouseButton::Left) {
-    move(x, y);
-    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
-    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
-    t.step();
+    engine::testing::click_at(t, x, y, b);
   }
   /// Clicks the middle of `e` as last laid out.
   void click(Entity e, engine::MouseButton b = engine::MouseButton::Left) {
@@ -84,12 +79,7 @@ class ToolkitApp {
     click_at(x, y, b);
   }
   /// Presses `keys` together in one frame, then lets them go.
-  void keys(std::initializer_list<engine::KeyCode> keys) {
-    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
-    t.step();
-    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Released, false});
-    t.step();
-  }
+  void keys(std::initializer_list<engine::KeyCode> keys) { engine::testing::tap_keys(t, keys); }
 
   void enter_state(GameState state) {
     engine::set_next_state(world(), state);
@@ -99,8 +89,8 @@ class ToolkitApp {
   const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
   /// The middle of `e` in logical window pixels.
   std::pair<float, float> centre(Entity e) {
-    const ComputedNode& c = computed(e);
-    return {c.center().x * c.inverse_scale_factor, c.center().y * c.inverse_scale_factor};
+    const auto p = engine::testing::node_centre(world(), e);
+    return {p.x, p.y};
   }
 
   /// The entities below `root` (itself included) carrying `C`, in tree order.

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <engine/testing/wait.hpp>
+
 #include "messages/wire.hpp"
 #include "network/messages/client.hpp"
 #include "support/tls_server.hpp"
@@ -28,14 +30,7 @@ using Body = std::vector<std::uint8_t>;
 inline constexpr auto kPatience = 10s;  // far beyond anything a passing run needs
 
 // Polls `done` until it holds or the patience runs out.
-inline bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+inline bool eventually(const std::function<bool()>& done) { return engine::testing::wait_until(done, kPatience); }
 
 inline Body body_of(const network::messages::ClientMessage& m) {
   Body b;

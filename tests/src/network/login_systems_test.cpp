@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <engine/state/state.hpp>
+#include <engine/testing/run_system.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "config.hpp"
 #include "core/game_state.hpp"
@@ -85,14 +87,11 @@ class Site {
 // Runs `poll` as the frame loop would until `Running` is gone.
 template <class Running>
 bool poll_until_done(engine::World& world, void (*poll)(engine::World&)) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (world.has_resource<Running>()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    poll(world);
-    world.flush();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return engine::testing::wait_until([&] {
+    if (!world.has_resource<Running>()) return true;
+    engine::testing::run_system_once(world, poll);
+    return false;
+  });
 }
 
 std::optional<LoginPhase> requested_phase(const engine::World& world) {

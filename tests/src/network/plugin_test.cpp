@@ -14,6 +14,7 @@
 
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 
 #include "config.hpp"
 #include "core/game_state.hpp"
@@ -48,14 +49,6 @@ support::HttpsTestServer make_site() {
       return HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
     if (r.target == "/api/characters/7/token") return HttpReply::json(200, R"({"auth_token":"game-SECRET"})");
     return HttpReply::json(404, "{}");
-  });
-}
-
-// Steps frames, waiting a little between them for the network, until `done`.
-bool step_until(engine::testing::TestApp& app, const std::function<bool()>& done) {
-  return eventually([&] {
-    app.step();
-    return done();
   });
 }
 
@@ -149,7 +142,7 @@ TEST(NetworkPlugin, LoginErrorEndsTheConnectionOnlyWhileConnecting) {
 
     app.world().trigger(events::LoginError{});
 
-    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left) << core::name(c.state);
+    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left) << fmt::to_string(c.state);
   }
 }
 

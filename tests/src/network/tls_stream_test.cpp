@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/testing/wait.hpp>
+
 #include "network/tls.hpp"
 #include "support/test_pki.hpp"
 #include "support/tls_server.hpp"
@@ -113,11 +115,10 @@ TEST(TlsStream, WritingToAVanishedServerFailsWithoutKillingTheProgram) {
   std::optional<StreamError> failure;
   // The first writes may still land in the kernel's buffer; once the peer's
   // reset arrives, a write fails (EPIPE), which must not raise SIGPIPE.
-  for (int i = 0; i < 200 && !failure; ++i) {
+  ASSERT_TRUE(engine::testing::wait_until([&] {
     if (auto written = stream.write_all(bytes(block)); !written) failure = written.error();
-    std::this_thread::sleep_for(1ms);
-  }
-  ASSERT_TRUE(failure.has_value());
+    return failure.has_value();
+  }));
   EXPECT_EQ(failure->kind, StreamError::Kind::Failed);
 }
 

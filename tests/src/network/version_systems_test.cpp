@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/testing/run_system.hpp>
+#include <engine/testing/wait.hpp>
+
 #include "config.hpp"
 #include "support/cert_file.hpp"
 #include "support/https_server.hpp"
@@ -50,14 +53,11 @@ struct Site {
 
 // Polls as the frame loop would until the running check is picked up.
 bool poll_until_done(engine::World& world) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (world.has_resource<VersionCheckTask>()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    version::poll_version_check(world);
-    world.flush();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return engine::testing::wait_until([&] {
+    if (!world.has_resource<VersionCheckTask>()) return true;
+    engine::testing::run_system_once(world, version::poll_version_check);
+    return false;
+  });
 }
 
 TEST(VersionCheckSystems, StartsAtStartupAndPicksTheOutcomeUp) {

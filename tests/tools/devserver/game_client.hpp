@@ -72,7 +72,8 @@ class GameClient {
     }
   }
 
-  /// The next message other than a wolf's step; fails the test when there is none.
+  /// The next message other than the world's timed changes (a wolf's step, a tile of the
+  /// landscape coming or going); fails the test when there is none.
   cl::ServerMessage next_message() {
     for (;;) {
       Received r = next();
@@ -80,11 +81,14 @@ class GameClient {
         ADD_FAILURE() << "no message, the stream ended or went quiet (" << static_cast<int>(r.kind) << ")";
         return cl::server::Pong{};
       }
-      if (!std::holds_alternative<cl::server::MoveAgent>(*r.message)) return std::move(*r.message);
+      if (!std::holds_alternative<cl::server::MoveAgent>(*r.message) &&
+          !std::holds_alternative<cl::server::TileUpdated>(*r.message)) {
+        return std::move(*r.message);
+      }
     }
   }
 
-  /// The next message other than a wolf's step, which must be a T.
+  /// The next message other than the world's timed changes, which must be a T.
   template <class T>
   T expect() {
     cl::ServerMessage m = next_message();

@@ -53,7 +53,10 @@ TEST(GameServer, LogsInTheTokensCharacterAndDescribesTheWorldAroundHim) {
     EXPECT_EQ(map.floor, floor);
     EXPECT_EQ(map.center, player.position);
     if (floor < 7) {
-      EXPECT_TRUE(std::ranges::all_of(map.tiles, [](const cl::Tile& t) { return !t[0]; }));
+      // Above the ground only roofs, one floor up.
+      EXPECT_TRUE(std::ranges::all_of(map.tiles, [&](const cl::Tile& t) {
+        return !t[0] || (floor == 6 && t[0]->first == ItemId{105} && !t[1]);
+      }));
       continue;
     }
     // The window starts at (92, 94): the player's tile is row 6, column 8; the coins lie

@@ -379,6 +379,7 @@ TEST(Catalog, ItemsHaveTheBehaviourTheirNamesPromise) {
       Row{catalog::items::flask, "liquid_container", true}, Row{catalog::items::puddle, "liquid_pool", true},
       Row{catalog::items::backpack, "is_container", true},  Row{catalog::items::chest, "is_container", true},
       Row{catalog::items::chest, "can_move", false},        Row{catalog::items::sword, "can_take", true},
+      Row{catalog::items::fallen_log, "lying_object", true}, Row{catalog::items::crate, "can_walk", true},
   };
   for (const Row& row : rows) {
     const json* item = find_by_id(config("items.json"), row.id);
@@ -410,6 +411,15 @@ TEST(Catalog, VariantPatternsMatchHowTheCountPicksAPicture) {
   }
   const json* tree = find_by_id(config("sprite.json")["items"], catalog::items::tree);
   EXPECT_EQ((*tree)["boxes"], json::parse("[[0, 0, 64, 64]]"));
+  // The fallen log lies in the lower half of its cell: two pieces, not four.
+  const json* log = find_by_id(config("sprite.json")["items"], catalog::items::fallen_log);
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ((*log)["group"], "large_items");
+  EXPECT_EQ((*log)["boxes"], json::parse("[[0, 32, 64, 32]]"));
+  // Crates lift what lies on them, up to three deep.
+  const json* crate = find_by_id(config("items.json"), catalog::items::crate);
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ((*crate)["elevation"], 8);
 }
 
 TEST(Catalog, EverySlotHasAnItemAndEveryOtherIdExists) {

@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "tools/devserver/game/landscape.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -112,11 +113,13 @@ class TlsLink {
 // The clocks of one session, started by the login.
 struct Clocks {
   std::optional<Clock::time_point> next_wolf_step;
+  std::optional<Clock::time_point> next_landscape_change;
   /// The script's timed steps still to come: when, and the step's index.
   std::vector<std::pair<Clock::time_point, std::size_t>> steps;
 
   void start(const script::Script& script, Clock::time_point now) {
     next_wolf_step = now + kWolfStepInterval;
+    next_landscape_change = landscape::next_coin_change(now);
     for (std::size_t i = 0; i < script.steps.size(); ++i) {
       if (script.steps[i].trigger.kind == script::Trigger::Kind::After) {
         steps.emplace_back(now + script.steps[i].trigger.delay, i);
@@ -128,6 +131,7 @@ struct Clocks {
 
   std::optional<Clock::time_point> next() const {
     std::optional<Clock::time_point> t = next_wolf_step;
+    if (next_landscape_change && (!t || *next_landscape_change < *t)) t = next_landscape_change;
     if (!steps.empty() && (!t || steps.front().first < *t)) t = steps.front().first;
     return t;
   }
@@ -176,6 +180,10 @@ void run_session(TlsLink& link, Session& session, const script::Script& script) 
     if (clocks.next_wolf_step && *clocks.next_wolf_step <= now) {
       *clocks.next_wolf_step += kWolfStepInterval;
       if (!deliver(session.on_wolf_step())) return;
+    }
+    if (clocks.next_landscape_change && *clocks.next_landscape_change <= now) {
+      clocks.next_landscape_change = landscape::next_coin_change(now);
+      if (!deliver(session.on_landscape_change())) return;
     }
     while (!clocks.steps.empty() && clocks.steps.front().first <= now) {
       const std::size_t index = clocks.steps.front().second;

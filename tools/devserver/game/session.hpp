@@ -51,6 +51,8 @@ class Session {
   Output on_frame(std::span<const std::uint8_t> body);
   /// Every wolf takes the next step of its round, when the tile is free.
   Output on_wolf_step();
+  /// Tells a player who sees it that the landscape's coming-and-going tile changed.
+  Output on_landscape_change();
   /// Runs the script's step `index` (one of its `after` steps).
   Output on_script_step(std::size_t index);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
+#include "tools/devserver/game/landscape.hpp"
 #include "tools/make_assets/catalog.hpp"
 
 namespace devserver::game::world {
@@ -59,7 +61,7 @@ Tile ground_tile(int x, int y) {
 // The items the demo asset set marks as not walkable, so server and client agree on walls.
 bool blocks(std::uint16_t item) {
   return item == ids::water || item == ids::wall_horizontal || item == ids::wall_vertical ||
-         item == ids::wall_corner || item == ids::tree || item == ids::chest;
+         item == ids::wall_corner || item == ids::tree || item == ids::chest || landscape::blocks(item);
 }
 
 Position at(int x, int y, std::uint8_t z) {
@@ -69,8 +71,10 @@ Position at(int x, int y, std::uint8_t z) {
 }  // namespace
 
 Tile tile_at(Position p) {
-  if (p.z != kGroundFloor) return {};
-  return ground_tile(p.x, p.y);
+  // The landscape lays what shows the map's items to a new player over the island.
+  return landscape::tile_at(
+      p, [](Position q) { return q.z == kGroundFloor ? ground_tile(q.x, q.y) : Tile{}; },
+      landscape::coins_shown(std::chrono::steady_clock::now()));
 }
 
 bool walkable(Position p) {

@@ -22,7 +22,9 @@
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/state/state.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
@@ -133,10 +135,7 @@ class LoginApp {
   }
   ~LoginApp() {
     site.close();
-    for (int i = 0; i < 5000 && busy(); ++i) {
-      t.step();
-      std::this_thread::sleep_for(1ms);
-    }
+    EXPECT_TRUE(engine::testing::step_until(t, [this] { return !busy(); })) << "a request never ended";
   }
   LoginApp(const LoginApp&) = delete;
   LoginApp& operator=(const LoginApp&) = delete;
@@ -149,28 +148,16 @@ class LoginApp {
     step_until([this] { return !world().has_resource<network::version::VersionCheckTask>(); });
   }
   /// Steps (giving the background requests time) until `done` holds.
-  bool step_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; ++i) {
-      if (done()) return true;
-      t.step();
-      std::this_thread::sleep_for(1ms);
-    }
-    return done();
-  }
+  bool step_until(const std::function<bool()>& done) { return engine::testing::step_until(t, done); }
 
   // ---- input, through the input plugin as the window would feed it ----
 
   void type(std::string text) {
-    engine::send_input_event(world(), engine::TextInput{std::move(text)});
+    engine::testing::type_text(world(), std::move(text));
     t.step();
   }
   /// Presses `keys` together in one frame, then lets them go.
-  void keys(const std::vector<KeyCode>& keys) {
-    for (auto k : keys) engine::send_input_event(world(), engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
-    t.step();
-    for (auto k : keys) engine::send_input_event(world(), engine::KeyboardInput{k, engine::ButtonState::Released, false});
-    t.step();
-  }
+  void keys(const std::vector<KeyCode>& keys) { engine::testing::tap_keys(t, keys); }
   void key(KeyCode k) { keys({k}); }
   /// Types into each field in turn, as typed text given to the focused one.
   void fill(const std::string& email, const std::string& password) {

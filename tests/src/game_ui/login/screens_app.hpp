@@ -14,10 +14,11 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/assets/plugin.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
@@ -90,28 +91,16 @@ class ScreensApp {
   std::optional<LoginPhase> phase() { return engine::current_state<LoginPhase>(world()); }
 
   void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
-  void move(float x, float y) {
-    send(engine::CursorMoved{{x, y}});
-    t.step();
-  }
+  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
   /// Presses and releases `b` where the pointer is, in one frame.
-  void click_here(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
-    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
-    t.step();
-  }
+  void click_here(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::click_here(t, b); }
   /// Moves onto the middle of `e` as last laid out.
   void hover(Entity e) {
-    const auto& c = *world().get<engine::ui::ComputedNode>(e);
-    move(c.center().x * c.inverse_scale_factor, c.center().y * c.inverse_scale_factor);
+    const auto p = engine::testing::node_centre(world(), e);
+    move(p.x, p.y);
   }
   /// Presses `keys` together in one frame, then lets them go.
-  void keys(std::initializer_list<engine::KeyCode> keys) {
-    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
-    t.step();
-    for (auto k : keys) send(engine::KeyboardInput{k, engine::ButtonState::Released, false});
-    t.step();
-  }
+  void keys(std::initializer_list<engine::KeyCode> keys) { engine::testing::tap_keys(t, keys); }
 
   /// The entities carrying `C`, in spawn order.
   template <class C>

@@ -19,6 +19,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <engine/testing/wait.hpp>
+
 #include "game_ui/button.hpp"
 #include "game_ui/login/title.hpp"
 #include "game_ui/style.hpp"
@@ -56,14 +58,13 @@ class FakeBrowser {
   }
   ~FakeBrowser() { ::unsetenv("BROWSER"); }
 
-  /// The lines written so far, once `count` lines are there or after 10 s.
+  /// The lines written so far, once `count` lines are there or at the time-out.
   std::vector<std::string> lines(std::size_t count) const {
     std::vector<std::string> out;
-    for (int i = 0; i < 1000; ++i) {
+    (void)engine::testing::wait_until([&] {
       out = read();
-      if (out.size() >= count) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return out.size() >= count;
+    });
     return out;
   }
   std::vector<std::string> read() const {
@@ -285,12 +286,7 @@ TEST(UpdateRequired, TheBrowserIsReapedWhenItEnds) {
   ASSERT_TRUE(pid) << pid.error().message();
   ASSERT_EQ(browser.lines(2).size(), 2u);
   // A zombie still answers signal 0; a reaped child is gone.
-  bool gone = false;
-  for (int i = 0; i < 1000 && !gone; ++i) {
-    gone = ::kill(*pid, 0) == -1 && errno == ESRCH;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(engine::testing::wait_until([&] { return ::kill(*pid, 0) == -1 && errno == ESRCH; }));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <engine/render/readback.hpp>
 #include <engine/render/ui_pass.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/look.hpp>
@@ -93,11 +94,7 @@ TEST(DockPixels, TwoWindowsInADock) {
            server.load_state(look.window_icons.close) == assets::LoadState::Loaded &&
            server.load_state(look.window_icons.minimize) == assets::LoadState::Loaded;
   };
-  for (int i = 0; i < 1000 && !loaded(); ++i) {
-    t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(loaded()) << "run the build first: it makes the UI images";
+  ASSERT_TRUE(engine::testing::step_until(t, loaded)) << "run the build first: it makes the UI images";
 
   w.trigger(AddUIWindow{"Backpack", {}, box(w, 20, 20, ui::Color::rgba8(200, 40, 40)), 40});
   t.step();

@@ -12,6 +12,7 @@
 
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
+#include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
@@ -110,16 +111,13 @@ class WindowApp {
 
   void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
   /// Moves the pointer and runs a frame.
-  void move(float x, float y) {
-    send(engine::CursorMoved{{x, y}});
-    step();
-  }
+  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
   void press(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Pressed});
+    engine::testing::press_button(world(), b);
     step();
   }
   void release(engine::MouseButton b = engine::MouseButton::Left) {
-    send(engine::MouseButtonInput{b, engine::ButtonState::Released});
+    engine::testing::release_button(world(), b);
     step();
   }
   void click_at(float x, float y) {

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <engine/app/type_name.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/type_id.hpp>
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include <engine/app/schedule_label.hpp>
+#include <engine/core/schedule_label.hpp>
 
 namespace engine {
 
