@@ -4,9 +4,9 @@
 # folder below HOME and reaches the login screen; the player signs in through
 # the form with real keystrokes, plays the first character of the list, and
 # the game server sees the login frame with the game token it issued. The
-# client enters the game, pings every 2 s and walks with the arrow keys; the
-# server's transcript holds the pings and the steps. Each stage is
-# photographed. The client ends normally when its window is closed.
+# client enters the game, whose view shows the island around the player,
+# pings every 2 s and walks with the arrow keys; the server's transcript
+# holds the pings and the steps. Each stage is photographed. The client ends normally when its window is closed.
 #
 # Usage: sign_in_and_connect.sh VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR
 set -uo pipefail
@@ -158,6 +158,20 @@ sys.exit(0 if gaps and all(1.5 <= g <= 2.5 for g in gaps) else 1)
 PY
 client_alive || fail "the client ended in the game"
 photograph in_game
+
+step "checking the in-game screen"
+# The mean colour of the middle of the game view (in a 1280 x 720 window it
+# spans about x 338..942, y 55..497) as "r g b".
+view_colour() {
+  /usr/bin/convert "$artefacts/$1.png" -crop 440x300+420+120 +repage \
+    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
+read -r r g b <<<"$(view_colour in_game)"
+read -r tr tg tb <<<"$(view_colour login_screen)"
+step "game view colour $r $g $b, title screen there $tr $tg $tb"
+# The island's grass is green; the title screen's picture is not.
+((g > r + 15 && g > b + 40)) || fail "the game view does not show the island's grass ($r $g $b)"
+(((g - tg) ** 2 + (r - tr) ** 2 + (b - tb) ** 2 > 900)) || fail "the game view still shows the title screen"
 
 step "walking with the arrow keys"
 steps_sent() { grep -c 'MovePlayer' "$tmp/transcript.log" 2>/dev/null || true; }
