@@ -70,8 +70,7 @@ void CorePlugin::build(engine::App& app) {
                                                 engine::system<&floating_text::tick_speech_blocks>())
                                       .in_set(InGameSet{}));
   // Speech blocks are lifted apart by this frame's text sizes and game-view
-  // size (the text layout set is empty without a renderer, so the UI layout
-  // is named too), and every floating text's place reaches this frame's picture.
+  // size, and every floating text's place reaches this frame's picture.
   app.add_systems(engine::PostUpdate, engine::chain(engine::system<&floating_text::resolve_speech_collisions>(),
                                                     engine::system<&floating_text::position_floating_texts>())
                                           .after(engine::EngineSet::UiLayout)
