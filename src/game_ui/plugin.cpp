@@ -37,7 +37,9 @@ namespace game_ui {
 void GameUiPlugin::build(engine::App& app) {
   using core::GameState;
   using engine::system;
-  const auto in_game = [] { return engine::in_state(GameState::InGame); };
+  // One gate for every in-game system of the interface, whatever its schedule.
+  for (auto schedule : {engine::Update, engine::PostUpdate})
+    app.configure_sets(schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(GameState::InGame)));
 
   // The screens and windows, in their fixed order. The text-input widget
   // comes with the framework's UI plugin, which the app adds before this one.
@@ -50,12 +52,12 @@ void GameUiPlugin::build(engine::App& app) {
                   engine::chain(system<&spawn_main_ui>(), system<&button_row::spawn_button_row>()));
   app.add_systems(engine::Startup, system<&assets::setup_game_ui_assets>(),
                   system<&cooldown::setup_cooldown_assets>(), system<&status_bar::setup_status_assets>());
-  app.add_systems(engine::Update, system<&toppanel::update_bar>().run_if(in_game()));
+  app.add_systems(engine::Update, system<&toppanel::update_bar>().in_set(InGameSet{}));
   // Sweeps and timer texts are laid out in the frame they are written.
   app.add_systems(engine::PostUpdate,
-                  system<&cooldown::update_cooldown_overlays>().before(engine::ui::UiSet::Content).run_if(in_game()),
-                  system<&status_bar::update_status_icons>().before(engine::EngineSet::UiLayout).run_if(in_game()));
-  app.add_systems(engine::Update, system<&game_overlay::update_viewport_size>().run_if(in_game()));
+                  system<&cooldown::update_cooldown_overlays>().before(engine::ui::UiSet::Content).in_set(InGameSet{}),
+                  system<&status_bar::update_status_icons>().before(engine::EngineSet::UiLayout).in_set(InGameSet{}));
+  app.add_systems(engine::Update, system<&game_overlay::update_viewport_size>().in_set(InGameSet{}));
   // The readouts tick in every state; outside the game they find no text.
   app.add_systems(engine::Update, system<&update_ping>().run_if(engine::on_timer(std::chrono::seconds(1))),
                   system<&update_fps>().run_if(engine::on_timer(std::chrono::milliseconds(500))),
@@ -68,7 +70,7 @@ void GameUiPlugin::build(engine::App& app) {
   app.add_observer<engine::OnInsert<context_menu::ContextMenuRoot>>(context_menu::close_other_context_menus);
   app.add_systems(engine::Update, engine::group(system<&context_menu::close_context_menus_on_escape>(),
                                                 system<&context_menu::keep_context_menus_on_screen>())
-                                      .run_if(in_game()));
+                                      .in_set(InGameSet{}));
 
   app.add_systems(engine::OnExit(GameState::InGame),
                   system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));

@@ -11,6 +11,10 @@
 
 namespace game_ui {
 
+/// The interface's systems that run only in the game; the plugin gates the
+/// set with `in_state(GameState::InGame)` in every schedule it uses.
+struct InGameSet {};
+
 class GameUiPlugin : public engine::Plugin {
  public:
   void build(engine::App& app) override;
