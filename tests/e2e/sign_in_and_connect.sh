@@ -173,6 +173,18 @@ step "game view colour $r $g $b, title screen there $tr $tg $tb"
 ((g > r + 15 && g > b + 40)) || fail "the game view does not show the island's grass ($r $g $b)"
 (((g - tg) ** 2 + (r - tr) ** 2 + (b - tb) ** 2 > 900)) || fail "the game view still shows the title screen"
 
+step "resizing the window"
+# At 800 x 500 the side panels keep 180 px each and the game view, kept at
+# 15 : 11, is centred about (400, 166).
+xdotool windowsize --sync "$window" 800 500 || fail "the window could not be resized"
+photograph in_game_resized
+read -r w h <<<"$(/usr/bin/identify -format '%w %h' "$artefacts/in_game_resized.png")"
+((w == 800 && h == 500)) || fail "the resized window is $w x $h"
+read -r r g b <<<"$(/usr/bin/convert "$artefacts/in_game_resized.png" -crop 100x80+350+126 +repage \
+  -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:)"
+step "resized game view colour $r $g $b"
+((g > r + 15 && g > b + 40)) || fail "the resized game view does not show the island ($r $g $b)"
+
 step "walking with the arrow keys"
 steps_sent() { grep -c 'MovePlayer' "$tmp/transcript.log" 2>/dev/null || true; }
 walked() { (($(steps_sent) >= $1)); }
