@@ -83,8 +83,8 @@ void build_client_app(engine::App& app, const ClientOptions& options,
   // Before the plugins: the login phase is a sub-state of it.
   app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{},
-                  game_ui::GameUiPlugin{}, items::ItemsPlugin{},
+  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{},
+                  map::MapPlugin{}, game_ui::GameUiPlugin{}, items::ItemsPlugin{},
                   player::PlayerPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.

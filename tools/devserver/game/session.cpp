@@ -129,6 +129,8 @@ void Session::log_in(const client::Login& login, Output& out) {
     spawn.kind = AgentKind::Creature;
     send(out, spawn);
   }
+  show_ = creatures::Show(player_agent_id(character_->id));
+  for (const auto& message : show_.start()) send(out, message);
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
@@ -172,7 +174,7 @@ void Session::say(const client::Say& line, Output& out) {
 }
 
 bool Session::occupied(Position p) const {
-  return std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+  return show_.occupies(p) || std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
 }
 
 Output Session::on_wolf_step() {
@@ -189,6 +191,7 @@ Output Session::on_wolf_step() {
     wolf.position = to;
     wolf.next = (wolf.next + 1) % patrol.route.size();
   }
+  for (const auto& message : show_.beat(position_)) send(out, message);
   actions_.after_creatures_moved(scene(), out);
   return out;
 }

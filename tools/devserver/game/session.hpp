@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/creatures.hpp"
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
@@ -83,6 +84,7 @@ class Session {
   protocol::Position position_;
   std::vector<Wolf> wolves_;
   play::PlayerActions actions_;
+  creatures::Show show_{0};
 };
 
 /// The agent id of a character's own creature.
