@@ -8,6 +8,7 @@
 
 #include <engine/app/exit.hpp>
 #include <engine/ecs/message.hpp>
+#include <engine/input/key_code.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/pointer.hpp>
 
@@ -114,6 +115,27 @@ TEST(EndOfSessionDialogs, OneDialogWhateverElseHappens) {
     hud.t.step();
     EXPECT_EQ(dialogs(w), 1u);
     EXPECT_FALSE(c.root(w).is_null());
+  }
+}
+
+TEST(EndOfSessionDialogs, EnterOrEscapeAnswersThemAtOnce) {
+  struct Case {
+    const char* name;
+    engine::KeyCode key;
+  };
+  const Case cases[] = {{"Enter", engine::KeyCode::Enter}, {"Escape", engine::KeyCode::Escape}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudApp hud;
+    auto& w = hud.world();
+    const auto ends = hud.record<EndGameSession>();
+    // The chat field had the keyboard; the dialog takes it away.
+    w.res_mut<engine::ui::InputFocus>().edit().set(w.spawn(engine::ui::Node{}));
+    w.trigger(network::events::PlayerDied{});
+    hud.t.step();
+    hud.keys({c.key});
+    ASSERT_EQ(ends->size(), 1u);
+    EXPECT_EQ(ends->front().reason, SessionEndReason::Died);
   }
 }
 
