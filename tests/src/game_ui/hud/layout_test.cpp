@@ -1,14 +1,19 @@
 // The in-game screen's layout rules: the game view keeps 15 : 11 in whatever
 // room its container gets, the fixed parts keep their sizes down to the
 // smallest window, the chat handle drags the chat panel within its bounds,
-// and the docks of each new screen take fresh ids.
+// the docks of each new screen take fresh ids, and the chat panel opens on
+// the active tab's messages.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <engine/ecs/hierarchy.hpp>
+#include <engine/ui/text.hpp>
 #include <engine/window/plugin.hpp>
 
 #include "game_ui/action_bar/plugin.hpp"
 #include "game_ui/chat/panel.hpp"
+#include "game_ui/chat/state.hpp"
 #include "game_ui/game_overlay.hpp"
 #include "game_ui/leftpanel.hpp"
 #include "game_ui/main_ui.hpp"
@@ -179,6 +184,51 @@ TEST(InGameScreen, PressesOnTheCooldownCellsReachTheGameView) {
   hud.press();
   hud.release();
   EXPECT_EQ(*presses, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using game_ui::chat::state::ChannelKey;
+using game_ui::chat::state::ChannelKind;
+using game_ui::chat::state::ChatState;
+
+TEST(InGameScreen, TheChatPanelShowsTheTabsAndTheActiveTabsMessages) {
+  struct Case {
+    const char* name;
+    ChannelKey active;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"the local tab, oldest first", {ChannelKind::Local, 9}, {"12:00 Ada: first", "12:01 Bo: second"}},
+      {"a channel", {ChannelKind::Channel, 4}, {"12:02 Cy: trade"}},
+      {"no tab of that key", {ChannelKind::Private, 1}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudApp hud;
+    auto& w = hud.world();
+    hud.enter_state(core::GameState::Connecting);
+    ChatState chat;
+    chat.channels.front().messages = {{"12:00", "Ada", "first"}, {"12:01", "Bo", "second"}};
+    chat.channels.push_back({"Trade", {1, 1, 1, 1}, {ChannelKind::Channel, 4}, true, {{"12:02", "Cy", "trade"}}, true});
+    chat.active = c.active;
+    w.insert_resource(chat);
+    hud.enter_state(core::GameState::InGame);
+
+    const Entity tabs = hud.single<game_ui::chat::panel::TabsRow>();
+    ASSERT_EQ(w.children(tabs)->size(), 2u);
+    const Entity list = hud.single<game_ui::chat::panel::MessageScroller>();
+    std::vector<std::string> rows;
+    if (const auto* kids = w.children(list)) {
+      for (const Entity row : *kids) rows.push_back(w.get<engine::ui::UiText>(row)->text);
+    }
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(w.get<engine::ui::Node>(hud.single<game_ui::chat::panel::MessagePanel>())->scroll_position.y,
+              std::numeric_limits<float>::max())
+        << "opens at the bottom";
+  }
 }
 
 }  // namespace
