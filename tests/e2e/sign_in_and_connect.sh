@@ -4,9 +4,9 @@
 # folder below HOME and reaches the login screen; the player signs in through
 # the form with real keystrokes, plays the first character of the list, and
 # the game server sees the login frame with the game token it issued. The
-# client enters the game, pings every 2 s and walks with the arrow keys; the
-# server's transcript holds the pings and the steps. Each stage is
-# photographed. The client ends normally when its window is closed.
+# client enters the game, whose view shows the island around the player,
+# pings every 2 s and walks with the arrow keys; the server's transcript
+# holds the pings and the steps. Each stage is photographed. The client ends normally when its window is closed.
 #
 # Usage: sign_in_and_connect.sh VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR
 set -uo pipefail
@@ -160,6 +160,32 @@ client_alive || fail "the client ended in the game"
 # Entering the game asks for the chat's channels.
 transcript_has 'RequestChannels' || fail "the client did not ask for the chat channels"
 photograph in_game
+
+step "checking the in-game screen"
+# The mean colour of the middle of the game view (in a 1280 x 720 window it
+# spans about x 338..942, y 55..497) as "r g b".
+view_colour() {
+  /usr/bin/convert "$artefacts/$1.png" -crop 440x300+420+120 +repage \
+    -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:
+}
+read -r r g b <<<"$(view_colour in_game)"
+read -r tr tg tb <<<"$(view_colour login_screen)"
+step "game view colour $r $g $b, title screen there $tr $tg $tb"
+# The island's grass is green; the title screen's picture is not.
+((g > r + 15 && g > b + 40)) || fail "the game view does not show the island's grass ($r $g $b)"
+(((g - tg) ** 2 + (r - tr) ** 2 + (b - tb) ** 2 > 900)) || fail "the game view still shows the title screen"
+
+step "resizing the window"
+# At 800 x 500 the side panels keep 180 px each and the game view, kept at
+# 15 : 11, is centred about (400, 166).
+xdotool windowsize --sync "$window" 800 500 || fail "the window could not be resized"
+photograph in_game_resized
+read -r w h <<<"$(/usr/bin/identify -format '%w %h' "$artefacts/in_game_resized.png")"
+((w == 800 && h == 500)) || fail "the resized window is $w x $h"
+read -r r g b <<<"$(/usr/bin/convert "$artefacts/in_game_resized.png" -crop 100x80+350+126 +repage \
+  -format '%[fx:int(255*mean.r)] %[fx:int(255*mean.g)] %[fx:int(255*mean.b)]' info:)"
+step "resized game view colour $r $g $b"
+((g > r + 15 && g > b + 40)) || fail "the resized game view does not show the island ($r $g $b)"
 
 step "walking with the arrow keys"
 steps_sent() { grep -c 'MovePlayer' "$tmp/transcript.log" 2>/dev/null || true; }

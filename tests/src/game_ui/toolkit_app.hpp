@@ -23,6 +23,7 @@
 
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
+#include "game_ui/main_ui.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
 #include "support/world_queries.hpp"
@@ -48,6 +49,15 @@ class ToolkitApp {
   World& world() { return t.world(); }
   const game_ui::assets::GameUiAssets& ui() { return world().res<game_ui::assets::GameUiAssets>(); }
   game_ui::modal::ModalOrder& order() { return world().res_mut<game_ui::modal::ModalOrder>().edit(); }
+
+  /// Takes away the in-game screen that entering the game built, for tests
+  /// that build the one piece of it they check by themselves.
+  void without_main_ui() {
+    std::vector<Entity> roots;
+    for (auto [e] : world().query<Entity>(engine::With<game_ui::MainUI>{})) roots.push_back(e);
+    for (const Entity e : roots) world().despawn(e);
+    t.step();
+  }
 
   /// Runs `build(commands)` the way a system would, applies its commands and
   /// runs a frame, so what it spawned is laid out.

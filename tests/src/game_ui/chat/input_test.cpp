@@ -31,6 +31,7 @@ namespace events = game_ui::chat::events;
 /// (disabled), another text field, and the enter-chat key on Enter.
 struct InputApp {
   InputApp() {
+    app.without_main_ui();
     // Player control's part: Enter outside chat mode asks for the keyboard.
     app.t.app().add_systems(engine::PreUpdate, [](engine::World& world) {
       const auto& input = world.res<engine::InputState>();

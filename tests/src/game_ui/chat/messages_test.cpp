@@ -36,6 +36,7 @@ using engine::ui::px;
 /// (fixed-width text: 16 px a row).
 struct ListApp {
   ListApp() {
+    app.without_main_ui();
     panel = app.build([](engine::Commands& commands) {
       Node view;
       view.style.width = px(300);

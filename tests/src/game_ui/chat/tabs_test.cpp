@@ -33,6 +33,7 @@ namespace events = game_ui::chat::events;
 /// The strip as the in-game screen builds it, at the window's top left.
 struct StripApp {
   StripApp() {
+    app.without_main_ui();
     strip = app.build([this](engine::Commands& commands) {
       Node strip_node;
       strip_node.style.width = engine::ui::px(400);
