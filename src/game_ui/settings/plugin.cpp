@@ -1,0 +1,32 @@
+#include "game_ui/settings/plugin.hpp"
+
+#include <engine/app/condition.hpp>
+#include <engine/core/schedule_label.hpp>
+
+#include "conf/paths.hpp"
+#include "game_ui/settings/graphics.hpp"
+#include "game_ui/settings/persistence.hpp"
+
+namespace game_ui::settings {
+
+void SettingsPlugin::build(engine::App& app) {
+  using namespace persistence;
+  auto& world = app.world();
+  world.insert_resource_if_absent(SettingsPath{conf::paths::data_dir() / "settings.json"});
+
+  // The file is read once, before the first frame. What it is known to hold
+  // is the text of what was loaded, so starting never rewrites it.
+  LoadedSettings loaded;
+  if (const auto* given = world.resource<state::Settings>()) loaded.settings = *given;
+  else loaded = read_settings(world.res<SettingsPath>().path);
+  world.insert_resource(UnreadSettingsFile{loaded.file_not_taken});
+  world.insert_resource(WrittenSettings{serialize(loaded.settings)});
+  world.insert_resource(loaded.settings);
+
+  app.add_systems(engine::Update, engine::system<&save_settings>().run_if(
+                                      engine::resource_changed<state::Settings>()));
+  app.add_systems(engine::Update, engine::system<&graphics::apply_present_mode>().run_if(
+                                      engine::resource_changed<state::Settings>()));
+}
+
+}  // namespace game_ui::settings
