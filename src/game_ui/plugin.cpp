@@ -11,6 +11,7 @@
 #include "game_ui/login/plugin.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/settings/plugin.hpp"
+#include "game_ui/shop/plugin.hpp"
 #include "game_ui/window/plugin.hpp"
 
 namespace game_ui {
@@ -30,7 +31,8 @@ void GameUiPlugin::build(engine::App& app) {
 
   // The screens, in their fixed order. The text-input widget comes with the
   // framework's UI plugin, which the app adds before this one.
-  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{}, settings::SettingsPlugin{});
+  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{}, shop::ShopPlugin{},
+                  settings::SettingsPlugin{});
 }
 
 }  // namespace game_ui
