@@ -12,6 +12,7 @@
 #include "game_ui/modal.hpp"
 #include "game_ui/settings/plugin.hpp"
 #include "game_ui/shop/plugin.hpp"
+#include "game_ui/skills/plugin.hpp"
 #include "game_ui/window/plugin.hpp"
 
 namespace game_ui {
@@ -31,7 +32,7 @@ void GameUiPlugin::build(engine::App& app) {
 
   // The screens, in their fixed order. The text-input widget comes with the
   // framework's UI plugin, which the app adds before this one.
-  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{}, shop::ShopPlugin{},
+  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{}, skills::SkillsPlugin{}, shop::ShopPlugin{},
                   settings::SettingsPlugin{});
 }
 
