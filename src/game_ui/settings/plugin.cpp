@@ -6,6 +6,7 @@
 #include "conf/paths.hpp"
 #include "game_ui/settings/graphics.hpp"
 #include "game_ui/settings/persistence.hpp"
+#include "game_ui/settings/window.hpp"
 
 namespace game_ui::settings {
 
@@ -27,6 +28,15 @@ void SettingsPlugin::build(engine::App& app) {
                                       engine::resource_changed<state::Settings>()));
   app.add_systems(engine::Update, engine::system<&graphics::apply_present_mode>().run_if(
                                       engine::resource_changed<state::Settings>()));
+
+  app.add_observer<window::OpenOptionsWindow>(window::on_open_options_window);
+  app.add_observer<window::SelectOptionsPage>(window::on_select_options_page);
+  app.add_observer<window::FlipSetting>(window::on_flip_setting);
+  app.add_observer<modal::DialogButtonPressed>(window::on_options_button);
+  app.add_systems(engine::Update,
+                  engine::group(engine::system<&window::sync_toggle_ticks>(),
+                                engine::system<&window::sync_options_slider>())
+                      .run_if(engine::any_with_component<window::OptionsWindow>()));
 }
 
 }  // namespace game_ui::settings
