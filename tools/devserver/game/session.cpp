@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "tools/make_assets/catalog.hpp"
+#include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -125,6 +126,8 @@ void Session::log_in(const client::Login& login, Output& out) {
     spawn.kind = AgentKind::Creature;
     send(out, spawn);
   }
+  send(out, merchant::spawn());
+  send(out, progress_.all());
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
@@ -136,6 +139,8 @@ void Session::answer(const ClientMessage& request, Output& out) {
     send(out, server::PlayerPosition{position_});
   } else if (const auto* line = std::get_if<client::Say>(&request)) {
     say(*line, out);
+  } else if (const auto* target = std::get_if<client::SetTarget>(&request); target && target->agent_id) {
+    for (const auto& m : progress_.on_attack()) send(out, m);
   } else if (std::holds_alternative<client::Logout>(request)) {
     logger("devserver::game")->info("session #{}: {} logged out", number_, character_->name);
     out.ending = Ending::Close;
@@ -150,6 +155,7 @@ void Session::walk(WalkDirection direction, Output& out) {
   }
   position_ = to;
   send(out, world::walk_ack(to, direction));
+  for (const auto& m : progress_.on_step()) send(out, m);
 }
 
 void Session::say(const client::Say& line, Output& out) {
@@ -164,10 +170,12 @@ void Session::say(const client::Say& line, Output& out) {
     case ChatType::Private: return;
   }
   send(out, echo);
+  if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_))
+    send(out, merchant::shop());
 }
 
 bool Session::occupied(Position p) const {
-  return std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+  return p == merchant::kPosition || std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
 }
 
 Output Session::on_wolf_step() {

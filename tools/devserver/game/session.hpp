@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/progress.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -78,6 +79,7 @@ class Session {
   const script::Script& script_;
   Transcript& transcript_;
   std::optional<accounts::Character> character_;
+  Progress progress_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
 };
