@@ -5,8 +5,10 @@
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/world.hpp>
 
+#include "items/container.hpp"
 #include "items/instancing.hpp"
 #include "items/material.hpp"
+#include "items/ui_item.hpp"
 
 namespace items::session {
 
@@ -27,6 +29,9 @@ void cleanup_session(engine::World& world) {
     }
     if (!under_root) commands.despawn(drawable);
   }
+  // The dragged icon is a root of its own, outside the in-game screen.
+  ui_item::remove_dragged_icons(world);
+  commands.remove_resource<container::PreventContainerCloseEvent>();
   commands.insert_resource(material::ItemInstances{});
   commands.insert_resource(instancing::ItemState{});
   commands.insert_resource(instancing::ChangedTileQueue{});

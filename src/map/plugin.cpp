@@ -10,6 +10,7 @@
 #include "map/events.hpp"
 #include "map/floors.hpp"
 #include "map/minimap.hpp"
+#include "map/minimap_plugin.hpp"
 #include "map/session.hpp"
 #include "map/storage.hpp"
 #include "map/tile_agents.hpp"
@@ -27,6 +28,8 @@ void MapPlugin::build(engine::App& app) {
   // Where the chunk files live and the one writer of them.
   app.init_resource<minimap::MinimapFolder>();
   app.init_resource<minimap::ChunkWriter>();
+
+  app.add_plugin<MinimapPlugin>();
 
   app.add_observer<network::events::DescribeMap>(events::on_describe_map);
   app.add_observer<network::events::TileChanged>(events::on_tile_changed);

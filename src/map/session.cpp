@@ -3,6 +3,7 @@
 #include <engine/ecs/world.hpp>
 
 #include "map/minimap.hpp"
+#include "map/minimap_ui.hpp"
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 
@@ -14,6 +15,9 @@ void cleanup_session(engine::World& world) {
   commands.insert_resource(storage::Map{});
   commands.insert_resource(viewport::ViewportCenter{});
   commands.insert_resource(minimap::SaveTimer{});
+  commands.remove_resource<minimap_ui::MinimapImageHandle>();
+  commands.remove_resource<minimap_ui::MinimapZoom>();
+  commands.remove_resource<minimap_ui::MinimapWindow>();
 }
 
 }  // namespace map::session

@@ -1,0 +1,76 @@
+// Container windows: each open container the server names is shown in one
+// dockable window, one slot per place, with the icons of its items. The
+// server drives the windows (open, update, close); every end of a window's
+// content tells the server that the container is closed, except the one
+// silent close that moves a container into the navigation target window. A
+// container id is shown by at most one window, and a window shows at most one
+// container. Hovered slots are reported in `MouseHoverState`.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <engine/ecs/observer.hpp>
+#include <engine/ui/pointer.hpp>
+
+#include "core/items.hpp"
+#include "items/container_id.hpp"
+#include "items/events.hpp"
+#include "items/item.hpp"
+#include "network/events.hpp"
+#include "network/messages/fields.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace items::container {
+
+/// On a container window's content root: the container it shows.
+/// Its children are exactly `capacity` slots, slot 0 first.
+struct LootContainerUI {
+  ContainerId id;
+  /// The items in the server's order; those past the last slot are not shown.
+  std::vector<std::shared_ptr<const item::Item>> items;
+  std::size_t capacity = 0;
+};
+
+/// On a container slot node: its index, from 0.
+struct ContainerSlot {
+  std::size_t index = 0;
+};
+
+/// Stands for the one close request that must not be sent: the next removal
+/// of a content showing `id` consumes it instead (a resource).
+struct PreventContainerCloseEvent {
+  ContainerId id;
+};
+
+/// The shared items of `entries` in order; nothing when an id is unknown.
+std::optional<std::vector<std::shared_ptr<const item::Item>>> as_item_vec(
+    std::span<const network::messages::ItemEntry> entries, const core::items::ItemConfigs& configs);
+
+/// Builds the content of the opened container and shows it in the navigation
+/// target's window, else in a new window.
+void on_open_container(engine::World& world, engine::On<network::events::OpenContainer>& event);
+/// Gives the window showing the container its new items.
+void on_update_container(engine::World& world, engine::On<network::events::UpdateContainer>& event);
+/// Closes the window showing the container.
+void on_container_closed_by_server(engine::World& world, engine::On<network::events::ContainerClosed>& event);
+/// Tells the server a shown container was closed, unless the close is the silent one.
+void on_container_ui_closed(engine::World& world, engine::On<engine::OnRemove<LootContainerUI>>& event);
+/// Remembers the window and asks the server for the parent container.
+void on_open_parent_container(engine::World& world, engine::On<events::OpenParentContainer>& event);
+
+/// Update, in game: refills the slots of every content whose items were set.
+void container_content_changed(engine::World& world);
+
+/// On each slot: the hover outline and the hovered slot in `MouseHoverState`.
+void on_enter_slot(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Over>>& event);
+/// On each slot: the rest outline and no hovered container slot.
+void on_leave_slot(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Out>>& event);
+
+}  // namespace items::container

@@ -1,0 +1,199 @@
+// A container window with icons, a pile and its count, and the equipment
+// window with worn items, placeholders and the capacity, drawn in the
+// right-hand dock with the repository's fonts, UI images and item sheet and
+// compared with a reference image that was checked by eye. When the
+// reference is missing or differs, the drawn image is written to the
+// temporary folder for a look.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <engine/assets/plugin.hpp>
+#include <engine/assets/server.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/render/readback.hpp>
+#include <engine/render/ui_pass.hpp>
+#include <engine/state/state.hpp>
+#include <engine/testing/test_app.hpp>
+#include <engine/testing/wait.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/plugin.hpp>
+#include <text_outline/plugin.hpp>
+
+#include "core/game_state.hpp"
+#include "core/items.hpp"
+#include "core/sprite.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/modal.hpp"
+#include "game_ui/rightpanel.hpp"
+#include "game_ui/window/components.hpp"
+#include "game_ui/window/plugin.hpp"
+#include "items/plugin.hpp"
+#include "map/plugin.hpp"
+#include "network/events.hpp"
+#include "player/components.hpp"
+#include "player/interaction/hover.hpp"
+#include "player/interaction/mode.hpp"
+
+namespace {
+
+using namespace engine;
+using items::item::InventorySlot;
+using items::item::ItemFlag;
+using items::item::ItemId;
+
+constexpr std::uint32_t kWidth = 200;
+constexpr std::uint32_t kHeight = 420;
+const std::filesystem::path kReference = "tests/src/game_ui/reference/item_windows.png";
+
+// Ids and cells of the repository's item sheet.
+struct Kind {
+  std::uint16_t id;
+  std::vector<ItemFlag> flags;
+  std::uint32_t px, py, first;
+};
+const std::vector<Kind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37}, {150, {ItemFlag::LiquidContainer}, 4, 3, 53},
+                               {160, {ItemFlag::IsContainer}, 1, 1, 76}, {171, {}, 1, 1, 79},
+                               {173, {}, 1, 1, 81},                      {175, {}, 1, 1, 83},
+                               {177, {}, 1, 1, 85}};
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
+  engine::testing::TestApp t;
+  t.app().init_state(core::GameState::LoginScreen);
+  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
+                      ui::UiPlugin{}, render::UiRenderPlugin{}, text_outline::TextOutlinePlugin{},
+                      game_ui::window::UIWindowPlugin{}, map::MapPlugin{}, items::ItemsPlugin{});
+  t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
+  World& w = t.world();
+  w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
+  auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
+  target_image.set_render_target(true);
+  const auto target = w.res_mut<assets::AssetServer>().bypass().add(std::move(target_image));
+  render::Camera2d camera;
+  camera.target = render::ImageTarget{target};
+  camera.clear = render::ClearColorConfig::custom(render::Color::black());
+  w.spawn(camera, render::UiCamera{});
+
+  core::items::ItemConfigs configs;
+  core::sprite::SpriteConfigs sprites;
+  for (const Kind& k : kKinds) {
+    items::item::ItemConfig c;
+    c.id = ItemId{k.id};
+    c.flags = k.flags;
+    configs.configs.emplace(c.id, std::make_shared<const items::item::ItemConfig>(c));
+    core::sprite::SpriteConfig s;
+    s.group = "items";
+    s.pattern_x = k.px;
+    s.pattern_y = k.py;
+    s.pattern_z = s.layers = 1;
+    for (std::uint32_t i = 0; i < k.px * k.py; ++i) s.sprite_ids.push_back(k.first + i);
+    sprites.items[c.id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(s));
+  }
+  core::sprite::SheetMap sheets;
+  sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {10, 10}, {32, 32}});
+  const auto item = [&](std::uint16_t id, std::uint8_t count) {
+    return std::make_shared<const items::item::Item>(items::item::Item{configs.get(ItemId{id}), count});
+  };
+  player::components::PlayerInventory inventory;
+  inventory.items[InventorySlot::Head] = item(171, 1);
+  inventory.items[InventorySlot::Chest] = item(173, 1);
+  inventory.items[InventorySlot::LeftHand] = item(175, 1);
+  inventory.items[InventorySlot::Backpack] = item(160, 1);
+  inventory.items[InventorySlot::Feet] = item(177, 1);
+  inventory.capacity = 40000;
+  w.insert_resource(std::move(inventory));
+  w.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets), w.res<assets::AssetServer>()});
+  w.insert_resource(std::move(configs));
+  w.insert_resource(game_ui::modal::ModalOrder{});
+  w.insert_resource(player::interaction::hover::MouseHoverState{});
+  w.insert_resource(player::interaction::mode::InteractionMode{});
+
+  // The right-hand panel: the dock column from x 8 to 192 over a dark ground.
+  ui::Node panel;
+  panel.style.position_type = ui::PositionType::Absolute;
+  panel.style.left = ui::Length::px(8);
+  panel.style.width = ui::Length::px(184);
+  panel.style.height = ui::Length::percent(100);
+  const Entity panel_node = w.spawn(panel, ui::BackgroundColor{ui::Color::rgba8(50, 50, 60)});
+  ui::Node dock;
+  dock.style.width = ui::Length::percent(100);
+  dock.style.height = ui::Length::percent(100);
+  dock.style.flex_direction = ui::FlexDirection::Column;
+  const Entity dock_node = w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+                                   game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
+  w.add_child(panel_node, dock_node);
+
+  t.step();  // the UI assets are requested at start-up
+  w.res<core::sprite::Appearances>().get_sheet("items");
+  const auto& look = w.res<game_ui::assets::GameUiAssets>();
+  const auto sheet = w.res<core::sprite::Appearances>().get_sheet("items").texture();
+  auto loaded = [&] {
+    const auto& server = w.res<assets::AssetServer>();
+    for (const auto& handle : {look.background_dark, look.background_light, look.window_icons.close,
+                               look.window_icons.minimize, look.window_icons.parent, look.inventory.no_amulet,
+                               look.inventory.no_ring, look.inventory.no_legs, look.inventory.no_weapon_right, sheet})
+      if (server.load_state(handle) != assets::LoadState::Loaded) return false;
+    return server.load_state(look.font_bold) == assets::LoadState::Loaded;
+  };
+  ASSERT_TRUE(engine::testing::step_until(t, loaded)) << "run the build first: it makes the asset set";
+
+  w.res_mut<NextState<core::GameState>>().edit().set(core::GameState::InGame);
+  t.step_frames(2);
+  network::events::OpenContainer open;
+  open.container_id = items::container::ContainerId{1};
+  open.title = "Backpack";
+  open.items = {{ItemId{3031}, 25}, {ItemId{150}, 2}, {ItemId{175}, 1}, {ItemId{160}, 1}};
+  open.capacity = 8;
+  open.has_parent = true;
+  w.trigger(std::move(open));
+  t.step_frames(3);
+
+  t.send(render::ScreenshotRequest{target, {}});
+  t.step();
+  const auto shots = t.read<render::Screenshot>();
+  ASSERT_FALSE(shots.empty());
+  const render::Image& got = shots.back().image;
+  ASSERT_EQ(got.width, kWidth);
+  ASSERT_EQ(got.height, kHeight);
+
+  const auto actual_path = std::filesystem::temp_directory_path() / "item_windows.png";
+  const auto bytes = read_file(kReference);
+  if (bytes.empty()) {
+    ASSERT_TRUE(render::write_png(actual_path, got).has_value());
+    FAIL() << "no reference image; the drawn one is at " << actual_path;
+  }
+  const auto reference = assets::AssetLoader<assets::Image>::decode(bytes, {});
+  ASSERT_TRUE(reference.has_value());
+  ASSERT_EQ(reference->width(), kWidth);
+  ASSERT_EQ(reference->height(), kHeight);
+  const auto want = reference->pixels();
+  int off = 0;
+  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (std::abs(int{got.rgba[i + c]} - int{want[i + c]}) > 4) {
+        ++off;
+        break;
+      }
+    }
+  }
+  if (off > 20) {
+    (void)render::write_png(actual_path, got);
+    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at " << actual_path;
+  }
+}
+
+}  // namespace
