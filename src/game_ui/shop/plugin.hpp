@@ -1,6 +1,6 @@
 // The shop's plugin: the open trade from the merchant's messages, kept in
-// `ShopState` in every state. The trade is replaced as a whole by each new
-// list and cleared when the merchant ends it.
+// `ShopState` in every state (replaced as a whole by each new list, cleared
+// when the merchant ends it), and the trade window that follows it in the game.
 #pragma once
 
 #include <engine/app/app.hpp>
