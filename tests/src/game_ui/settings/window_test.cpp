@@ -1,7 +1,6 @@
 #include "game_ui/settings/window.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -24,26 +23,19 @@ using game_ui::settings::state::Settings;
 using namespace game_ui::settings::window;
 using toolkit_tests::Entity;
 
-/// The game's UI in the game, with the data folder in a fresh home so the
-/// settings file the window's changes write is the test's own.
+/// The game's UI in the game; the options it starts with are `stored`, and
+/// its settings file lies in the app's own folder.
 struct OptionsApp {
-  test_files::TempDir home;
-  std::optional<std::string> old_home;
   std::optional<toolkit_tests::ToolkitApp> app;
 
   explicit OptionsApp(std::optional<Settings> stored = std::nullopt) {
-    if (const char* h = std::getenv("HOME")) old_home = h;
-    ::setenv("HOME", home.path.c_str(), 1);
-    if (stored) test_files::write_file(file(), serialize(*stored));
     app.emplace();
+    if (stored) {
+      world().insert_resource(*stored);
+      app->t.step();
+    }
   }
-  ~OptionsApp() {
-    if (old_home) ::setenv("HOME", old_home->c_str(), 1);
-  }
-  std::filesystem::path file() const {
-    std::filesystem::create_directories(home.path / ".local/share/Velmoran");
-    return home.path / ".local/share/Velmoran/settings.json";
-  }
+  std::filesystem::path file() { return world().res<game_ui::settings::persistence::SettingsPath>().path; }
   engine::World& world() { return app->world(); }
   const Settings& settings() { return world().res<Settings>(); }
   void open() {
