@@ -1,6 +1,7 @@
 // The development server's merchant and the skills it raises: the merchant
-// stands near the spawn and opens a trade when greeted close by; walking
-// brings experience and level progress, ordering an attack sword progress.
+// stands near the spawn, opens a trade when greeted close by and makes the
+// purchases and sales the player can pay for or carries; walking brings
+// experience and level progress, ordering an attack sword progress.
 #include <gtest/gtest.h>
 
 #include "game_client.hpp"
@@ -15,6 +16,7 @@ namespace cl = network::messages;
 using agent::components::AgentId;
 using agent::components::WalkingDirection;
 using game_ui::skills::types::SkillType;
+using items::item::ItemId;
 using map::position::Position;
 
 TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
@@ -51,6 +53,45 @@ TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
       return g.item_id == o.item_id.value && g.subtype == o.subtype;
     })) << fmt::format("{}", o);
   }
+}
+
+TEST(DevServerTrade, PurchasesAndSalesChangeTheGoldAndGoods) {
+  RunningServer server;
+  GameClient client(server);
+  client.log_in(game_token(server));
+  client.send(cl::client::Say{"trade", core::text::SayTarget{core::text::SayTarget::Local{}}});
+  client.expect<cl::server::ChatMessage>();
+  const auto opened = client.expect<cl::server::Shop>();
+  const auto count = [](const cl::server::Shop& shop, std::uint16_t id) {
+    for (const auto& g : shop.goods)
+      if (g.item_id == id) return int{g.count};
+    return 0;
+  };
+  const auto price = [&](std::uint16_t id, bool buying) {
+    for (const auto& o : opened.offers)
+      if (o.item_id.value == id && o.subtype == 0) return buying ? o.buy : o.sell;
+    return 0U;
+  };
+  constexpr std::uint16_t kArrow = 140;
+  constexpr std::uint16_t kSword = 175;
+  constexpr std::uint16_t kShield = 174;
+
+  client.send(cl::client::ShopBuy{ItemId{kArrow}, 0, 10});
+  const auto bought = client.expect<cl::server::Shop>();
+  EXPECT_EQ(bought.money, opened.money - 10 * price(kArrow, true));
+  EXPECT_EQ(count(bought, kArrow), 10);
+
+  client.send(cl::client::ShopSell{ItemId{kSword}, 0, 1});
+  const auto sold = client.expect<cl::server::Shop>();
+  EXPECT_EQ(sold.money, bought.money + price(kSword, false));
+  EXPECT_EQ(count(sold, kSword), 0);
+
+  // Refused: a ware he does not sell, more than is carried, more than the gold pays for.
+  client.send(cl::client::ShopBuy{ItemId{kShield}, 0, 1});
+  client.send(cl::client::ShopSell{ItemId{kSword}, 0, 1});
+  client.send(cl::client::ShopBuy{ItemId{kSword}, 0, 255});
+  client.send(cl::client::Ping{});
+  client.expect<cl::server::Pong>();
 }
 
 TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {

@@ -139,6 +139,10 @@ void Session::answer(const ClientMessage& request, Output& out) {
     send(out, server::PlayerPosition{position_});
   } else if (const auto* line = std::get_if<client::Say>(&request)) {
     say(*line, out);
+  } else if (const auto* bought = std::get_if<client::ShopBuy>(&request)) {
+    if (merchant::buy(purse_, *bought)) send(out, merchant::shop(purse_));
+  } else if (const auto* sold = std::get_if<client::ShopSell>(&request)) {
+    if (merchant::sell(purse_, *sold)) send(out, merchant::shop(purse_));
   } else if (const auto* target = std::get_if<client::SetTarget>(&request); target && target->agent_id) {
     for (const auto& m : progress_.on_attack()) send(out, m);
   } else if (std::holds_alternative<client::Logout>(request)) {
@@ -171,7 +175,7 @@ void Session::say(const client::Say& line, Output& out) {
   }
   send(out, echo);
   if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_))
-    send(out, merchant::shop());
+    send(out, merchant::shop(purse_));
 }
 
 bool Session::occupied(Position p) const {

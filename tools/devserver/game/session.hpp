@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/progress.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
@@ -80,6 +81,7 @@ class Session {
   Transcript& transcript_;
   std::optional<accounts::Character> character_;
   Progress progress_;
+  merchant::Purse purse_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
 };
