@@ -1,6 +1,7 @@
-// The options window and the skills window drawn with the real UI fonts and
+// The options, skills and trade windows drawn with the real UI fonts and
 // images: a hidden tick leaves its box's well showing, a shown one fills it
-// with the label grey; a skill bar is red up to its progress and black after.
+// with the label grey; a skill bar is red up to its progress; the selected
+// trade line lies on the selection blue and the active tab is sunken.
 #include <cstdint>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "game_ui/plugin.hpp"
 #include "game_ui/settings/persistence.hpp"
 #include "game_ui/settings/window.hpp"
+#include "game_ui/shop/window.hpp"
 #include "game_ui/skills/plugin.hpp"
 #include "game_ui/skills/window.hpp"
 #include "game_ui/window/components.hpp"
@@ -118,6 +120,48 @@ TEST_F(PanelPixels, ASkillBarIsRedUpToItsProgress) {
   EXPECT_TRUE(pixel_near(shot_image, left, y, {255, 0, 0, 255}));
   EXPECT_TRUE(pixel_near(shot_image, right, y, {255, 0, 0, 255}));
   EXPECT_FALSE(pixel_near(shot_image, beyond, y, {255, 0, 0, 255}));
+}
+
+TEST_F(PanelPixels, TheSelectedTradeLineAndTheActiveTabStandOut) {
+  using namespace game_ui::shop::window;
+  engine::PrimaryWindow primary;
+  primary.physical_width = kWidth;
+  primary.physical_height = kHeight;
+  t.world().insert_resource(primary);
+  core::items::ItemConfigs configs;
+  auto sword = std::make_shared<items::item::ItemConfig>();
+  sword->id = items::item::ItemId{175};
+  sword->name = "sword";
+  configs.configs[sword->id] = sword;
+  t.world().insert_resource(std::move(configs));
+  t.world().insert_resource(core::sprite::Appearances(core::sprite::SpriteConfigs{}, core::sprite::SheetMap{},
+                                                      t.world().res<assets::AssetServer>()));
+  network::events::ShopReceived shop;
+  shop.npc_name = "Ulrik";
+  shop.money = 100;
+  shop.offers = {{items::item::ItemId{175}, 0, 0, 10, 0}, {items::item::ItemId{99}, 0, 0, 10, 0}};
+  t.world().trigger(shop);
+  t.step();
+  for (auto [window] : t.world().query<ShopWindow>()) window.edit().selected = Ware{175, 0};
+  wait_for_assets();
+
+  Entity selected = Entity::null();
+  Entity other = Entity::null();
+  for (auto [e, line] : t.world().query<Entity, const OfferLine>()) (line.ware.item_id == 175 ? selected : other) = e;
+  Entity buy = Entity::null();
+  for (auto [e, tab] : t.world().query<Entity, const TabButton>())
+    if (tab.tab == Tab::Buy) buy = e;
+  ASSERT_NE(selected, Entity::null());
+  ASSERT_NE(other, Entity::null());
+  const Image shot_image = shot(target);
+  const auto& line = *t.world().get<ComputedNode>(selected);
+  // Right of the text, inside the line.
+  const auto x = static_cast<std::uint32_t>(line.position.x + line.size.width - 4);
+  EXPECT_TRUE(pixel_near(shot_image, x, middle(selected).second, {64, 82, 115, 255}));
+  EXPECT_TRUE(pixel_near(shot_image, x, middle(other).second, kWell));
+  const auto& tab = *t.world().get<ComputedNode>(buy);
+  const auto tab_x = static_cast<std::uint32_t>(tab.position.x + tab.size.width / 2);
+  EXPECT_TRUE(pixel_near(shot_image, tab_x, static_cast<std::uint32_t>(tab.position.y), {37, 37, 37, 255}));
 }
 
 }  // namespace
