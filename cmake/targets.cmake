@@ -22,6 +22,14 @@ function(velmoran_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
+  # GCC 12's optimiser raises two known false reports on code that tests build
+  # a lot of: impossible overlapping copies inside libstdc++'s string appends
+  # (GCC bug 105651) and "may be used uninitialized" on copies of variants
+  # (GCC bug 105562). Only those two are off, only for test programs, and only
+  # for that compiler; the client's own code keeps every warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # gtest_discover_tests flattens its PROPERTIES into one list, so an

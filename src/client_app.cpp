@@ -55,7 +55,8 @@ void record_frame_time(engine::World& world) {
   if (auto diagnostics = world.resource_mut<engine::FrameTimeDiagnostics>()) diagnostics.edit().record(delta);
 }
 
-void build_client_app(engine::App& app, const ClientOptions& options) {
+void build_client_app(engine::App& app, const ClientOptions& options,
+                      const std::optional<engine::WindowSettings>& window) {
   app.insert_resource(engine::FrameTimeDiagnostics(kFrameTimeHistory));
   app.add_systems(engine::PreUpdate, engine::system<&record_frame_time>());
 
@@ -68,7 +69,7 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   }
 
   if (options.windowed) {
-    app.add_plugins(engine::WindowPlugin(window_settings()));
+    app.add_plugins(engine::WindowPlugin(window.value_or(window_settings())));
   } else {
     app.add_plugins(engine::InputPlugin{});
   }
@@ -82,8 +83,8 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   // Before the plugins: the login phase is a sub-state of it.
   app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{},
-                  game_ui::GameUiPlugin{}, items::ItemsPlugin{},
+  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{},
+                  map::MapPlugin{}, game_ui::GameUiPlugin{}, items::ItemsPlugin{},
                   player::PlayerPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.

@@ -29,8 +29,10 @@ inline constexpr std::size_t kFrameTimeHistory = 120;
 engine::WindowSettings window_settings();
 
 /// Builds the client into `app`, ready to run. Logs at info level to the
-/// console and, when it can be opened, to "client.log".
-void build_client_app(engine::App& app, const ClientOptions& options = {});
+/// console and, when it can be opened, to "client.log". A windowed client
+/// opens `window`, or `window_settings()` without one.
+void build_client_app(engine::App& app, const ClientOptions& options = {},
+                      const std::optional<engine::WindowSettings>& window = std::nullopt);
 
 /// Records the last frame's length in `engine::FrameTimeDiagnostics`.
 void record_frame_time(engine::World& world);

@@ -135,6 +135,20 @@ std::string_view walking_name(WalkingDirection direction);
 
 }  // namespace agent::components
 
+template <>
+struct std::hash<agent::components::AgentId> {
+  std::size_t operator()(agent::components::AgentId id) const noexcept { return id.value; }
+};
+
+/// Debug form: "AgentId(7)".
+template <>
+struct fmt::formatter<agent::components::AgentId> : fmt::formatter<std::string_view> {
+  template <class Ctx>
+  auto format(agent::components::AgentId id, Ctx& ctx) const {
+    return fmt::format_to(ctx.out(), "AgentId({})", id.value);
+  }
+};
+
 /// Debug form: the value's name.
 template <>
 struct fmt::formatter<agent::components::AgentKind> : fmt::formatter<std::string_view> {

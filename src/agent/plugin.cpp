@@ -23,7 +23,9 @@ namespace agent {
 
 void AgentPlugin::build(engine::App& app) {
   using engine::system;
-  const auto in_game = [] { return engine::in_state(core::GameState::InGame); };
+  // One gate for every per-frame creature system, whatever its schedule.
+  for (auto schedule : {engine::Update, engine::PostUpdate})
+    app.configure_sets(schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(core::GameState::InGame)));
 
   // The creature material is a plain 2D material: the renderer prepares it
   // without a registration of its own.
@@ -37,28 +39,28 @@ void AgentPlugin::build(engine::App& app) {
                                                 system<&movement::process_agent_move_queues>(),
                                                 system<&movement::teleport_agents>())
                                       .after(network::ReceiveMessages{})
-                                      .run_if(in_game()));
+                                      .in_set(InGameSet{}));
   // After the step chain: a step that ended this frame has lost `Moving`
   // already (its commands are applied), so the creature stands at once, and
   // the walking phase follows this frame's progress.
   app.add_systems(engine::Update, system<&instancing::set_agent_animation_state>()
                                       .after(&movement::teleport_agents)
-                                      .run_if(in_game()));
+                                      .in_set(InGameSet{}));
   app.add_systems(engine::Update, system<&instancing::update_agent_instances>()
                                       .after(core::animation::AnimationSet{})
                                       .after(&instancing::set_agent_animation_state)
-                                      .run_if(in_game()));
+                                      .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate, system<&instancing::sync_hover_highlight>()
                                           .before(&instancing::upload_instance_buffer)
-                                          .run_if(in_game()));
-  app.add_systems(engine::PostUpdate, system<&instancing::upload_instance_buffer>().run_if(in_game()));
+                                          .in_set(InGameSet{}));
+  app.add_systems(engine::PostUpdate, system<&instancing::upload_instance_buffer>().in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
-                  system<&movement::sync_agent_draw_order>().before(map::DrawOrderSet{}).run_if(in_game()));
+                  system<&movement::sync_agent_draw_order>().before(map::DrawOrderSet{}).in_set(InGameSet{}));
 
-  app.add_systems(engine::Update, system<&hud::apply_hud_settings>().run_if(in_game()));
+  app.add_systems(engine::Update, system<&hud::apply_hud_settings>().in_set(InGameSet{}));
   app.add_systems(engine::Update, engine::chain(system<&hud::update_display_name_health_state>(),
                                                 system<&hud::update_display_name_color>())
-                                      .run_if(in_game()));
+                                      .in_set(InGameSet{}));
   app.add_systems(
       engine::Update,
       engine::group(system<&hud::update_hud_bar_ratios>(),
@@ -67,11 +69,11 @@ void AgentPlugin::build(engine::App& app) {
                     system<&hud::resize_hud_fill>().after(&hud::update_hud_bar_ratios),
                     system<&world_hud::resize_world_hud_fill>().after(&hud::update_hud_bar_ratios),
                     system<&world_hud::update_world_hud_bar_colors>().after(&hud::update_hud_bar_health_state))
-          .run_if(in_game()));
+          .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate, engine::group(system<&viewport::hide_agents_outside_viewport>(),
                                                     system<&hud::update_hud_visibility>())
                                           .before(engine::EngineSet::VisibilityPropagate)
-                                          .run_if(in_game()));
+                                          .in_set(InGameSet{}));
 
   app.add_systems(engine::OnExit(core::GameState::InGame),
                   system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));

@@ -6,6 +6,9 @@
 
 namespace agent {
 
+/// The set of every per-frame creature system; it runs only in the game.
+struct InGameSet {};
+
 /// Registers creature spawning, steps, turns, teleports, drawing records and
 /// heads-up upkeep.
 class AgentPlugin final : public engine::Plugin {

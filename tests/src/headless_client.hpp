@@ -17,6 +17,7 @@
 #include "client_app.hpp"
 #include "config.hpp"
 #include "core/game_state.hpp"
+#include "game_ui/game_overlay.hpp"
 #include "game_ui/settings/persistence.hpp"
 #include "network/version_systems.hpp"
 #include "src/temp_dir.hpp"
@@ -57,6 +58,16 @@ struct HeadlessClient {
   void enter(core::GameState state) {
     engine::set_next_state(world(), state);
     t.step();
+  }
+
+  /// For tests that stand in their own game-view node of a known size:
+  /// from now on, the game view of the in-game screen is not marked as one,
+  /// so theirs stays the only one.
+  void keep_own_game_view() {
+    world().add_observer<engine::OnInsert<game_ui::game_overlay::GameViewport>>(
+        [](engine::World& w, engine::On<engine::OnInsert<game_ui::game_overlay::GameViewport>>& inserted) {
+          w.commands().remove<game_ui::game_overlay::GameViewport>(inserted.target());
+        });
   }
 
   /// The one entity with `Marker`, or null.

@@ -189,6 +189,7 @@ TEST(HudFitting, FollowsTheLaidOutNodeInTheGameOnly) {
     node.style.width = engine::ui::Length::px(300);
     node.style.height = engine::ui::Length::px(220);
     const auto view = w.spawn(node, game_ui::game_overlay::GameViewport{});
+    hud.client.keep_own_game_view();
 
     hud.client.t.step_frames(2);
     expect_hud(hud.hud(), Hud{});

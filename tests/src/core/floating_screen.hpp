@@ -39,6 +39,7 @@ struct FloatingScreen {
   explicit FloatingScreen(float width = 600, float height = 440) {
     world().insert_resource(engine::ui::UiViewport{{1280, 720}, 1.0f});
     view = world().spawn(node(width, height), game_ui::game_overlay::GameViewport{});
+    client.keep_own_game_view();
     // The end of the asset loading moves to the login screen whatever the
     // state, so it must be over before the game is entered.
     EXPECT_TRUE(engine::testing::step_until(client.t, [&] { return state() == core::GameState::LoginScreen; }));

@@ -78,7 +78,10 @@ struct Screen {
   }
 
   engine::World& world() { return client.world(); }
-  void enter(GameState state) { client.enter(state); }
+  void enter(GameState state) {
+    client.keep_own_game_view();
+    client.enter(state);
+  }
   void show(std::string text, TextMessageType type) { world().trigger(::show(std::move(text), type)); }
   Entity root() { return client.single<overlay::ViewportTextRoot>(); }
 

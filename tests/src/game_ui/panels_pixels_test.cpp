@@ -31,8 +31,8 @@ using namespace render_tests;
 using engine::ui::ComputedNode;
 using game_ui::assets::GameUiAssets;
 
-constexpr std::uint32_t kWidth = 480;
-constexpr std::uint32_t kHeight = 360;
+constexpr std::uint32_t kWidth = 1024;
+constexpr std::uint32_t kHeight = 768;
 constexpr Rgba kWell{50, 52, 53, 255};
 constexpr Rgba kTick{192, 192, 192, 255};
 
@@ -92,13 +92,7 @@ TEST_F(PanelPixels, AnOptionsTickShowsOnlyWhileItsFlagIsOn) {
 }
 
 TEST_F(PanelPixels, ASkillBarIsRedUpToItsProgress) {
-  // A dock for the window, as the in-game screen makes.
-  engine::ui::Node dock;
-  dock.style.width = engine::ui::Length::px(200);
-  dock.style.height = engine::ui::Length::percent(100);
-  dock.style.flex_direction = engine::ui::FlexDirection::Column;
-  t.world().spawn(dock, engine::ui::UiRenderLayer{1}, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
-                  game_ui::window::Index{0});
+  // The window goes to a dock of the in-game screen.
   network::events::PlayerSkills skills;
   skills.skills = {{game_ui::skills::types::SkillType::Level, {8, 5000}}};
   t.world().trigger(skills);

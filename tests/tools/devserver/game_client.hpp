@@ -15,6 +15,7 @@
 #include "network/messages/codec.hpp"
 #include "network/tls.hpp"
 #include "running_server.hpp"
+#include "tools/devserver/game/creatures.hpp"
 
 namespace devserver_test {
 
@@ -72,8 +73,31 @@ class GameClient {
     }
   }
 
-  /// The next message other than the world's timed changes (a wolf's step, a tile of the
-  /// landscape coming or going); fails the test when there is none.
+  /// Whether `m` belongs to the creatures' show: a creature message naming
+  /// one of its creatures, or the player's mana.
+  static bool from_the_show(const cl::ServerMessage& m) {
+    namespace s = cl::server;
+    if (std::holds_alternative<s::AgentManaUpdated>(m)) return true;
+    return std::visit(
+        [](const auto& kind) -> bool {
+          using K = std::decay_t<decltype(kind)>;
+          constexpr bool creature_kind =
+              std::is_same_v<K, s::SpawnAgent> || std::is_same_v<K, s::MoveAgent> ||
+              std::is_same_v<K, s::RemoveAgent> || std::is_same_v<K, s::TeleportAgent> ||
+              std::is_same_v<K, s::AgentChangedDirection> || std::is_same_v<K, s::AgentLifeUpdated>;
+          if constexpr (creature_kind) {
+            return kind.agent_id.value >= devserver::game::creatures::kFirstId &&
+                   kind.agent_id.value <= devserver::game::creatures::kLastId;
+          } else {
+            return false;
+          }
+        },
+        static_cast<const cl::ServerMessageVariant&>(m));
+  }
+
+  /// The next message other than the world's timed changes (a wolf's step, a
+  /// tile of the landscape coming or going, the creatures' show); fails the
+  /// test when there is none.
   cl::ServerMessage next_message() {
     for (;;) {
       Received r = next();
@@ -81,10 +105,11 @@ class GameClient {
         ADD_FAILURE() << "no message, the stream ended or went quiet (" << static_cast<int>(r.kind) << ")";
         return cl::server::Pong{};
       }
-      if (!std::holds_alternative<cl::server::MoveAgent>(*r.message) &&
-          !std::holds_alternative<cl::server::TileUpdated>(*r.message)) {
-        return std::move(*r.message);
+      if (std::holds_alternative<cl::server::MoveAgent>(*r.message) ||
+          std::holds_alternative<cl::server::TileUpdated>(*r.message) || from_the_show(*r.message)) {
+        continue;
       }
+      return std::move(*r.message);
     }
   }
 

@@ -66,7 +66,11 @@ void send(Output& out, const ServerMessage& message) {
 }
 
 Session::Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript)
-    : number_(number), accounts_(accounts), script_(script), transcript_(transcript) {}
+    : number_(number),
+      accounts_(accounts),
+      script_(script),
+      transcript_(transcript),
+      actions_(script.deny_random_steps) {}
 
 Output Session::on_frame(std::span<const std::uint8_t> body) {
   Output out;
@@ -126,11 +130,25 @@ void Session::log_in(const client::Login& login, Output& out) {
     spawn.kind = AgentKind::Creature;
     send(out, spawn);
   }
+  show_ = creatures::Show(player_agent_id(character_->id));
+  for (const auto& message : show_.start()) send(out, message);
   send(out, merchant::spawn());
   send(out, progress_.all());
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
+  const auto* target = std::get_if<client::SetTarget>(&request);
+  const bool answered = actions_.answer(request, scene(), out);
+  // An attack on a creature in view trains the sword, after the answer to it.
+  const auto wolf_in_view = [&](std::uint16_t id) {
+    return std::ranges::any_of(wolves_, [&](const Wolf& w) {
+      return world::patrols()[w.patrol].agent_id == id && play::in_view(position_, w.position);
+    });
+  };
+  if (target && target->agent_id && wolf_in_view(*target->agent_id)) {
+    for (const auto& m : progress_.on_attack()) send(out, m);
+  }
+  if (answered) return;
   if (std::holds_alternative<client::Ping>(request)) {
     send(out, server::Pong{});
   } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {
@@ -143,8 +161,6 @@ void Session::answer(const ClientMessage& request, Output& out) {
     if (merchant::buy(purse_, *bought)) send(out, merchant::shop(purse_));
   } else if (const auto* sold = std::get_if<client::ShopSell>(&request)) {
     if (merchant::sell(purse_, *sold)) send(out, merchant::shop(purse_));
-  } else if (const auto* target = std::get_if<client::SetTarget>(&request); target && target->agent_id) {
-    for (const auto& m : progress_.on_attack()) send(out, m);
   } else if (std::holds_alternative<client::Logout>(request)) {
     logger("devserver::game")->info("session #{}: {} logged out", number_, character_->name);
     out.ending = Ending::Close;
@@ -153,7 +169,7 @@ void Session::answer(const ClientMessage& request, Output& out) {
 
 void Session::walk(WalkDirection direction, Output& out) {
   const Position to = world::step(position_, direction);
-  if (!world::walkable(to) || occupied(to)) {
+  if (!world::walkable(to) || occupied(to) || actions_.deny_step()) {
     send(out, server::PlayerWalkDenied{});
     return;
   }
@@ -179,7 +195,8 @@ void Session::say(const client::Say& line, Output& out) {
 }
 
 bool Session::occupied(Position p) const {
-  return p == merchant::kPosition || std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+  return p == merchant::kPosition || show_.occupies(p) ||
+         std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
 }
 
 Output Session::on_wolf_step() {
@@ -196,7 +213,15 @@ Output Session::on_wolf_step() {
     wolf.position = to;
     wolf.next = (wolf.next + 1) % patrol.route.size();
   }
+  for (const auto& message : show_.beat(position_)) send(out, message);
+  actions_.after_creatures_moved(scene(), out);
   return out;
+}
+
+play::Scene Session::scene() const {
+  play::Scene scene{player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
+  for (const Wolf& wolf : wolves_) scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
+  return scene;
 }
 
 Output Session::on_script_step(std::size_t index) {

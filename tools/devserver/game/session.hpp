@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/creatures.hpp"
 #include "tools/devserver/game/merchant.hpp"
+#include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/progress.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
@@ -72,6 +74,7 @@ class Session {
   void walk(protocol::WalkDirection direction, Output& out);
   void say(const protocol::client::Say& say, Output& out);
   bool occupied(protocol::Position p) const;
+  play::Scene scene() const;
   void run_steps(script::Trigger::Kind kind, std::string_view request, Output& out) const;
   void run(const script::Step& step, Output& out) const;
 
@@ -84,6 +87,8 @@ class Session {
   merchant::Purse purse_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  play::PlayerActions actions_;
+  creatures::Show show_{0};
 };
 
 /// The agent id of a character's own creature.

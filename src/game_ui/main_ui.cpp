@@ -1,0 +1,456 @@
+#include "game_ui/main_ui.hpp"
+
+#include <array>
+#include <limits>
+#include <utility>
+
+#include <engine/state/state.hpp>
+#include <engine/ui/look.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/pointer.hpp>
+#include <engine/ui/scrollbar.hpp>
+#include <engine/ui/text.hpp>
+#include <engine/ui/text_input.hpp>
+
+#include "camera.hpp"
+#include "core/game_state.hpp"
+#include "core/spells.hpp"
+#include "game_ui/action_bar/plugin.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/chat/panel.hpp"
+#include "game_ui/chat/state.hpp"
+#include "game_ui/cooldown.hpp"
+#include "game_ui/game_overlay.hpp"
+#include "game_ui/leftpanel.hpp"
+#include "game_ui/readouts.hpp"
+#include "game_ui/rightpanel.hpp"
+#include "game_ui/settings/state.hpp"
+#include "game_ui/status_bar.hpp"
+#include "game_ui/style.hpp"
+#include "game_ui/toppanel.hpp"
+#include "game_ui/window/components.hpp"
+
+namespace game_ui {
+
+namespace {
+
+using engine::Entity;
+using engine::ui::AlignContent;
+using engine::ui::AlignItems;
+using engine::ui::BackgroundColor;
+using engine::ui::Edges;
+using engine::ui::FlexDirection;
+using engine::ui::JustifyContent;
+using engine::ui::Length;
+using engine::ui::Node;
+using engine::ui::OverflowAxis;
+using engine::ui::Pickable;
+using engine::ui::PositionType;
+using engine::ui::UiImage;
+using engine::ui::ZIndex;
+
+constexpr Length px(float v) { return Length::px(v); }
+constexpr Length pct(float v) { return Length::percent(v); }
+
+// Panels stand above the game view's neighbours; docked windows one higher.
+constexpr std::int32_t kPanelZ = 10;
+constexpr std::int32_t kHandleZ = 100;
+constexpr engine::render::Color kInputBackground{0.098f, 0.102f, 0.106f, 1};
+constexpr engine::render::Color kScrollTrack{0.098f, 0.102f, 0.106f, 0.8f};
+constexpr engine::render::Color kScrollThumb{0.486f, 0.486f, 0.529f, 1};
+constexpr engine::render::Color kTypedText{0.95f, 0.95f, 0.95f, 1};
+
+UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = engine::ui::ImageMode::Tile}; }
+
+Node full(FlexDirection direction = FlexDirection::Row) {
+  Node n;
+  n.style.width = pct(100);
+  n.style.height = pct(100);
+  n.style.flex_direction = direction;
+  return n;
+}
+
+// A side panel: exactly 180 px wide, the full height, bevelled but open at the top.
+Node side_panel() {
+  Node n;
+  n.style.min_width = px(180);
+  n.style.max_width = px(180);
+  n.style.height = pct(100);
+  n.style.flex_direction = FlexDirection::Column;
+  n.style.border = {px(2), px(2), px(0), px(2)};
+  return n;
+}
+
+// The readout texts: empty until their timers come round.
+engine::ui::UiText readout_text(const assets::GameUiAssets& ui) {
+  return engine::ui::UiText{
+      .text = {}, .font = ui.font_bold, .size = 11, .weight = engine::text::FontWeight::Normal};
+}
+
+Node readout_node(bool shown) {
+  Node n;
+  n.style.display = shown ? engine::ui::Display::Flex : engine::ui::Display::None;
+  return n;
+}
+
+struct Built {
+  Entity root;
+  Entity centre;
+};
+
+Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
+  Node root_node = full();
+  root_node.style.position_type = PositionType::Absolute;
+  const Entity root = commands.spawn(std::move(root_node), MainUI{}, engine::ui::UiRenderLayer{camera::kUiLayer},
+                                     engine::StateScoped{core::GameState::InGame});
+
+  const Entity left = commands.spawn(side_panel(), leftpanel::LeftPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+  const window::DockId left_id = window::DockId::next();
+  const Entity left_dock = commands.spawn(full(FlexDirection::Column), window::UIWindowDock{left_id},
+                                          window::Index{1}, tiled(ui.background_light));
+  commands.add_child(left, left_dock);
+
+  Node centre_node;
+  centre_node.style.flex_grow = 1;
+  centre_node.style.flex_direction = FlexDirection::Column;
+  const Entity centre = commands.spawn(std::move(centre_node));
+
+  const Entity right =
+      commands.spawn(side_panel(), rightpanel::RightPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+  const window::DockId right_id = window::DockId::next();
+  const Entity right_dock =
+      commands.spawn(full(FlexDirection::Column), window::UIWindowDock{right_id}, window::Index{0},
+                     rightpanel::RightPanelDock{}, tiled(ui.background_light));
+  commands.add_child(right, right_dock);
+
+  commands.add_child(root, left);
+  commands.add_child(root, centre);
+  commands.add_child(root, right);
+  return {root, centre};
+}
+
+Entity spawn_top_panel(engine::World& world, engine::Commands& commands, const assets::GameUiAssets& ui) {
+  Node panel_node;
+  panel_node.style.width = pct(100);
+  panel_node.style.min_height = px(50);
+  panel_node.style.max_height = px(50);
+  panel_node.style.border = {px(2), px(2), px(1), px(2)};
+  const Entity panel =
+      commands.spawn(std::move(panel_node), toppanel::TopPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+
+  Node content_node = full(FlexDirection::Column);
+  content_node.style.padding = Edges::all(px(2));
+  content_node.style.align_content = AlignContent::Center;
+  content_node.style.justify_content = JustifyContent::SpaceBetween;
+  const Entity content = commands.spawn(std::move(content_node), tiled(ui.background_light));
+  commands.add_child(panel, content);
+
+  Node bars_node;
+  bars_node.style.width = pct(100);
+  bars_node.style.row_gap = px(3);
+  const Entity bars = commands.spawn(std::move(bars_node));
+  commands.add_child(content, bars);
+  const auto [health_fill, health_text] = toppanel::spawn_ui_bar(bars, commands, true, 1.0f, ui);
+  const auto [mana_fill, mana_text] = toppanel::spawn_ui_bar(bars, commands, false, 0.3f, ui);
+  commands.insert_resource(toppanel::BarEntities{health_fill, health_text, mana_fill, mana_text});
+
+  Node strip_node = full();
+  strip_node.style.padding.left = px(2);
+  strip_node.style.align_items = AlignItems::Center;
+  strip_node.style.column_gap = px(1);
+  const Entity strip = commands.spawn(std::move(strip_node), tiled(ui.background_dark));
+  const auto& statuses = world.res<status_bar::StatusAssets>();
+  for (std::uint8_t bit = 0; bit < 8; ++bit) {
+    Node icon_node;
+    icon_node.style.width = px(9);
+    icon_node.style.height = px(9);
+    icon_node.style.flex_shrink = 0;
+    icon_node.style.display = engine::ui::Display::None;
+    const Entity icon = commands.spawn(
+        std::move(icon_node), status_bar::StatusIcon{bit},
+        UiImage{.image = statuses.image, .atlas = engine::ui::AtlasCell{statuses.layout, bit}});
+    commands.add_child(strip, icon);
+  }
+
+  Node frame_node;
+  frame_node.style.flex_grow = 1;
+  frame_node.style.max_width = px(150);
+  frame_node.style.max_height = px(14);
+  frame_node.style.border = Edges::all(px(1));
+  const Entity frame = commands.spawn(std::move(frame_node), style::sunken_bevel());
+  commands.add_child(frame, strip);
+
+  Node holder_node;
+  holder_node.style.width = pct(100);
+  holder_node.style.align_content = AlignContent::Center;
+  holder_node.style.justify_content = JustifyContent::Center;
+  const Entity holder = commands.spawn(std::move(holder_node));
+  commands.add_child(holder, frame);
+  commands.add_child(content, holder);
+  return panel;
+}
+
+Entity spawn_cooldown_cells(engine::World& world, engine::Commands& commands) {
+  Node row_node;
+  row_node.style.position_type = PositionType::Absolute;
+  row_node.style.left = px(4);
+  row_node.style.bottom = px(4);
+  row_node.style.column_gap = px(3);
+  const Entity row = commands.spawn(std::move(row_node), Pickable::ignore());
+  const auto& cooldowns = world.res<cooldown::CooldownAssets>();
+  for (const auto group : {core::spells::SpellGroup::Attack, core::spells::SpellGroup::Healing,
+                           core::spells::SpellGroup::Support}) {
+    const Entity overlay =
+        cooldown::spawn_cooldown_overlay(commands, cooldown::CooldownOverlay::group(group), std::nullopt);
+    Node cell_node;
+    cell_node.style.width = px(20);
+    cell_node.style.height = px(20);
+    cell_node.style.flex_shrink = 0;
+    const std::size_t cell = 4 + static_cast<std::size_t>(group);
+    const Entity cell_entity = commands.spawn(
+        std::move(cell_node), Pickable::ignore(),
+        UiImage{.image = cooldowns.image, .atlas = engine::ui::AtlasCell{cooldowns.layout, cell}});
+    commands.add_child(cell_entity, overlay);
+    commands.add_child(row, cell_entity);
+  }
+  return row;
+}
+
+Entity spawn_game_view(engine::World& world, engine::Commands& commands, const assets::GameUiAssets& ui,
+                       Entity cooldown_row) {
+  Node container_node;
+  container_node.style.flex_grow = 1;
+  container_node.style.min_width = px(308);
+  container_node.style.min_height = px(228);
+  container_node.style.max_width = pct(100);
+  container_node.style.max_height = pct(100);
+  container_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+  container_node.style.justify_content = JustifyContent::Center;
+  container_node.style.align_items = AlignItems::Center;
+  const Entity container = commands.spawn(std::move(container_node), game_overlay::GameViewportContainer{},
+                                          tiled(ui.background_light), ZIndex{kPanelZ});
+
+  Node frame_node;
+  frame_node.style.margin = Edges::all(px(2));
+  frame_node.style.border = Edges::all(px(1));
+  frame_node.style.padding = Edges::all(px(1));
+  const Entity frame =
+      commands.spawn(std::move(frame_node), game_overlay::GameViewportBorder{}, style::sunken_bevel());
+  commands.add_child(container, frame);
+
+  // The cameras' images exist from start-up in the client; a screen built
+  // without them shows nothing there.
+  const auto* game_image = world.resource<camera::GameRenderTexture>();
+  const auto* hud_image = world.resource<camera::HudRenderTexture>();
+  const Entity view = commands.spawn(full(), game_overlay::GameViewport{},
+                                     UiImage{.image = game_image ? game_image->image : assets::ImageHandle{}});
+  Node hud_node = full();
+  hud_node.style.position_type = PositionType::Absolute;
+  const Entity hud = commands.spawn(std::move(hud_node),
+                                    UiImage{.image = hud_image ? hud_image->image : assets::ImageHandle{}},
+                                    Pickable::ignore());
+  commands.add_child(view, hud);
+  commands.add_child(frame, view);
+  commands.add_child(frame, cooldown_row);
+  return container;
+}
+
+Entity spawn_action_strip(engine::Commands& commands, const assets::GameUiAssets& ui) {
+  Node strip;
+  strip.style.width = pct(100);
+  strip.style.height = px(42);
+  strip.style.padding = Edges::all(px(3));
+  strip.style.column_gap = px(2);
+  strip.style.flex_shrink = 0;
+  strip.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+  return commands.spawn(std::move(strip), action_bar::ActionBarRoot{}, tiled(ui.background_dark));
+}
+
+Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui, const chat::state::ChatState& chat) {
+  Node strip_node;
+  strip_node.style.width = pct(100);
+  strip_node.style.height = px(22);
+  strip_node.style.bottom = px(-2);
+  strip_node.style.padding.left = px(4);
+  strip_node.style.padding.right = px(4);
+  strip_node.style.align_items = AlignItems::Stretch;
+  strip_node.style.justify_content = JustifyContent::SpaceBetween;
+  const Entity strip = commands.spawn(std::move(strip_node), chat::panel::TabStripRoot{}, ZIndex{1});
+
+  Node tabs_node;
+  tabs_node.style.flex_grow = 1;
+  tabs_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+  tabs_node.style.align_items = AlignItems::Stretch;
+  const Entity tabs = commands.spawn(std::move(tabs_node), chat::panel::TabsRow{});
+  for (const auto& channel : chat.channels) {
+    const bool active = chat::state::same_channel(channel.key, chat.active);
+    commands.add_child(tabs, chat::panel::spawn_tab_entity(commands, channel.key.kind, channel.key.id, channel.name,
+                                                           active, channel.unread, ui));
+  }
+
+  Node buttons_node;
+  buttons_node.style.height = px(18);
+  const Entity buttons = commands.spawn(std::move(buttons_node), chat::panel::ChannelButtons{});
+  chat::panel::add_channel_buttons(buttons, commands, chat, ui);
+  commands.add_child(strip, tabs);
+  commands.add_child(strip, buttons);
+  return strip;
+}
+
+Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAssets& ui,
+                           const chat::state::ChatState& chat) {
+  Node frame_node;
+  frame_node.style.width = pct(100);
+  frame_node.style.min_height = px(0);
+  frame_node.style.flex_grow = 1;
+  frame_node.style.flex_basis = px(0);
+  frame_node.style.border = {px(2), px(2), px(2), px(0)};
+  const Entity frame = commands.spawn(std::move(frame_node), style::raised_bevel());
+
+  Node inner_node = full();
+  inner_node.style.padding = Edges::all(px(2));
+  const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
+  commands.add_child(frame, inner);
+
+  Node outer_border_node = full();
+  outer_border_node.style.border = Edges::all(px(1));
+  const Entity outer_border = commands.spawn(std::move(outer_border_node), style::raised_bevel());
+  commands.add_child(inner, outer_border);
+
+  Node inner_border_node = full();
+  inner_border_node.style.border = Edges::all(px(1));
+  inner_border_node.style.flex_shrink = 0;
+  inner_border_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
+  const Entity inner_border = commands.spawn(std::move(inner_border_node), style::sunken_bevel());
+  commands.add_child(outer_border, inner_border);
+
+  Node view_node = full(FlexDirection::Column);
+  view_node.style.padding = Edges::axes(px(4), px(2));
+  view_node.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
+  // Opens at the bottom: the layout clamps the stored position to the end.
+  view_node.scroll_position = {0, std::numeric_limits<float>::max()};
+  const Entity view = commands.spawn(std::move(view_node), chat::panel::MessagePanel{}, engine::ui::Hovered{false});
+  commands.add_child(inner_border, view);
+
+  Node bar_node;
+  bar_node.style.height = pct(100);
+  bar_node.style.min_width = px(10);
+  const Entity bar = commands.spawn(std::move(bar_node), engine::ui::Scrollbar{view, 10}, BackgroundColor{kScrollTrack});
+  Node thumb_node;
+  thumb_node.style.position_type = PositionType::Absolute;
+  const Entity thumb =
+      commands.spawn(std::move(thumb_node), engine::ui::ScrollbarThumb{},
+                     engine::ui::BorderRadius::all(px(4)), engine::ui::Hovered{false}, BackgroundColor{kScrollThumb});
+  commands.add_child(bar, thumb);
+  commands.add_child(inner_border, bar);
+
+  Node list_node;
+  list_node.style.width = pct(100);
+  list_node.style.flex_direction = FlexDirection::Column;
+  list_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+  const Entity list = commands.spawn(std::move(list_node), chat::panel::MessageScroller{});
+  commands.add_child(view, list);
+
+  for (const auto& channel : chat.channels) {
+    if (!chat::state::same_channel(channel.key, chat.active)) continue;
+    for (const auto& message : channel.messages) {
+      chat::panel::spawn_message_row(commands, list, message, chat.active.kind, chat.active.id, channel.color, ui);
+    }
+    break;
+  }
+  return frame;
+}
+
+Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& ui) {
+  Node bar_node;
+  bar_node.style.width = pct(100);
+  bar_node.style.border = {px(2), px(2), px(0), px(2)};
+  const Entity bar = commands.spawn(std::move(bar_node), chat::panel::ChatInputBar{}, style::raised_bevel());
+
+  Node inner_node = full();
+  inner_node.style.padding = Edges::all(px(3));
+  const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
+  commands.add_child(bar, inner);
+
+  Node box_node;
+  box_node.style.width = pct(100);
+  box_node.style.height = px(24);
+  box_node.style.padding = Edges::all(px(3));
+  box_node.style.border = Edges::all(px(1));
+  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kInputBackground});
+  commands.add_child(inner, box);
+
+  engine::ui::TextInput input;
+  input.prompt = "Type a message...";
+  input.font = ui.font_bold;
+  input.size = 12;
+  input.weight = engine::text::FontWeight::Bold;
+  input.color = kTypedText;
+  const Entity field = commands.spawn(std::move(input), chat::panel::ChatInputField{});
+  Node field_node;
+  field_node.style.width = pct(100);
+  field_node.style.height = px(16);
+  commands.insert(field, std::move(field_node));
+  commands.add_child(box, field);
+  return bar;
+}
+
+Entity spawn_chat_handle(engine::Commands& commands, const assets::GameUiAssets& ui) {
+  Node handle_node;
+  handle_node.style.width = pct(100);
+  handle_node.style.height = px(5);
+  handle_node.style.flex_shrink = 0;
+  handle_node.style.border.top = px(1);
+  handle_node.style.border.bottom = px(1);
+  const Entity handle = commands.spawn(std::move(handle_node), style::raised_bevel(), ZIndex{kHandleZ});
+  commands.add_child(handle, commands.spawn(full(), tiled(ui.background_light)));
+  commands.observe<engine::ui::Pointer<engine::ui::Over>>(handle, game_overlay::on_handle_over);
+  commands.observe<engine::ui::Pointer<engine::ui::Out>>(handle, game_overlay::on_handle_out);
+  commands.observe<engine::ui::Pointer<engine::ui::Drag>>(handle, game_overlay::on_handle_drag);
+  return handle;
+}
+
+}  // namespace
+
+void spawn_main_ui(engine::World& world) {
+  engine::Commands& commands = world.commands();
+  const auto& ui = world.res<assets::GameUiAssets>();
+  const auto* found_chat = world.resource<chat::state::ChatState>();
+  const chat::state::ChatState chat = found_chat ? *found_chat : chat::state::ChatState{};
+  const auto* found_settings = world.resource<settings::state::Settings>();
+  const settings::state::Settings options = found_settings ? *found_settings : settings::state::Settings{};
+
+  const Built built = spawn_panels(commands, ui);
+  const Entity top = spawn_top_panel(world, commands, ui);
+  const Entity cooldown_row = spawn_cooldown_cells(world, commands);
+  const Entity container = spawn_game_view(world, commands, ui, cooldown_row);
+  const Entity action_strip = spawn_action_strip(commands, ui);
+
+  Node chat_node;
+  chat_node.style.width = pct(100);
+  chat_node.style.height = px(170);
+  chat_node.style.min_height = px(game_overlay::kMinChatHeight);
+  chat_node.style.flex_direction = FlexDirection::Column;
+  const Entity chat_panel = commands.spawn(std::move(chat_node), chat::panel::ChatRoot{}, tiled(ui.background_dark));
+  const Entity tab_strip = spawn_tab_strip(commands, ui, chat);
+  const Entity message_frame = spawn_message_frame(commands, ui, chat);
+  const Entity input_bar = spawn_input_bar(commands, ui);
+  commands.add_child(chat_panel, tab_strip);
+  commands.add_child(chat_panel, message_frame);
+  commands.add_child(chat_panel, input_bar);
+
+  const Entity handle = spawn_chat_handle(commands, ui);
+  for (const Entity part : {top, container, handle, action_strip, chat_panel}) commands.add_child(built.centre, part);
+
+  Node readouts_node;
+  readouts_node.style.position_type = PositionType::Absolute;
+  readouts_node.style.left = px(15);
+  readouts_node.style.top = px(10);
+  readouts_node.style.flex_direction = FlexDirection::Column;
+  const Entity readouts = commands.spawn(std::move(readouts_node));
+  commands.add_child(readouts, commands.spawn(readout_node(options.show_ping), readout_text(ui), PingView{}));
+  commands.add_child(readouts, commands.spawn(readout_node(options.show_fps), readout_text(ui), FpsView{}));
+  commands.add_child(container, readouts);
+}
+
+}  // namespace game_ui

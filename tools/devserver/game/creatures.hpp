@@ -1,0 +1,48 @@
+// The creatures that show off how the client plays creatures, besides the
+// patrolling wolves: wolves of different speeds on grounds of different
+// speeds, one turning on the spot, one teleporting to and fro, two stacked on
+// one tile, one on the floor above the ground, a wolf whose health and the
+// player's mana change, and one that walks out of the window, is removed
+// there, and comes back. All of it is a fixed round, one beat per second.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/devserver/protocol/server_messages.hpp"
+#include "tools/devserver/protocol/types.hpp"
+
+namespace devserver::game::creatures {
+
+/// The agent ids of the show's creatures (the patrols use lower ones, the
+/// players' own creatures higher ones).
+inline constexpr std::uint16_t kFirstId = 200;
+inline constexpr std::uint16_t kLastId = 299;
+
+class Show {
+ public:
+  /// `player_id` is the agent id of the player's own creature.
+  explicit Show(std::uint16_t player_id) : player_id_(player_id) {}
+
+  /// The show's creatures as they enter the world.
+  std::vector<protocol::ServerMessage> start();
+  /// One beat: steps, turns, teleports, life and mana. A walker never steps
+  /// onto `player`.
+  std::vector<protocol::ServerMessage> beat(protocol::Position player);
+  /// Whether a show creature stands on `p`.
+  bool occupies(protocol::Position p) const;
+
+ private:
+  struct Walker {
+    std::uint16_t id;
+    protocol::Position position;
+    std::size_t next = 0;
+  };
+  std::uint16_t player_id_;
+  std::uint32_t beats_ = 0;
+  std::vector<Walker> walkers_;
+  protocol::Position blinker_;
+  bool roamer_here_ = true;
+};
+
+}  // namespace devserver::game::creatures
