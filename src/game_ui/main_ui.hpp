@@ -14,6 +14,14 @@ namespace game_ui {
 /// Marks the root of the in-game screen.
 struct MainUI {};
 
+/// Entering the game builds the screen first (this set), then the windows
+/// that stand in its right dock (`RightDockWindowsSet`: the minimap, then the
+/// equipment), then the button row. Each plugin puts its own system in its
+/// set, so no plugin names another's system.
+struct MainUiSet {};
+/// See `MainUiSet`.
+struct RightDockWindowsSet {};
+
 /// OnEnter(InGame) system: builds the whole in-game screen and inserts
 /// `BarEntities`; takes two dock ids, the left dock's first.
 void spawn_main_ui(engine::World& world);

@@ -49,7 +49,8 @@ void GameUiPlugin::build(engine::App& app) {
   // The screen first, then the windows of its right dock; the button row
   // comes last in that dock.
   app.add_systems(engine::OnEnter(GameState::InGame),
-                  engine::chain(system<&spawn_main_ui>(), system<&button_row::spawn_button_row>()));
+                  system<&spawn_main_ui>().in_set(MainUiSet{}),
+                  system<&button_row::spawn_button_row>().after(MainUiSet{}).after(RightDockWindowsSet{}));
   app.add_systems(engine::Startup, system<&assets::setup_game_ui_assets>(),
                   system<&cooldown::setup_cooldown_assets>(), system<&status_bar::setup_status_assets>());
   app.add_systems(engine::Update, system<&toppanel::update_bar>().in_set(InGameSet{}));

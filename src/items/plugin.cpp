@@ -5,6 +5,7 @@
 
 #include "core/animation.hpp"
 #include "core/game_state.hpp"
+#include "game_ui/main_ui.hpp"
 #include "core/session.hpp"
 #include "core/sheet_eviction.hpp"
 #include "items/container.hpp"
@@ -31,7 +32,10 @@ void ItemsPlugin::build(engine::App& app) {
 
   app.add_systems(engine::Startup, engine::system<&material::setup_resources>());
   app.add_systems(engine::OnEnter(core::GameState::InGame), 
-                  engine::system<&inventory::spawn_inventory_ui>().after(&map::minimap_ui::setup_minimap));
+                  engine::system<&inventory::spawn_inventory_ui>()
+                                                                .in_set(game_ui::RightDockWindowsSet{})
+                                                                .after(game_ui::MainUiSet{})
+                                                                .after(&map::minimap_ui::setup_minimap));
   // Tiles evicted in a frame lose their drawing in that frame.
   app.add_systems(engine::Update,
                   engine::group(engine::system<&instancing::process_tile_changed>().after(

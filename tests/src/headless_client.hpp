@@ -18,6 +18,7 @@
 #include "config.hpp"
 #include "core/game_state.hpp"
 #include "game_ui/game_overlay.hpp"
+#include "game_ui/settings/persistence.hpp"
 #include "network/version_systems.hpp"
 #include "src/temp_dir.hpp"
 
@@ -43,6 +44,8 @@ struct HeadlessClient {
 
   HeadlessClient() {
     aim_at_no_site(t.world());
+    // The player's own settings file is never read or written by a test.
+    t.world().insert_resource(game_ui::settings::persistence::SettingsPath{log_folder.path / "settings.json"});
     client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path});
   }
   ~HeadlessClient() { finish_version_check(t); }

@@ -1,34 +1,27 @@
-// The skills window's plugin and state. The state holds what the server
-// reported of the player's skills, experience and speed; a new session
-// starts from the default. The window itself, which `ToggleSkillsWindow`
-// opens and closes, is not built yet.
+// The skills window's plugin: `SkillsState` follows the server's messages in
+// every state, the skills button's `ToggleSkillsWindow` opens the window into
+// a dock or closes it, and an open window follows the state in the game.
 #pragma once
-
-#include <cstdint>
-#include <utility>
-#include <vector>
 
 #include <engine/app/app.hpp>
 #include <engine/app/plugin.hpp>
+#include <engine/ecs/world.hpp>
 
-#include "game_ui/skills/types.hpp"
+#include "game_ui/skills/state.hpp"
 
 namespace game_ui::skills {
 
-/// The skills window's data: none, experience 0 and speed 0 at first.
-struct SkillsState {
-  std::vector<std::pair<types::SkillType, types::SkillProgress>> skills;
-  std::uint64_t experience = 0;
-  std::uint16_t speed = 0;
-  friend bool operator==(const SkillsState&, const SkillsState&) = default;
-};
+using state::SkillsState;
 
 /// Opens the skills window, or closes it when it is open.
 struct ToggleSkillsWindow {};
 
+/// Observer: closes the open skills window, or builds one from the current state.
+void on_toggle_skills_window(engine::World& world, engine::On<ToggleSkillsWindow>& event);
+
 class SkillsPlugin : public engine::Plugin {
  public:
-  void build(engine::App& app) override { app.init_resource<SkillsState>(); }
+  void build(engine::App& app) override;
 };
 
 }  // namespace game_ui::skills

@@ -26,6 +26,8 @@
 #include "game_ui/main_ui.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
+#include "game_ui/settings/persistence.hpp"
+#include "src/temp_dir.hpp"
 #include "support/world_queries.hpp"
 
 namespace toolkit_tests {
@@ -38,6 +40,8 @@ using engine::ui::ComputedNode;
 class ToolkitApp {
  public:
   explicit ToolkitApp(GameState start = GameState::InGame, float scale = 1) {
+    // The player's own settings file is never read or written by a test.
+    t.insert_resource(game_ui::settings::persistence::SettingsPath{settings_folder / "settings.json"});
     t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     t.app().init_state(start);
     t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
@@ -115,6 +119,7 @@ class ToolkitApp {
     return test_support::record_events<E>(world());
   }
 
+  test_files::TempDir settings_folder;
   engine::testing::TestApp t;
 };
 

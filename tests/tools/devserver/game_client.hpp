@@ -136,7 +136,22 @@ class GameClient {
     auto player = expect<cl::server::DescribePlayer>();
     for (int floor = 0; floor <= 7; ++floor) expect<cl::server::DescribeMap>();
     for (int wolf = 0; wolf < 3; ++wolf) expect<cl::server::SpawnAgent>();
+    expect_merchant_and_skills();
     return player;
+  }
+
+  /// What follows the wolves at the login: the merchant, then the skills.
+  void expect_merchant_and_skills() {
+    expect<cl::server::SpawnAgent>();
+    expect<cl::server::PlayerSkills>();
+  }
+
+  /// A walk acknowledged, then the experience and level progress it brought.
+  cl::server::PlayerWalkAck expect_step() {
+    auto ack = expect<cl::server::PlayerWalkAck>();
+    expect<cl::server::ExperienceUpdated>();
+    expect<cl::server::SkillUpdated>();
+    return ack;
   }
 
  private:

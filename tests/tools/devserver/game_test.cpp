@@ -77,7 +77,7 @@ TEST(GameServer, WalksWhereTheGroundAllowsAndRefusesWalls) {
   client.log_in(game_token(server));
 
   client.send(cl::client::MovePlayer{WalkingDirection::East});
-  const auto ack = client.expect<cl::server::PlayerWalkAck>();
+  const auto ack = client.expect_step();
   EXPECT_EQ(ack.position, (Position{101, 100, 7}));
   ASSERT_EQ(ack.tiles.size(), 8u);
   for (std::uint8_t floor = 0; floor <= 7; ++floor) {
@@ -88,9 +88,9 @@ TEST(GameServer, WalksWhereTheGroundAllowsAndRefusesWalls) {
   EXPECT_EQ(ack.tiles[7].second.front(), tile({{ItemId{103}, 0}, {ItemId{122}, 0}}));
 
   client.send(cl::client::MovePlayer{WalkingDirection::East});
-  client.expect<cl::server::PlayerWalkAck>();
+  client.expect_step();
   client.send(cl::client::MovePlayer{WalkingDirection::East});
-  client.expect<cl::server::PlayerWalkAck>();
+  client.expect_step();
   // (104, 99) is the house's south-west corner.
   client.send(cl::client::MovePlayer{WalkingDirection::NorthEast});
   client.expect<cl::server::PlayerWalkDenied>();
@@ -98,7 +98,7 @@ TEST(GameServer, WalksWhereTheGroundAllowsAndRefusesWalls) {
   EXPECT_EQ(client.expect<cl::server::PlayerPosition>().position, (Position{103, 100, 7}));
   // A diagonal step shows a row and a column, their corner once.
   client.send(cl::client::MovePlayer{WalkingDirection::SouthWest});
-  const auto diagonal = client.expect<cl::server::PlayerWalkAck>();
+  const auto diagonal = client.expect_step();
   EXPECT_EQ(diagonal.position, (Position{102, 101, 7}));
   EXPECT_EQ(diagonal.tiles[7].second.size(), 18u + 13u);
 }

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "tools/make_assets/catalog.hpp"
+#include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -131,11 +132,24 @@ void Session::log_in(const client::Login& login, Output& out) {
   }
   show_ = creatures::Show(player_agent_id(character_->id));
   for (const auto& message : show_.start()) send(out, message);
+  send(out, merchant::spawn());
+  send(out, progress_.all());
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
   if (backpack_.answer(request, out)) return;
-  if (actions_.answer(request, scene(), out)) return;
+  const auto* target = std::get_if<client::SetTarget>(&request);
+  const bool answered = actions_.answer(request, scene(), out);
+  // An attack on a creature in view trains the sword, after the answer to it.
+  const auto wolf_in_view = [&](std::uint16_t id) {
+    return std::ranges::any_of(wolves_, [&](const Wolf& w) {
+      return world::patrols()[w.patrol].agent_id == id && play::in_view(position_, w.position);
+    });
+  };
+  if (target && target->agent_id && wolf_in_view(*target->agent_id)) {
+    for (const auto& m : progress_.on_attack()) send(out, m);
+  }
+  if (answered) return;
   if (chat::Chatter::handles(request)) {
     for (const ServerMessage& m : chat_.answer(request)) send(out, m);
     return;
@@ -148,6 +162,10 @@ void Session::answer(const ClientMessage& request, Output& out) {
     send(out, server::PlayerPosition{position_});
   } else if (const auto* line = std::get_if<client::Say>(&request)) {
     say(*line, out);
+  } else if (const auto* bought = std::get_if<client::ShopBuy>(&request)) {
+    if (merchant::buy(purse_, *bought)) send(out, merchant::shop(purse_));
+  } else if (const auto* sold = std::get_if<client::ShopSell>(&request)) {
+    if (merchant::sell(purse_, *sold)) send(out, merchant::shop(purse_));
   } else if (std::holds_alternative<client::Logout>(request)) {
     logger("devserver::game")->info("session #{}: {} logged out", number_, character_->name);
     out.ending = Ending::Close;
@@ -162,6 +180,7 @@ void Session::walk(WalkDirection direction, Output& out) {
   }
   position_ = to;
   send(out, world::walk_ack(to, direction));
+  for (const auto& m : progress_.on_step()) send(out, m);
 }
 
 void Session::say(const client::Say& line, Output& out) {
@@ -176,10 +195,13 @@ void Session::say(const client::Say& line, Output& out) {
     case ChatType::Private: return;
   }
   send(out, echo);
+  if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_))
+    send(out, merchant::shop(purse_));
 }
 
 bool Session::occupied(Position p) const {
-  return show_.occupies(p) || std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+  return p == merchant::kPosition || show_.occupies(p) ||
+         std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
 }
 
 Output Session::on_wolf_step() {

@@ -16,7 +16,9 @@
 #include "tools/devserver/game/backpack.hpp"
 #include "tools/devserver/game/chat.hpp"
 #include "tools/devserver/game/creatures.hpp"
+#include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/play.hpp"
+#include "tools/devserver/game/progress.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -85,6 +87,8 @@ class Session {
   const script::Script& script_;
   Transcript& transcript_;
   std::optional<accounts::Character> character_;
+  Progress progress_;
+  merchant::Purse purse_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
   play::PlayerActions actions_;

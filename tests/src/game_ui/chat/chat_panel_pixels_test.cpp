@@ -22,6 +22,7 @@
 #include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/state.hpp"
 #include "game_ui/chat/tabs.hpp"
+#include "game_ui/main_ui.hpp"
 #include "game_ui/plugin.hpp"
 #include "support/asset_set.hpp"
 
@@ -68,6 +69,10 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   t.step();
 
   World& w = t.world();
+  // This test builds the panel by itself, without the rest of the screen.
+  std::vector<Entity> screens;
+  for (auto [e] : w.query<Entity>(::engine::With<game_ui::MainUI>{})) screens.push_back(e);
+  for (const Entity e : screens) w.despawn(e);
   const auto& ui = w.res<GameUiAssets>();
   auto& commands = w.commands();
   ::engine::ui::Node root_node;

@@ -13,6 +13,7 @@
 #include <engine/ui/pointer.hpp>
 
 #include "core/session.hpp"
+#include "game_ui/settings/window.hpp"
 #include "game_ui/button_row.hpp"
 #include "game_ui/chat/state.hpp"
 #include "game_ui/death.hpp"
@@ -190,7 +191,7 @@ TEST(SessionCleanup, EveryEndLeavesAFreshSession) {
         {"hello", std::string("Ada"), std::nullopt, game_ui::chat::state::ChannelKey::local(), {}, 0});
     w.res_mut<game_ui::chat::state::ChatMode>().edit().active = true;
     w.res_mut<game_ui::skills::SkillsState>().edit().experience = 900;
-    w.res_mut<game_ui::shop::ShopState>().edit().open = true;
+    w.res_mut<game_ui::shop::ShopState>().edit().trade.emplace().npc_name = "Ulrik";
     w.trigger(network::events::PlayerDied{});
     hud.t.step();
     ASSERT_TRUE(w.has_resource<SessionEnding>());
@@ -237,6 +238,11 @@ TEST(ButtonRow, StandsInTheRightDockAndTriggersItsEvents) {
   EXPECT_TRUE(options->empty());
   hud.click(buttons[0], engine::MouseButton::Right);
   EXPECT_EQ(options->size(), 1u) << "any button clicks";
+  // The options window it opened is modal: closed, so the next click lands.
+  for (auto [root, window] : w.query<Entity, const game_ui::settings::window::OptionsWindow>())
+    w.commands().trigger(game_ui::modal::DialogButtonPressed{game_ui::modal::DialogResponse::ok(), root});
+  w.flush();
+  hud.t.step();
   hud.click(buttons[2]);
   EXPECT_EQ(logouts->size(), 1u);
   EXPECT_EQ(*reached_row, 0) << "the clicks stop at their buttons";

@@ -1,0 +1,32 @@
+#include "tools/devserver/game/progress.hpp"
+
+namespace devserver::game {
+
+using namespace protocol;
+
+server::PlayerSkills Progress::all() const {
+  server::PlayerSkills all;
+  all.experience = experience_;
+  for (const auto& [skill, progress] : skills_) all.skills.push_back(SkillEntry{skill, progress});
+  return all;
+}
+
+SkillProgress& Progress::raise(Skill skill, std::uint16_t by) {
+  auto& p = skills_[skill];
+  const unsigned total = unsigned{p.percent_bp} + by;
+  p.level = static_cast<std::uint16_t>(p.level + total / 10000);
+  p.percent_bp = static_cast<std::uint16_t>(total % 10000);
+  return p;
+}
+
+std::vector<ServerMessage> Progress::on_step() {
+  experience_ += kStepExperience;
+  const auto level = raise(Skill::Level, kStepProgress);
+  return {server::ExperienceUpdated{experience_}, server::SkillUpdated{Skill::Level, level}};
+}
+
+std::vector<ServerMessage> Progress::on_attack() {
+  return {server::SkillUpdated{Skill::Sword, raise(Skill::Sword, kAttackProgress)}};
+}
+
+}  // namespace devserver::game
