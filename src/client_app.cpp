@@ -13,6 +13,7 @@
 #include <engine/window/plugin.hpp>
 #include <text_outline/plugin.hpp>
 
+#include "agent/plugin.hpp"
 #include "camera.hpp"
 #include "core/asset_loading.hpp"
 #include "core/game_state.hpp"
@@ -23,6 +24,7 @@
 #include "map/plugin.hpp"
 #include "network/plugin.hpp"
 #include "overlay.hpp"
+#include "player/plugin.hpp"
 
 namespace client_app {
 
@@ -80,9 +82,9 @@ void build_client_app(engine::App& app, const ClientOptions& options) {
   // Before the plugins: the login phase is a sub-state of it.
   app.init_state(core::GameState::LoadingAssets);
   // The client's plugins, in their fixed order of registration.
-  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, map::MapPlugin{},
+  app.add_plugins(text_outline::TextOutlinePlugin{}, core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{},
                   game_ui::GameUiPlugin{}, items::ItemsPlugin{},
-                  network::NetworkPlugin{}, overlay::OverlayPlugin{});
+                  player::PlayerPlugin{}, network::NetworkPlugin{}, overlay::OverlayPlugin{});
 
   // Loading ends by removing it, so it must exist before the first frame.
   app.init_resource<core::assets::GameAssetsLoaded>();

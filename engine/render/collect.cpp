@@ -7,6 +7,7 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/ecs/query.hpp>
+#include <engine/log.hpp>
 #include <engine/render/components.hpp>
 #include <engine/window/window.hpp>
 
@@ -64,10 +65,22 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
   assets::AssetId last_id = 0;
   const Texture* last_texture = nullptr;
   Vec2 last_size;
-  for (auto [sprite, t, visibility, layers] :
-       ctx.world.query<const Sprite, const GlobalTransform, Opt<const InheritedVisibility>,
+  for (auto [entity, sprite, t, visibility, layers] :
+       ctx.world.query<Entity, const Sprite, const GlobalTransform, Opt<const InheritedVisibility>,
                        Opt<const RenderLayers>>()) {
     if (!shown(visibility)) continue;
+    if (sprite.custom_size && !(std::isfinite(sprite.custom_size->x) && std::isfinite(sprite.custom_size->y))) {
+      // Never drawn: a size that is no number would reach the vertices.
+      static bool reported = false;
+      if (!reported) {
+        logger("engine::render")
+            ->warn("render: sprite {} has a size that is not a finite number and is not drawn (further ones are "
+                   "not reported)",
+                   entity);
+        reported = true;
+      }
+      continue;
+    }
     Drawable d;
     Vec2 natural{1, 1};
     if (const assets::AssetId id = sprite.image.id(); id != 0) {

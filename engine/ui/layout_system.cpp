@@ -1,5 +1,6 @@
 #include <engine/ui/layout_system.hpp>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,20 @@ bool resolve_visibility(Visibility asked, bool parent_visible) {
     case Visibility::Inherited: return parent_visible;
   }
   return parent_visible;
+}
+
+// A size that is not a finite number is refused: the node is laid out as if
+// that size had not been set, and each such write is reported once.
+void refuse_non_finite_sizes(Entity e, Style& s) {
+  bool refused = false;
+  for (Length* l : {&s.width, &s.height, &s.min_width, &s.min_height, &s.max_width, &s.max_height, &s.flex_basis}) {
+    const bool numeric = l->kind == Length::Kind::Px || l->kind == Length::Kind::Percent;
+    if (numeric && !std::isfinite(l->value)) {
+      *l = Length::automatic();
+      refused = true;
+    }
+  }
+  if (refused) logger("engine::ui")->warn("ui: {} was given a size that is not a finite number; ignored", e);
 }
 
 float resolve_offset(Length l, float own, float scale) {
@@ -90,6 +105,7 @@ struct UiLayoutSystem::State {
 
   Style style_of(World& w, Entity e, const Node& n) const {
     Style s = n.style;
+    refuse_non_finite_sizes(e, s);
     if (const auto* z = w.get<ZIndex>(e)) s.z_index = z->value;
     if (const auto* g = w.get<GlobalZIndex>(e)) s.global_z_index = g->value;
     return s;

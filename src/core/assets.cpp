@@ -36,6 +36,19 @@ std::expected<void, LoadError> read_sprite_list(const Json& list, std::string_vi
   return {};
 }
 
+// An outfit is drawn facing four ways from one box each, and its patterns are
+// walked by size: both must hold before any creature wears it.
+std::expected<void, std::string> check_outfit_config(const sprite::SpriteConfig& config) {
+  if (config.boxes.size() != 4) {
+    return std::unexpected(fmt::format("holds {} boxes; an outfit needs exactly 4, one per facing", config.boxes.size()));
+  }
+  if (config.pattern_x == 0 || config.pattern_y == 0 || config.pattern_z == 0) {
+    return std::unexpected(fmt::format("has pattern sizes {} x {} x {}; an outfit's pattern sizes are at least 1",
+                                       config.pattern_x, config.pattern_y, config.pattern_z));
+  }
+  return {};
+}
+
 std::expected<sprite::OutfitSprite, std::string> read_outfit(const Json& entry) {
   auto still = json_fields::member(entry, "still_sprite");
   if (!still) return std::unexpected(still.error());
@@ -45,6 +58,8 @@ std::expected<sprite::OutfitSprite, std::string> read_outfit(const Json& entry) 
   if (!still_config) return std::unexpected("\"still_sprite\": " + still_config.error());
   auto moving_config = sprite::read_sprite_config(**moving);
   if (!moving_config) return std::unexpected("\"moving_sprite\": " + moving_config.error());
+  if (auto ok = check_outfit_config(*still_config); !ok) return std::unexpected("\"still_sprite\" " + ok.error());
+  if (auto ok = check_outfit_config(*moving_config); !ok) return std::unexpected("\"moving_sprite\" " + ok.error());
   return sprite::OutfitSprite{std::make_shared<const sprite::SpriteConfig>(std::move(*still_config)),
                               std::make_shared<const sprite::SpriteConfig>(std::move(*moving_config))};
 }

@@ -3,8 +3,10 @@
 # own (run through xvfb-run): it opens its window, writes its log in the data
 # folder below HOME and reaches the login screen; the player signs in through
 # the form with real keystrokes, plays the first character of the list, and
-# the game server sees the login frame with the game token it issued. Each
-# stage is photographed. The client ends normally when its window is closed.
+# the game server sees the login frame with the game token it issued. The
+# client enters the game, pings every 2 s and walks with the arrow keys; the
+# server's transcript holds the pings and the steps. Each stage is
+# photographed. The client ends normally when its window is closed.
 #
 # Usage: sign_in_and_connect.sh VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR
 set -uo pipefail
@@ -140,6 +142,38 @@ wait_for 30 server_log_has 'logged in' || fail "the game server refused or never
 transcript_has 'Login' || fail "the transcript holds no login frame"
 client_alive || fail "the client ended after connecting"
 photograph connected
+
+step "entering the game"
+# Pings go out only in the game, one every 2 s: three of them show both.
+ping_count() { grep -c '#[0-9]* Ping$' "$tmp/transcript.log" 2>/dev/null || true; }
+three_pings() { (($(ping_count) >= 3)); }
+wait_for 30 three_pings || fail "the client sent no pings every 2 s: it never entered the game"
+python3 - "$tmp/transcript.log" <<'PY' || fail "the pings are not 2 s apart"
+import datetime, re, sys
+times = [datetime.datetime.strptime(m.group(1), "%Y-%m-%dT%H:%M:%S.%f")
+         for m in (re.match(r"(\S+)Z #\d+ Ping$", line.strip()) for line in open(sys.argv[1])) if m]
+gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
+print("e2e: ping gaps", gaps)
+sys.exit(0 if gaps and all(1.5 <= g <= 2.5 for g in gaps) else 1)
+PY
+client_alive || fail "the client ended in the game"
+photograph in_game
+
+step "walking with the arrow keys"
+steps_sent() { grep -c 'MovePlayer' "$tmp/transcript.log" 2>/dev/null || true; }
+walked() { (($(steps_sent) >= $1)); }
+xdotool key Right
+wait_for 10 walked 1 || fail "the transcript holds no step after the Right arrow"
+grep -q 'MovePlayer { direction: East }' "$tmp/transcript.log" || fail "the first step is not East"
+# The next step waits for the answer and the step time of the last one.
+for _ in 1 2 3 4 5; do
+  xdotool key Left
+  wait_for 2 walked 2 && break
+done
+walked 2 || fail "the transcript holds no step after the Left arrow"
+grep -q 'MovePlayer { direction: West }' "$tmp/transcript.log" || fail "the second step is not West"
+client_alive || fail "the client ended while walking"
+photograph walked
 
 step "closing the window"
 python3 "$here/close_window.py" "$window" || fail "the window could not be asked to close"

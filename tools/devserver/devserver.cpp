@@ -21,13 +21,14 @@ std::expected<std::uint16_t, std::string> port_value(std::string_view flag, std:
 
 std::string usage() {
   return "usage: devserver [--port-web N] [--port-game N] [--data-dir DIR] [--transcript FILE]\n"
-         "                 [--script FILE] [--outdated] [--email ADDRESS] [--password TEXT]\n"
+         "                 [--script FILE] [--outdated] [--deny-steps] [--email ADDRESS] [--password TEXT]\n"
          "  --port-web N       the web site's port on 127.0.0.1 (8080; 0 picks a free one)\n"
          "  --port-game N      the game server's port on 127.0.0.1 (5555; 0 picks a free one)\n"
          "  --data-dir DIR     where the certificates are kept (devserver-data)\n"
          "  --transcript FILE  write every frame received, one line each\n"
          "  --script FILE      steps to play in every game session\n"
          "  --outdated         require another client version than 0.2.0\n"
+         "  --deny-steps       refuse one step in four at random\n"
          "  --email ADDRESS    the demo account's e-mail address (demo@velmoran.test)\n"
          "  --password TEXT    the demo account's password (demo)\n";
 }
@@ -40,6 +41,10 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
     if (const std::size_t equals = flag.find('='); flag.starts_with("--") && equals != std::string::npos) {
       inline_value = flag.substr(equals + 1);
       flag.resize(equals);
+    }
+    if (flag == "--deny-steps" && !inline_value) {
+      options.deny_steps = true;
+      continue;
     }
     if (flag == "--outdated" && !inline_value) {
       options.outdated = true;
@@ -79,6 +84,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::start(const Options&
     if (!loaded) return std::unexpected(loaded.error());
     script = std::move(*loaded);
   }
+  script.deny_random_steps = options.deny_steps;
   Transcript transcript;
   if (options.transcript) {
     auto opened = Transcript::open(*options.transcript);

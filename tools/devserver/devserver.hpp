@@ -30,6 +30,8 @@ struct Options {
   std::optional<std::filesystem::path> transcript;
   /// The web site asks every client to update.
   bool outdated = false;
+  /// The game server refuses one step in four at random.
+  bool deny_steps = false;
   std::optional<std::filesystem::path> script;
   std::string email = "demo@velmoran.test";
   std::string password = "demo";

@@ -39,6 +39,8 @@ struct Step {
 
 struct Script {
   std::vector<Step> steps;
+  /// The game server refuses one step in four at random (not part of the script file).
+  bool deny_random_steps = false;
 };
 
 /// Parses a script; an error names the line and what is wrong with it.

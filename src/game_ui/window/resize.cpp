@@ -10,6 +10,7 @@
 #include "game_ui/window/add.hpp"
 #include "game_ui/window/components.hpp"
 #include "game_ui/window/dock.hpp"
+#include "player/interaction/mode.hpp"
 
 namespace game_ui::window {
 
@@ -36,6 +37,12 @@ void set_cursor(World& world, engine::SystemCursor icon) {
 }
 
 bool minimized(const World& world, Entity window) { return world.has<UIWindowMinimized>(window); }
+
+// While the player chooses a target the crosshair stays, whatever the pointer passes over.
+bool targeting(const World& world) {
+  const auto* mode = world.resource<player::interaction::mode::InteractionMode>();
+  return mode && mode->is_targeting();
+}
 
 // The one window with a resize in progress, or null for none or several.
 Entity resizing_window(World& world) {
@@ -83,13 +90,13 @@ ResizePlan plan_resize(float requested, float start, float dock, float others, s
 
 void on_over_resize_handle(World& world, On<Pointer<Over>>& over) {
   over.stop_propagation();
-  if (minimized(world, world.parent(over.target()))) return;
+  if (minimized(world, world.parent(over.target())) || targeting(world)) return;
   set_cursor(world, engine::SystemCursor::RowResize);
 }
 
 void on_out_resize_handle(World& world, On<Pointer<Out>>& out) {
   out.stop_propagation();
-  if (minimized(world, world.parent(out.target()))) return;
+  if (minimized(world, world.parent(out.target())) || targeting(world)) return;
   set_cursor(world, engine::SystemCursor::Default);
 }
 

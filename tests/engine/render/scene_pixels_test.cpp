@@ -2,6 +2,9 @@
 // size, atlas cell, anchor, scale and mirroring; visibility and layers;
 // depth order across sprites, material meshes and text; world-space text;
 // images changed, resized and freed at run time.
+#include <cmath>
+#include <limits>
+
 #include "render_app.hpp"
 
 #include <engine/ecs/query.hpp>
@@ -115,6 +118,20 @@ TEST_F(RenderScene, HiddenOrOtherLayerOrUnloadedSpritesAreNotDrawn) {
   EXPECT_TRUE(at(img, -4, 0, kWhite));
   EXPECT_TRUE(at(img, 0, 0, kWhite));
   EXPECT_TRUE(at(img, -8, -6, kBlack));
+}
+
+TEST_F(RenderScene, SpritesWhoseSizeIsNoFiniteNumberAreNotDrawn) {
+  const auto target = target_image(16, 16);
+  image_camera(target);
+  World& w = t.world();
+  const float inf = std::numeric_limits<float>::infinity();
+  spawn_sprite(w, plain(Color::white(), std::nanf(""), 2), Transform::from_xyz(-8, 0, 0));
+  spawn_sprite(w, plain(Color::white(), inf, 2), Transform::from_xyz(-4, 0, 0));
+  spawn_sprite(w, plain(Color::white(), 2, -inf), Transform::from_xyz(0, 0, 0));
+  spawn_sprite(w, plain(Color::white(), 2, 2), Transform::from_xyz(4, 0, 0));
+  const Image img = shot(target);
+  for (int x : {-8, -7, -4, 0, 7}) EXPECT_TRUE(at(img, x, 0, kBlack)) << "x " << x;
+  EXPECT_TRUE(at(img, 4, 0, kWhite)) << "the control sprite";
 }
 
 TEST_F(RenderScene, DepthOrdersEveryKindTogetherAndTiesKeepSpawnOrder) {

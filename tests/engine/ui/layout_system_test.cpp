@@ -1,6 +1,8 @@
 // The layout pass through the ECS: rectangles written to ComputedNode,
 // scroll clamping, visibility, offsets, stacking, re-layout after changes.
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -49,6 +51,24 @@ TEST(UiLayoutPass, WritesRectanglesOfEveryNode) {
     EXPECT_EQ(n.inverse_scale_factor, 1.0f);
   }
   EXPECT_EQ(app.computed(root).content_rect(), (Rect{{5, 5}, {395, 295}}));
+}
+
+// A size that is no finite number is refused: the node is laid out as if
+// it had not been set, and nothing that is not a number reaches a rectangle.
+TEST(UiLayoutPass, SizesThatAreNoFiniteNumberAreIgnored) {
+  UiApp app;
+  const float inf = std::numeric_limits<float>::infinity();
+  const Entity root = app.node({}, S().size(200, 100));
+  const Entity wide = app.node(root, S().w(px(inf)).h(px(10)));
+  const Entity nan_width = app.node(root, S().w(pct(std::nanf(""))).h(px(std::nanf(""))));
+  const Entity fixed = app.node(root, S().size(30, 10));
+  app.step();
+  for (Entity e : {wide, nan_width, fixed}) {
+    const Rect r = app.computed(e).rect();
+    EXPECT_TRUE(std::isfinite(r.min.x) && std::isfinite(r.max.x) && std::isfinite(r.min.y) && std::isfinite(r.max.y));
+  }
+  EXPECT_EQ(app.computed(wide).rect().width(), 0.0f);
+  EXPECT_EQ(app.computed(fixed).rect().width(), 30.0f);
 }
 
 TEST(UiLayoutPass, ScaleFactorGivesPhysicalPixels) {

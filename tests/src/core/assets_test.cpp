@@ -175,7 +175,10 @@ TEST(SpriteDescription, RefusesMalformedDescriptions) {
 
 TEST(SpriteFile, ListsAndTheirRequirements) {
   const auto sprite = sprite_with(Json::object()).dump();
-  const auto outfit = R"({"id": 3, "still_sprite": )" + sprite + R"(, "moving_sprite": )" + sprite + "}";
+  const Json four_boxes = {{"boxes", {{0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}}}};
+  const auto outfit_sprite = sprite_with(four_boxes).dump();
+  const auto outfit =
+      R"({"id": 3, "still_sprite": )" + outfit_sprite + R"(, "moving_sprite": )" + outfit_sprite + "}";
   struct Case {
     const char* name;
     std::string text;
@@ -188,7 +191,7 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
       {"items not a list", R"({"items": {}, "outfits": []})", LoadErrorKind::MalformedSprites},
       {"top level a list", "[]", LoadErrorKind::MalformedSprites},
       {"outfit without id", R"({"items": [], "outfits": [{"still_sprite": {}}]})", LoadErrorKind::MalformedSprites},
-      {"outfit without moving sprite", R"({"items": [], "outfits": [{"id": 1, "still_sprite": )" + sprite + "}]}",
+      {"outfit without moving sprite", R"({"items": [], "outfits": [{"id": 1, "still_sprite": )" + outfit_sprite + "}]}",
        LoadErrorKind::MalformedSprites},
       {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})", LoadErrorKind::MalformedSprites},
       {"not JSON", R"({"items": [], )", LoadErrorKind::InvalidJson},
@@ -202,6 +205,36 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
     } else {
       EXPECT_TRUE(parsed) << c.name << ": " << parsed.error().message();
     }
+  }
+}
+
+// An outfit is drawn from one box per facing and walks its patterns by
+// size: a file breaking either is refused when it loads, naming the outfit.
+TEST(SpriteFile, RefusesOutfitsWithoutFourBoxesOrWithEmptyPatterns) {
+  const Json box = {0, 0, 32, 32};
+  const Json good = sprite_with({{"boxes", {box, box, box, box}}});
+  struct Case {
+    const char* name;
+    Json still;
+    Json moving;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no boxes", sprite_with(Json::object()), good, "\"still_sprite\" holds 0 boxes"},
+      {"three boxes", good, sprite_with({{"boxes", {box, box, box}}}), "\"moving_sprite\" holds 3 boxes"},
+      {"five boxes", sprite_with({{"boxes", {box, box, box, box, box}}}), good, "holds 5 boxes"},
+      {"pattern x of 0", with(good, {{"pattern_x", 0}}), good, "pattern sizes 0 x 1 x 1"},
+      {"pattern y of 0", good, with(good, {{"pattern_y", 0}}), "pattern sizes 1 x 0 x 1"},
+      {"pattern z of 0", with(good, {{"pattern_z", 0}}), good, "pattern sizes 1 x 1 x 0"},
+  };
+  for (const auto& c : cases) {
+    const Json file = {{"items", Json::array()},
+                       {"outfits", {{{"id", 7}, {"still_sprite", c.still}, {"moving_sprite", c.moving}}}}};
+    auto parsed = core::assets::parse_sprites(file.dump());
+    ASSERT_FALSE(parsed) << c.name;
+    EXPECT_EQ(parsed.error().kind, LoadErrorKind::MalformedSprites) << c.name;
+    EXPECT_NE(parsed.error().message().find("outfit 7"), std::string::npos) << parsed.error().message();
+    EXPECT_NE(parsed.error().message().find(c.says), std::string::npos) << parsed.error().message();
   }
 }
 

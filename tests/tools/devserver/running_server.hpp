@@ -19,6 +19,8 @@ namespace devserver_test {
 
 struct ServerSetup {
   bool outdated = false;
+  /// One step in four is refused at random.
+  bool deny_steps = false;
   /// The text of a script, if the server plays one.
   std::string script;
 };
@@ -32,6 +34,7 @@ class RunningServer {
     options.data_dir = dir_.path() / "data";
     options.transcript = dir_.path() / "transcript.txt";
     options.outdated = setup.outdated;
+    options.deny_steps = setup.deny_steps;
     if (!setup.script.empty()) options.script = dir_.write("script.txt", setup.script);
     auto started = devserver::Server::start(options);
     if (!started) throw std::runtime_error(started.error());

@@ -65,7 +65,11 @@ void send(Output& out, const ServerMessage& message) {
 }
 
 Session::Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript)
-    : number_(number), accounts_(accounts), script_(script), transcript_(transcript) {}
+    : number_(number),
+      accounts_(accounts),
+      script_(script),
+      transcript_(transcript),
+      actions_(script.deny_random_steps) {}
 
 Output Session::on_frame(std::span<const std::uint8_t> body) {
   Output out;
@@ -128,6 +132,7 @@ void Session::log_in(const client::Login& login, Output& out) {
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
+  if (actions_.answer(request, scene(), out)) return;
   if (std::holds_alternative<client::Ping>(request)) {
     send(out, server::Pong{});
   } else if (const auto* move = std::get_if<client::MovePlayer>(&request)) {
@@ -144,7 +149,7 @@ void Session::answer(const ClientMessage& request, Output& out) {
 
 void Session::walk(WalkDirection direction, Output& out) {
   const Position to = world::step(position_, direction);
-  if (!world::walkable(to) || occupied(to)) {
+  if (!world::walkable(to) || occupied(to) || actions_.deny_step()) {
     send(out, server::PlayerWalkDenied{});
     return;
   }
@@ -184,7 +189,14 @@ Output Session::on_wolf_step() {
     wolf.position = to;
     wolf.next = (wolf.next + 1) % patrol.route.size();
   }
+  actions_.after_creatures_moved(scene(), out);
   return out;
+}
+
+play::Scene Session::scene() const {
+  play::Scene scene{player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
+  for (const Wolf& wolf : wolves_) scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
+  return scene;
 }
 
 Output Session::on_script_step(std::size_t index) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
+#include "tools/devserver/game/play.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -70,6 +71,7 @@ class Session {
   void walk(protocol::WalkDirection direction, Output& out);
   void say(const protocol::client::Say& say, Output& out);
   bool occupied(protocol::Position p) const;
+  play::Scene scene() const;
   void run_steps(script::Trigger::Kind kind, std::string_view request, Output& out) const;
   void run(const script::Step& step, Output& out) const;
 
@@ -80,6 +82,7 @@ class Session {
   std::optional<accounts::Character> character_;
   protocol::Position position_;
   std::vector<Wolf> wolves_;
+  play::PlayerActions actions_;
 };
 
 /// The agent id of a character's own creature.

@@ -10,6 +10,7 @@
 #include <engine/window/plugin.hpp>
 
 #include "game_ui/window/resize.hpp"
+#include "player/interaction/mode.hpp"
 #include "window_app.hpp"
 
 namespace {
@@ -87,6 +88,21 @@ TEST(ResizeWindow, FollowsTheDragButNeverBelowTheMinimum) {
   EXPECT_EQ(app.height(w), 40);
   app.move(edge.x, 300);
   EXPECT_EQ(r.cursor(), engine::SystemCursor::Default);
+}
+
+TEST(ResizeWindow, TheHandleLeavesTheCrosshairAloneWhileTargeting) {
+  using player::interaction::mode::InteractionMode;
+  Resizing r;
+  WindowApp& app = r.app;
+  const Entity w = app.add("Bag", 88);
+  app.step();
+  app.world().insert_resource(InteractionMode{InteractionMode::Targeting{}});
+  app.world().res_mut<engine::PrimaryWindow>().edit().cursor_icon = engine::SystemCursor::Crosshair;
+  const Point edge = r.edge(w);
+  app.move(edge.x, edge.y);
+  EXPECT_EQ(r.cursor(), engine::SystemCursor::Crosshair);
+  app.move(edge.x, 300);
+  EXPECT_EQ(r.cursor(), engine::SystemCursor::Crosshair);
 }
 
 TEST(ResizeWindow, AMinimisedWindowShowsNoCursorAndKeepsItsHeight) {

@@ -1,0 +1,107 @@
+#include "player/events.hpp"
+
+#include <array>
+#include <utility>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/world.hpp>
+#include <engine/state/state.hpp>
+
+#include "agent/instancing.hpp"
+#include "agent/movement.hpp"
+#include "core/game_state.hpp"
+#include "core/items.hpp"
+#include "logging.hpp"
+#include "map/storage.hpp"
+#include "network/events.hpp"
+#include "player/components.hpp"
+
+namespace player::events {
+
+namespace {
+
+constexpr std::string_view kTarget = "player::events";
+
+using components::PlayerInventory;
+using items::item::InventorySlot;
+
+// A new item of count 1 with the id's configuration; null for an unknown id.
+std::shared_ptr<const items::item::Item> make_item(const engine::World& world, items::item::ItemId id) {
+  const auto* configs = world.resource<core::items::ItemConfigs>();
+  auto config = configs ? configs->get(id) : nullptr;
+  if (!config) return nullptr;
+  return std::make_shared<const items::item::Item>(items::item::Item{std::move(config), 1});
+}
+
+}  // namespace
+
+void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>& event) {
+  const auto& d = event.event();
+  // Both hands are never filled from the description.
+  const std::array<std::pair<const std::optional<items::item::ItemId>*, InventorySlot>, 10> fields{{
+      {&d.inventory_head, InventorySlot::Head},
+      {&d.inventory_amulet, InventorySlot::Amulet},
+      {&d.inventory_backpack, InventorySlot::Backpack},
+      {&d.inventory_chest, InventorySlot::Chest},
+      {&d.inventory_right_hand, InventorySlot::RightHand},
+      {&d.inventory_left_hand, InventorySlot::LeftHand},
+      {&d.inventory_legs, InventorySlot::Legs},
+      {&d.inventory_feet, InventorySlot::Feet},
+      {&d.inventory_ring, InventorySlot::Ring},
+      {&d.inventory_trinket, InventorySlot::Trinket},
+  }};
+  auto& commands = world.commands();
+  PlayerInventory inventory{{}, d.capacity};
+  for (const auto& [field, slot] : fields) {
+    if (!*field) continue;
+    auto item = make_item(world, **field);
+    if (!item) return commands.trigger(network::events::ClientOutdated{});
+    inventory.items[slot] = std::move(item);
+  }
+
+  agent::instancing::AgentSpec spec;
+  spec.id = d.agent_id;
+  spec.outfit = d.outfit.first;
+  spec.colors = d.outfit.second;
+  spec.facing = d.facing;
+  spec.speed = d.speed;
+  spec.position = d.position;
+  spec.name = d.name;
+  spec.kind = agent::components::AgentKind::Player;
+  spec.health = d.health;
+  spec.mana = d.mana;
+  const auto entity = agent::instancing::spawn_agent(world, std::move(spec));
+  if (!entity) return commands.trigger(network::events::ClientOutdated{});
+
+  if (auto map = world.resource_mut<map::storage::Map>()) map.edit().add_agent(d.agent_id, *entity);
+  commands.insert(*entity, components::Player{d.agent_id});
+  // The own steps are driven by the player's movement queue instead.
+  commands.queue([e = *entity](engine::World& w) {
+    if (!w.remove<agent::movement::MoveQueue>(e)) {
+      logging::logger(kTarget)->warn("the player's creature {} had no move queue to remove", e.index);
+    }
+  });
+  commands.insert_resource(std::move(inventory));
+}
+
+void on_slot_update(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event) {
+  auto inventory = world.resource_mut<PlayerInventory>();
+  if (!event->item_id) {
+    if (inventory && inventory->items.contains(event->slot)) inventory.edit().items.erase(event->slot);
+    return;
+  }
+  auto item = make_item(world, *event->item_id);
+  if (!item) return world.commands().trigger(network::events::ClientOutdated{});
+  if (inventory) inventory.edit().items[event->slot] = std::move(item);
+}
+
+void on_capacity_update(engine::World& world, engine::On<network::events::PlayerCapacityUpdated>& event) {
+  if (auto inventory = world.resource_mut<PlayerInventory>()) inventory.edit().capacity = event->capacity;
+}
+
+void check_game_ready(engine::World& world) {
+  if (world.query<engine::Entity>(engine::With<components::Player>{}).empty()) return;
+  engine::set_next_state(world.commands(), core::GameState::InGame);
+}
+
+}  // namespace player::events

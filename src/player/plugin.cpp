@@ -1,0 +1,91 @@
+#include "player/plugin.hpp"
+
+#include <engine/app/app.hpp>
+#include <engine/app/condition.hpp>
+#include <engine/window/plugin.hpp>
+
+#include "agent/movement.hpp"
+#include "core/game_state.hpp"
+#include "core/session.hpp"
+#include "game_ui/settings/state.hpp"
+#include "network/events.hpp"
+#include "network/plugin.hpp"
+#include "player/attacker_mark.hpp"
+#include "player/events.hpp"
+#include "player/interaction/intent.hpp"
+#include "player/interaction/mode.hpp"
+#include "player/keyboard.hpp"
+#include "player/movement.hpp"
+#include "player/session.hpp"
+#include "player/spells.hpp"
+#include "player/target.hpp"
+
+namespace player {
+
+void PlayerPlugin::build(engine::App& app) {
+  using core::GameState;
+  using engine::system;
+  const auto in_game = [] { return engine::in_state(GameState::InGame); };
+  // Keys and walking stop while a death or lost-connection dialog waits.
+  const auto playing = [&] {
+    return engine::and_(in_game(), engine::not_(engine::resource_exists<core::session::SessionEnding>()));
+  };
+
+  app.init_resource<interaction::mode::InteractionMode>();
+  app.init_resource<keyboard::Keybinds>();
+  app.init_resource<movement::MovementQueue>();
+  app.init_resource<movement::PlayerElevation>();
+  app.init_resource<target::CombatTarget>();
+
+  app.add_systems(engine::Startup, system<&keyboard::init_repeat_state>());
+  app.add_systems(engine::PreUpdate,
+                  system<&keyboard::apply_key_repeat>()
+                      .before(&keyboard::read_player_input)
+                      .run_if(engine::resource_changed<game_ui::settings::state::Settings>()));
+  app.add_systems(engine::OnExit(GameState::InGame),
+                  engine::group(system<&session::cleanup_session>(), system<&keyboard::init_repeat_state>())
+                      .in_set(core::session::SessionCleanup{}));
+  app.add_systems(engine::PreUpdate, engine::group(system<&keyboard::read_player_input>(),
+                                                   system<&keyboard::cancel_targeting_on_escape>())
+                                         .after(engine::InputSet::Receive)
+                                         .run_if(playing()));
+  // The server's answers of this frame are in before the next step is taken.
+  app.add_systems(engine::Update, engine::chain(system<&movement::process_move_queue>(),
+                                                system<&interaction::intent::fire_pending_action>())
+                                      .after(network::ReceiveMessages{})
+                                      .run_if(playing()));
+  app.add_systems(engine::Update, system<&movement::update_player_elevation>()
+                                      .after(&agent::movement::move_agent)
+                                      .run_if(in_game()));
+  app.add_systems(engine::PostUpdate,
+                  engine::group(system<&movement::center_on_player>()
+                                    .before(engine::EngineSet::UiLayout)
+                                    .before(engine::EngineSet::TransformPropagate),
+                                engine::SystemConfigs(interaction::mode::SyncTargetingCursor{})
+                                    .named("player::interaction::mode::sync_targeting_cursor"))
+                      .run_if(in_game()));
+  app.add_systems(engine::Update, system<&events::check_game_ready>().run_if(engine::in_state(GameState::Connecting)));
+  app.add_systems(engine::Update, system<&attacker_mark::expire_attacker_squares>().run_if(in_game()));
+
+  app.add_observer<interaction::intent::InteractionIntent>(interaction::intent::on_interaction_intent);
+  app.add_observer<events::MovePlayer>(movement::on_player_walk);
+  app.add_observer<network::events::PlayerWalk>(movement::on_ack_walk);
+  app.add_observer<network::events::PlayerPosition>(movement::on_player_position);
+  app.add_observer<network::events::PlayerWalkDenied>(movement::on_walk_denied);
+  app.add_observer<network::events::AgentChangedDirection>(movement::player_changed_direction_ack);
+  app.add_observer<events::ChangePlayerDirection>(movement::on_player_change_direction);
+  app.add_observer<agent::movement::UpdateElevation>(movement::on_update_elevation_player);
+  app.add_observer<network::events::SpawnPlayer>(events::spawn_player);
+  app.add_observer<network::events::IventorySlotUpdated>(events::on_slot_update);
+  app.add_observer<network::events::PlayerCapacityUpdated>(events::on_capacity_update);
+  app.add_observer<network::events::TileChanged>(interaction::mode::on_targeting_tile_changed);
+  app.add_observer<network::events::UpdateContainer>(interaction::mode::on_targeting_container_updated);
+  app.add_observer<network::events::ContainerClosed>(interaction::mode::on_targeting_container_closed);
+  app.add_observer<network::events::IventorySlotUpdated>(interaction::mode::on_targeting_inventory_updated);
+  app.add_observer<network::events::TargetLost>(target::on_target_lost);
+  app.add_observer<network::events::PlayerDamagedBy>(attacker_mark::on_player_damaged_by);
+  app.add_observer<spells::CastSpellRequested>(spells::on_cast_spell_requested);
+  app.add_observer<network::events::SpellCast>(spells::on_spell_cast);
+}
+
+}  // namespace player

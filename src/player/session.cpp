@@ -1,0 +1,26 @@
+#include "player/session.hpp"
+
+#include <engine/ecs/world.hpp>
+
+#include "player/components.hpp"
+#include "player/interaction/intent.hpp"
+#include "player/interaction/mode.hpp"
+#include "player/movement.hpp"
+#include "player/pathfinding.hpp"
+#include "player/target.hpp"
+
+namespace player::session {
+
+void cleanup_session(engine::World& world) {
+  auto& commands = world.commands();
+  commands.insert_resource(movement::MovementQueue{});
+  commands.insert_resource(movement::PlayerElevation{});
+  commands.insert_resource(interaction::mode::InteractionMode{});
+  commands.remove_resource<components::PlayerInventory>();
+  commands.remove_resource<pathfinding::AutoWalkTarget>();
+  commands.remove_resource<interaction::intent::PendingWalkAction>();
+  commands.remove_resource<interaction::mode::ContainerNavTarget>();
+  commands.insert_resource(target::CombatTarget{});
+}
+
+}  // namespace player::session

@@ -1,0 +1,16 @@
+// The end of a game session for player control: the walking state, the
+// interaction mode and the combat target go back to their first values, and
+// what only a session has (the inventory, an automatic walk, its waiting
+// action, the container window to reuse) is removed. The key bindings stay.
+#pragma once
+
+namespace engine {
+class World;
+}
+
+namespace player::session {
+
+/// Puts player control back to its state before any session.
+void cleanup_session(engine::World& world);
+
+}  // namespace player::session

@@ -1,0 +1,127 @@
+// The game server's answers to the player's own actions: turns, looks, uses,
+// the combat target and spell casts with their cooldowns, and steps refused
+// at random on request.
+#include <gtest/gtest.h>
+
+#include "game_client.hpp"
+#include "running_server.hpp"
+#include "tools/devserver/game/play.hpp"
+#include "tools/devserver/game/session.hpp"
+#include "tools/devserver/protocol/server_messages.hpp"
+
+namespace {
+
+using devserver_test::GameClient;
+using devserver_test::game_token;
+using devserver_test::RunningServer;
+namespace cl = network::messages;
+namespace play = devserver::game::play;
+using agent::components::AgentId;
+using core::text::TextMessageType;
+using map::position::Position;
+
+TEST(PlayServer, TurnsLooksUsesAndCasts) {
+  RunningServer server;
+  GameClient client(server);
+  client.log_in(game_token(server));
+
+  client.send(cl::client::ChangeDirection{agent::components::FacingDirection::West});
+  EXPECT_EQ(client.expect<cl::server::AgentChangedDirection>(),
+            (cl::server::AgentChangedDirection{AgentId{1001}, agent::components::FacingDirection::West}));
+  client.send(cl::client::Look{{100, 100, 7}});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>(), (cl::server::TextMessage{"You see yourself.", TextMessageType::Look}));
+  client.send(cl::client::Look{{0xFFFF, 3, 1}});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You see an item in your container.");
+  client.send(cl::client::UseItem{{101, 102, 7}, items::item::ItemId{3031}, 1});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "Nothing happens.");
+
+  client.send(cl::client::CastSpell{1, {core::spells::SpellTarget::None{}}, std::nullopt});
+  EXPECT_EQ(client.expect<cl::server::SpellCast>(), (cl::server::SpellCast{1, 2000, 1000}));
+  // Still cooling down: refused, and no cooldown starts.
+  client.send(cl::client::CastSpell{1, {core::spells::SpellTarget::None{}}, std::nullopt});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>(),
+            (cl::server::TextMessage{"You are exhausted.", TextMessageType::ActionDenied}));
+  client.send(cl::client::CastSpell{9, {core::spells::SpellTarget::None{}}, std::nullopt});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You do not know this spell.");
+}
+
+TEST(PlayServer, ATargetOutOfViewIsLostAtOnce) {
+  RunningServer server;
+  GameClient client(server);
+  client.log_in(game_token(server));
+  // Wolf 102 starts at (86, 105), left of the window (92..109).
+  client.send(cl::client::SetTarget{AgentId{102}, 7});
+  EXPECT_EQ(client.expect<cl::server::TargetLost>().seq, 7U);
+}
+
+std::vector<std::string> kinds(const devserver::game::Output& out) {
+  std::vector<std::string> names;
+  for (const auto& frame : out.frames) {
+    auto decoded = cl::decode_message(std::span(frame).subspan(2));
+    names.push_back(decoded ? std::string(decoded->kind_name()) : "undecodable");
+  }
+  return names;
+}
+
+TEST(PlayerActions, ATargetThatWalksOutOfViewIsLostOnce) {
+  play::PlayerActions actions(false);
+  play::Scene scene{1001, {100, 100, 7}, {{101, {96, 97, 7}}}, {}};
+  devserver::game::Output out;
+  actions.answer(devserver::protocol::client::SetTarget{101, 4}, scene, out);
+  actions.after_creatures_moved(scene, out);
+  EXPECT_TRUE(out.frames.empty());
+  scene.creatures[0].position = {91, 97, 7};
+  actions.after_creatures_moved(scene, out);
+  actions.after_creatures_moved(scene, out);
+  EXPECT_EQ(kinds(out), std::vector<std::string>{"TargetLost"});
+  // Stopping the attack leaves nothing to lose.
+  devserver::game::Output none;
+  actions.answer(devserver::protocol::client::SetTarget{std::nullopt, 5}, scene, none);
+  actions.after_creatures_moved(scene, none);
+  EXPECT_TRUE(none.frames.empty());
+}
+
+TEST(PlayerActions, StepsAreRefusedAtRandomOnlyWhenAsked) {
+  play::PlayerActions plain(false);
+  play::PlayerActions denying(true);
+  int denied = 0;
+  for (int i = 0; i < 400; ++i) {
+    EXPECT_FALSE(plain.deny_step());
+    denied += denying.deny_step() ? 1 : 0;
+  }
+  EXPECT_GT(denied, 0);
+  EXPECT_LT(denied, 400);
+}
+
+TEST(PlayServer, RefusesStepsAtRandomWhenAsked) {
+  RunningServer server({.outdated = false, .deny_steps = true, .script = {}});
+  GameClient client(server);
+  client.log_in(game_token(server));
+  int denied = 0;
+  for (int i = 0; i < 60; ++i) {
+    client.send(cl::client::MovePlayer{i % 2 == 0 ? agent::components::WalkingDirection::East
+                                                   : agent::components::WalkingDirection::West});
+    for (;;) {
+      const auto r = client.next(std::chrono::seconds{5});
+      ASSERT_EQ(r.kind, devserver_test::Received::Kind::Message);
+      if (std::holds_alternative<cl::server::PlayerWalkDenied>(*r.message)) {
+        ++denied;
+        break;
+      }
+      if (std::holds_alternative<cl::server::PlayerWalkAck>(*r.message)) break;
+    }
+  }
+  EXPECT_GT(denied, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayOptions, DenyingStepsIsAFlagWithoutValue) {
+  EXPECT_FALSE(devserver::parse_options({})->deny_steps);
+  EXPECT_TRUE(devserver::parse_options({"--deny-steps"})->deny_steps);
+  EXPECT_FALSE(devserver::parse_options({"--deny-steps=yes"}).has_value());
+}
+
+}  // namespace
