@@ -69,10 +69,11 @@ void CorePlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::group(engine::system<&floating_text::tick_hit_points>(),
                                                 engine::system<&floating_text::tick_speech_blocks>())
                                       .in_set(InGameSet{}));
-  // Speech blocks are lifted apart by this frame's text sizes, and every
-  // floating text's place reaches this frame's picture.
+  // Speech blocks are lifted apart by this frame's text sizes and game-view
+  // size, and every floating text's place reaches this frame's picture.
   app.add_systems(engine::PostUpdate, engine::chain(engine::system<&floating_text::resolve_speech_collisions>(),
                                                     engine::system<&floating_text::position_floating_texts>())
+                                          .after(engine::EngineSet::UiLayout)
                                           .after(engine::EngineSet::TextLayout)
                                           .before(engine::EngineSet::TransformPropagate)
                                           .in_set(InGameSet{}));

@@ -1,0 +1,65 @@
+// Player control as its plugin assembles it: a key press walks the player in
+// the same frame, and nothing walks while a session is ending.
+#include <engine/window/plugin.hpp>
+
+#include "core/session.hpp"
+#include "network/systems.hpp"
+#include "player/components.hpp"
+#include "player/events.hpp"
+#include "player_app.hpp"
+
+namespace {
+
+using namespace player_tests;
+using agent::components::WalkingDirection;
+namespace client = network::messages::client;
+
+struct Playing : PlayerApp {
+  std::vector<network::messages::ClientMessage> sent;
+
+  Playing() {
+    t.app().add_plugin<engine::InputPlugin>();
+    auto grass = std::make_shared<items::item::ItemConfig>();
+    grass->id = ItemId{1};
+    grass->ground_speed = 150;
+    grass->flags = {items::item::ItemFlag::IsGround};
+    auto& map = world().res_mut<map::storage::Map>().edit();
+    for (std::uint16_t x = 95; x <= 105; ++x) {
+      map.tiles[{x, 100, 7}].items = {std::make_shared<items::item::Item>(items::item::Item{grass, 1})};
+    }
+    world().add_observer<network::systems::SendMessage>(
+        [this](engine::World&, engine::On<network::systems::SendMessage>& e) { sent.push_back(e->message); });
+    world().trigger(PlayerApp::description());
+    t.step_frames(3);
+  }
+  void key(engine::KeyCode code) {
+    engine::send_input_event(world(), engine::KeyboardInput{code, engine::ButtonState::Pressed, false});
+    t.step();
+    engine::send_input_event(world(), engine::KeyboardInput{code, engine::ButtonState::Released, false});
+    t.step();
+  }
+  std::size_t steps_sent() {
+    return std::ranges::count_if(sent, [](const auto& m) { return std::holds_alternative<client::MovePlayer>(m); });
+  }
+};
+
+TEST(PlayerPlugin, AnArrowKeyWalksThePlayer) {
+  Playing p;
+  ASSERT_EQ(p.state(), core::GameState::InGame);
+  p.key(engine::KeyCode::ArrowRight);
+  EXPECT_EQ(p.sent, (std::vector<network::messages::ClientMessage>{client::MovePlayer{WalkingDirection::East}}));
+}
+
+TEST(PlayerPlugin, NothingWalksWhileTheSessionIsEnding) {
+  Playing p;
+  p.world().insert_resource(core::session::SessionEnding{});
+  p.key(engine::KeyCode::ArrowRight);
+  p.world().trigger(player::events::MovePlayer{WalkingDirection::West});
+  p.t.step_frames(3);
+  EXPECT_EQ(p.steps_sent(), 0U);
+  p.world().remove_resource<core::session::SessionEnding>();
+  p.t.step();
+  EXPECT_EQ(p.steps_sent(), 1U);
+}
+
+}  // namespace
