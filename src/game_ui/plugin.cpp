@@ -5,6 +5,7 @@
 #include <engine/core/schedule_label.hpp>
 
 #include "core/game_state.hpp"
+#include "game_ui/action_bar/plugin.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/button.hpp"
 #include "game_ui/context_menu.hpp"
@@ -29,7 +30,7 @@ void GameUiPlugin::build(engine::App& app) {
 
   // The screens, in their fixed order. The text-input widget comes with the
   // framework's UI plugin, which the app adds before this one.
-  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{});
+  app.add_plugins(window::UIWindowPlugin{}, login::LoginPlugin{}, action_bar::ActionBarPlugin{});
 }
 
 }  // namespace game_ui

@@ -1,0 +1,37 @@
+#include "game_ui/action_bar/plugin.hpp"
+
+#include <engine/app/app.hpp>
+#include <engine/app/condition.hpp>
+#include <engine/core/schedule_label.hpp>
+
+#include "core/game_state.hpp"
+#include "core/plugin.hpp"
+#include "core/session.hpp"
+#include "game_ui/action_bar/activation.hpp"
+#include "game_ui/action_bar/persistence.hpp"
+#include "game_ui/action_bar/state.hpp"
+#include "player/keyboard.hpp"
+
+namespace game_ui::action_bar {
+
+void ActionBarPlugin::build(engine::App& app) {
+  using core::GameState;
+  using engine::system;
+  app.init_resource<state::ActionBar>();
+  app.init_resource<state::VisibleSlots>();
+  app.init_resource<state::WrittenActionBar>();
+  app.init_resource<persistence::ActionBarFolder>();
+
+  app.add_systems(engine::OnEnter(GameState::InGame), system<&persistence::load_action_bar>());
+  app.add_systems(engine::Update,
+                  engine::group(system<&persistence::save_action_bar>().run_if(
+                                    engine::or_(engine::resource_changed<state::ActionBar>(),
+                                                engine::resource_changed<player::keyboard::Keybinds>())),
+                                system<&persistence::prune_unknown_spells>())
+                      .in_set(core::InGameSet{}));
+  app.add_systems(engine::OnExit(GameState::InGame),
+                  system<&state::cleanup_session>().in_set(core::session::SessionCleanup{}));
+  app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
+}
+
+}  // namespace game_ui::action_bar
