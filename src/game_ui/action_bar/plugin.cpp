@@ -5,7 +5,6 @@
 #include <engine/core/schedule_label.hpp>
 
 #include "core/game_state.hpp"
-#include "core/plugin.hpp"
 #include "core/session.hpp"
 #include "game_ui/action_bar/activation.hpp"
 #include "game_ui/action_bar/persistence.hpp"
@@ -28,9 +27,11 @@ void ActionBarPlugin::build(engine::App& app) {
                                     engine::or_(engine::resource_changed<state::ActionBar>(),
                                                 engine::resource_changed<player::keyboard::Keybinds>())),
                                 system<&persistence::prune_unknown_spells>())
-                      .in_set(core::InGameSet{}));
-  app.add_systems(engine::OnExit(GameState::InGame),
-                  system<&state::cleanup_session>().in_set(core::session::SessionCleanup{}));
+                      .run_if(engine::in_state(GameState::InGame)));
+  // The last write needs the character, which the core's clean-up removes.
+  app.add_systems(engine::OnExit(GameState::InGame), system<&state::cleanup_session>()
+                                                         .in_set(core::session::SessionCleanup{})
+                                                         .before(&core::session::cleanup_session));
   app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
 }
 
