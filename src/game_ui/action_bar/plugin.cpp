@@ -5,8 +5,10 @@
 #include <engine/core/schedule_label.hpp>
 
 #include "core/game_state.hpp"
+#include "core/spells.hpp"
 #include "core/session.hpp"
 #include "game_ui/action_bar/activation.hpp"
+#include "game_ui/action_bar/bar.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
@@ -21,7 +23,18 @@ void ActionBarPlugin::build(engine::App& app) {
   app.init_resource<state::WrittenActionBar>();
   app.init_resource<persistence::ActionBarFolder>();
 
+  app.add_systems(engine::Startup, system<&bar::setup_action_bar_assets>());
   app.add_systems(engine::OnEnter(GameState::InGame), system<&persistence::load_action_bar>());
+  // The redraw follows the count, so freshly spawned cells are drawn in the
+  // frame they appear.
+  app.add_systems(engine::Update,
+                  engine::chain(system<&bar::update_slot_count>(),
+                                system<&bar::redraw_slots>().run_if(engine::or_(
+                                    engine::or_(engine::resource_changed<state::ActionBar>(),
+                                                engine::resource_changed<player::keyboard::Keybinds>()),
+                                    engine::or_(engine::resource_changed<core::spells::SpellBook>(),
+                                                engine::resource_changed<state::VisibleSlots>()))))
+                      .run_if(engine::in_state(GameState::InGame)));
   app.add_systems(engine::Update,
                   engine::group(system<&persistence::save_action_bar>().run_if(
                                     engine::or_(engine::resource_changed<state::ActionBar>(),

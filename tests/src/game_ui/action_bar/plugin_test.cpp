@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
+#include <engine/ui/node.hpp>
 #include <engine/testing/test_app.hpp>
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "core/items.hpp"
 #include "core/session.hpp"
 #include "core/spells.hpp"
+#include "game_ui/action_bar/bar.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
@@ -72,6 +75,26 @@ TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
   EXPECT_NE(a.file().find("\"hotkey\": \"F3\""), std::string::npos) << a.file();
   EXPECT_EQ(a.t.world().res<Keybinds>().bindings(), Keybinds{}.bindings());
   EXPECT_TRUE(a.t.world().res<ActionBar>().slots.empty());
+}
+
+TEST(ActionBarPlugin, DrawsNewCellsInTheFrameTheyAppear) {
+  BarApp a;
+  a.t.insert_resource(core::session::ActiveCharacter{4});
+  std::ofstream(a.dir.path / "4.json") << R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})";
+  a.go(GameState::InGame);
+  engine::ui::ComputedNode computed;
+  computed.size.width = 366;
+  a.t.world().spawn(game_ui::action_bar::bar::ActionBarRoot{}, computed);
+  a.t.step();
+  auto& world = a.t.world();
+  const auto cells = world.query<engine::Entity>(engine::With<game_ui::action_bar::bar::ActionSlotCell>{}).entities();
+  ASSERT_EQ(cells.size(), 10U);
+  std::size_t labelled = 0;
+  for (const auto cell : cells) {
+    const auto* children = world.children(cell);
+    if (children && !children->empty()) ++labelled;
+  }
+  EXPECT_EQ(labelled, 1U) << "slot 1 shows its key label at once";
 }
 
 }  // namespace
