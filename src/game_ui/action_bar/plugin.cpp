@@ -8,7 +8,9 @@
 #include "core/spells.hpp"
 #include "core/session.hpp"
 #include "game_ui/action_bar/activation.hpp"
+#include "game_ui/action_bar/assign_item.hpp"
 #include "game_ui/action_bar/bar.hpp"
+#include "game_ui/action_bar/menu.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
@@ -46,6 +48,9 @@ void ActionBarPlugin::build(engine::App& app) {
                                                          .in_set(core::session::SessionCleanup{})
                                                          .before(&core::session::cleanup_session));
   app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
+  app.add_observer<player::interaction::mode::ObjectPicked>(assign_item::on_object_picked);
+  app.add_observer<state::OpenSlotMenu>(menu::on_open_slot_menu);
+  app.add_observer<context_menu::ContextMenuPicked>(menu::on_slot_menu_picked);
 }
 
 }  // namespace game_ui::action_bar
