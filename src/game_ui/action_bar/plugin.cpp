@@ -10,6 +10,7 @@
 #include "game_ui/action_bar/activation.hpp"
 #include "game_ui/action_bar/assign_item.hpp"
 #include "game_ui/action_bar/bar.hpp"
+#include "game_ui/action_bar/hotkey_dialog.hpp"
 #include "game_ui/action_bar/menu.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
@@ -49,6 +50,11 @@ void ActionBarPlugin::build(engine::App& app) {
                                                          .before(&core::session::cleanup_session));
   app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
   app.add_observer<player::interaction::mode::ObjectPicked>(assign_item::on_object_picked);
+  app.add_systems(engine::Update, engine::group(system<&hotkey_dialog::capture_hotkey>(),
+                                                system<&hotkey_dialog::refresh_hotkey_dialog>())
+                                      .run_if(engine::in_state(GameState::InGame)));
+  app.add_observer<state::OpenHotkeyDialog>(hotkey_dialog::on_open_hotkey_dialog);
+  app.add_observer<modal::DialogButtonPressed>(hotkey_dialog::on_hotkey_dialog_button);
   app.add_observer<state::OpenSlotMenu>(menu::on_open_slot_menu);
   app.add_observer<context_menu::ContextMenuPicked>(menu::on_slot_menu_picked);
 }
