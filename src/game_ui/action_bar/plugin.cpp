@@ -12,6 +12,8 @@
 #include "game_ui/action_bar/bar.hpp"
 #include "game_ui/action_bar/hotkey_dialog.hpp"
 #include "game_ui/action_bar/menu.hpp"
+#include "game_ui/action_bar/spell_dialog.hpp"
+#include "game_ui/action_bar/target_dialog.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
@@ -49,7 +51,14 @@ void ActionBarPlugin::build(engine::App& app) {
                                                          .in_set(core::session::SessionCleanup{})
                                                          .before(&core::session::cleanup_session));
   app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
+  app.add_systems(engine::Update, system<&target_dialog::update_aim_options>().run_if(engine::in_state(GameState::InGame)));
+  app.add_observer<state::OpenTargetDialog>(target_dialog::on_open_target_dialog);
+  app.add_observer<modal::DialogButtonPressed>(target_dialog::on_target_dialog_button);
   app.add_observer<player::interaction::mode::ObjectPicked>(assign_item::on_object_picked);
+  app.add_systems(engine::Update,
+                  system<&spell_dialog::update_spell_row_highlight>().run_if(engine::in_state(GameState::InGame)));
+  app.add_observer<state::OpenAssignSpellDialog>(spell_dialog::on_open_assign_spell_dialog);
+  app.add_observer<modal::DialogButtonPressed>(spell_dialog::on_assign_spell_button);
   app.add_systems(engine::Update, engine::group(system<&hotkey_dialog::capture_hotkey>(),
                                                 system<&hotkey_dialog::refresh_hotkey_dialog>())
                                       .run_if(engine::in_state(GameState::InGame)));
