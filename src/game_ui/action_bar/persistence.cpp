@@ -17,6 +17,7 @@
 
 #include "conf/text_file.hpp"
 #include "core/items.hpp"
+#include "core/session.hpp"
 #include "core/spells.hpp"
 #include "game_ui/files.hpp"
 #include "logging.hpp"
@@ -113,11 +114,11 @@ SlotRecords merge_slots(const ActionBar& bar, const Keybinds& keybinds) {
 }
 
 void flush_action_bar(const ActionBar& bar, const Keybinds& keybinds, WrittenActionBar& written,
-                      const core::session::ActiveCharacter* character, const std::filesystem::path& folder) {
-  if (!character) return;
+                      const std::filesystem::path& folder) {
+  if (!written.character) return;
   auto text = file_format::serialize(merge_slots(bar, keybinds));
   if (written.text == text) return;
-  const auto path = file_path(folder, character->id);
+  const auto path = file_path(folder, *written.character);
   if (written.set_aside_first) {
     if (!set_aside(path)) return;
     written.set_aside_first = false;
@@ -136,17 +137,19 @@ void save_action_bar(engine::World& world) {
   auto written = world.resource_mut<WrittenActionBar>();
   const auto* folder = world.resource<ActionBarFolder>();
   if (!bar || !keybinds || !written || !folder) return;
-  flush_action_bar(*bar, *keybinds, written.edit(), world.resource<core::session::ActiveCharacter>(), folder->path);
+  flush_action_bar(*bar, *keybinds, written.edit(), folder->path);
 }
 
 void load_action_bar(engine::World& world) {
   ReadResult read;
-  if (const auto* character = world.resource<core::session::ActiveCharacter>()) {
+  std::optional<std::uint32_t> character;
+  if (const auto* active = world.resource<core::session::ActiveCharacter>()) {
+    character = active->id;
     const auto* folder = world.resource<ActionBarFolder>();
-    if (folder) read = read_slots(file_path(folder->path, character->id));
+    if (folder) read = read_slots(file_path(folder->path, active->id));
   }
   auto& commands = world.commands();
-  commands.insert_resource(WrittenActionBar{file_format::serialize(read.records), read.set_aside_first});
+  commands.insert_resource(WrittenActionBar{file_format::serialize(read.records), character, read.set_aside_first});
 
   const auto log = logging::logger(kTarget);
   auto keybinds = world.resource_mut<Keybinds>();

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "conf/paths.hpp"
-#include "core/session.hpp"
 #include "game_ui/action_bar/file_format.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
@@ -33,11 +32,11 @@ std::filesystem::path file_path(const std::filesystem::path& folder, std::uint32
 /// The slot records of the bar and of the slot bindings of `keybinds`.
 file_format::SlotRecords merge_slots(const state::ActionBar& bar, const player::keyboard::Keybinds& keybinds);
 
-/// Writes the character's file when its text differs from `written`; a
-/// failed write leaves `written` as it was, so the text is tried again.
+/// Writes the file of the session's character when its text differs from
+/// `written`; a failed write leaves `written` as it was, so the text is tried
+/// again. Without a character nothing is written.
 void flush_action_bar(const state::ActionBar& bar, const player::keyboard::Keybinds& keybinds,
-                      state::WrittenActionBar& written, const core::session::ActiveCharacter* character,
-                      const std::filesystem::path& folder);
+                      state::WrittenActionBar& written, const std::filesystem::path& folder);
 
 /// `flush_action_bar` with the world's resources.
 void save_action_bar(engine::World& world);

@@ -46,10 +46,8 @@ void ActionBarPlugin::build(engine::App& app) {
                                                 engine::resource_changed<player::keyboard::Keybinds>())),
                                 system<&persistence::prune_unknown_spells>())
                       .run_if(engine::in_state(GameState::InGame)));
-  // The last write needs the character, which the core's clean-up removes.
-  app.add_systems(engine::OnExit(GameState::InGame), system<&state::cleanup_session>()
-                                                         .in_set(core::session::SessionCleanup{})
-                                                         .before(&core::session::cleanup_session));
+  app.add_systems(engine::OnExit(GameState::InGame),
+                  system<&state::cleanup_session>().in_set(core::session::SessionCleanup{}));
   app.add_observer<state::ActionSlotActivated>(activation::on_action_slot_activated);
   app.add_systems(engine::Update, system<&target_dialog::update_aim_options>().run_if(engine::in_state(GameState::InGame)));
   app.add_observer<state::OpenTargetDialog>(target_dialog::on_open_target_dialog);

@@ -2,7 +2,6 @@
 
 #include <engine/ecs/world.hpp>
 
-#include "core/session.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "player/keyboard.hpp"
 
@@ -14,8 +13,7 @@ void cleanup_session(engine::World& world) {
   auto written = world.resource_mut<WrittenActionBar>();
   const auto* folder = world.resource<persistence::ActionBarFolder>();
   if (bar && keybinds && written && folder) {
-    persistence::flush_action_bar(*bar, *keybinds, written.edit(), world.resource<core::session::ActiveCharacter>(),
-                                  folder->path);
+    persistence::flush_action_bar(*bar, *keybinds, written.edit(), folder->path);
   }
   if (keybinds) keybinds.edit().unbind_all_slots();
   auto& commands = world.commands();

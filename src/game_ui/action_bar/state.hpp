@@ -71,6 +71,10 @@ struct VisibleSlots {
 /// outside a session.
 struct WrittenActionBar {
   std::optional<std::string> text;
+  /// The character whose file this session reads and writes, taken when the
+  /// session begins, so the session's last write does not depend on the
+  /// order in which the clean-ups forget the character.
+  std::optional<std::uint32_t> character;
   /// The file found at loading could not be used: it is kept beside the
   /// new one before the first write replaces it.
   bool set_aside_first = false;

@@ -88,8 +88,9 @@ TEST(CleanupSession, TheNextSessionChecksItsSpellsAgainstItsOwnList) {
   EXPECT_TRUE(s.world.res<ActionBar>().slots.empty()) << "this session's list lacks spell 5";
 
   s.world.res_mut<ActionBar>().edit().set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
-  run_system_once(s.world, game_ui::action_bar::state::cleanup_session);
+  // Whatever order the clean-ups run in, the last write goes to this character.
   run_system_once(s.world, core::session::cleanup_session);
+  run_system_once(s.world, game_ui::action_bar::state::cleanup_session);
   EXPECT_NE(s.file().find("\"id\": 5"), std::string::npos);
 
   // The next session: until its own list arrives, the old one clears nothing.
