@@ -111,6 +111,7 @@ class GameClient {
     auto player = expect<cl::server::DescribePlayer>();
     for (int floor = 0; floor <= 7; ++floor) expect<cl::server::DescribeMap>();
     for (int wolf = 0; wolf < 3; ++wolf) expect<cl::server::SpawnAgent>();
+    expect<cl::server::SpellList>();
     return player;
   }
 

@@ -166,6 +166,7 @@ TEST(Script, PlaysItsStepsInEverySession) {
     client.expect<cl::server::DescribePlayer>();
     for (int floor = 0; floor <= 7; ++floor) client.expect<cl::server::DescribeMap>();
     for (int wolf = 0; wolf < 3; ++wolf) client.expect<cl::server::SpawnAgent>();
+    client.expect<cl::server::SpellList>();
     client.expect<cl::server::PlayerDied>();
     client.send(cl::client::Ping{});
     client.expect<cl::server::Pong>();

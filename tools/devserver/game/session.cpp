@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "tools/make_assets/catalog.hpp"
+#include "tools/devserver/game/spell_book.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -129,6 +130,7 @@ void Session::log_in(const client::Login& login, Output& out) {
     spawn.kind = AgentKind::Creature;
     send(out, spawn);
   }
+  send(out, demo_spell_list());
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
