@@ -40,6 +40,7 @@ namespace {
 using engine::Entity;
 using engine::ui::AlignContent;
 using engine::ui::AlignItems;
+using engine::ui::FlexWrap;
 using engine::ui::BackgroundColor;
 using engine::ui::Edges;
 using engine::ui::FlexDirection;
@@ -265,7 +266,11 @@ Entity spawn_action_strip(engine::Commands& commands, const assets::GameUiAssets
   strip.style.padding = Edges::all(px(3));
   strip.style.column_gap = px(2);
   strip.style.flex_shrink = 0;
-  strip.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+  // The bar's cells must never widen the screen's layout: the strip may wrap
+  // (its narrowest content is one cell), and the bar only ever spawns as
+  // many cells as fit one line, so nothing wraps in practice.
+  strip.style.flex_wrap = FlexWrap::Wrap;
+  strip.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
   return commands.spawn(std::move(strip), action_bar::ActionBarRoot{}, tiled(ui.background_dark));
 }
 

@@ -81,6 +81,19 @@ bool Keybinds::bind_slot(std::uint16_t slot, const Hotkey& hotkey) {
   return true;
 }
 
+void Keybinds::unbind_slot(std::uint16_t slot) {
+  std::erase_if(bindings_, [slot](const auto& binding) {
+    const auto* bound = std::get_if<PlayerAction::ActionSlot>(&binding.second.value);
+    return bound && bound->slot == slot;
+  });
+}
+
+void Keybinds::unbind_all_slots() {
+  std::erase_if(bindings_, [](const auto& binding) {
+    return std::holds_alternative<PlayerAction::ActionSlot>(binding.second.value);
+  });
+}
+
 void route_action(engine::Commands& commands, const PlayerAction& action) {
   struct Visitor {
     engine::Commands& commands;

@@ -59,6 +59,12 @@ class Keybinds {
   /// one. Returns whether it bound.
   bool bind_slot(std::uint16_t slot, const hotkey::Hotkey& hotkey);
 
+  /// Removes every binding of the slot; the other bindings stay.
+  void unbind_slot(std::uint16_t slot);
+
+  /// Removes every action-bar slot binding; the built-in bindings stay.
+  void unbind_all_slots();
+
   const std::unordered_map<hotkey::Hotkey, PlayerAction>& bindings() const { return bindings_; }
 
  private:

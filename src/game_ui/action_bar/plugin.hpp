@@ -1,18 +1,21 @@
-// The action bar's plugin and the node its cells go into. The in-game
-// screen makes that node; the bar's cells, slots and file come with the
-// bar itself and are not built yet, so the plugin registers nothing.
+// The action bar's registrations: its resources, loading on entering the
+// game, saving and the spell check while in it, the cells of the bar, slot
+// use, the slot menu and its dialogs, and the clean-up at the session's end.
 #pragma once
 
 #include <engine/app/plugin.hpp>
 
+#include "game_ui/action_bar/bar.hpp"
+
 namespace game_ui::action_bar {
 
-/// Marks the strip of the in-game screen that holds the bar's cells.
-struct ActionBarRoot {};
+/// The strip of the in-game screen that holds the bar's cells.
+using bar::ActionBarRoot;
 
-class ActionBarPlugin : public engine::Plugin {
+/// Adds the action bar to the app.
+class ActionBarPlugin final : public engine::Plugin {
  public:
-  void build(engine::App&) override {}
+  void build(engine::App& app) override;
 };
 
 }  // namespace game_ui::action_bar

@@ -137,6 +137,7 @@ class GameClient {
     for (int floor = 0; floor <= 7; ++floor) expect<cl::server::DescribeMap>();
     for (int wolf = 0; wolf < 3; ++wolf) expect<cl::server::SpawnAgent>();
     expect_merchant_and_skills();
+    expect<cl::server::SpellList>();
     return player;
   }
 

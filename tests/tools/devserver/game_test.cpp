@@ -69,6 +69,9 @@ TEST(GameServer, LogsInTheTokensCharacterAndDescribesTheWorldAroundHim) {
     EXPECT_EQ(wolf.agent_id, AgentId{id});
     EXPECT_EQ(wolf.name, "Wolf");
   }
+  client.expect_merchant_and_skills();
+  // The spell book comes last, so the action bar can check its spell slots.
+  EXPECT_EQ(client.expect<cl::server::SpellList>().spells.size(), 2U);
 }
 
 TEST(GameServer, WalksWhereTheGroundAllowsAndRefusesWalls) {

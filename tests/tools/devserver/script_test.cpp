@@ -167,6 +167,7 @@ TEST(Script, PlaysItsStepsInEverySession) {
     for (int floor = 0; floor <= 7; ++floor) client.expect<cl::server::DescribeMap>();
     for (int wolf = 0; wolf < 3; ++wolf) client.expect<cl::server::SpawnAgent>();
     client.expect_merchant_and_skills();
+    client.expect<cl::server::SpellList>();
     client.expect<cl::server::PlayerDied>();
     client.send(cl::client::Ping{});
     client.expect<cl::server::Pong>();

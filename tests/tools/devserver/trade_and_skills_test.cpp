@@ -32,6 +32,7 @@ TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
   EXPECT_EQ(merchant.position, (Position{103, 98, 7}));
   const auto skills = client.expect<cl::server::PlayerSkills>();
   EXPECT_EQ(skills.skills.size(), 7U);
+  client.expect<cl::server::SpellList>();
 
   // A greeting that is not one leaves him be; the next answer is the ping's.
   client.send(cl::client::Say{"hello", core::text::SayTarget{core::text::SayTarget::Local{}}});
@@ -102,7 +103,9 @@ TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
     client.expect<cl::server::DescribePlayer>();
     for (int floor = 0; floor <= 7; ++floor) client.expect<cl::server::DescribeMap>();
     for (int agent = 0; agent < 4; ++agent) client.expect<cl::server::SpawnAgent>();
-    return client.expect<cl::server::PlayerSkills>();
+    auto listed = client.expect<cl::server::PlayerSkills>();
+    client.expect<cl::server::SpellList>();
+    return listed;
   }();
   const auto start = [&](SkillType type) {
     for (const auto& [t, p] : skills.skills)

@@ -7,6 +7,7 @@
 
 #include "tools/make_assets/catalog.hpp"
 #include "tools/devserver/game/merchant.hpp"
+#include "tools/devserver/game/spell_book.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 
@@ -134,6 +135,7 @@ void Session::log_in(const client::Login& login, Output& out) {
   for (const auto& message : show_.start()) send(out, message);
   send(out, merchant::spawn());
   send(out, progress_.all());
+  send(out, demo_spell_list());
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {

@@ -1,0 +1,167 @@
+#include "game_ui/action_bar/bar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <engine/assets/server.hpp>
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/world.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/ui/pointer.hpp>
+#include <engine/ui/style.hpp>
+#include <engine/ui/text.hpp>
+#include <text_outline/component.hpp>
+
+#include "core/spells.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/cooldown.hpp"
+#include "game_ui/style.hpp"
+#include "player/keyboard.hpp"
+
+namespace game_ui::action_bar::bar {
+
+namespace {
+
+using engine::Entity;
+using engine::On;
+using engine::World;
+using namespace engine::ui;
+
+constexpr Color kCellBackground{0.198f, 0.202f, 0.206f, 1};
+constexpr std::uint32_t kSpellIcons = 132;
+
+void on_cell_click(World& world, On<Pointer<Click>>& on, std::uint16_t slot) {
+  on.stop_propagation();
+  if (on->button == PointerButton::Primary) {
+    world.commands().trigger(state::ActionSlotActivated{slot});
+  } else if (on->button == PointerButton::Secondary) {
+    world.commands().trigger(state::OpenSlotMenu{on->position.x, on->position.y, slot});
+  }
+}
+
+Entity spawn_cell(engine::Commands& commands, std::uint16_t slot) {
+  Node node;
+  node.style.width = px(34);
+  node.style.height = px(34);
+  node.style.border = Edges::all(px(1));
+  node.style.justify_content = JustifyContent::Center;
+  node.style.align_items = AlignItems::Center;
+  node.style.flex_shrink = 0;
+  const Entity cell =
+      commands.spawn(std::move(node), ActionSlotCell{slot}, BackgroundColor{kCellBackground}, style::sunken_bevel());
+  commands.observe<Pointer<Click>>(cell, [slot](World& world, On<Pointer<Click>>& on) { on_cell_click(world, on, slot); });
+  return cell;
+}
+
+// The key bound to the slot, if any.
+std::optional<player::hotkey::Hotkey> slot_hotkey(const player::keyboard::Keybinds* keybinds, std::uint16_t slot) {
+  if (!keybinds) return std::nullopt;
+  for (const auto& [hotkey, action] : keybinds->bindings()) {
+    const auto* bound = std::get_if<player::keyboard::PlayerAction::ActionSlot>(&action.value);
+    if (bound && bound->slot == slot) return hotkey;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint16_t cells_for_width(float width) {
+  if (!std::isfinite(width)) return 0;
+  const float n = std::floor((width - 8.0f + 2.0f) / 36.0f);
+  return static_cast<std::uint16_t>(std::clamp(n, 0.0f, 65535.0f));
+}
+
+std::string hotkey_label(const player::hotkey::Hotkey& hotkey) {
+  std::string label;
+  if (hotkey.ctrl) label += 'C';
+  if (hotkey.shift) label += 'S';
+  if (hotkey.alt) label += 'A';
+  label += player::hotkey::key_name(hotkey.key).value_or("?");
+  return label;
+}
+
+std::optional<UiImage> spell_image(const ActionBarAssets& assets, std::uint16_t icon) {
+  if (icon < 1 || icon > kSpellIcons) return std::nullopt;
+  return UiImage{.image = assets.spells, .atlas = AtlasCell{assets.spells_layout, std::size_t{icon} - 1}};
+}
+
+void setup_action_bar_assets(World& world) {
+  auto* server = world.resource_mut<engine::assets::AssetServer>() ? &world.res_mut<engine::assets::AssetServer>().bypass()
+                                                                   : nullptr;
+  ActionBarAssets assets;
+  assets.spells_layout = engine::assets::TextureAtlasLayout::from_grid({30, 30}, 12, 11);
+  if (server) assets.spells = server->load<engine::assets::Image>("ui/spells.png");
+  world.insert_resource(std::move(assets));
+}
+
+void update_slot_count(World& world) {
+  std::vector<std::pair<Entity, float>> roots;
+  for (auto [root, computed] :
+       world.query<Entity, const ComputedNode>(engine::With<ActionBarRoot>{}, engine::Changed<ComputedNode>{})) {
+    roots.emplace_back(root, computed.size.width * computed.inverse_scale_factor);
+  }
+  if (roots.size() != 1) return;
+  const auto [root, width] = roots.front();
+  const auto count = cells_for_width(width);
+  auto visible = world.resource_mut<state::VisibleSlots>();
+  if (!visible || visible->count == count) return;
+  auto& commands = world.commands();
+  for (Entity cell : world.query<Entity>(engine::With<ActionSlotCell>{}).entities()) commands.despawn(cell);
+  for (std::uint16_t slot = 0; slot < count; ++slot) commands.add_child(root, spawn_cell(commands, slot));
+  visible.edit().count = count;
+}
+
+void redraw_slots(World& world) {
+  const auto* bar = world.resource<state::ActionBar>();
+  const auto* keybinds = world.resource<player::keyboard::Keybinds>();
+  const auto* book = world.resource<core::spells::SpellBook>();
+  const auto* assets = world.resource<ActionBarAssets>();
+  const auto* ui = world.resource<assets::GameUiAssets>();
+  auto& commands = world.commands();
+  for (auto [cell, slot, border] : world.query<Entity, const ActionSlotCell, BorderColor>()) {
+    commands.despawn_children(cell);
+    std::optional<UiImage> icon;
+    std::optional<cooldown::CooldownOverlay> overlay;
+    if (bar && book && book->spells) {
+      const auto found = bar->slots.find(slot.slot);
+      const auto* spell = found == bar->slots.end() ? nullptr : std::get_if<state::SlotAction::Spell>(&found->second.value);
+      if (spell) {
+        const auto info = std::ranges::find(*book->spells, spell->id, &core::spells::SpellInfo::id);
+        if (info != book->spells->end()) {
+          if (assets) icon = spell_image(*assets, info->icon);
+          overlay = cooldown::CooldownOverlay::spell(info->id, info->group);
+        }
+      }
+    }
+    if (icon) {
+      Node node;
+      node.style.width = px(32);
+      node.style.height = px(32);
+      commands.add_child(cell, commands.spawn(std::move(node), std::move(*icon), Pickable::ignore()));
+    }
+    // A listed spell shows its cooldown even without a drawable icon.
+    if (overlay) {
+      commands.add_child(cell, cooldown::spawn_cooldown_overlay(
+                                   commands, *overlay, ui ? std::optional{ui->font_bold} : std::nullopt));
+    }
+    border.set_if_neq(icon ? style::raised_bevel() : style::sunken_bevel());
+    if (const auto hotkey = slot_hotkey(keybinds, slot.slot)) {
+      Node node;
+      node.style.position_type = PositionType::Absolute;
+      node.style.right = px(1);
+      node.style.top = px(0);
+      commands.add_child(cell, commands.spawn(std::move(node),
+                                              UiText{.text = hotkey_label(*hotkey),
+                                                     .font = ui ? ui->font_bold : assets::FontHandle{},
+                                                     .size = 9,
+                                                     .weight = engine::text::FontWeight::Bold,
+                                                     .color = Color::white()},
+                                              text_outline::TextOutline{1.0f, engine::render::Color::black()},
+                                              Pickable::ignore()));
+    }
+  }
+}
+
+}  // namespace game_ui::action_bar::bar

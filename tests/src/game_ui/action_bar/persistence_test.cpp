@@ -1,0 +1,335 @@
+#include "game_ui/action_bar/persistence.hpp"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <engine/ecs/world.hpp>
+#include <engine/testing/run_system.hpp>
+#include <gtest/gtest.h>
+
+#include "core/items.hpp"
+#include "core/session.hpp"
+#include "core/spells.hpp"
+#include "support/log_capture.hpp"
+#include "src/temp_dir.hpp"
+
+namespace {
+
+namespace persistence = game_ui::action_bar::persistence;
+using engine::testing::run_system_once;
+using game_ui::action_bar::state::ActionBar;
+using game_ui::action_bar::state::Aim;
+using game_ui::action_bar::state::SlotAction;
+using game_ui::action_bar::state::WrittenActionBar;
+using player::hotkey::Hotkey;
+using player::keyboard::Keybinds;
+using player::keyboard::PlayerAction;
+using Key = engine::KeyCode;
+using Slots = std::map<std::uint16_t, SlotAction>;
+using SlotKeys = std::map<std::uint16_t, Hotkey>;
+
+constexpr std::string_view kTarget = "game_ui::action_bar::persistence";
+constexpr std::string_view kEmptyFile = "{\n  \"version\": 1,\n  \"slots\": {}\n}";
+
+SlotAction spell(std::uint16_t id, std::optional<Aim> aim = std::nullopt) {
+  return SlotAction{SlotAction::Spell{id, aim}};
+}
+SlotAction item(std::uint16_t id, std::optional<Aim> aim = std::nullopt) {
+  return SlotAction{SlotAction::Item{items::item::ItemId{id}, aim}};
+}
+
+std::string read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SlotKeys slot_keys(const Keybinds& keybinds) {
+  SlotKeys keys;
+  for (const auto& [hotkey, action] : keybinds.bindings()) {
+    if (const auto* slot = std::get_if<PlayerAction::ActionSlot>(&action.value)) keys.emplace(slot->slot, hotkey);
+  }
+  return keys;
+}
+
+struct BarWorld {
+  test_files::TempDir dir;
+  engine::World world;
+  std::filesystem::path file;
+
+  BarWorld() {
+    const auto folder = dir.path / "data" / "actionbars";
+    file = folder / "7.json";
+    world.insert_resource(persistence::ActionBarFolder{folder});
+    world.insert_resource(core::session::ActiveCharacter{7});
+    world.insert_resource(Keybinds{});
+    world.insert_resource(WrittenActionBar{});
+    world.insert_resource(ActionBar{});
+    core::items::ItemConfigs configs;
+    auto config = std::make_shared<items::item::ItemConfig>();
+    config->id = items::item::ItemId{266};
+    configs.configs.emplace(config->id, config);
+    world.insert_resource(std::move(configs));
+  }
+  void put(std::string_view text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  void load() { run_system_once(world, persistence::load_action_bar); }
+  void save() { run_system_once(world, persistence::save_action_bar); }
+  const ActionBar& bar() { return world.res<ActionBar>(); }
+  const std::optional<std::string>& written() { return world.res<WrittenActionBar>().text; }
+};
+
+struct LoadCase {
+  const char* name;
+  std::optional<std::string> file;
+  Slots slots;
+  SlotKeys keys;
+  std::vector<std::string> warnings;
+  std::vector<std::string> infos;
+  // The file's records in the written form when not given.
+  std::optional<std::string> written;
+};
+
+TEST(LoadActionBar, FillsTheBarAndTheSlotKeysFromTheFile) {
+  const std::string good =
+      R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"3":{"action":{"item":{"item_id":266,"aim":"yourself"}}}}})";
+  const std::vector<LoadCase> cases = {
+      {"no file", std::nullopt, {}, {}, {}, {}, std::string(kEmptyFile)},
+      {"a good file in another layout",
+       good,
+       {{0, spell(5)}, {3, item(266, Aim::Yourself)}},
+       {{0, Hotkey{Key::F1}}},
+       {},
+       {},
+       "{\n  \"version\": 1,\n  \"slots\": {\n    \"0\": {\n      \"action\": {\n        \"spell\": {\n          \"id\": "
+       "5,\n          \"aim\": null\n        }\n      },\n      \"hotkey\": \"F1\"\n    },\n    \"3\": {\n      "
+       "\"action\": {\n        \"item\": {\n          \"item_id\": 266,\n          \"aim\": \"yourself\"\n        }\n"
+       "      }\n    }\n  }\n}"},
+      {"a newer version",
+       R"({"version":2,"slots":{"0":{"hotkey":"F1"}}})",
+       {},
+       {},
+       {"action bar: ignoring \"@\": version 2, and this client reads version 1"},
+       {},
+       std::string(kEmptyFile)},
+      {"a malformed file",
+       R"({"version":1,"slots":{"abc":{}}})",
+       {},
+       {},
+       {"action bar: ignoring \"@\": malformed: not a slot number: \"abc\""},
+       {},
+       std::string(kEmptyFile)},
+      {"text that is not UTF-8",
+       "{\"version\":1,\"slots\":{\"0\":{\"hotkey\":\"\xff\"}}}",
+       {},
+       {},
+       {"action bar: cannot read \"@\": the text is not valid UTF-8"},
+       {},
+       std::string(kEmptyFile)},
+      {"a built-in key",
+       R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"W"}}})",
+       {{2, spell(5)}},
+       {},
+       {},
+       {"action bar: dropped W from slot 2, a built-in key holds it"},
+       "{\n  \"version\": 1,\n  \"slots\": {\n    \"2\": {\n      \"action\": {\n        \"spell\": {\n          \"id\": "
+       "5,\n          \"aim\": null\n        }\n      },\n      \"hotkey\": \"W\"\n    }\n  }\n}"},
+      {"an item not in the catalogue",
+       R"({"version":1,"slots":{"1":{"action":{"item":{"item_id":999}},"hotkey":"F2"},"4":{"hotkey":"F4"}}})",
+       {},
+       {{4, Hotkey{Key::F4}}},
+       {},
+       {"action bar: cleared slot 1, its item is not in the catalogue"},
+       std::nullopt},
+      {"one key for two slots",
+       R"({"version":1,"slots":{"1":{"hotkey":"F5"},"8":{"hotkey":"F5"}}})",
+       {},
+       {{8, Hotkey{Key::F5}}},
+       {},
+       {},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarWorld w;
+    // A key from an earlier session must not survive the loading.
+    w.world.res_mut<Keybinds>().edit().bind_slot(30, Hotkey{Key::F9});
+    if (c.file) w.put(*c.file);
+    support::LogCapture log;
+    w.load();
+    EXPECT_EQ(w.bar().slots, c.slots);
+    EXPECT_FALSE(w.bar().spells_checked);
+    EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), c.keys);
+    const auto quoted = fmt::format("{:?}", w.file.string());
+    std::vector<std::string> warnings;
+    for (auto text : c.warnings) warnings.push_back(text.replace(text.find("\"@\""), 3, quoted));
+    EXPECT_EQ(log.texts(kTarget, spdlog::level::warn), warnings);
+    EXPECT_EQ(log.texts(kTarget, spdlog::level::info), c.infos);
+    namespace file_format = game_ui::action_bar::file_format;
+    EXPECT_EQ(w.written(), c.written ? *c.written : file_format::serialize(*file_format::parse(*c.file)));
+  }
+}
+
+TEST(LoadActionBar, WithoutACharacterStartsEmptyAndNeverWrites) {
+  BarWorld w;
+  w.world.remove_resource<core::session::ActiveCharacter>();
+  w.load();
+  EXPECT_EQ(w.written(), kEmptyFile);
+  w.world.res_mut<ActionBar>().edit().set_action(0, spell(1));
+  w.save();
+  EXPECT_FALSE(std::filesystem::exists(w.file.parent_path()));
+}
+
+TEST(SaveActionBar, WritesOnlyWhenTheTextChanges) {
+  BarWorld w;
+  w.load();
+  w.save();
+  EXPECT_FALSE(std::filesystem::exists(w.file)) << "nothing assigned, nothing written";
+
+  // Assigned and cleared again before the save: the text is the one known.
+  w.world.res_mut<ActionBar>().edit().set_action(2, spell(5));
+  w.world.res_mut<ActionBar>().edit().slots.erase(2);
+  w.save();
+  EXPECT_FALSE(std::filesystem::exists(w.file));
+
+  w.world.res_mut<ActionBar>().edit().set_action(2, spell(5, Aim::Target));
+  w.world.res_mut<Keybinds>().edit().bind_slot(9, Hotkey{Key::KeyQ, true});
+  w.save();
+  const auto text = read(w.file);
+  EXPECT_EQ(w.written(), text);
+  EXPECT_EQ(persistence::merge_slots(w.bar(), w.world.res<Keybinds>()).size(), 2U);
+  EXPECT_NE(text.find("\"9\": {\n      \"hotkey\": \"Ctrl+Q\"\n    }"), std::string::npos) << text;
+
+  // The file on disk is only rewritten when the text differs.
+  w.put("changed behind our back");
+  w.save();
+  EXPECT_EQ(read(w.file), "changed behind our back");
+}
+
+TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
+  BarWorld w;
+  w.load();
+  // The data folder is a plain file, so the folder of the bars cannot be made.
+  std::ofstream(w.dir.path / "data") << "in the way";
+  w.world.res_mut<ActionBar>().edit().set_action(0, spell(5));
+  support::LogCapture log;
+  w.save();
+  EXPECT_EQ(log.texts(kTarget, spdlog::level::warn).size(), 1U);
+  EXPECT_TRUE(log.texts(kTarget, spdlog::level::warn).at(0).starts_with(
+      fmt::format("action bar: failed to write {:?}: ", w.file.string())));
+  EXPECT_EQ(w.written(), kEmptyFile) << "the failed text does not count as written";
+
+  std::filesystem::remove(w.dir.path / "data");
+  w.save();
+  EXPECT_EQ(read(w.file), *w.written());
+  EXPECT_NE(w.written()->find("\"id\": 5"), std::string::npos);
+}
+
+TEST(SaveActionBar, KeepsAnUnusableFileBesideTheNewOne) {
+  const std::vector<std::string> unusable = {R"({"version":2,"slots":{"0":{"hotkey":"F1"}}})", "{ broken",
+                                             "\xff\xfe"};
+  for (const auto& text : unusable) {
+    SCOPED_TRACE(text);
+    BarWorld w;
+    w.put(text);
+    w.load();
+    w.save();
+    EXPECT_EQ(read(w.file), text) << "loading alone never replaces the file";
+
+    support::LogCapture log;
+    w.world.res_mut<ActionBar>().edit().set_action(1, spell(3));
+    w.save();
+    auto backup = w.file;
+    backup += ".bak";
+    EXPECT_EQ(read(backup), text);
+    EXPECT_EQ(read(w.file), *w.written());
+    EXPECT_EQ(log.texts(kTarget, spdlog::level::info),
+              std::vector<std::string>{fmt::format("action bar: kept the unusable {:?} as {:?}", w.file.string(),
+                                                   backup.string())});
+
+    // Only the file found at loading is kept, not the ones written since.
+    w.world.res_mut<ActionBar>().edit().set_action(1, spell(4));
+    w.save();
+    EXPECT_EQ(read(backup), text);
+  }
+}
+
+TEST(SaveActionBar, AReadableFileIsReplacedWithoutABackup) {
+  BarWorld w;
+  w.put(R"({"version":1,"slots":{"5":{}}})");
+  w.load();
+  w.save();
+  EXPECT_EQ(read(w.file), kEmptyFile) << "the empty record is dropped";
+  auto backup = w.file;
+  backup += ".bak";
+  EXPECT_FALSE(std::filesystem::exists(backup));
+}
+
+TEST(FilePath, IsOneNumberedFileInTheFolder) {
+  EXPECT_EQ(persistence::file_path("/d/actionbars", 0), std::filesystem::path("/d/actionbars/0.json"));
+  EXPECT_EQ(persistence::file_path("/d/actionbars", 4294967295U),
+            std::filesystem::path("/d/actionbars/4294967295.json"));
+}
+
+struct SpellWorld : BarWorld {
+  void spells(std::vector<core::spells::SpellId> ids) {
+    std::vector<core::spells::SpellInfo> list;
+    for (auto id : ids) {
+      list.emplace_back();
+      list.back().id = id;
+    }
+    world.insert_resource(core::spells::SpellBook{std::move(list)});
+  }
+  engine::Tick prune(engine::Tick last) {
+    return engine::testing::run_system(world, last, persistence::prune_unknown_spells);
+  }
+};
+
+TEST(PruneUnknownSpells, ClearsUnlistedSpellsOnceWithTheFirstList) {
+  SpellWorld w;
+  w.put(R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"2":{"action":{"spell":{"id":6}},"hotkey":"F2"},"3":{"action":{"item":{"item_id":266}}}}})");
+  w.load();
+  w.world.insert_resource(core::spells::SpellBook{});
+  support::LogCapture log;
+  auto tick = w.prune(engine::Tick{0});
+  EXPECT_EQ(w.bar().slots.size(), 3U) << "no list yet, nothing checked";
+  EXPECT_FALSE(w.bar().spells_checked);
+
+  w.spells({5});
+  tick = w.prune(tick);
+  EXPECT_EQ(w.bar().slots, (Slots{{0, spell(5)}, {3, item(266)}}));
+  EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), (SlotKeys{{0, Hotkey{Key::F1}}}));
+  EXPECT_EQ(log.texts(kTarget, spdlog::level::info),
+            std::vector<std::string>{"action bar: cleared slot 2, its spell is not in the spell list"});
+
+  // A later list clears nothing.
+  w.spells({});
+  w.prune(tick);
+  EXPECT_EQ(w.bar().slots.size(), 2U);
+}
+
+TEST(PruneUnknownSpells, CheckingAloneIsNoChange) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    SpellWorld w;
+    w.world.res_mut<ActionBar>().edit().set_action(0, spell(5));
+    w.spells({listed ? core::spells::SpellId{5} : core::spells::SpellId{6}});
+    const auto before = engine::testing::run_system(w.world, engine::Tick{0}, [](engine::World&) {});
+    w.prune(before);
+    EXPECT_TRUE(w.bar().spells_checked);
+    // The check a run condition makes for a system that last ran before.
+    bool changed = false;
+    engine::testing::run_system(w.world, before,
+                                [&](engine::World& world) { changed = world.resource_changed<ActionBar>(); });
+    EXPECT_EQ(changed, !listed);
+  }
+}
+
+}  // namespace

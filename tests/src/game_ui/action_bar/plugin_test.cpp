@@ -1,0 +1,100 @@
+#include "game_ui/action_bar/plugin.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <engine/ecs/query.hpp>
+#include <engine/state/state.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/testing/test_app.hpp>
+#include <gtest/gtest.h>
+
+#include "core/game_state.hpp"
+#include "core/items.hpp"
+#include "core/session.hpp"
+#include "core/spells.hpp"
+#include "game_ui/action_bar/bar.hpp"
+#include "game_ui/action_bar/persistence.hpp"
+#include "game_ui/action_bar/state.hpp"
+#include "player/keyboard.hpp"
+#include "src/temp_dir.hpp"
+
+namespace {
+
+using core::GameState;
+using game_ui::action_bar::state::ActionBar;
+using game_ui::action_bar::state::SlotAction;
+using player::hotkey::Hotkey;
+using player::keyboard::Keybinds;
+
+struct BarApp {
+  test_files::TempDir dir;
+  engine::testing::TestApp t;
+
+  BarApp() {
+    t.app().init_state(GameState::Connecting);
+    t.insert_resource(game_ui::action_bar::persistence::ActionBarFolder{dir.path});
+    t.insert_resource(core::items::ItemConfigs{});
+    t.insert_resource(core::spells::SpellBook{});
+    t.insert_resource(Keybinds{});
+    // The core's clean-up comes first in the app, as its plugin does.
+    t.app().configure_sets(engine::OnExit(GameState::InGame), core::session::SessionCleanup{});
+    t.app().add_systems(engine::OnExit(GameState::InGame), engine::system<&core::session::cleanup_session>().in_set(
+                                                               core::session::SessionCleanup{}));
+    t.app().add_plugin<game_ui::action_bar::ActionBarPlugin>();
+    t.step();
+  }
+  void go(GameState state) {
+    t.world().res_mut<engine::NextState<GameState>>().edit().set(state);
+    t.step();
+  }
+  std::string file() {
+    std::ifstream in(dir.path / "4.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
+  BarApp a;
+  std::ofstream(a.dir.path / "4.json") << R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})";
+  a.t.insert_resource(core::session::ActiveCharacter{4});
+  a.go(GameState::InGame);
+  EXPECT_EQ(a.t.world().res<ActionBar>().slots.size(), 1U);
+  EXPECT_EQ(a.file(), R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})")
+      << "entering the game does not rewrite a good file";
+
+  a.t.world().res_mut<ActionBar>().edit().set_action(3, SlotAction{SlotAction::Spell{6, std::nullopt}});
+  a.t.step();
+  EXPECT_NE(a.file().find("\"3\""), std::string::npos) << a.file();
+
+  // Out of the game nothing saves until the session's end writes the last change.
+  a.t.world().res_mut<Keybinds>().edit().bind_slot(3, Hotkey{engine::KeyCode::F3});
+  a.go(GameState::LoginScreen);
+  EXPECT_NE(a.file().find("\"hotkey\": \"F3\""), std::string::npos) << a.file();
+  EXPECT_EQ(a.t.world().res<Keybinds>().bindings(), Keybinds{}.bindings());
+  EXPECT_TRUE(a.t.world().res<ActionBar>().slots.empty());
+}
+
+TEST(ActionBarPlugin, DrawsNewCellsInTheFrameTheyAppear) {
+  BarApp a;
+  a.t.insert_resource(core::session::ActiveCharacter{4});
+  std::ofstream(a.dir.path / "4.json") << R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})";
+  a.go(GameState::InGame);
+  engine::ui::ComputedNode computed;
+  computed.size.width = 366;
+  a.t.world().spawn(game_ui::action_bar::bar::ActionBarRoot{}, computed);
+  a.t.step();
+  auto& world = a.t.world();
+  const auto cells = world.query<engine::Entity>(engine::With<game_ui::action_bar::bar::ActionSlotCell>{}).entities();
+  ASSERT_EQ(cells.size(), 10U);
+  std::size_t labelled = 0;
+  for (const auto cell : cells) {
+    const auto* children = world.children(cell);
+    if (children && !children->empty()) ++labelled;
+  }
+  EXPECT_EQ(labelled, 1U) << "slot 1 shows its key label at once";
+}
+
+}  // namespace
