@@ -54,8 +54,8 @@ struct ChatScreen {
 
   void append() {
     app.world().commands().trigger(chat::events::AppendChatMessage{
-        "line " + std::to_string(next++) + " of the chatter about the wolves by the mill", "Bram", std::nullopt,
-        chat::state::ChannelKey::local()});
+        "line " + std::to_string(next++) + " of the chatter about the wolves by the mill", "Bram",
+        std::nullopt, chat::state::ChannelKey::local()});
     app.world().flush();
   }
 };
@@ -66,8 +66,8 @@ void BM_ChatLineIntoAFullTab(benchmark::State& state) {
     s.append();
     s.app.update();
   }
-  state.counters["rows"] =
-      static_cast<double>(s.app.world().query<Entity>(engine::With<chat::messages::ChatMessageNode>{}).count());
+  state.counters["rows"] = static_cast<double>(
+      s.app.world().query<Entity>(engine::With<chat::messages::ChatMessageNode>{}).count());
 }
 BENCHMARK(BM_ChatLineIntoAFullTab)->Unit(benchmark::kMicrosecond);
 

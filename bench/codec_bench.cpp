@@ -57,7 +57,13 @@ std::vector<std::uint8_t> realistic_stream() {
     }
     for (int c = 0; c < 10; ++c) {
       Bytes chat;
-      chat.u8(19).str("Mirela").u8(1).u16(0).u8(1).pos(101, 201, 7).str("selling a blue flask, anyone?");
+      chat.u8(19)
+          .str("Mirela")
+          .u8(1)
+          .u16(0)
+          .u8(1)
+          .pos(101, 201, 7)
+          .str("selling a blue flask, anyone?");
       chat.frame_into(out);
     }
   }
@@ -85,7 +91,8 @@ void decode_stream(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
-  state.counters["messages"] = benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
+  state.counters["messages"] =
+      benchmark::Counter(static_cast<double>(messages), benchmark::Counter::kIsRate);
 }
 BENCHMARK(decode_stream);
 

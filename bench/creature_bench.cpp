@@ -45,7 +45,8 @@ core::sprite::SpriteConfig outfit(std::uint32_t first, std::uint32_t phases) {
   c.layers = 2;
   for (std::uint32_t i = 0; i < 24 * phases; ++i) c.sprite_ids.push_back(first + i);
   c.boxes.assign(4, {0, 0, 64, 64});
-  if (phases > 1) c.animation.form = core::sprite::UniformAnimation{phases, std::chrono::milliseconds{100}, {}};
+  if (phases > 1)
+    c.animation.form = core::sprite::UniformAnimation{phases, std::chrono::milliseconds{100}, {}};
   return c;
 }
 
@@ -60,15 +61,18 @@ struct Scene {
     t.app().init_state(core::GameState::InGame);
     t.app().add_plugin<agent::AgentPlugin>();
     t.app().add_plugin<map::MapPlugin>();
-    t.app().add_systems(engine::Update, engine::system<&core::animation::tick_sprite_animators>().in_set(
-                                            core::animation::AnimationSet{}));
+    t.app().add_systems(engine::Update,
+                        engine::system<&core::animation::tick_sprite_animators>().in_set(
+                            core::animation::AnimationSet{}));
     core::sprite::SheetMap sheets;
     sheets.emplace("creatures", core::sprite::SpriteSheet{"creatures.png", {16, 16}, {64, 64}});
     core::sprite::SpriteConfigs configs;
-    configs.outfits[core::sprite::OutfitId{1}] = {std::make_shared<const core::sprite::SpriteConfig>(outfit(0, 1)),
-                                                  std::make_shared<const core::sprite::SpriteConfig>(outfit(100, 4))};
-    t.insert_resource(core::sprite::Appearances{std::move(configs), std::move(sheets),
-                                                engine::assets::AssetServer(std::filesystem::temp_directory_path())});
+    configs.outfits[core::sprite::OutfitId{1}] = {
+        std::make_shared<const core::sprite::SpriteConfig>(outfit(0, 1)),
+        std::make_shared<const core::sprite::SpriteConfig>(outfit(100, 4))};
+    t.insert_resource(core::sprite::Appearances{
+        std::move(configs), std::move(sheets),
+        engine::assets::AssetServer(std::filesystem::temp_directory_path())});
     t.step();
 
     auto ground = std::make_shared<items::item::ItemConfig>();
@@ -78,7 +82,8 @@ struct Scene {
     auto& map = t.world().res_mut<map::storage::Map>().bypass();
     for (int i = 0; i < kCreatures; ++i) {
       const auto y = static_cast<std::uint16_t>(100 + i);
-      for (std::uint16_t x = 100; x <= 100 + kRowLength; ++x) map.tiles[Position{x, y, 7}].items = {item};
+      for (std::uint16_t x = 100; x <= 100 + kRowLength; ++x)
+        map.tiles[Position{x, y, 7}].items = {item};
       network::events::SpawnAgent spawn;
       spawn.agent_id = AgentId{static_cast<std::uint16_t>(i + 1)};
       spawn.outfit = {core::sprite::OutfitId{1}, {1, 2, 3, 4}};
@@ -123,7 +128,8 @@ void bm_creature_frame(benchmark::State& state) {
     scene.feed();
     const auto t0 = std::chrono::steady_clock::now();
     scene.t.step();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["creatures"] = kCreatures;
 }

@@ -67,8 +67,9 @@ using items::item::ItemId;
 
 core::items::ItemConfigs configs() {
   core::items::ItemConfigs out;
-  const auto add = [&](std::uint16_t id, std::vector<ItemFlag> flags, std::optional<std::uint16_t> speed,
-                       std::optional<std::uint8_t> elevation, std::optional<std::uint8_t> color) {
+  const auto add = [&](std::uint16_t id, std::vector<ItemFlag> flags,
+                       std::optional<std::uint16_t> speed, std::optional<std::uint8_t> elevation,
+                       std::optional<std::uint8_t> color) {
     ItemConfig c;
     c.id = ItemId{id};
     c.flags = std::move(flags);
@@ -132,7 +133,8 @@ void BM_ApplyOneFloor(benchmark::State& state) {
     store.apply(rounds[i++ % 2]);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(network::messages::kMapTiles));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(network::messages::kMapTiles));
 }
 BENCHMARK(BM_ApplyOneFloor)->Unit(benchmark::kMicrosecond);
 
@@ -149,10 +151,10 @@ void BM_ApplyAllFloorsInView(benchmark::State& state) {
     ++i;
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 8 * static_cast<std::int64_t>(network::messages::kMapTiles));
+  state.SetItemsProcessed(state.iterations() * 8 *
+                          static_cast<std::int64_t>(network::messages::kMapTiles));
 }
 BENCHMARK(BM_ApplyAllFloorsInView)->Unit(benchmark::kMicrosecond);
-
 
 // The eight floors in view applied, then every applied tile redrawn as item
 // drawables (the previous round's drawing of each tile despawned first), as
@@ -163,7 +165,8 @@ struct DrawnStore : Store {
     world.insert_resource(items::instancing::ItemState{});
     items::material::setup_resources(world);
     map::floors::setup_floors(world);
-    world.add_observer<engine::OnRemove<items::material::SpawnedItem>>(items::material::on_remove_item);
+    world.add_observer<engine::OnRemove<items::material::SpawnedItem>>(
+        items::material::on_remove_item);
     core::sprite::SpriteConfigs sprites;
     std::uint32_t cell = 0;
     for (const auto& [id, config] : world.res<core::items::ItemConfigs>().configs) {
@@ -199,8 +202,11 @@ void BM_ApplyAndRedrawAllFloorsInView(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["drawables"] = static_cast<double>(
-      store.world.query<engine::Entity>(engine::With<items::material::SpawnedItem>{}).entities().size());
-  state.SetItemsProcessed(state.iterations() * 8 * static_cast<std::int64_t>(network::messages::kMapTiles));
+      store.world.query<engine::Entity>(engine::With<items::material::SpawnedItem>{})
+          .entities()
+          .size());
+  state.SetItemsProcessed(state.iterations() * 8 *
+                          static_cast<std::int64_t>(network::messages::kMapTiles));
 }
 BENCHMARK(BM_ApplyAndRedrawAllFloorsInView)->Unit(benchmark::kMicrosecond);
 
@@ -293,7 +299,8 @@ bool set_up_app(const std::vector<Quad>& quads) {
   ws.height = kWindowH;
   ws.present_mode = PresentMode::AutoNoVsync;
   App& app = g_app->app;
-  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(kRoot / "assets"),
+  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
+                  assets::AssetPlugin(kRoot / "assets"),
                   RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
   app.add_systems(PostUpdate, system<&items::material::upload_instance_buffer>());
   World& w = app.world();
@@ -319,8 +326,10 @@ bool set_up_app(const std::vector<Quad>& quads) {
   w.spawn(shown, Transform{}, RenderLayers::layer(1));
 
   // One sheet group whose material every item shares, as on the map.
-  const items::material::ItemMaterial material{server.add(make_sheet()), w.res<LoadedMaterials>().buffer,
-                                               {kColumns, kColumns}, {kCell, kCell}};
+  const items::material::ItemMaterial material{server.add(make_sheet()),
+                                               w.res<LoadedMaterials>().buffer,
+                                               {kColumns, kColumns},
+                                               {kCell, kCell}};
   const items::material::GroupMaterial group{RectMesh{{kCell, kCell}, Anchor::center()},
                                              MaterialHandle(material.to_material2d())};
   auto& records = w.res_mut<ItemInstances>().bypass();
@@ -331,10 +340,12 @@ bool set_up_app(const std::vector<Quad>& quads) {
     config.sprite_ids = {q.record.sprite};
     config.shift = {q.record.shift_x, q.record.shift_y};
     const auto handle = std::make_shared<const core::sprite::SpriteConfig>(std::move(config));
-    items::material::spawn_drawable(w.commands(), records, group,
-                                    {handle, {0, 0, 0},
-                                     {q.record.box_left, q.record.box_top, q.record.box_width, q.record.box_height}},
-                                    {q.x, q.y, q.depth}, {});
+    items::material::spawn_drawable(
+        w.commands(), records, group,
+        {handle,
+         {0, 0, 0},
+         {q.record.box_left, q.record.box_top, q.record.box_width, q.record.box_height}},
+        {q.x, q.y, q.depth}, {});
   }
   w.flush();
   app.update();  // the app's GL side starts here, and the records go up
@@ -353,11 +364,13 @@ void bm_app(benchmark::State& state) {
 std::optional<std::string> with_define(const std::string& source, const char* define) {
   const auto end_of_version = source.find('\n');
   if (end_of_version == std::string::npos) return std::nullopt;
-  return source.substr(0, end_of_version + 1) + "#define " + define + "\n" + source.substr(end_of_version + 1);
+  return source.substr(0, end_of_version + 1) + "#define " + define + "\n" +
+         source.substr(end_of_version + 1);
 }
 
 struct BareGl {
-  GLuint program = 0, vao = 0, quads = 0, records = 0, grid = 0, sprite = 0, sheet = 0, color = 0, fbo = 0;
+  GLuint program = 0, vao = 0, quads = 0, records = 0, grid = 0, sprite = 0, sheet = 0, color = 0,
+         fbo = 0;
   GLint view_proj = -1, instance_base = -1;
   std::vector<DrawInstance> instances;
 
@@ -388,7 +401,8 @@ struct BareGl {
     for (const Quad& q : sorted) all.push_back(q.record);
     glGenBuffers(1, &records);
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, records);
-    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(ItemInstance)), all.data(),
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(all.size() * sizeof(ItemInstance)), all.data(),
                  GL_STATIC_DRAW);
     const float grid_size[2] = {kColumns, kColumns};
     const float sprite_size[2] = {kCell, kCell};
@@ -406,12 +420,14 @@ struct BareGl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet_px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 sheet_px.data());
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
@@ -437,8 +453,9 @@ struct BareGl {
                                        {i, 0, 0, 0}});
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, quads);
-    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)),
-                 instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_SHADER_STORAGE_BUFFER,
+                 static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)), instances.data(),
+                 GL_STREAM_DRAW);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kImageW, kImageH);
@@ -465,8 +482,8 @@ struct BareGl {
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     const int shown_x = static_cast<int>((kWindowW - kShownW) / 2);
-    glBlitFramebuffer(0, 0, kImageW, kImageH, shown_x, kWindowH, shown_x + static_cast<int>(kShownW), 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, kImageW, kImageH, shown_x, kWindowH,
+                      shown_x + static_cast<int>(kShownW), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     g_app->app.world().res<NativeWindow>().window->present();
   }
@@ -516,18 +533,23 @@ int main(int argc, char** argv) {
   if (drawing) {
     for (int round = 0; round < kRounds; ++round) {
       benchmark::RegisterBenchmark("draw_items/app", bm_app)
-          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+          ->Iterations(kFrames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark("draw_items/bare_gl", bm_bare_gl)
-          ->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+          ->Iterations(kFrames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::RunSpecifiedBenchmarks();
   const double app = median(g_ms["app"]);
   const double bare = median(g_ms["bare_gl"]);
   if (app > 0 && bare > 0) {
-    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds, kFrames,
-                kRecords);
-    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare, app / bare);
+    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds,
+                kFrames, kRecords);
+    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare,
+                app / bare);
   }
   g_bare.reset();
   g_app.reset();

@@ -102,7 +102,8 @@ void direct_frame(const std::vector<PlacedSprite>& sprites) {
     d.size = {kCell, kCell};
     d.anchor = Anchor::bottom_left();
     d.uv = UvRect::from_pixels(static_cast<float>(p.cell % kColumns * kCell),
-                               static_cast<float>(p.cell / kColumns * kCell), kCell, kCell, kAtlasSize, kAtlasSize);
+                               static_cast<float>(p.cell / kColumns * kCell), kCell, kCell,
+                               kAtlasSize, kAtlasSize);
     d.texture = g->atlas_texture.get();
     draws.push(d);
   }
@@ -147,7 +148,8 @@ bool set_up() {
   ws.width = kWindowW;
   ws.height = kWindowH;
   ws.present_mode = PresentMode::AutoNoVsync;
-  g->app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(kRoot / "assets"),
+  g->app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
+                     assets::AssetPlugin(kRoot / "assets"),
                      RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
   World& w = g->app.world();
   auto& server = w.res_mut<assets::AssetServer>().bypass();
@@ -172,9 +174,11 @@ bool set_up() {
 
   auto renderer = Renderer::create(kRoot / "assets" / "shaders" / "sprite.glsl");
   const auto* atlas_pixels = server.get(g->atlas);
-  auto atlas = atlas_pixels ? Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8, TextureFilter::Nearest,
-                                              atlas_pixels->pixels())
-                            : std::unexpected(RenderError{RenderErrorKind::PixelCount, "the atlas has no pixels"});
+  auto atlas =
+      atlas_pixels
+          ? Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8, TextureFilter::Nearest,
+                            atlas_pixels->pixels())
+          : std::unexpected(RenderError{RenderErrorKind::PixelCount, "the atlas has no pixels"});
   auto image = RenderTarget::create(kImageW, kImageH);
   if (!renderer || !atlas || !image) {
     std::fprintf(stderr, "the direct loop cannot be set up\n");
@@ -203,7 +207,8 @@ bool set_up() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
-  sprite_scene::run_pair({"app", bm_app, "app"}, {"direct", bm_direct, "direct renderer"}, g_ms, "");
+  sprite_scene::run_pair({"app", bm_app, "app"}, {"direct", bm_direct, "direct renderer"}, g_ms,
+                         "");
   g.reset();
   benchmark::Shutdown();
   return 0;

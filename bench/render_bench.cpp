@@ -37,16 +37,16 @@ constexpr PixelRect kShown{(kWindowW - kShownW) / 2, 0, kShownW, kWindowH};
 
 // One sprite as both loops draw it.
 struct Sprite {
-  float x, y;     // bottom-left corner in image pixels
-  float u, v;     // top-left texel of its atlas cell
+  float x, y;  // bottom-left corner in image pixels
+  float u, v;  // top-left texel of its atlas cell
   float depth;
 };
 
 std::vector<Sprite> make_sprites(int n) {
   std::vector<Sprite> out;
   for (const PlacedSprite& p : sprite_scene::make_sprites(n)) {
-    out.push_back({p.x, p.y, static_cast<float>(p.cell % kColumns * kCell), static_cast<float>(p.cell / kColumns * kCell),
-                   p.depth});
+    out.push_back({p.x, p.y, static_cast<float>(p.cell % kColumns * kCell),
+                   static_cast<float>(p.cell / kColumns * kCell), p.depth});
   }
   return out;
 }
@@ -91,7 +91,8 @@ void engine_frame(const std::vector<Sprite>& sprites, DrawList& draws) {
 void bm_engine(benchmark::State& state) {
   const auto sprites = make_sprites(static_cast<int>(state.range(0)));
   DrawList draws;
-  measure(state, g_frame_ms["engine/" + std::to_string(state.range(0))], [&] { engine_frame(sprites, draws); });
+  measure(state, g_frame_ms["engine/" + std::to_string(state.range(0))],
+          [&] { engine_frame(sprites, draws); });
 }
 
 // -------------------------------------------------------------- bare GL --
@@ -175,8 +176,7 @@ struct BareGl {
     for (const Sprite& s : sprites) {
       const float u0 = s.u / kAtlasSize, v0 = s.v / kAtlasSize;
       const float du = float{kCell} / kAtlasSize;
-      records.insert(records.end(),
-                     {s.x, s.y, kCell, kCell, u0, v0, u0 + du, v0 + du, 1, 1, 1, 1});
+      records.insert(records.end(), {s.x, s.y, kCell, kCell, u0, v0, u0 + du, v0 + du, 1, 1, 1, 1});
     }
     glBindBuffer(GL_SHADER_STORAGE_BUFFER, ssbo);
     const auto bytes = static_cast<GLsizeiptr>(records.size() * sizeof(float));
@@ -219,7 +219,8 @@ std::vector<Sprite> in_depth_order(std::vector<Sprite> sprites) {
 
 void bm_bare_gl(benchmark::State& state) {
   const auto sprites = in_depth_order(make_sprites(static_cast<int>(state.range(0))));
-  measure(state, g_frame_ms["bare_gl/" + std::to_string(state.range(0))], [&] { g_bare->frame(sprites); });
+  measure(state, g_frame_ms["bare_gl/" + std::to_string(state.range(0))],
+          [&] { g_bare->frame(sprites); });
 }
 
 bool set_up() {
@@ -240,12 +241,12 @@ bool set_up() {
   const auto shader = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets" /
                       "shaders" / "sprite.glsl";
   auto renderer = Renderer::create(shader);
-  auto atlas = Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8,
-                               TextureFilter::Nearest, atlas_pixels());
+  auto atlas = Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8, TextureFilter::Nearest,
+                               atlas_pixels());
   auto image = RenderTarget::create(kImageW, kImageH);
-  for (const RenderError* e : {renderer ? nullptr : &renderer.error(),
-                               atlas ? nullptr : &atlas.error(),
-                               image ? nullptr : &image.error()}) {
+  for (const RenderError* e :
+       {renderer ? nullptr : &renderer.error(), atlas ? nullptr : &atlas.error(),
+        image ? nullptr : &image.error()}) {
     if (e) {
       std::fprintf(stderr, "%s\n", e->message.c_str());
       return false;
@@ -282,8 +283,8 @@ bool set_up() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
-  sprite_scene::run_pair({"engine", bm_engine, "engine"}, {"bare_gl", bm_bare_gl, "bare GL"}, g_frame_ms,
-                         " (target <= 1.25)");
+  sprite_scene::run_pair({"engine", bm_engine, "engine"}, {"bare_gl", bm_bare_gl, "bare GL"},
+                         g_frame_ms, " (target <= 1.25)");
   g_bare.reset();
   g_engine.reset();
   g_window.reset();

@@ -24,8 +24,7 @@ BENCHMARK(channel_send_then_receive);
 void channel_across_threads(benchmark::State& state) {
   auto [tx, rx] = engine::channel<int>(5);
   auto producer = std::async(std::launch::async, [tx = std::move(tx)]() mutable {
-    for (int i = 0; tx.send(i); ++i) {
-    }
+    for (int i = 0; tx.send(i); ++i) {}
   });
   for (auto _ : state) benchmark::DoNotOptimize(rx.recv());
   { auto gone = std::move(rx); }

@@ -24,8 +24,9 @@ std::shared_ptr<const Font> chat_font() {
 }
 
 std::vector<std::string> chat_lines() {
-  const char* words[] = {"the", "merchant", "sells", "a", "sword", "for", "forty", "gold",
-                         "\u2022", "meet", "me", "at", "the", "northern", "gate", "\u00D7"};
+  const char* words[] = {"the",   "merchant", "sells",  "a",     "sword", "for",
+                         "forty", "gold",     "\u2022", "meet",  "me",    "at",
+                         "the",   "northern", "gate",   "\u00D7"};
   std::vector<std::string> lines;
   for (int i = 0; i < 500; ++i) {
     std::string line = fmt::format("{:02}:{:02} Player{}:", i / 60 % 24, i % 60, i % 17);

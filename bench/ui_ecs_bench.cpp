@@ -105,7 +105,8 @@ struct Screen {
   }
 
   explicit Screen(Fonts fonts) {
-    if (fonts == Fonts::Fixed) w().insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(6, 13)});
+    if (fonts == Fonts::Fixed)
+      w().insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(6, 13)});
     app.add_plugins(engine::InputPlugin{}, UiPlugin{});
     w().insert_resource(UiViewport{{1280, 720}, 1});
 
@@ -159,7 +160,8 @@ struct Screen {
   // Moves the pointer between a slot of a window and a chat line.
   void move_pointer() {
     flip = !flip;
-    const engine::WindowPoint at = flip ? engine::WindowPoint{20, 60} : engine::WindowPoint{640, 650};
+    const engine::WindowPoint at =
+        flip ? engine::WindowPoint{20, 60} : engine::WindowPoint{640, 650};
     engine::send_input_event(w(), engine::CursorMoved{at});
   }
 };

@@ -57,7 +57,8 @@ void spawn_game_camera(engine::World& world) {
   // The game image is shown scaled to the game view's size: linear
   // filtering keeps the scaled map smooth. The HUD image is always drawn at
   // its own size, so nearest keeps its texts crisp.
-  auto game = server.add(render_target(kGameImageWidth, kGameImageHeight, engine::assets::Sampler::Linear));
+  auto game =
+      server.add(render_target(kGameImageWidth, kGameImageHeight, engine::assets::Sampler::Linear));
   auto hud = server.add(render_target(1, 1, engine::assets::Sampler::Nearest));
 
   auto& commands = world.commands();
@@ -66,13 +67,13 @@ void spawn_game_camera(engine::World& world) {
 
   const auto game_camera =
       commands.spawn(world_camera(0, game, ClearColorConfig{}), engine::Transform{}, GameCamera{});
-  const auto hud_camera =
-      commands.spawn(world_camera(-1, hud, ClearColorConfig::custom(engine::render::Color::transparent())),
-                     engine::Transform{}, RenderLayers::layer(kHudLayer), HudCamera{});
-  const auto text_root =
-      commands.spawn(engine::Transform::from_xyz(0.0f, 0.0f, kViewportTextDepth), engine::Visibility::Inherited,
-                     RenderLayers::layer(kHudLayer), engine::ui::Pickable::ignore(), overlay::ViewportTextRoot{},
-                     overlay::HudScaled{});
+  const auto hud_camera = commands.spawn(
+      world_camera(-1, hud, ClearColorConfig::custom(engine::render::Color::transparent())),
+      engine::Transform{}, RenderLayers::layer(kHudLayer), HudCamera{});
+  const auto text_root = commands.spawn(
+      engine::Transform::from_xyz(0.0f, 0.0f, kViewportTextDepth), engine::Visibility::Inherited,
+      RenderLayers::layer(kHudLayer), engine::ui::Pickable::ignore(), overlay::ViewportTextRoot{},
+      overlay::HudScaled{});
   commands.add_child(game_camera, hud_camera);
   commands.add_child(hud_camera, text_root);
 }

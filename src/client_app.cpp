@@ -19,8 +19,8 @@
 #include "core/game_state.hpp"
 #include "core/plugin.hpp"
 #include "game_ui/plugin.hpp"
-#include "logging.hpp"
 #include "items/plugin.hpp"
+#include "logging.hpp"
 #include "map/plugin.hpp"
 #include "network/plugin.hpp"
 #include "overlay.hpp"
@@ -52,7 +52,8 @@ engine::WindowSettings window_settings() {
 
 void record_frame_time(engine::World& world) {
   const auto delta = world.res<engine::Time>().delta();
-  if (auto diagnostics = world.resource_mut<engine::FrameTimeDiagnostics>()) diagnostics.edit().record(delta);
+  if (auto diagnostics = world.resource_mut<engine::FrameTimeDiagnostics>())
+    diagnostics.edit().record(delta);
 }
 
 void build_client_app(engine::App& app, const ClientOptions& options,
@@ -73,9 +74,10 @@ void build_client_app(engine::App& app, const ClientOptions& options,
   } else {
     app.add_plugins(engine::InputPlugin{});
   }
-  app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{}, engine::VisibilityPlugin{},
-                  engine::ui::UiPlugin{});
-  if (options.windowed) app.add_plugins(engine::render::RenderPlugin{}, engine::render::UiRenderPlugin{});
+  app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{},
+                  engine::VisibilityPlugin{}, engine::ui::UiPlugin{});
+  if (options.windowed)
+    app.add_plugins(engine::render::RenderPlugin{}, engine::render::UiRenderPlugin{});
 
   app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
                   engine::system<&camera::spawn_game_camera>());
@@ -89,7 +91,8 @@ void build_client_app(engine::App& app, const ClientOptions& options,
 
   // Loading ends by removing it, so it must exist before the first frame.
   app.init_resource<core::assets::GameAssetsLoaded>();
-  app.add_systems(engine::OnEnter(core::GameState::LoginScreen), engine::system<&log_login_screen>());
+  app.add_systems(engine::OnEnter(core::GameState::LoginScreen),
+                  engine::system<&log_login_screen>());
 }
 
 }  // namespace client_app

@@ -17,7 +17,9 @@ namespace {
 constexpr std::string_view kTarget = "config";
 constexpr std::array<std::string_view, 3> kKeys{"server_address", "site_url", "extra_ca"};
 
-std::string where(const YAML::Mark& mark) { return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1); }
+std::string where(const YAML::Mark& mark) {
+  return fmt::format("line {}, column {}", mark.line + 1, mark.column + 1);
+}
 
 std::string where(const YAML::Node& node) { return where(node.Mark()); }
 
@@ -52,7 +54,8 @@ class PrePass final : public YAML::EventHandler {
     count(mark);
     found(mark);
   }
-  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string&) override {
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                const std::string&) override {
     node(mark, anchor);
   }
   void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
@@ -91,7 +94,8 @@ std::optional<ParseError> find_repeated_key(const YAML::Node& node) {
     for (const auto& pair : node) {
       auto text = key_text(pair.first);
       if (!seen.insert(text).second) {
-        return ParseError{ParseErrorKind::RepeatedKey, fmt::format("{} at {}", text, where(pair.first))};
+        return ParseError{ParseErrorKind::RepeatedKey,
+                          fmt::format("{} at {}", text, where(pair.first))};
       }
       if (auto err = find_repeated_key(pair.first)) return err;
       if (auto err = find_repeated_key(pair.second)) return err;
@@ -106,7 +110,8 @@ std::optional<ParseError> find_repeated_key(const YAML::Node& node) {
 
 std::expected<std::string, ParseError> text_value(const std::string& key, const YAML::Node& value) {
   if (!value.IsScalar()) {
-    return std::unexpected(ParseError{ParseErrorKind::NotText, fmt::format("{} at {}", key, where(value))});
+    return std::unexpected(
+        ParseError{ParseErrorKind::NotText, fmt::format("{} at {}", key, where(value))});
   }
   return value.Scalar();
 }
@@ -121,8 +126,10 @@ std::string ParseError::message() const {
     case ParseErrorKind::UnknownKey: return fmt::format("unknown key {}", detail);
     case ParseErrorKind::RepeatedKey: return fmt::format("repeated key {}", detail);
     case ParseErrorKind::NotText: return fmt::format("{} is not a text value", detail);
-    case ParseErrorKind::TooLarge: return fmt::format("the file is larger than {} bytes", kMaxBytes);
-    case ParseErrorKind::AnchorOrAlias: return fmt::format("anchors and aliases are not allowed ({})", detail);
+    case ParseErrorKind::TooLarge:
+      return fmt::format("the file is larger than {} bytes", kMaxBytes);
+    case ParseErrorKind::AnchorOrAlias:
+      return fmt::format("anchors and aliases are not allowed ({})", detail);
   }
   return detail;
 }
@@ -135,8 +142,7 @@ std::expected<ClientConfig, ParseError> parse(std::string_view text) {
     std::istringstream stream(owned);
     YAML::Parser parser(stream);
     PrePass pass(owned.size());
-    while (parser.HandleNextDocument(pass)) {
-    }
+    while (parser.HandleNextDocument(pass)) {}
     if (pass.first_anchor) {
       return std::unexpected(ParseError{ParseErrorKind::AnchorOrAlias, where(*pass.first_anchor)});
     }
@@ -145,7 +151,8 @@ std::expected<ClientConfig, ParseError> parse(std::string_view text) {
     return std::unexpected(ParseError{ParseErrorKind::Syntax, e.what()});
   } catch (const NoProgress& e) {
     return std::unexpected(
-        ParseError{ParseErrorKind::Syntax, fmt::format("the YAML reader makes no progress at {}", where(e.mark))});
+        ParseError{ParseErrorKind::Syntax,
+                   fmt::format("the YAML reader makes no progress at {}", where(e.mark))});
   }
   if (docs.size() > 1) return std::unexpected(ParseError{ParseErrorKind::SeveralDocuments, {}});
   // An empty text has no document at all; like a null one it is no mapping.

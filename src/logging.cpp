@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/spdlog.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <engine/log.hpp>
 
@@ -208,7 +208,8 @@ std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& 
 std::shared_ptr<spdlog::sinks::sink> file_layer() { return file_layer_in(conf::paths::data_dir()); }
 
 void fatal(std::string_view message, std::source_location where) {
-  const auto report = fmt::format("fatal error at {}:{}: {}", where.file_name(), where.line(), message);
+  const auto report =
+      fmt::format("fatal error at {}:{}: {}", where.file_name(), where.line(), message);
   if (state().hooks_installed) logger(kTarget)->error("{}", report);
   std::fprintf(stderr, "%s\n", report.c_str());
   std::fflush(nullptr);

@@ -54,7 +54,8 @@ void fit_hud_target_for(engine::World& world, std::optional<ViewportSize> viewpo
   const std::uint32_t width = whole_pixels(viewport->width);
   const std::uint32_t height = whole_pixels(viewport->height);
   if (width == 0 || height == 0) return;
-  auto hud = world.single<engine::render::Camera2d, engine::Transform>(engine::With<camera::HudCamera>{});
+  auto hud =
+      world.single<engine::render::Camera2d, engine::Transform>(engine::With<camera::HudCamera>{});
   if (!hud) return;
   auto& [cam, transform] = *hud;
 
@@ -82,16 +83,20 @@ void fit_hud_target_for(engine::World& world, std::optional<ViewportSize> viewpo
   if (image && (image->width() != width || image->height() != height)) image->resize(width, height);
 }
 
-void scale_hud_roots(engine::World& world) { scale_hud_roots_for(world, game_viewport_size(world)); }
+void scale_hud_roots(engine::World& world) {
+  scale_hud_roots_for(world, game_viewport_size(world));
+}
 
-void fit_hud_target_to_viewport(engine::World& world) { fit_hud_target_for(world, game_viewport_size(world)); }
+void fit_hud_target_to_viewport(engine::World& world) {
+  fit_hud_target_for(world, game_viewport_size(world));
+}
 
 void OverlayPlugin::build(engine::App& app) {
-  app.add_systems(engine::PostUpdate,
-                  engine::group(engine::system<&scale_hud_roots>(), engine::system<&fit_hud_target_to_viewport>())
-                      .after(engine::EngineSet::UiLayout)
-                      .before(engine::EngineSet::TransformPropagate)
-                      .run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::PostUpdate, engine::group(engine::system<&scale_hud_roots>(),
+                                                    engine::system<&fit_hud_target_to_viewport>())
+                                          .after(engine::EngineSet::UiLayout)
+                                          .before(engine::EngineSet::TransformPropagate)
+                                          .run_if(engine::in_state(core::GameState::InGame)));
 }
 
 }  // namespace overlay

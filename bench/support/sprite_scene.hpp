@@ -117,7 +117,10 @@ inline void run_pair(const Side& a, const Side& b, std::map<std::string, std::ve
     for (int n : {2000, 20000}) {
       for (const Side* side : {&a, &b})
         benchmark::RegisterBenchmark(side->name, side->run)
-            ->Arg(n)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+            ->Arg(n)
+            ->Iterations(kFrames)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::RunSpecifiedBenchmarks();
@@ -126,7 +129,8 @@ inline void run_pair(const Side& a, const Side& b, std::map<std::string, std::ve
     const double x = median(ms[std::string(a.name) + "/" + std::to_string(n)]);
     const double y = median(ms[std::string(b.name) + "/" + std::to_string(n)]);
     if (x == 0 || y == 0) continue;
-    std::printf("%6d sprites: %s %.2f ms, %s %.2f ms, ratio %.2f%s\n", n, a.label, x, b.label, y, x / y, note);
+    std::printf("%6d sprites: %s %.2f ms, %s %.2f ms, ratio %.2f%s\n", n, a.label, x, b.label, y,
+                x / y, note);
   }
 }
 

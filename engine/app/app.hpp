@@ -22,8 +22,8 @@
 #include <engine/app/plugin.hpp>
 #include <engine/app/schedule.hpp>
 #include <engine/app/schedule_clock.hpp>
-#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/core/type_name.hpp>
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/world.hpp>
@@ -68,7 +68,8 @@ class App {
   /// Several systems at once, with no order among them.
   template <class A, class B, class... Rest>
   App& add_systems(const ScheduleLabel& label, A&& a, B&& b, Rest&&... rest) {
-    return add_systems(label, group(std::forward<A>(a), std::forward<B>(b), std::forward<Rest>(rest)...));
+    return add_systems(label,
+                       group(std::forward<A>(a), std::forward<B>(b), std::forward<Rest>(rest)...));
   }
   /// Orders a whole set within one schedule, and gates it with the run
   /// conditions of `config`.
@@ -123,8 +124,7 @@ class App {
   /// A state computed from `Sources` (each `S`, or `std::optional<S>` for a
   /// source that may be absent) by `compute(...) -> std::optional<C>`.
   template <class C, class... Sources, class F>
-    requires(sizeof...(Sources) > 0)
-  App& add_computed_state(F compute) {
+  requires(sizeof...(Sources) > 0) App& add_computed_state(F compute) {
     states_.add_computed_state<C, Sources...>(std::move(compute));
     return *this;
   }

@@ -9,11 +9,13 @@
 namespace engine {
 
 Condition and_(Condition a, Condition b) {
-  return [a = std::move(a), b = std::move(b)](World& world) mutable { return a(world) && b(world); };
+  return
+      [a = std::move(a), b = std::move(b)](World& world) mutable { return a(world) && b(world); };
 }
 
 Condition or_(Condition a, Condition b) {
-  return [a = std::move(a), b = std::move(b)](World& world) mutable { return a(world) || b(world); };
+  return
+      [a = std::move(a), b = std::move(b)](World& world) mutable { return a(world) || b(world); };
 }
 
 Condition not_(Condition c) {

@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <utility>
 
-#include <engine/time/clock.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/state/state.hpp>
+#include <engine/time/clock.hpp>
 
 namespace engine {
 
@@ -19,9 +19,9 @@ namespace engine {
 class Condition {
  public:
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
-             std::is_invocable_r_v<bool, std::remove_cvref_t<F>&, World&>)
-  Condition(F&& fn) : fn_(std::forward<F>(fn)) {}  // implicit: any `bool(World&)` callable is a condition
+  requires(!std::is_same_v<std::remove_cvref_t<F>, Condition> &&
+           std::is_invocable_r_v<bool, std::remove_cvref_t<F>&, World&>) Condition(F&& fn)
+      : fn_(std::forward<F>(fn)) {}  // implicit: any `bool(World&)` callable is a condition
 
   bool operator()(World& world) { return fn_(world); }
 
@@ -37,8 +37,7 @@ Condition not_(Condition c);
 
 /// State `S` exists and has `value`.
 template <class S>
-  requires std::is_enum_v<S>
-Condition in_state(S value) {
+requires std::is_enum_v<S> Condition in_state(S value) {
   return [value](World& world) {
     auto* state = world.resource<State<S>>();
     return state && state->get() == value;
@@ -47,8 +46,7 @@ Condition in_state(S value) {
 
 /// State `S` exists (a sub-state or computed state may not).
 template <class S>
-  requires std::is_enum_v<S>
-Condition state_exists() {
+requires std::is_enum_v<S> Condition state_exists() {
   return [](World& world) { return world.has_resource<State<S>>(); };
 }
 
@@ -61,8 +59,7 @@ Condition resource_exists() {
 /// Any of the resources exists and was inserted, replaced or marked changed
 /// since the system last ran (a missing resource counts as unchanged).
 template <class... Rs>
-  requires(sizeof...(Rs) > 0)
-Condition resource_changed() {
+requires(sizeof...(Rs) > 0) Condition resource_changed() {
   return [](World& world) { return (world.resource_changed<Rs>() || ...); };
 }
 

@@ -60,7 +60,8 @@ void Schedule::add(SystemConfigs configs) {
 
 void Schedule::configure_set(SetConfig config) {
   for (auto& c : config.conditions())
-    set_conditions_.emplace_back(config.set(), std::make_shared<SharedCondition>(SharedCondition{std::move(c)}));
+    set_conditions_.emplace_back(config.set(),
+                                 std::make_shared<SharedCondition>(SharedCondition{std::move(c)}));
   config.conditions().clear();
   set_configs_.push_back(std::move(config));
   dirty_ = true;
@@ -77,9 +78,8 @@ void Schedule::flatten(SystemConfigs& configs, const Inherited& inherited,
     Node node;
     node.fn = std::move(leaf->fn);
     node.fn_ptr = leaf->fn_ptr;
-    node.name = leaf->name.empty()
-                    ? fmt::format("{} system #{}", label_.name(), nodes_.size() + 1)
-                    : std::move(leaf->name);
+    node.name = leaf->name.empty() ? fmt::format("{} system #{}", label_.name(), nodes_.size() + 1)
+                                   : std::move(leaf->name);
     node.sets = std::move(mine.sets);
     node.before = std::move(mine.before);
     node.after = std::move(mine.after);
@@ -91,7 +91,8 @@ void Schedule::flatten(SystemConfigs& configs, const Inherited& inherited,
   }
 
   for (auto& c : configs.conditions())
-    mine.shared_conditions.push_back(std::make_shared<SharedCondition>(SharedCondition{std::move(c)}));
+    mine.shared_conditions.push_back(
+        std::make_shared<SharedCondition>(SharedCondition{std::move(c)}));
   std::vector<std::size_t> previous;
   for (auto& member : configs.members()) {
     std::vector<std::size_t> current;

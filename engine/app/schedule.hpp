@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <engine/app/condition.hpp>
-#include <engine/core/schedule_label.hpp>
 #include <engine/app/system.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/ecs/tick.hpp>
 #include <engine/ecs/world.hpp>
 
@@ -65,7 +65,8 @@ class Schedule {
     std::vector<std::shared_ptr<SharedCondition>> shared_conditions;
   };
 
-  void flatten(SystemConfigs& configs, const Inherited& inherited, std::vector<std::size_t>& leaves);
+  void flatten(SystemConfigs& configs, const Inherited& inherited,
+               std::vector<std::size_t>& leaves);
   std::vector<std::size_t> resolve(const OrderTarget& target, const std::string& from,
                                    std::string_view relation) const;
   [[noreturn]] void report_cycle(const std::vector<std::vector<std::size_t>>& successors,

@@ -35,11 +35,9 @@ class OrderTarget {
   OrderTarget(const char* name) : target_(std::string(name)) {}
   OrderTarget(SystemFnPtr fn) : target_(fn) {}
   template <class E>
-    requires std::is_enum_v<E>
-  OrderTarget(E value) : target_(SystemSet(value)) {}
+  requires std::is_enum_v<E> OrderTarget(E value) : target_(SystemSet(value)) {}
   template <class T>
-    requires(std::is_class_v<T> && std::is_empty_v<T>)
-  OrderTarget(T tag) : target_(SystemSet(tag)) {}
+  requires(std::is_class_v<T>&& std::is_empty_v<T>) OrderTarget(T tag) : target_(SystemSet(tag)) {}
 
   const SystemSet* set() const { return std::get_if<SystemSet>(&target_); }
   const std::string* name() const { return std::get_if<std::string>(&target_); }
@@ -59,15 +57,15 @@ class SystemConfigs {
  public:
   struct Leaf {
     SystemFn fn;
-    std::string name;            // empty: derived when added
+    std::string name;              // empty: derived when added
     SystemFnPtr fn_ptr = nullptr;  // identity for before/after by function
   };
 
   /// A single system from any `void(World&)` callable, move-only ones too.
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, SystemConfigs> &&
-             std::is_invocable_v<std::decay_t<F>&, World&>)
-  SystemConfigs(F&& fn) {  // implicit: `add_systems(Update, my_system)`
+  requires(!std::is_same_v<std::remove_cvref_t<F>, SystemConfigs> &&
+           std::is_invocable_v<std::decay_t<F>&, World&>)
+      SystemConfigs(F&& fn) {  // implicit: `add_systems(Update, my_system)`
     Leaf leaf;
     using Fn = std::decay_t<F>;
     if constexpr (std::is_same_v<Fn, SystemFnPtr>) {
@@ -115,8 +113,7 @@ class SystemConfigs {
 
 /// A system named after the function `F` ("map::flush_dirty_chunks").
 template <auto F>
-  requires std::is_convertible_v<decltype(F), SystemFnPtr>
-SystemConfigs system() {
+requires std::is_convertible_v<decltype(F), SystemFnPtr> SystemConfigs system() {
   return SystemConfigs(static_cast<SystemFnPtr>(F)).named(std::string(function_name<F>()));
 }
 
@@ -145,11 +142,9 @@ class SetConfig {
  public:
   SetConfig(SystemSet set) : set_(std::move(set)) {}
   template <class E>
-    requires std::is_enum_v<E>
-  SetConfig(E value) : set_(SystemSet(value)) {}
+  requires std::is_enum_v<E> SetConfig(E value) : set_(SystemSet(value)) {}
   template <class T>
-    requires(std::is_class_v<T> && std::is_empty_v<T>)
-  SetConfig(T tag) : set_(SystemSet(tag)) {}
+  requires(std::is_class_v<T>&& std::is_empty_v<T>) SetConfig(T tag) : set_(SystemSet(tag)) {}
 
   SetConfig before(OrderTarget target) && {
     before_.push_back(std::move(target));

@@ -20,14 +20,13 @@ class SystemSet {
  public:
   /// The set named by an enum value.
   template <class E>
-    requires std::is_enum_v<E>
-  SystemSet(E value)  // implicit so that `.in_set(MySet::A)` reads well
+  requires std::is_enum_v<E> SystemSet(E value)  // implicit so that `.in_set(MySet::A)` reads well
       : type_(type_id<E>()), value_(static_cast<std::int64_t>(value)), name_(enum_name(value)) {}
 
   /// The set named by an empty tag type.
   template <class T>
-    requires(std::is_class_v<T> && std::is_empty_v<T>)
-  SystemSet(T)  // implicit so that `.in_set(SessionCleanup{})` reads well
+  requires(std::is_class_v<T>&& std::is_empty_v<T>)
+      SystemSet(T)  // implicit so that `.in_set(SessionCleanup{})` reads well
       : type_(type_id<T>()), value_(0), name_(type_name<T>()) {}
 
   const std::string& name() const { return name_; }
@@ -35,7 +34,10 @@ class SystemSet {
   friend bool operator==(const SystemSet& a, const SystemSet& b) {
     return a.type_ == b.type_ && a.value_ == b.value_;
   }
-  std::size_t hash() const { return std::hash<std::uint64_t>{}((std::uint64_t{type_} << 40) ^ static_cast<std::uint64_t>(value_)); }
+  std::size_t hash() const {
+    return std::hash<std::uint64_t>{}((std::uint64_t{type_} << 40) ^
+                                      static_cast<std::uint64_t>(value_));
+  }
 
  private:
   TypeId type_;

@@ -31,8 +31,8 @@ class TextureAtlasLayout {
  public:
   /// `columns` x `rows` cells of `tile_size` pixels, `padding` pixels apart
   /// (between neighbouring cells only), the first cell at `offset`.
-  static TextureAtlasLayout from_grid(UVec2 tile_size, std::uint32_t columns, std::uint32_t rows, UVec2 padding = {},
-                                      UVec2 offset = {});
+  static TextureAtlasLayout from_grid(UVec2 tile_size, std::uint32_t columns, std::uint32_t rows,
+                                      UVec2 padding = {}, UVec2 offset = {});
 
   /// The rectangle of cell `index`, or nothing past the last cell.
   std::optional<URect> cell(std::size_t index) const;

@@ -48,7 +48,8 @@ class SlotOwner {
 
 template <class T>
 struct Slot {
-  Slot(AssetId id, AssetKind kind, std::string path, std::weak_ptr<SlotOwner> owner, LoadState state)
+  Slot(AssetId id, AssetKind kind, std::string path, std::weak_ptr<SlotOwner> owner,
+       LoadState state)
       : id(id), kind(kind), path(std::move(path)), owner(std::move(owner)), state(state) {}
   ~Slot() {
     if (auto alive = owner.lock()) alive->slot_freed(kind, path, id);

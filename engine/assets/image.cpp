@@ -19,7 +19,8 @@ Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t
 
 Image Image::filled(std::uint32_t width, std::uint32_t height, Rgba8 colour) {
   std::vector<std::uint8_t> pixels(byte_count(width, height));
-  for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(colour.begin(), colour.end(), pixels.begin() + i);
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    std::copy(colour.begin(), colour.end(), pixels.begin() + i);
   return Image(width, height, std::move(pixels));
 }
 
@@ -36,7 +37,8 @@ void Image::resize(std::uint32_t width, std::uint32_t height) {
     const std::size_t row_bytes = static_cast<std::size_t>(std::min(width, width_)) * 4;
     for (std::uint32_t y = 0; y < std::min(height, height_); ++y) {
       auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(byte_count(width_, y));
-      std::copy_n(from, row_bytes, resized.begin() + static_cast<std::ptrdiff_t>(byte_count(width, y)));
+      std::copy_n(from, row_bytes,
+                  resized.begin() + static_cast<std::ptrdiff_t>(byte_count(width, y)));
     }
   }
   width_ = width;

@@ -13,33 +13,39 @@ std::expected<Image, LoadError> AssetLoader<Image>::decode(std::vector<std::uint
   return image;
 }
 
-std::expected<FontData, LoadError> AssetLoader<FontData>::decode(std::vector<std::uint8_t> bytes, const Settings&) {
+std::expected<FontData, LoadError> AssetLoader<FontData>::decode(std::vector<std::uint8_t> bytes,
+                                                                 const Settings&) {
   return FontData{std::move(bytes)};
 }
 
-std::expected<ShaderSource, LoadError> AssetLoader<ShaderSource>::decode(std::vector<std::uint8_t> bytes,
-                                                                         const Settings&) {
+std::expected<ShaderSource, LoadError> AssetLoader<ShaderSource>::decode(
+    std::vector<std::uint8_t> bytes, const Settings&) {
   return ShaderSource{std::string(bytes.begin(), bytes.end())};
 }
 
 std::expected<std::string, LoadError> normalise_asset_path(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::unexpected(LoadError::EmptyPath);
+  if (path.empty() || path.find('\0') != std::string_view::npos)
+    return std::unexpected(LoadError::EmptyPath);
   const std::filesystem::path given(path);
   if (given.has_root_path()) return std::unexpected(LoadError::PathOutsideFolder);
   // After normalisation any ".." left can only stand at the front, where it
   // climbs above the folder.
   const std::filesystem::path normal = given.lexically_normal();
-  if (!normal.empty() && *normal.begin() == "..") return std::unexpected(LoadError::PathOutsideFolder);
+  if (!normal.empty() && *normal.begin() == "..")
+    return std::unexpected(LoadError::PathOutsideFolder);
   std::string key = normal.generic_string();
   if (key.empty() || key == ".") return std::unexpected(LoadError::EmptyPath);
   return key;
 }
 
-std::expected<std::vector<std::uint8_t>, LoadError> read_asset_file(const std::filesystem::path& file) {
+std::expected<std::vector<std::uint8_t>, LoadError> read_asset_file(
+    const std::filesystem::path& file) {
   std::error_code error;
   const auto status = std::filesystem::status(file, error);
-  if (status.type() == std::filesystem::file_type::not_found) return std::unexpected(LoadError::NotFound);
-  if (error || status.type() != std::filesystem::file_type::regular) return std::unexpected(LoadError::Unreadable);
+  if (status.type() == std::filesystem::file_type::not_found)
+    return std::unexpected(LoadError::NotFound);
+  if (error || status.type() != std::filesystem::file_type::regular)
+    return std::unexpected(LoadError::Unreadable);
 
   const auto size = std::filesystem::file_size(file, error);
   if (error) return std::unexpected(LoadError::Unreadable);
@@ -49,7 +55,8 @@ std::expected<std::vector<std::uint8_t>, LoadError> read_asset_file(const std::f
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
   // A file that shrank since its size was taken would leave zero bytes at the
   // end; refuse it rather than decode what is not in the file.
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::unexpected(LoadError::Unreadable);
+  if (static_cast<std::uintmax_t>(in.gcount()) != size)
+    return std::unexpected(LoadError::Unreadable);
   return bytes;
 }
 

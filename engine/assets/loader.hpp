@@ -39,7 +39,8 @@ struct AssetLoader<Image> {
   using Settings = ImageSettings;
   static constexpr AssetKind kind = AssetKind::Image;
   static constexpr std::string_view name = "image";
-  static std::expected<Image, LoadError> decode(std::vector<std::uint8_t> bytes, const Settings& settings);
+  static std::expected<Image, LoadError> decode(std::vector<std::uint8_t> bytes,
+                                                const Settings& settings);
 };
 
 template <>
@@ -47,7 +48,8 @@ struct AssetLoader<FontData> {
   using Settings = NoSettings;
   static constexpr AssetKind kind = AssetKind::Font;
   static constexpr std::string_view name = "font";
-  static std::expected<FontData, LoadError> decode(std::vector<std::uint8_t> bytes, const Settings& settings);
+  static std::expected<FontData, LoadError> decode(std::vector<std::uint8_t> bytes,
+                                                   const Settings& settings);
 };
 
 template <>
@@ -55,12 +57,15 @@ struct AssetLoader<ShaderSource> {
   using Settings = NoSettings;
   static constexpr AssetKind kind = AssetKind::Shader;
   static constexpr std::string_view name = "shader";
-  static std::expected<ShaderSource, LoadError> decode(std::vector<std::uint8_t> bytes, const Settings& settings);
+  static std::expected<ShaderSource, LoadError> decode(std::vector<std::uint8_t> bytes,
+                                                       const Settings& settings);
 };
 
 /// A type the asset server can load.
 template <class T>
-concept Asset = requires { typename AssetLoader<T>::Settings; };
+concept Asset = requires {
+  typename AssetLoader<T>::Settings;
+};
 
 /// The normal form of an asset path ("ui/./a.png" and "ui/b/../a.png" are
 /// "ui/a.png"), the key under which one asset is shared. Refuses empty paths,
@@ -70,6 +75,7 @@ std::expected<std::string, LoadError> normalise_asset_path(std::string_view path
 
 /// Reads a whole regular file (symbolic links followed). Devices, pipes and
 /// folders are refused, since reading them could block a worker for ever.
-std::expected<std::vector<std::uint8_t>, LoadError> read_asset_file(const std::filesystem::path& file);
+std::expected<std::vector<std::uint8_t>, LoadError> read_asset_file(
+    const std::filesystem::path& file);
 
 }  // namespace engine::assets

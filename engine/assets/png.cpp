@@ -24,10 +24,12 @@ struct StbFree {
 }  // namespace
 
 std::expected<Image, LoadError> decode_png(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < png_signature.size() || !std::equal(png_signature.begin(), png_signature.end(), bytes.begin())) {
+  if (bytes.size() < png_signature.size() ||
+      !std::equal(png_signature.begin(), png_signature.end(), bytes.begin())) {
     return std::unexpected(LoadError::NotPng);
   }
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::unexpected(LoadError::UndecodableImage);
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return std::unexpected(LoadError::UndecodableImage);
   const auto length = static_cast<int>(bytes.size());
 
   // Read the header first so that a file claiming a huge size is refused
@@ -39,11 +41,13 @@ std::expected<Image, LoadError> decode_png(std::span<const std::uint8_t> bytes) 
     return std::unexpected(LoadError::UndecodableImage);
   }
   if (width <= 0 || height <= 0) return std::unexpected(LoadError::UndecodableImage);
-  if (static_cast<std::uint32_t>(width) > max_image_side || static_cast<std::uint32_t>(height) > max_image_side) {
+  if (static_cast<std::uint32_t>(width) > max_image_side ||
+      static_cast<std::uint32_t>(height) > max_image_side) {
     return std::unexpected(LoadError::ImageTooLarge);
   }
 
-  std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
+  std::unique_ptr<stbi_uc, StbFree> decoded(
+      stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
   if (!decoded) return std::unexpected(LoadError::UndecodableImage);
   const auto w = static_cast<std::uint32_t>(width);
   const auto h = static_cast<std::uint32_t>(height);

@@ -41,7 +41,9 @@ class PollReport {
 
  private:
   friend class AssetServer;
-  std::tuple<std::vector<Handle<Image>>, std::vector<Handle<FontData>>, std::vector<Handle<ShaderSource>>> loaded_;
+  std::tuple<std::vector<Handle<Image>>, std::vector<Handle<FontData>>,
+             std::vector<Handle<ShaderSource>>>
+      loaded_;
   std::vector<AssetId> freed_;
 };
 
@@ -101,8 +103,8 @@ class AssetServer {
   /// Keeps an asset made at run time; it is `Loaded` at once.
   template <Asset T>
   Handle<T> add(T asset) {
-    auto slot = std::make_shared<detail::Slot<T>>(detail::next_asset_id(), AssetLoader<T>::kind, std::string(),
-                                                  state_, LoadState::Loaded);
+    auto slot = std::make_shared<detail::Slot<T>>(detail::next_asset_id(), AssetLoader<T>::kind,
+                                                  std::string(), state_, LoadState::Loaded);
     slot->asset.emplace(std::move(asset));
     return Handle<T>(std::move(slot));
   }
@@ -132,7 +134,8 @@ class AssetServer {
 
  private:
   template <Asset T>
-  detail::ServerState::Pending watch(std::weak_ptr<detail::Slot<T>> slot, Task<std::expected<T, LoadError>> task);
+  detail::ServerState::Pending watch(std::weak_ptr<detail::Slot<T>> slot,
+                                     Task<std::expected<T, LoadError>> task);
 
   std::shared_ptr<detail::ServerState> state_;
 };
@@ -143,8 +146,8 @@ Handle<T> AssetServer::load(std::string_view path, typename AssetLoader<T>::Sett
   auto key = normalise_asset_path(path);
   if (!key) {
     detail::log_load_failure(Loader::name, path, key.error());
-    return Handle<T>(std::make_shared<detail::Slot<T>>(detail::next_asset_id(), Loader::kind, std::string(), state_,
-                                                       LoadState::Failed));
+    return Handle<T>(std::make_shared<detail::Slot<T>>(detail::next_asset_id(), Loader::kind,
+                                                       std::string(), state_, LoadState::Failed));
   }
 
   std::shared_ptr<detail::Slot<T>> slot;
@@ -153,14 +156,17 @@ Handle<T> AssetServer::load(std::string_view path, typename AssetLoader<T>::Sett
     auto& entry = state_->paths[{Loader::kind, *key}];
     // A slot whose last handle is going but whose destructor has not yet run
     // is expired here: it is replaced, and its late report is told apart by id.
-    if (auto alive = entry.slot.lock()) return Handle<T>(std::static_pointer_cast<detail::Slot<T>>(std::move(alive)));
-    slot = std::make_shared<detail::Slot<T>>(detail::next_asset_id(), Loader::kind, *key, state_, LoadState::Loading);
+    if (auto alive = entry.slot.lock())
+      return Handle<T>(std::static_pointer_cast<detail::Slot<T>>(std::move(alive)));
+    slot = std::make_shared<detail::Slot<T>>(detail::next_asset_id(), Loader::kind, *key, state_,
+                                             LoadState::Loading);
     entry = {slot->id, slot};
-    auto task = IoTaskPool::get().spawn([file = state_->root / *key, settings]() -> std::expected<T, LoadError> {
-      auto bytes = read_asset_file(file);
-      if (!bytes) return std::unexpected(bytes.error());
-      return Loader::decode(std::move(*bytes), settings);
-    });
+    auto task = IoTaskPool::get().spawn(
+        [file = state_->root / *key, settings]() -> std::expected<T, LoadError> {
+          auto bytes = read_asset_file(file);
+          if (!bytes) return std::unexpected(bytes.error());
+          return Loader::decode(std::move(*bytes), settings);
+        });
     state_->pending.push_back(watch<T>(slot, std::move(task)));
   }
   return Handle<T>(std::move(slot));

@@ -38,9 +38,8 @@ class MoveOnlyFunction<R(Args...)> {
   MoveOnlyFunction() noexcept = default;
   MoveOnlyFunction(std::nullptr_t) noexcept {}
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, MoveOnlyFunction> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  MoveOnlyFunction(F&& fn)
+  requires(!std::is_same_v<std::remove_cvref_t<F>, MoveOnlyFunction> &&
+           std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) MoveOnlyFunction(F&& fn)
       : callable_(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(fn))) {}
   MoveOnlyFunction(MoveOnlyFunction&&) noexcept = default;
   MoveOnlyFunction& operator=(MoveOnlyFunction&&) noexcept = default;

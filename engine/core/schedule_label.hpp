@@ -74,24 +74,21 @@ class ScheduleLabel {
 
 /// The schedule run when state `S` takes the value `value`.
 template <class S>
-  requires std::is_enum_v<S>
-ScheduleLabel OnEnter(S value) {
+requires std::is_enum_v<S> ScheduleLabel OnEnter(S value) {
   return {ScheduleLabel::Kind::OnEnter, type_id<S>(), static_cast<std::int64_t>(value), 0,
           "OnEnter(" + enum_name(value) + ")"};
 }
 
 /// The schedule run when state `S` leaves the value `value`.
 template <class S>
-  requires std::is_enum_v<S>
-ScheduleLabel OnExit(S value) {
+requires std::is_enum_v<S> ScheduleLabel OnExit(S value) {
   return {ScheduleLabel::Kind::OnExit, type_id<S>(), static_cast<std::int64_t>(value), 0,
           "OnExit(" + enum_name(value) + ")"};
 }
 
 /// The schedule run when state `S` goes from `from` straight to `to`.
 template <class S>
-  requires std::is_enum_v<S>
-ScheduleLabel OnTransition(S from, S to) {
+requires std::is_enum_v<S> ScheduleLabel OnTransition(S from, S to) {
   return {ScheduleLabel::Kind::OnTransition, type_id<S>(), static_cast<std::int64_t>(from),
           static_cast<std::int64_t>(to),
           "OnTransition(" + enum_name(from) + " -> " + enum_name(to) + ")"};

@@ -63,8 +63,7 @@ constexpr std::string_view function_name() {
 
 /// "Enum::Value" for a named enumerator, "Enum(7)" otherwise.
 template <class E>
-  requires std::is_enum_v<E>
-std::string enum_name(E value) {
+requires std::is_enum_v<E> std::string enum_name(E value) {
   static constexpr auto names =
       detail::enumerator_names<E>(std::make_index_sequence<detail::kEnumNameLimit>{});
   const auto number = static_cast<std::int64_t>(value);
@@ -72,7 +71,8 @@ std::string enum_name(E value) {
   if (number >= 0 && number < detail::kEnumNameLimit) {
     std::string_view raw = names[static_cast<std::size_t>(number)];
     // An unnamed value is spelled as a cast: "(Enum)7".
-    if (!raw.empty() && raw.front() != '(') return type + "::" + std::string(detail::last_component(raw));
+    if (!raw.empty() && raw.front() != '(')
+      return type + "::" + std::string(detail::last_component(raw));
   }
   return type + "(" + std::to_string(number) + ")";
 }

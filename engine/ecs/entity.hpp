@@ -21,9 +21,7 @@ struct Entity {
   static constexpr Entity null() { return Entity{}; }
   constexpr bool is_null() const { return index == UINT32_MAX; }
   /// Packs index and generation into one number (for maps and debug output).
-  constexpr std::uint64_t bits() const {
-    return (std::uint64_t{generation} << 32) | index;
-  }
+  constexpr std::uint64_t bits() const { return (std::uint64_t{generation} << 32) | index; }
 
   friend constexpr auto operator<=>(const Entity&, const Entity&) = default;
 };

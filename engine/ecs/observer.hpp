@@ -23,7 +23,8 @@ struct ObserverId {
 /// `static constexpr bool kBubbles = true;`.
 template <class E>
 constexpr bool event_bubbles() {
-  if constexpr (requires { E::kBubbles; }) return E::kBubbles; else return false;
+  if constexpr (requires { E::kBubbles; }) return E::kBubbles;
+  else return false;
 }
 
 /// What an observer receives.
@@ -63,9 +64,13 @@ class On {
 // (Add only when the entity did not have the component); Replace and Remove
 // run before the value goes, so observers can still read it. Despawn removes
 // every component, so it runs Replace and Remove for each.
-template <class T> struct OnAdd {};
-template <class T> struct OnInsert {};
-template <class T> struct OnReplace {};
-template <class T> struct OnRemove {};
+template <class T>
+struct OnAdd {};
+template <class T>
+struct OnInsert {};
+template <class T>
+struct OnReplace {};
+template <class T>
+struct OnRemove {};
 
 }  // namespace engine

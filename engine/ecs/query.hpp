@@ -20,16 +20,22 @@
 namespace engine {
 
 /// Optional component: the item is null when the entity lacks it.
-template <class T> struct Opt {};
+template <class T>
+struct Opt {};
 /// Filters.
-template <class T> struct With {};
-template <class T> struct Without {};
+template <class T>
+struct With {};
+template <class T>
+struct Without {};
 /// Added since the running system's previous run.
-template <class T> struct Added {};
+template <class T>
+struct Added {};
 /// Added or marked changed since the running system's previous run.
-template <class T> struct Changed {};
+template <class T>
+struct Changed {};
 /// Passes when either filter passes.
-template <class A, class B> struct Or {};
+template <class A, class B>
+struct Or {};
 
 namespace detail {
 
@@ -163,7 +169,8 @@ class Query<World_, QueryTypes<Ts...>, Fs...> {
     };
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (consider(erased<Ts, I>(), detail::Fetch<Ts>::required), ...);
-    }(std::index_sequence_for<Ts...>{});
+    }
+    (std::index_sequence_for<Ts...>{});
     (consider(detail::Filter<Fs>::required(world), detail::Filter<Fs>::needs), ...);
     if (missing) {
       empty_ = true;

@@ -38,11 +38,13 @@ class SpawnOrder {
     std::size_t lo = 0, hi = entries_.size();
     while (lo < hi) {
       std::size_t mid = (lo + hi) / 2;
-      if (entries_[mid].seq < seq) lo = mid + 1; else hi = mid;
+      if (entries_[mid].seq < seq) lo = mid + 1;
+      else hi = mid;
     }
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(lo), Entry{seq, index});
     for (std::size_t i = lo + 1; i < entries_.size(); ++i)
-      if (entries_[i].index != UINT32_MAX) on_move(entries_[i].index, static_cast<std::uint32_t>(i));
+      if (entries_[i].index != UINT32_MAX)
+        on_move(entries_[i].index, static_cast<std::uint32_t>(i));
     return static_cast<std::uint32_t>(lo);
   }
 

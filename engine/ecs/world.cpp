@@ -102,7 +102,8 @@ void World::insert_child(Entity parent, std::size_t index, Entity child) {
   // recursive despawn and propagation would follow forever.
   for (Entity up = this->parent(parent); !up.is_null(); up = this->parent(up)) {
     if (up == child) {
-      logger("engine::ecs")->warn("cannot attach entity {} below its own descendant {}", child, parent);
+      logger("engine::ecs")
+          ->warn("cannot attach entity {} below its own descendant {}", child, parent);
       return;
     }
   }

@@ -24,8 +24,8 @@
 
 #include <fmt/format.h>
 
-#include <engine/core/type_name.hpp>
 #include <engine/core/move_only_function.hpp>
+#include <engine/core/type_name.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/observer.hpp>
@@ -45,7 +45,7 @@ struct RequiredComponents {
   using type = std::tuple<>;
 };
 template <class T>
-  requires requires { typename T::Required; }
+requires requires { typename T::Required; }
 struct RequiredComponents<T> {
   using type = typename T::Required;
 };
@@ -158,8 +158,8 @@ class World {
     return e;
   }
   bool alive(Entity entity) const {
-    return !entity.is_null() && entity.index < entities_.size() &&
-           entities_[entity.index].alive && entities_[entity.index].generation == entity.generation;
+    return !entity.is_null() && entity.index < entities_.size() && entities_[entity.index].alive &&
+           entities_[entity.index].generation == entity.generation;
   }
   /// Despawns the entity and, recursively, its children. Lifecycle observers
   /// of the entity run before its children go. A missing entity only warns.
@@ -560,7 +560,9 @@ ObserverId World::add_observer_impl(Entity target, F&& fn) {
   auto entry = std::make_unique<detail::ObserverEntry>();
   entry->id = ObserverId{++next_observer_};
   entry->target = target;
-  entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable { f(w, *static_cast<On<E>*>(on)); };
+  entry->fn = [f = std::forward<F>(fn)](World& w, void* on) mutable {
+    f(w, *static_cast<On<E>*>(on));
+  };
   ObserverId oid = entry->id;
   auto& list = observers_[id];
   if (target.is_null()) {

@@ -69,14 +69,17 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
        ctx.world.query<Entity, const Sprite, const GlobalTransform, Opt<const InheritedVisibility>,
                        Opt<const RenderLayers>>()) {
     if (!shown(visibility)) continue;
-    if (sprite.custom_size && !(std::isfinite(sprite.custom_size->x) && std::isfinite(sprite.custom_size->y))) {
+    if (sprite.custom_size &&
+        !(std::isfinite(sprite.custom_size->x) && std::isfinite(sprite.custom_size->y))) {
       // Never drawn: a size that is no number would reach the vertices.
       static bool reported = false;
       if (!reported) {
         logger("engine::render")
-            ->warn("render: sprite {} has a size that is not a finite number and is not drawn (further ones are "
-                   "not reported)",
-                   entity);
+            ->warn(
+                "render: sprite {} has a size that is not a finite number and is not drawn "
+                "(further ones are "
+                "not reported)",
+                entity);
         reported = true;
       }
       continue;
@@ -103,7 +106,8 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
         if (!cell) continue;
         const auto cw = static_cast<float>(cell->width);
         const auto ch = static_cast<float>(cell->height);
-        d.uv = UvRect::from_pixels(static_cast<float>(cell->x), static_cast<float>(cell->y), cw, ch, w, h);
+        d.uv = UvRect::from_pixels(static_cast<float>(cell->x), static_cast<float>(cell->y), cw, ch,
+                                   w, h);
         natural = {cw, ch};
       }
     }
@@ -118,8 +122,9 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
 void collect_meshes(CollectContext& ctx, assets::AssetServer* server, DrawList& draws) {
   if (!server) return;
   for (auto [mesh, material, t, tag, visibility, layers] :
-       ctx.world.query<const RectMesh, const MeshMaterial2d, const GlobalTransform, Opt<const MeshTag>,
-                       Opt<const InheritedVisibility>, Opt<const RenderLayers>>()) {
+       ctx.world
+           .query<const RectMesh, const MeshMaterial2d, const GlobalTransform, Opt<const MeshTag>,
+                  Opt<const InheritedVisibility>, Opt<const RenderLayers>>()) {
     if (!shown(visibility)) continue;
     Drawable d;
     d.material = ctx.materials.prepare(*server, ctx.images, material.material);
@@ -134,8 +139,8 @@ void collect_meshes(CollectContext& ctx, assets::AssetServer* server, DrawList& 
 
 void collect_texts(CollectContext& ctx, DrawList& draws) {
   for (auto [text, layout, t, visibility, layers] :
-       ctx.world.query<const Text2d, const Text2dLayout, const GlobalTransform, Opt<const InheritedVisibility>,
-                       Opt<const RenderLayers>>()) {
+       ctx.world.query<const Text2d, const Text2dLayout, const GlobalTransform,
+                       Opt<const InheritedVisibility>, Opt<const RenderLayers>>()) {
     if (!shown(visibility) || layout.glyphs.empty()) continue;
     const RenderLayers on = layers_of(layers);
     auto push_glyphs = [&](Color color, float dx, float dy) {
@@ -188,15 +193,17 @@ std::vector<CameraJob> collect_cameras(CollectContext& ctx) {
       job.scale_factor = usable_scale(image->scale_factor);
       job.top_row_first = true;
     } else {
-      if (!ctx.window || ctx.window->physical_width() == 0 || ctx.window->physical_height() == 0) continue;
+      if (!ctx.window || ctx.window->physical_width() == 0 || ctx.window->physical_height() == 0)
+        continue;
       job.camera.target = WindowTarget{};
       job.width = ctx.window->physical_width();
       job.height = ctx.window->physical_height();
       job.scale_factor = usable_scale(ctx.window->scale_factor());
     }
     job.camera.centre = {t.tx, t.ty};
-    job.camera.area = cam.fixed_area.value_or(Vec2{static_cast<float>(job.width / job.scale_factor),
-                                                   static_cast<float>(job.height / job.scale_factor)});
+    job.camera.area =
+        cam.fixed_area.value_or(Vec2{static_cast<float>(job.width / job.scale_factor),
+                                     static_cast<float>(job.height / job.scale_factor)});
     job.camera.scale = cam.scale;
     switch (cam.clear.kind) {
       case ClearColorConfig::Kind::Default: job.camera.clear_color = default_clear; break;
@@ -207,8 +214,9 @@ std::vector<CameraJob> collect_cameras(CollectContext& ctx) {
     job.camera.layers = layers_of(layers);
     jobs.push_back(std::move(job));
   }
-  std::stable_sort(jobs.begin(), jobs.end(),
-                   [](const CameraJob& a, const CameraJob& b) { return a.camera.order < b.camera.order; });
+  std::stable_sort(jobs.begin(), jobs.end(), [](const CameraJob& a, const CameraJob& b) {
+    return a.camera.order < b.camera.order;
+  });
   return jobs;
 }
 
@@ -226,7 +234,8 @@ Drawable text_glyph(const GlyphQuad& q, const GlobalTransform& t, Vec2 shift) {
   Drawable d;
   d.depth = t.z;
   d.uv = q.uv;
-  place(d, local_point(t, axes, q.x + shift.x, q.y + shift.y), {q.width, q.height}, Anchor::bottom_left(), axes);
+  place(d, local_point(t, axes, q.x + shift.x, q.y + shift.y), {q.width, q.height},
+        Anchor::bottom_left(), axes);
   return d;
 }
 

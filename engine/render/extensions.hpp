@@ -99,7 +99,9 @@ class RenderExtensions {
   /// keeps them (and whatever GL objects they hold) while its context lives.
   std::vector<std::pair<std::string, CameraPass>> take() { return std::exchange(pending_, {}); }
   /// Likewise for the extract steps.
-  std::vector<std::pair<std::string, ExtractStep>> take_extract_steps() { return std::exchange(pending_steps_, {}); }
+  std::vector<std::pair<std::string, ExtractStep>> take_extract_steps() {
+    return std::exchange(pending_steps_, {});
+  }
 
  private:
   std::vector<std::pair<std::string, CameraPass>> pending_;

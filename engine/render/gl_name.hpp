@@ -14,8 +14,7 @@ class GlName {
  public:
   GlName() = default;
   GlName(GlKind kind, std::uint32_t id) : kind_(kind), id_(id) {}
-  GlName(GlName&& other) noexcept
-      : kind_(other.kind_), id_(std::exchange(other.id_, 0)) {}
+  GlName(GlName&& other) noexcept : kind_(other.kind_), id_(std::exchange(other.id_, 0)) {}
   GlName& operator=(GlName&& other) noexcept {
     if (this != &other) {
       reset();

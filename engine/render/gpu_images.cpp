@@ -9,7 +9,8 @@ namespace engine::render {
 namespace {
 
 TextureFilter filter_of(const assets::Image& image) {
-  return image.sampler() == assets::Sampler::Linear ? TextureFilter::Linear : TextureFilter::Nearest;
+  return image.sampler() == assets::Sampler::Linear ? TextureFilter::Linear
+                                                    : TextureFilter::Nearest;
 }
 
 std::expected<void, RenderError> fit_target(std::optional<RenderTarget>& target,
@@ -41,7 +42,8 @@ std::expected<void, RenderError> fit_texture(std::optional<Texture>& texture,
     if (texture->filter() != filter) texture->set_filter(filter);
     return texture->upload(image.pixels());
   }
-  auto made = Texture::create(image.width(), image.height(), TextureFormat::Rgba8, filter, image.pixels());
+  auto made =
+      Texture::create(image.width(), image.height(), TextureFormat::Rgba8, filter, image.pixels());
   if (!made) return std::unexpected(made.error());
   texture = std::move(*made);
   return {};

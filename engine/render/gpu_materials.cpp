@@ -27,7 +27,8 @@ const ShaderProgram* GpuMaterials::program(assets::AssetServer& server, const st
   p.source = {};
   if (!compiled) {
     p.failed = true;
-    render_log()->error("renderer: material shader {:?} is unusable: {}", path, compiled.error().message);
+    render_log()->error("renderer: material shader {:?} is unusable: {}", path,
+                        compiled.error().message);
     return nullptr;
   }
   p.program.emplace(std::move(*compiled));
@@ -75,7 +76,8 @@ const Material* GpuMaterials::build(Entry& entry, assets::AssetServer& server, G
   if (!made) {
     entry.failed_generation = handle.generation();
     entry.material.reset();
-    render_log()->error("renderer: a material of shader {:?} is unusable: {}", desc.shader, made.error().message);
+    render_log()->error("renderer: a material of shader {:?} is unusable: {}", desc.shader,
+                        made.error().message);
     return nullptr;
   }
   entry.material.emplace(std::move(*made));

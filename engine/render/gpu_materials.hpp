@@ -33,7 +33,8 @@ class GpuMaterials {
 
   /// The material to draw `handle` with this frame, or null while it is not
   /// ready (or broken: logged once per edit of the material).
-  const Material* prepare(assets::AssetServer& server, GpuImages& images, const MaterialHandle& handle);
+  const Material* prepare(assets::AssetServer& server, GpuImages& images,
+                          const MaterialHandle& handle);
 
   /// Drops the GPU copies of materials and buffers whose handles are gone.
   void sweep();

@@ -26,8 +26,8 @@ std::expected<Material, RenderError> Material::create(MaterialDesc desc) {
   for (auto& u : desc.uniform_blocks) {
     const auto block = program.uniform_block(u.name);
     if (!block) return std::unexpected(errors::no_such_block(program.name(), "uniform", u.name));
-    m.uniforms_.push_back({u.name, block->binding, block->size,
-                           UniformBuffer::create(padded(u.bytes, block->size))});
+    m.uniforms_.push_back(
+        {u.name, block->binding, block->size, UniformBuffer::create(padded(u.bytes, block->size))});
   }
   for (const auto& s : desc.storage_blocks) {
     const auto block = program.storage_block(s.name);
@@ -41,7 +41,7 @@ std::expected<Material, RenderError> Material::create(MaterialDesc desc) {
 }
 
 std::expected<void, RenderError> Material::set_uniform_block(std::string_view name,
-                                                            std::span<const std::byte> bytes) {
+                                                             std::span<const std::byte> bytes) {
   for (auto& u : uniforms_) {
     if (u.name == name) {
       u.buffer.set(padded(bytes, u.size));

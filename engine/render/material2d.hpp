@@ -31,7 +31,7 @@ struct RecordBuffer {
 
   /// Replaces the contents with `records`, byte for byte.
   template <class T>
-    requires std::is_trivially_copyable_v<T>
+  requires std::is_trivially_copyable_v<T>
   void assign(std::span<const T> records) {
     const auto raw = std::as_bytes(records);
     bytes.assign(raw.begin(), raw.end());

@@ -95,10 +95,12 @@ void serve_screenshots(World& world, RenderState& state, const Window* window) {
       if (window) image = read_window_pixels(window->physical_width(), window->physical_height());
     } else if (server) {
       const auto& handle = std::get<assets::Handle<assets::Image>>(request.source);
-      if (RenderTarget* target = state.images.target(*server, handle)) image = read_target_pixels(*target);
+      if (RenderTarget* target = state.images.target(*server, handle))
+        image = read_target_pixels(*target);
     }
     if (!image) {
-      render_log()->warn("renderer: no screenshot of {}: it is not drawn", describe(request.source));
+      render_log()->warn("renderer: no screenshot of {}: it is not drawn",
+                         describe(request.source));
       continue;
     }
     if (!request.path.empty()) {
@@ -118,7 +120,9 @@ void serve_screenshots(World& world, RenderState& state, const Window* window) {
 void save_periodically(RenderState& state, const Window* window) {
   if (!state.periodic_screenshot || !window) return;
   const auto now = std::chrono::steady_clock::now();
-  if (state.last_periodic_screenshot && now - *state.last_periodic_screenshot < kPeriodicScreenshotEvery) return;
+  if (state.last_periodic_screenshot &&
+      now - *state.last_periodic_screenshot < kPeriodicScreenshotEvery)
+    return;
   const bool first = !state.last_periodic_screenshot;
   state.last_periodic_screenshot = now;
   const Image image = read_window_pixels(window->physical_width(), window->physical_height());
@@ -132,8 +136,8 @@ void save_periodically(RenderState& state, const Window* window) {
   if (!written) {
     render_log()->error("renderer: {}", written.error().message);
   } else if (moved) {
-    render_log()->error("renderer: cannot put the screenshot at {:?}: {}", state.periodic_screenshot->string(),
-                        moved.message());
+    render_log()->error("renderer: cannot put the screenshot at {:?}: {}",
+                        state.periodic_screenshot->string(), moved.message());
   }
 }
 
@@ -143,8 +147,10 @@ void RenderState::sync_glyph_pages(text::GlyphAtlas& atlas) {
   for (std::size_t i = 0; i < atlas.page_count(); ++i) {
     const text::AtlasPage& page = atlas.page(i);
     if (i == glyph_pages.size()) {
-      auto made = Texture::create(page.size, page.size, TextureFormat::R8, TextureFilter::Linear, page.pixels);
-      if (!made) render_log()->error("renderer: glyph page {} cannot be made: {}", i, made.error().message);
+      auto made = Texture::create(page.size, page.size, TextureFormat::R8, TextureFilter::Linear,
+                                  page.pixels);
+      if (!made)
+        render_log()->error("renderer: glyph page {} cannot be made: {}", i, made.error().message);
       // A failed page stays an empty texture, and its glyphs are not drawn.
       glyph_pages.push_back(made ? std::move(*made) : Texture{});
       atlas.mark_uploaded(i);
@@ -155,7 +161,8 @@ void RenderState::sync_glyph_pages(text::GlyphAtlas& atlas) {
     std::vector<std::uint8_t> rows(std::size_t{r.width} * r.height);
     for (std::uint32_t y = 0; y < r.height; ++y) {
       const auto* from = page.pixels.data() + (std::size_t{r.y} + y) * page.size + r.x;
-      std::copy(from, from + r.width, rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * r.width));
+      std::copy(from, from + r.width,
+                rows.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * r.width));
     }
     if (auto ok = glyph_pages[i].upload_region(r.x, r.y, r.width, r.height, rows); !ok) {
       render_log()->error("renderer: glyph page {} cannot be updated: {}", i, ok.error().message);
@@ -173,14 +180,15 @@ const Texture* RenderContext::image(const assets::Handle<assets::Image>& image) 
 
 const Texture* RenderContext::glyph_page(std::size_t index) {
   // A pass may have put new glyphs into the atlas since the frame began.
-  if (auto fonts = world_->resource_mut<text::FontAtlas>()) state_->sync_glyph_pages(fonts.bypass().glyphs());
+  if (auto fonts = world_->resource_mut<text::FontAtlas>())
+    state_->sync_glyph_pages(fonts.bypass().glyphs());
   if (index >= state_->glyph_pages.size() || state_->glyph_pages[index].id() == 0) return nullptr;
   return &state_->glyph_pages[index];
 }
 
 void render_frame(World& world) {
-  RenderState& state =
-      world.resource<RenderState>() ? world.resource_mut<RenderState>().bypass() : start_rendering(world);
+  RenderState& state = world.resource<RenderState>() ? world.resource_mut<RenderState>().bypass()
+                                                     : start_rendering(world);
   if (auto extensions = world.resource_mut<RenderExtensions>()) {
     for (auto& pass : extensions.bypass().take()) {
       render_log()->info("renderer: camera pass {:?} added", pass.first);
@@ -194,10 +202,12 @@ void render_frame(World& world) {
   release_freed_assets(world, state);
   state.materials.sweep();
   state.materials.begin_frame();
-  if (auto fonts = world.resource_mut<text::FontAtlas>()) state.sync_glyph_pages(fonts.bypass().glyphs());
+  if (auto fonts = world.resource_mut<text::FontAtlas>())
+    state.sync_glyph_pages(fonts.bypass().glyphs());
 
   const Window* window = state.presents ? state.window.get() : nullptr;
-  CollectContext ctx{world, state.images, state.materials, state.glyph_pages, window, state.extract_steps};
+  CollectContext ctx{world,  state.images,       state.materials, state.glyph_pages,
+                     window, state.extract_steps};
   const std::vector<CameraJob> cameras = collect_cameras(ctx);
   collect_drawables(ctx, state.draws);
 
@@ -211,8 +221,12 @@ void render_frame(World& world) {
       render_log()->error("renderer: {} (reported once)", drawn.error().message);
     }
     if (state.passes.empty()) continue;
-    const CameraView view{job.entity,      &job.camera,       job.width,
-                          job.height,      job.scale_factor,  job.top_row_first,
+    const CameraView view{job.entity,
+                          &job.camera,
+                          job.width,
+                          job.height,
+                          job.scale_factor,
+                          job.top_row_first,
                           view_projection(job.camera, job.width, job.height, job.top_row_first)};
     for (auto& registered : state.passes) {
       bind_target(job);
@@ -229,7 +243,8 @@ void render_frame(World& world) {
 void RenderPlugin::build(App& app) {
   RenderSettings settings;
   settings.sprite_shader = sprite_shader;
-  if (const char* path = std::getenv(kScreenshotEnvVar); path && *path) settings.periodic_screenshot = path;
+  if (const char* path = std::getenv(kScreenshotEnvVar); path && *path)
+    settings.periodic_screenshot = path;
   app.insert_resource(std::move(settings));
   app.init_resource<text::FontAtlas>();
   app.init_resource<ClearColor>();

@@ -47,7 +47,8 @@ void render_frame(World& world);
 class RenderPlugin : public Plugin {
  public:
   RenderPlugin() = default;
-  explicit RenderPlugin(std::filesystem::path sprite_shader) : sprite_shader(std::move(sprite_shader)) {}
+  explicit RenderPlugin(std::filesystem::path sprite_shader)
+      : sprite_shader(std::move(sprite_shader)) {}
 
   std::filesystem::path sprite_shader = "assets/shaders/sprite.glsl";
 

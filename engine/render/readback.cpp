@@ -45,8 +45,8 @@ std::expected<void, RenderError> write_png(const std::filesystem::path& path, co
   const std::string name = path.string();
   const std::size_t needed = std::size_t{image.width} * image.height * 4;
   if (image.width == 0 || image.height == 0 || image.rgba.size() != needed ||
-      stbi_write_png(name.c_str(), static_cast<int>(image.width), static_cast<int>(image.height),
-                     4, image.rgba.data(), static_cast<int>(image.width * 4)) == 0) {
+      stbi_write_png(name.c_str(), static_cast<int>(image.width), static_cast<int>(image.height), 4,
+                     image.rgba.data(), static_cast<int>(image.width * 4)) == 0) {
     return std::unexpected(errors::png_write(name));
   }
   return {};

@@ -14,8 +14,7 @@ std::expected<void, RenderError> check_gl_errors(std::string_view where) {
   const GLenum first = glGetError();
   if (first == GL_NO_ERROR) return {};
   // Drain the rest so the next check starts clean.
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
   return std::unexpected(errors::gl_error(first, where));
 }
 
@@ -52,8 +51,7 @@ std::expected<Renderer, RenderError> Renderer::create(const std::filesystem::pat
 }
 
 std::expected<void, RenderError> Renderer::render(std::span<const Camera> cameras,
-                                                  const DrawList& draws,
-                                                  std::uint32_t window_width,
+                                                  const DrawList& draws, std::uint32_t window_width,
                                                   std::uint32_t window_height) {
   std::vector<std::size_t> order(cameras.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -79,8 +77,8 @@ std::expected<void, RenderError> Renderer::render(std::span<const Camera> camera
   return {};
 }
 
-void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws,
-                         std::uint32_t width, std::uint32_t height, bool top_row_first) {
+void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws, std::uint32_t width,
+                         std::uint32_t height, bool top_row_first) {
   glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
   glDisable(GL_SCISSOR_TEST);
   if (camera.clear_color) {

@@ -42,8 +42,7 @@ class Renderer {
   /// `window_height` are the window's physical size. Debug builds check for
   /// GL errors after each pass and report the first one.
   std::expected<void, RenderError> render(std::span<const Camera> cameras, const DrawList& draws,
-                                          std::uint32_t window_width,
-                                          std::uint32_t window_height);
+                                          std::uint32_t window_width, std::uint32_t window_height);
 
   /// Copies `source` into `dest` of the window's back buffer (scaled,
   /// nearest), upright. `window_height` is the window's physical height.

@@ -52,8 +52,9 @@ Text2dLayout lay_out_text2d(const Text2d& text, const std::shared_ptr<const text
     q.height = static_cast<float>(r.height) / s;
     q.x = x_px / s;
     q.y = top / s - q.height;
-    q.uv = UvRect::from_pixels(static_cast<float>(r.x), static_cast<float>(r.y),
-                               static_cast<float>(r.width), static_cast<float>(r.height), page, page);
+    q.uv =
+        UvRect::from_pixels(static_cast<float>(r.x), static_cast<float>(r.y),
+                            static_cast<float>(r.width), static_cast<float>(r.height), page, page);
     out.glyphs.push_back(q);
   }
   return out;
@@ -69,7 +70,8 @@ void layout_text2d(World& world) {
   const float scale = window ? static_cast<float>(window->scale_factor) : 1.0f;
 
   for (auto [e, text, layout] : world.query<Entity, const Text2d, Text2dLayout>()) {
-    const bool stale = world.is_changed<Text2d>(e) || layout->waiting_for_font || layout->raster_scale != scale;
+    const bool stale =
+        world.is_changed<Text2d>(e) || layout->waiting_for_font || layout->raster_scale != scale;
     if (!stale) continue;
     const text::FontLookup found = fonts.font(server, text.font);
     if (found.status == text::FontStatus::Loading) {

@@ -64,8 +64,8 @@ std::expected<void, RenderError> Texture::allocate(std::uint32_t width, std::uin
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(width),
-                 static_cast<GLsizei>(height), 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
   }
   width_ = width;
   height_ = height;

@@ -41,8 +41,8 @@ class Texture {
   /// Replaces the whole image.
   std::expected<void, RenderError> upload(std::span<const std::uint8_t> pixels);
   /// Replaces the `w` x `h` rectangle whose top-left texel is (`x`, `y`).
-  std::expected<void, RenderError> upload_region(std::uint32_t x, std::uint32_t y,
-                                                 std::uint32_t w, std::uint32_t h,
+  std::expected<void, RenderError> upload_region(std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                                 std::uint32_t h,
                                                  std::span<const std::uint8_t> pixels);
   void set_filter(TextureFilter filter);
 

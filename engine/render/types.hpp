@@ -48,7 +48,9 @@ struct RenderLayers {
   }
   static constexpr RenderLayers none() { return {0}; }
   /// This set with `layer` added.
-  constexpr RenderLayers with(unsigned layer) const { return {bits | RenderLayers::layer(layer).bits}; }
+  constexpr RenderLayers with(unsigned layer) const {
+    return {bits | RenderLayers::layer(layer).bits};
+  }
   constexpr bool intersects(RenderLayers other) const { return (bits & other.bits) != 0; }
 };
 

@@ -93,7 +93,8 @@ class UiPass {
     auto fonts = w.resource_mut<text::FontAtlas>();
     for (const ui::UiDrawItem& item : list->items) {
       if (!view.camera->layers.intersects(RenderLayers::layer(item.layer))) continue;
-      std::visit([&](const auto& p) { add(ctx, fonts ? &fonts.bypass() : nullptr, item, p); }, item.primitive);
+      std::visit([&](const auto& p) { add(ctx, fonts ? &fonts.bypass() : nullptr, item, p); },
+                 item.primitive);
     }
     if (f.records.empty()) return;
     // Glyphs may have entered the atlas above: fetch their pages now, so the
@@ -142,7 +143,8 @@ class UiPass {
   void add(RenderContext&, text::FontAtlas*, const ui::UiDrawItem& item, const ui::UiBox& b) {
     UiRecord r = record(b.rect, item.clip, kBox);
     put(r.color, b.fill);
-    put(r.radius, b.radius.top_left, b.radius.top_right, b.radius.bottom_right, b.radius.bottom_left);
+    put(r.radius, b.radius.top_left, b.radius.top_right, b.radius.bottom_right,
+        b.radius.bottom_left);
     put(r.border, b.border.left, b.border.top, b.border.right, b.border.bottom);
     put(r.border_left, b.border_color.left);
     put(r.border_top, b.border_color.top);
@@ -151,13 +153,15 @@ class UiPass {
     push(r);
   }
 
-  void add(RenderContext&, text::FontAtlas*, const ui::UiDrawItem& item, const ui::UiGradientFill& g) {
+  void add(RenderContext&, text::FontAtlas*, const ui::UiDrawItem& item,
+           const ui::UiGradientFill& g) {
     const auto* linear = std::get_if<ui::LinearGradient>(&g.gradient);
     const auto* conic = std::get_if<ui::ConicGradient>(&g.gradient);
     const auto& stops = linear ? linear->stops : conic->stops;
     if (stops.empty()) return;
     UiRecord r = record(g.rect, item.clip, linear ? kLinear : kConic);
-    put(r.radius, g.radius.top_left, g.radius.top_right, g.radius.bottom_right, g.radius.bottom_left);
+    put(r.radius, g.radius.top_left, g.radius.top_right, g.radius.bottom_right,
+        g.radius.bottom_left);
     if (linear) {
       put(r.extra, linear->angle, 0, 0, 0);
     } else {
@@ -174,7 +178,8 @@ class UiPass {
     push(r);
   }
 
-  void add(RenderContext& ctx, text::FontAtlas*, const ui::UiDrawItem& item, const ui::UiImageQuad& q) {
+  void add(RenderContext& ctx, text::FontAtlas*, const ui::UiDrawItem& item,
+           const ui::UiImageQuad& q) {
     const Texture* texture = ctx.image(q.image);
     if (!texture || texture->id() == 0) return;  // not loaded yet: drawn once it is
     UiRecord r = record(q.rect, item.clip, q.tiled ? kTiled : kImage);
@@ -184,7 +189,8 @@ class UiPass {
     push(r, texture_slot(texture, SIZE_MAX));
   }
 
-  void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item, const ui::UiGlyphRun& run) {
+  void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item,
+           const ui::UiGlyphRun& run) {
     if (!fonts || !run.layout || !run.layout->font) return;
     const text::Font& font = *run.layout->font;
     for (const text::PositionedGlyph& g : run.layout->glyphs) {
@@ -197,13 +203,16 @@ class UiPass {
       const auto h = static_cast<float>(placed->rect.height);
       UiRecord r = record({{x, y}, {x + w, y + h}}, item.clip, kGlyph);
       put(r.color, run.color);
-      put(r.uv, static_cast<float>(placed->rect.x) / page, static_cast<float>(placed->rect.y) / page,
-          (static_cast<float>(placed->rect.x) + w) / page, (static_cast<float>(placed->rect.y) + h) / page);
+      put(r.uv, static_cast<float>(placed->rect.x) / page,
+          static_cast<float>(placed->rect.y) / page,
+          (static_cast<float>(placed->rect.x) + w) / page,
+          (static_cast<float>(placed->rect.y) + h) / page);
       push(r, texture_slot(nullptr, placed->page));
     }
   }
 
-  void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item, const ui::UiGlyphQuads& run) {
+  void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item,
+           const ui::UiGlyphQuads& run) {
     if (!fonts || run.page >= fonts->glyphs().page_count()) return;
     const auto page = static_cast<float>(fonts->glyphs().page(run.page).size);
     const std::uint32_t slot = texture_slot(nullptr, run.page);
@@ -211,7 +220,8 @@ class UiPass {
       UiRecord r = record(q.rect, item.clip, kGlyph);
       put(r.color, run.color);
       put(r.uv, static_cast<float>(q.atlas.x) / page, static_cast<float>(q.atlas.y) / page,
-          static_cast<float>(q.atlas.x + q.atlas.width) / page, static_cast<float>(q.atlas.y + q.atlas.height) / page);
+          static_cast<float>(q.atlas.x + q.atlas.width) / page,
+          static_cast<float>(q.atlas.y + q.atlas.height) / page);
       push(r, slot);
     }
   }
@@ -273,7 +283,8 @@ void UiRenderPlugin::build(App& app) {
   auto& extensions = app.world().init_resource<RenderExtensions>();
   // Shared so that the pass, copied into the renderer, keeps one GL state.
   auto pass = std::make_shared<UiPass>(shader);
-  extensions.add_camera_pass("ui", [pass](RenderContext& ctx, const CameraView& view) { (*pass)(ctx, view); });
+  extensions.add_camera_pass(
+      "ui", [pass](RenderContext& ctx, const CameraView& view) { (*pass)(ctx, view); });
 }
 
 }  // namespace engine::render

@@ -5,7 +5,8 @@
 namespace engine {
 
 bool StateRegistry::contains(TypeId type) const {
-  return std::any_of(entries_.begin(), entries_.end(), [type](const Entry& e) { return e.type == type; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [type](const Entry& e) { return e.type == type; });
 }
 
 void StateRegistry::run_pass(World& world, const RunSchedule& run_schedule) {

@@ -65,7 +65,8 @@ class StateRegistry {
   template <class Sub, class Source>
   void add_sub_state(World& world, Source source_value, Sub initial) {
     const int source_depth = depth_of<Source>(type_name<Sub>());
-    add_entry<Sub>(source_depth + 1).next = [source_value, initial](World& w) -> std::optional<std::int64_t> {
+    add_entry<Sub>(source_depth + 1).next = [source_value,
+                                             initial](World& w) -> std::optional<std::int64_t> {
       auto request = w.res_mut<NextState<Sub>>().bypass().take();
       if (current_state<Source>(w) != source_value) return std::nullopt;
       if (request) return static_cast<std::int64_t>(*request);
@@ -81,9 +82,11 @@ class StateRegistry {
   template <class C, class... Sources, class F>
   void add_computed_state(F compute) {
     int depth = 0;
-    ((depth = std::max(depth, depth_of<typename detail::StateSource<Sources>::State>(type_name<C>()) + 1)),
+    ((depth = std::max(depth,
+                       depth_of<typename detail::StateSource<Sources>::State>(type_name<C>()) + 1)),
      ...);
-    add_entry<C>(depth).next = [compute = std::move(compute)](World& w) -> std::optional<std::int64_t> {
+    add_entry<C>(depth).next = [compute =
+                                    std::move(compute)](World& w) -> std::optional<std::int64_t> {
       auto sources = std::tuple{read_source<Sources>(w)...};
       bool missing = false;
       std::apply([&](auto&... s) { ((missing = missing || !present<Sources>(s)), ...); }, sources);
@@ -164,7 +167,8 @@ class StateRegistry {
   }
   template <class T, class V>
   static auto unwrap(const V& value) {
-    if constexpr (detail::StateSource<T>::optional) return value; else return *value;
+    if constexpr (detail::StateSource<T>::optional) return value;
+    else return *value;
   }
 
   std::vector<Entry> entries_;

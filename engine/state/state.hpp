@@ -14,7 +14,7 @@ namespace engine {
 
 /// The current value of state `S` (an enum).
 template <class S>
-  requires std::is_enum_v<S>
+requires std::is_enum_v<S>
 class State {
  public:
   explicit State(S value) : value_(value) {}
@@ -29,7 +29,7 @@ class State {
 /// transition pass wins. Exists for freely settable states and sub-states,
 /// not for computed states.
 template <class S>
-  requires std::is_enum_v<S>
+requires std::is_enum_v<S>
 class NextState {
  public:
   void set(S value) { pending_ = value; }
@@ -48,7 +48,7 @@ class NextState {
 /// Marks an entity to be despawned (with its descendants) when state `S`
 /// leaves `value`, right after that value's OnExit systems have run.
 template <class S>
-  requires std::is_enum_v<S>
+requires std::is_enum_v<S>
 struct StateScoped {
   S value;
   friend bool operator==(const StateScoped&, const StateScoped&) = default;
@@ -59,22 +59,19 @@ StateScoped(S) -> StateScoped<S>;
 /// Requests state `value` for the next transition pass. Stops the program
 /// when `S` is not a settable state of this app.
 template <class S>
-  requires std::is_enum_v<S>
-void set_next_state(World& world, S value) {
-  world.res_mut<NextState<S>>().edit().set(value);
-}
+requires std::is_enum_v<S>
+void set_next_state(World& world, S value) { world.res_mut<NextState<S>>().edit().set(value); }
 
 /// Queues the request; it lands when the queue is applied.
 template <class S>
-  requires std::is_enum_v<S>
+requires std::is_enum_v<S>
 void set_next_state(Commands& commands, S value) {
   commands.queue([value](World& world) { set_next_state(world, value); });
 }
 
 /// The current value of `S`, or nothing while the state does not exist.
 template <class S>
-  requires std::is_enum_v<S>
-std::optional<S> current_state(const World& world) {
+requires std::is_enum_v<S> std::optional<S> current_state(const World& world) {
   auto* state = world.resource<State<S>>();
   return state ? std::optional<S>(state->get()) : std::nullopt;
 }

@@ -21,8 +21,7 @@ inline pcg32_fast& thread_random_generator() {
 /// A uniform integer between `lo` and `hi`, both included. The bounds may come
 /// in either order.
 template <std::integral I>
-  requires(!std::same_as<std::remove_cv_t<I>, bool>)
-I random_range(I lo, I hi) {
+requires(!std::same_as<std::remove_cv_t<I>, bool>) I random_range(I lo, I hi) {
   if (hi < lo) std::swap(lo, hi);
   // The standard distribution is defined only for the wider integer types;
   // draw in one of those and narrow the result, which is within [lo, hi].

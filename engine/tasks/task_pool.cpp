@@ -17,8 +17,7 @@ void report_uncollected_failure(std::exception_ptr error) noexcept {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
       what = e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     engine::logger("engine::tasks")->error("a detached task failed: {}", what);
   } catch (...) {
     // Logging itself failed; there is nowhere left to report to.
@@ -59,7 +58,8 @@ bool TaskPool::shutdown(std::chrono::steady_clock::duration limit) {
     closed_ = true;
     stopping_ = true;
     ready_.notify_all();
-    const bool drained = idle_.wait_until(lock, deadline, [this] { return queue_.empty() && running_ == 0; });
+    const bool drained =
+        idle_.wait_until(lock, deadline, [this] { return queue_.empty() && running_ == 0; });
     if (!drained) return false;
   }
   // Every worker is on its way out: nothing is queued and nothing can be.

@@ -23,9 +23,13 @@ void press_key(World& world, KeyCode key, bool repeat) {
   send_input_event(world, KeyboardInput{key, ButtonState::Pressed, repeat});
 }
 
-void release_key(World& world, KeyCode key) { send_input_event(world, KeyboardInput{key, ButtonState::Released, false}); }
+void release_key(World& world, KeyCode key) {
+  send_input_event(world, KeyboardInput{key, ButtonState::Released, false});
+}
 
-void type_text(World& world, std::string text) { send_input_event(world, TextInput{std::move(text)}); }
+void type_text(World& world, std::string text) {
+  send_input_event(world, TextInput{std::move(text)});
+}
 
 void hover_at(TestApp& app, float x, float y) {
   move_pointer(app.world(), x, y);

@@ -24,9 +24,12 @@ void let_background_work_run() {
 
 }  // namespace
 
-bool wait_for_io_idle(std::chrono::steady_clock::duration limit) { return IoTaskPool::get().wait_idle(limit); }
+bool wait_for_io_idle(std::chrono::steady_clock::duration limit) {
+  return IoTaskPool::get().wait_idle(limit);
+}
 
-bool step_until(TestApp& app, const std::function<bool()>& done, std::chrono::steady_clock::duration limit) {
+bool step_until(TestApp& app, const std::function<bool()>& done,
+                std::chrono::steady_clock::duration limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;

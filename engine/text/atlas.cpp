@@ -35,8 +35,7 @@ std::string_view message(AtlasError error) {
   return "unknown atlas error";
 }
 
-GlyphAtlas::GlyphAtlas(std::uint32_t page_size)
-    : page_size_(std::max(page_size, min_page_size)) {
+GlyphAtlas::GlyphAtlas(std::uint32_t page_size) : page_size_(std::max(page_size, min_page_size)) {
   add_page();
 }
 

@@ -37,7 +37,8 @@ void copy_bitmap(const FT_Bitmap& src, GlyphBitmap& out) {
   for (unsigned row = 0; row < src.rows; ++row) {
     // A negative pitch means the rows are stored bottom-up.
     const unsigned src_row = stride >= 0 ? row : src.rows - 1 - row;
-    const unsigned char* line = src.buffer + static_cast<std::ptrdiff_t>(src_row) * std::abs(stride);
+    const unsigned char* line =
+        src.buffer + static_cast<std::ptrdiff_t>(src_row) * std::abs(stride);
     std::uint8_t* dst = out.pixels.data() + std::size_t{row} * src.width;
     if (src.pixel_mode == FT_PIXEL_MODE_MONO) {
       for (unsigned x = 0; x < src.width; ++x) {
@@ -166,7 +167,7 @@ std::expected<FaceMetrics, FontError> Font::metrics(float size) const {
 }
 
 std::expected<std::vector<ShapedGlyph>, FontError> Font::shape(std::u32string_view text,
-                                                                float size) const {
+                                                               float size) const {
   if (auto sized = impl_->set_size(size); !sized) return std::unexpected(sized.error());
   std::vector<ShapedGlyph> out;
   if (text.empty()) return out;

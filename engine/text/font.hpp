@@ -31,9 +31,7 @@ enum class FontWeight : std::uint16_t {
 };
 
 /// True when `weight` is drawn as a synthetic emboldening of the face.
-constexpr bool is_emboldened(FontWeight weight) {
-  return static_cast<std::uint16_t>(weight) > 700;
-}
+constexpr bool is_emboldened(FontWeight weight) { return static_cast<std::uint16_t>(weight) > 700; }
 
 /// How far (in pixels) emboldening thickens glyphs at `size` px: 1/24 em,
 /// the ratio FreeType itself uses for synthetic bold. Each emboldened glyph's
@@ -112,7 +110,7 @@ class Font {
   /// Shapes one left-to-right run at `size` px, with the kerning and
   /// ligatures the face defines. Clusters index into `text`.
   std::expected<std::vector<ShapedGlyph>, FontError> shape(std::u32string_view text,
-                                                            float size) const;
+                                                           float size) const;
   /// Rasterises `glyph` at `size` px, emboldened or not, with 256-level
   /// anti-aliasing or as a hard 1-bit mask (stored as 0 or 255).
   std::expected<GlyphBitmap, FontError> rasterize(GlyphId glyph, float size, bool embolden,

@@ -27,7 +27,8 @@ FontLookup FontAtlas::font(const assets::AssetServer* server,
   if (made) {
     font = std::make_shared<const Font>(std::move(*made));
   } else {
-    logger("engine::text")->error("font asset {} cannot be used: {}", handle.id(), message(made.error()));
+    logger("engine::text")
+        ->error("font asset {} cannot be used: {}", handle.id(), message(made.error()));
   }
   fonts_.emplace(handle.id(), font);
   return {font ? FontStatus::Ready : FontStatus::Unusable, std::move(font)};

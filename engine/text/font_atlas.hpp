@@ -44,7 +44,8 @@ class FontAtlas {
   /// The font of `handle`: the built-in default font for an empty handle,
   /// else the font made from the loaded asset (made once). `server` is the
   /// server the handle came from; without one a named font counts as loading.
-  FontLookup font(const assets::AssetServer* server, const assets::Handle<assets::FontData>& handle);
+  FontLookup font(const assets::AssetServer* server,
+                  const assets::Handle<assets::FontData>& handle);
 
   /// Forgets the font made from asset `id` (its last handle went).
   void forget(assets::AssetId id) { fonts_.erase(id); }

@@ -175,7 +175,8 @@ TextLayout layout_text(std::string_view text, const TextStyle& style,
     line.x = style.justify == Justify::Left     ? 0.0F
              : style.justify == Justify::Center ? slack / 2.0F
                                                 : slack;
-    for (std::uint32_t k = 0; k < line.glyph_count; ++k) out.glyphs[line.first_glyph + k].x += line.x;
+    for (std::uint32_t k = 0; k < line.glyph_count; ++k)
+      out.glyphs[line.first_glyph + k].x += line.x;
   }
   return out;
 }

@@ -16,8 +16,7 @@ class TextMeasurer {
  public:
   /// The text's width (its widest line) and height (lines x line height),
   /// wrapping at `max_width` when the style wraps.
-  Size measure(std::string_view text, const TextStyle& style,
-               std::optional<float> max_width) const;
+  Size measure(std::string_view text, const TextStyle& style, std::optional<float> max_width) const;
 };
 
 }  // namespace engine::text

@@ -6,7 +6,7 @@ namespace engine::text {
 namespace {
 
 struct LeadInfo {
-  int continuation_count;  // bytes that must follow; -1 when the byte cannot start a sequence
+  int continuation_count;   // bytes that must follow; -1 when the byte cannot start a sequence
   std::uint8_t second_min;  // the first continuation byte has a narrower range for some leads
   std::uint8_t second_max;
   char32_t initial_bits;

@@ -29,7 +29,8 @@ void FrameTimeDiagnostics::record(Nanos frame_time) {
   latest_ = frame_time;
 
   const double rate = rate_of(frame_time);
-  smoothed_fps_ = smoothed_fps_ ? *smoothed_fps_ + smoothing_factor_ * (rate - *smoothed_fps_) : rate;
+  smoothed_fps_ =
+      smoothed_fps_ ? *smoothed_fps_ + smoothing_factor_ * (rate - *smoothed_fps_) : rate;
 }
 
 std::optional<double> FrameTimeDiagnostics::fps() const {

@@ -51,7 +51,8 @@ void Timer::set_duration(Nanos duration) { duration_ = std::max(duration, Nanos{
 
 double Timer::fraction() const {
   if (duration_ == Nanos{0}) return 1.0;
-  const double share = static_cast<double>(elapsed_.count()) / static_cast<double>(duration_.count());
+  const double share =
+      static_cast<double>(elapsed_.count()) / static_cast<double>(duration_.count());
   return std::min(share, 1.0);
 }
 

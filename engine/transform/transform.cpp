@@ -11,14 +11,18 @@ namespace engine {
 
 GlobalTransform GlobalTransform::from(const Transform& t) {
   const float cos_r = std::cos(t.rotation), sin_r = std::sin(t.rotation);
-  return GlobalTransform{cos_r * t.scale_x, sin_r * t.scale_x, -sin_r * t.scale_y, cos_r * t.scale_y,
-                         t.x, t.y, t.z};
+  return GlobalTransform{
+      cos_r * t.scale_x, sin_r * t.scale_x, -sin_r * t.scale_y, cos_r * t.scale_y, t.x, t.y, t.z};
 }
 
 GlobalTransform GlobalTransform::operator*(const Transform& local) const {
   const GlobalTransform l = from(local);
-  return GlobalTransform{a * l.a + c * l.b, b * l.a + d * l.b,  a * l.c + c * l.d,
-                         b * l.c + d * l.d, a * l.tx + c * l.ty + tx, b * l.tx + d * l.ty + ty,
+  return GlobalTransform{a * l.a + c * l.b,
+                         b * l.a + d * l.b,
+                         a * l.c + c * l.d,
+                         b * l.c + d * l.d,
+                         a * l.tx + c * l.ty + tx,
+                         b * l.tx + d * l.ty + ty,
                          z + l.z};
 }
 
@@ -50,7 +54,8 @@ void propagate_transforms(World& world) {
 }
 
 void TransformPlugin::build(App& app) {
-  app.add_systems(PostUpdate, system<&propagate_transforms>().in_set(EngineSet::TransformPropagate));
+  app.add_systems(PostUpdate,
+                  system<&propagate_transforms>().in_set(EngineSet::TransformPropagate));
 }
 
 }  // namespace engine

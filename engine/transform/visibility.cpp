@@ -31,15 +31,18 @@ void propagate_visibility(World& world) {
   while (!pending.empty()) {
     auto [e, visible] = pending.back();
     pending.pop_back();
-    if (auto out = world.get_mut<InheritedVisibility>(e)) out.set_if_neq(InheritedVisibility{visible});
+    if (auto out = world.get_mut<InheritedVisibility>(e))
+      out.set_if_neq(InheritedVisibility{visible});
     if (auto* children = world.children(e))
       for (Entity child : *children)
-        if (auto* asked = world.get<Visibility>(child)) pending.emplace_back(child, resolve(*asked, visible));
+        if (auto* asked = world.get<Visibility>(child))
+          pending.emplace_back(child, resolve(*asked, visible));
   }
 }
 
 void VisibilityPlugin::build(App& app) {
-  app.add_systems(PostUpdate, system<&propagate_visibility>().in_set(EngineSet::VisibilityPropagate));
+  app.add_systems(PostUpdate,
+                  system<&propagate_visibility>().in_set(EngineSet::VisibilityPropagate));
 }
 
 }  // namespace engine

@@ -37,7 +37,9 @@ struct CachedText {
 
 bool shows(Color c) { return c.a > 0; }
 
-bool any_shows(const BorderColor& b) { return shows(b.top) || shows(b.right) || shows(b.bottom) || shows(b.left); }
+bool any_shows(const BorderColor& b) {
+  return shows(b.top) || shows(b.right) || shows(b.bottom) || shows(b.left);
+}
 
 // A plain filled rectangle (selection, caret).
 UiBox flat_box(Rect rect, Color fill) {
@@ -47,7 +49,9 @@ UiBox flat_box(Rect rect, Color fill) {
   return b;
 }
 
-Rect grown(const Rect& r, float by) { return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}}; }
+Rect grown(const Rect& r, float by) {
+  return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}};
+}
 
 }  // namespace
 
@@ -59,7 +63,8 @@ Corners resolve_corners(const BorderRadius& radius, Size size, float scale) {
     if (l.kind == Length::Kind::Percent) v = l.value / 100.0f * shorter;
     return std::isfinite(v) ? std::clamp(v, 0.0f, shorter / 2) : 0.0f;
   };
-  return {one(radius.top_left), one(radius.top_right), one(radius.bottom_right), one(radius.bottom_left)};
+  return {one(radius.top_left), one(radius.top_right), one(radius.bottom_right),
+          one(radius.bottom_left)};
 }
 
 struct UiDrawListSystem::State {
@@ -69,14 +74,15 @@ struct UiDrawListSystem::State {
   // The layout of `e`'s text, kept while text and parameters stay the same
   // (compared in place: an unchanged text costs no copy).
   template <class MakeStyle>
-  std::shared_ptr<const text::TextLayout> layout(Entity e, std::string_view text, const TextParams& params,
-                                                 MakeStyle&& make_style) {
+  std::shared_ptr<const text::TextLayout> layout(Entity e, std::string_view text,
+                                                 const TextParams& params, MakeStyle&& make_style) {
     CachedText& slot = texts[e];
     slot.frame = frame;
     if (!slot.layout || slot.params != params || slot.text != text) {
       slot.text.assign(text);
       slot.params = params;
-      slot.layout = std::make_shared<const text::TextLayout>(text::layout_text(text, make_style(), params.width));
+      slot.layout = std::make_shared<const text::TextLayout>(
+          text::layout_text(text, make_style(), params.width));
     }
     return slot.layout;
   }
@@ -137,13 +143,16 @@ void UiDrawListSystem::operator()(World& w) {
         if (const auto shown = shown_rect(*image, pixels->width(), pixels->height())) {
           const auto fw = static_cast<float>(pixels->width());
           const auto fh = static_cast<float>(pixels->height());
-          quad = UiImageQuad{c->padding_rect(), image->image,
-                             UvRect::from_pixels(static_cast<float>(shown->x), static_cast<float>(shown->y),
-                                                         static_cast<float>(shown->width),
-                                                         static_cast<float>(shown->height), fw, fh),
-                             image->tint, image->mode == ImageMode::Tile,
-                             Size{static_cast<float>(shown->width) * image->tile_scale * scale,
-                                  static_cast<float>(shown->height) * image->tile_scale * scale}};
+          quad = UiImageQuad{
+              c->padding_rect(),
+              image->image,
+              UvRect::from_pixels(static_cast<float>(shown->x), static_cast<float>(shown->y),
+                                  static_cast<float>(shown->width),
+                                  static_cast<float>(shown->height), fw, fh),
+              image->tint,
+              image->mode == ImageMode::Tile,
+              Size{static_cast<float>(shown->width) * image->tile_scale * scale,
+                   static_cast<float>(shown->height) * image->tile_scale * scale}};
         }
       }
     }
@@ -153,11 +162,13 @@ void UiDrawListSystem::operator()(World& w) {
     const bool layered = quad || (gradients && !gradients->gradients.empty());
     if (!layered) {
       if (shows(fill) || border)
-        push(UiBox{box, fill, border ? c->border : Sides{}, bc ? *bc : BorderColor{}, radius}, c->clip);
+        push(UiBox{box, fill, border ? c->border : Sides{}, bc ? *bc : BorderColor{}, radius},
+             c->clip);
     } else {
       if (shows(fill)) push(UiBox{box, fill, {}, {}, radius}, c->clip);
       if (gradients)
-        for (const Gradient& g : gradients->gradients) push(UiGradientFill{box, radius, g}, c->clip);
+        for (const Gradient& g : gradients->gradients)
+          push(UiGradientFill{box, radius, g}, c->clip);
       if (quad) push(*quad, c->clip);
       if (border) push(UiBox{box, Color::transparent(), c->border, *bc, radius}, c->clip);
     }
@@ -167,10 +178,16 @@ void UiDrawListSystem::operator()(World& w) {
       if (auto face = fonts.face(fonts.id(t->font))) {
         // One pixel of slack: edges are rounded to whole pixels, which can
         // make the box a fraction narrower than the measured text.
-        const TextParams params{face->id(), t->size * scale, t->weight, t->justify, t->wrap, t->antialias,
+        const TextParams params{face->id(),
+                                t->size * scale,
+                                t->weight,
+                                t->justify,
+                                t->wrap,
+                                t->antialias,
                                 std::max(0.0f, content.width()) + 1.0f};
         const auto style = [&] {
-          return engine_text_style(face, t->size, t->weight, t->wrap, t->justify, t->antialias, scale);
+          return engine_text_style(face, t->size, t->weight, t->wrap, t->justify, t->antialias,
+                                   scale);
         };
         auto layout = s.layout(e, t->text, params, style);
         if (hooks) {
@@ -199,29 +216,41 @@ void UiDrawListSystem::operator()(World& w) {
         };
         const auto x_at = [&](std::size_t byte) {
           if (prompt || byte == 0 || !measurer) return 0.0f;
-          const TextStyle style{font, input->size, static_cast<std::uint16_t>(input->weight), TextWrap::None};
-          return measurer->measure(shown_prefix(byte), style, std::numeric_limits<float>::infinity(), scale).width;
+          const TextStyle style{font, input->size, static_cast<std::uint16_t>(input->weight),
+                                TextWrap::None};
+          return measurer
+              ->measure(shown_prefix(byte), style, std::numeric_limits<float>::infinity(), scale)
+              .width;
         };
         const bool focused = focus && focus->is(e);
         if (focused && state.has_selection() && shows(input->selection_color)) {
           const auto [first, last] = state.selection();
-          push(flat_box({{content.min.x + x_at(first), content.min.y}, {content.min.x + x_at(last), content.max.y}},
+          push(flat_box({{content.min.x + x_at(first), content.min.y},
+                         {content.min.x + x_at(last), content.max.y}},
                         input->selection_color),
                inside);
         }
         if (auto face = fonts.face(font); face && !shown.empty()) {
-          const TextParams params{face->id(), input->size * scale, input->weight, text::Justify::Left,
-                                  TextWrap::None, true, std::numeric_limits<float>::infinity()};
+          const TextParams params{face->id(),
+                                  input->size * scale,
+                                  input->weight,
+                                  text::Justify::Left,
+                                  TextWrap::None,
+                                  true,
+                                  std::numeric_limits<float>::infinity()};
           const auto style = [&] {
-            return engine_text_style(face, input->size, input->weight, TextWrap::None, text::Justify::Left, true,
-                                     scale);
+            return engine_text_style(face, input->size, input->weight, TextWrap::None,
+                                     text::Justify::Left, true, scale);
           };
-          push(UiGlyphRun{content.min, s.layout(e, shown, params, style), prompt ? input->prompt_color : input->color},
+          push(UiGlyphRun{content.min, s.layout(e, shown, params, style),
+                          prompt ? input->prompt_color : input->color},
                inside);
         }
         if (focused && input->enabled && caret_on(*input, elapsed) && shows(input->caret_color)) {
           const float x = content.min.x + x_at(state.caret);
-          push(flat_box({{x, content.min.y}, {x + std::max(1.0f, scale), content.max.y}}, input->caret_color), inside);
+          push(flat_box({{x, content.min.y}, {x + std::max(1.0f, scale), content.max.y}},
+                        input->caret_color),
+               inside);
         }
       }
     }
@@ -230,9 +259,10 @@ void UiDrawListSystem::operator()(World& w) {
       const float width = o->width * scale;
       const float out = o->offset * scale + width;
       const auto round_out = [out](float r) { return r > 0 ? r + out : 0.0f; };
-      push(UiBox{grown(box, out), Color::transparent(), Sides{width, width, width, width}, BorderColor::all(o->color),
-                 Corners{round_out(radius.top_left), round_out(radius.top_right), round_out(radius.bottom_right),
-                         round_out(radius.bottom_left)}},
+      push(UiBox{grown(box, out), Color::transparent(), Sides{width, width, width, width},
+                 BorderColor::all(o->color),
+                 Corners{round_out(radius.top_left), round_out(radius.top_right),
+                         round_out(radius.bottom_right), round_out(radius.bottom_left)}},
            c->clip);
     }
   }

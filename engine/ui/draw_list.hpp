@@ -15,9 +15,9 @@
 
 #include <engine/assets/handle.hpp>
 #include <engine/assets/image.hpp>
+#include <engine/core/draw_values.hpp>
 #include <engine/ecs/entity.hpp>
 #include <engine/ecs/world.hpp>
-#include <engine/core/draw_values.hpp>
 #include <engine/text/atlas.hpp>
 #include <engine/text/layout.hpp>
 #include <engine/ui/look.hpp>

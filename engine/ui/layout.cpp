@@ -20,18 +20,13 @@ std::vector<GridTrack> repeat(std::size_t count, std::initializer_list<GridTrack
 
 std::string_view message(LayoutError error) {
   switch (error) {
-    case LayoutError::UnknownNode:
-      return "the node does not exist in this layout tree";
-    case LayoutError::AlreadyHasParent:
-      return "the node already has a parent";
+    case LayoutError::UnknownNode: return "the node does not exist in this layout tree";
+    case LayoutError::AlreadyHasParent: return "the node already has a parent";
     case LayoutError::WouldCycle:
       return "a node cannot become a child of itself or of its own descendant";
-    case LayoutError::NotARoot:
-      return "layout starts at a node without a parent";
-    case LayoutError::BadScaleFactor:
-      return "the scale factor must be a finite number above zero";
-    case LayoutError::BadViewport:
-      return "the viewport size must be finite and not negative";
+    case LayoutError::NotARoot: return "layout starts at a node without a parent";
+    case LayoutError::BadScaleFactor: return "the scale factor must be a finite number above zero";
+    case LayoutError::BadViewport: return "the viewport size must be finite and not negative";
   }
   return "unknown layout error";
 }

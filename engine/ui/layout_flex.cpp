@@ -361,14 +361,9 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
   if (!single && line_count > 0) {
     const float free = inner_cross - lines_cross - gaps_cross;
     switch (st.align_content) {
-      case AlignContent::Start:
-        break;
-      case AlignContent::Center:
-        offset = free / 2;
-        break;
-      case AlignContent::End:
-        offset = free;
-        break;
+      case AlignContent::Start: break;
+      case AlignContent::Center: offset = free / 2; break;
+      case AlignContent::End: offset = free; break;
       case AlignContent::Stretch:
         if (free > 0) extra = free / static_cast<float>(line_count);
         break;

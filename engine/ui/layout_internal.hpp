@@ -183,15 +183,10 @@ struct Box {
 inline float resolve(Length l, float base, float scale) {
   float v = kNaN;
   switch (l.kind) {
-    case Length::Kind::Px:
-      v = l.value * scale;
-      break;
-    case Length::Kind::Percent:
-      v = l.value / 100.0f * base;
-      break;
+    case Length::Kind::Px: v = l.value * scale; break;
+    case Length::Kind::Percent: v = l.value / 100.0f * base; break;
     case Length::Kind::Auto:
-    case Length::Kind::FitContent:
-      break;
+    case Length::Kind::FitContent: break;
   }
   // A value that overflows at this scale, or a percentage of an unknown
   // base, behaves as if it had not been set.

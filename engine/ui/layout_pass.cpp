@@ -47,14 +47,9 @@ Spread distribute(JustifyContent j, float free, std::size_t n, float gap) {
   Spread s{0, gap};
   const auto count = static_cast<float>(n);
   switch (j) {
-    case JustifyContent::Start:
-      break;
-    case JustifyContent::End:
-      s.lead = free;
-      break;
-    case JustifyContent::Center:
-      s.lead = free / 2;
-      break;
+    case JustifyContent::Start: break;
+    case JustifyContent::End: s.lead = free; break;
+    case JustifyContent::Center: s.lead = free / 2; break;
     // With no room to share, the spacing forms fall back to packing: from the
     // start for space-between, centred for the others (as browsers do).
     case JustifyContent::SpaceBetween:
@@ -82,16 +77,11 @@ Spread distribute(JustifyContent j, float free, std::size_t n, float gap) {
 
 AlignItems alignment(const Style& parent, const Style& child) {
   switch (child.align_self) {
-    case AlignSelf::Auto:
-      break;
-    case AlignSelf::Start:
-      return AlignItems::Start;
-    case AlignSelf::Center:
-      return AlignItems::Center;
-    case AlignSelf::End:
-      return AlignItems::End;
-    case AlignSelf::Stretch:
-      return AlignItems::Stretch;
+    case AlignSelf::Auto: break;
+    case AlignSelf::Start: return AlignItems::Start;
+    case AlignSelf::Center: return AlignItems::Center;
+    case AlignSelf::End: return AlignItems::End;
+    case AlignSelf::Stretch: return AlignItems::Stretch;
   }
   return parent.align_items;
 }

@@ -33,14 +33,16 @@ bool resolve_visibility(Visibility asked, bool parent_visible) {
 // that size had not been set, and each such write is reported once.
 void refuse_non_finite_sizes(Entity e, Style& s) {
   bool refused = false;
-  for (Length* l : {&s.width, &s.height, &s.min_width, &s.min_height, &s.max_width, &s.max_height, &s.flex_basis}) {
+  for (Length* l : {&s.width, &s.height, &s.min_width, &s.min_height, &s.max_width, &s.max_height,
+                    &s.flex_basis}) {
     const bool numeric = l->kind == Length::Kind::Px || l->kind == Length::Kind::Percent;
     if (numeric && !std::isfinite(l->value)) {
       *l = Length::automatic();
       refused = true;
     }
   }
-  if (refused) logger("engine::ui")->warn("ui: {} was given a size that is not a finite number; ignored", e);
+  if (refused)
+    logger("engine::ui")->warn("ui: {} was given a size that is not a finite number; ignored", e);
 }
 
 float resolve_offset(Length l, float own, float scale) {
@@ -139,8 +141,9 @@ struct UiLayoutSystem::State {
       return true;
     }
     if (const auto* t = w.get<UiText>(e)) {
-      (void)tree.set_text(id, t->text,
-                          TextStyle{fonts.id(t->font), t->size, static_cast<std::uint16_t>(t->weight), t->wrap});
+      (void)tree.set_text(
+          id, t->text,
+          TextStyle{fonts.id(t->font), t->size, static_cast<std::uint16_t>(t->weight), t->wrap});
       return true;
     }
     if (const auto* image = w.get<UiImage>(e)) {
@@ -148,8 +151,9 @@ struct UiLayoutSystem::State {
       const assets::Image* pixels = server ? server->get(image->image) : nullptr;
       std::optional<assets::URect> shown;
       if (pixels) shown = shown_rect(*image, pixels->width(), pixels->height());
-      (void)tree.set_image(id, shown ? Size{static_cast<float>(shown->width), static_cast<float>(shown->height)}
-                                     : Size{});
+      (void)tree.set_image(
+          id, shown ? Size{static_cast<float>(shown->width), static_cast<float>(shown->height)}
+                    : Size{});
       return pixels || (server && server->load_state(image->image) != assets::LoadState::Loading);
     }
     return true;
@@ -289,7 +293,9 @@ struct UiLayoutSystem::State {
     };
     for (Entity e : w.query<Entity>(With<Node>{}, Changed<UiText>{}).entities()) recontent(e);
     for (Entity e : w.query<Entity>(With<Node>{}, Changed<UiImage>{}).entities()) recontent(e);
-    for (Entity e : w.query<Entity>(With<TextInput>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{}).entities())
+    for (Entity e :
+         w.query<Entity>(With<TextInput>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{})
+             .entities())
       recontent(e);
     return dirt;
   }
@@ -355,7 +361,8 @@ struct UiLayoutSystem::State {
           mine.offset.y += resolve_offset(vo->y, l->size.height, scale);
         }
         mine.visible = resolve_visibility(visibility_of[id], from.visible);
-        c.position = {l->absolute_position.x + mine.offset.x, l->absolute_position.y + mine.offset.y};
+        c.position = {l->absolute_position.x + mine.offset.x,
+                      l->absolute_position.y + mine.offset.y};
         c.size = l->size;
         c.content_size = l->content_size;
         c.border = l->border;
@@ -373,7 +380,8 @@ struct UiLayoutSystem::State {
           const Rect pad = c.padding_rect();
           constexpr float inf = std::numeric_limits<float>::infinity();
           Rect own{{clip_x ? pad.min.x : -inf, clip_y ? pad.min.y : -inf},
-                   {clip_x ? std::max(pad.max.x, pad.min.x) : inf, clip_y ? std::max(pad.max.y, pad.min.y) : inf}};
+                   {clip_x ? std::max(pad.max.x, pad.min.x) : inf,
+                    clip_y ? std::max(pad.max.y, pad.min.y) : inf}};
           mine.clip = from.clip ? from.clip->intersect(own) : own;
         }
       }
@@ -398,7 +406,8 @@ void UiLayoutSystem::operator()(World& w) {
 
   const State::Shape shape = s.built ? s.follow_structure(w, fonts) : State::Shape::Rebuild;
   const bool rebuild = shape == State::Shape::Rebuild;
-  bool layout_dirty = shape != State::Shape::Same || !s.viewport || *s.viewport != *vp || fonts_arrived;
+  bool layout_dirty =
+      shape != State::Shape::Same || !s.viewport || *s.viewport != *vp || fonts_arrived;
   bool stack_dirty = shape != State::Shape::Same;
   if (rebuild) {
     s.build(w, fonts);

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include <engine/ecs/entity.hpp>
 #include <engine/core/draw_values.hpp>
+#include <engine/ecs/entity.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/layout.hpp>
 #include <engine/ui/style.hpp>

@@ -37,9 +37,10 @@ Point minus(WindowPoint a, WindowPoint b) { return {a.x - b.x, a.y - b.y}; }
 }  // namespace
 
 struct UiPickingSystem::State {
-  std::array<ButtonTrack, 3> buttons{ButtonTrack::idle(MouseButton::Left, PointerButton::Primary),
-                                     ButtonTrack::idle(MouseButton::Right, PointerButton::Secondary),
-                                     ButtonTrack::idle(MouseButton::Middle, PointerButton::Middle)};
+  std::array<ButtonTrack, 3> buttons{
+      ButtonTrack::idle(MouseButton::Left, PointerButton::Primary),
+      ButtonTrack::idle(MouseButton::Right, PointerButton::Secondary),
+      ButtonTrack::idle(MouseButton::Middle, PointerButton::Middle)};
   Entity target = Entity::null();
   WindowPoint last_position;
   std::vector<Entity> hovered;
@@ -65,8 +66,7 @@ struct UiPickingSystem::State {
   void update_flags(World& w, const InputState& in) {
     hovered_or_above.clear();
     for (Entity e : hovered) {
-      for (Entity a = e; !a.is_null() && hovered_or_above.insert(a).second; a = w.parent(a)) {
-      }
+      for (Entity a = e; !a.is_null() && hovered_or_above.insert(a).second; a = w.parent(a)) {}
     }
     if (in.mouse_buttons.just_pressed(MouseButton::Left)) pressed_or_above = hovered_or_above;
     const bool held = in.mouse_buttons.pressed(MouseButton::Left);
@@ -77,7 +77,8 @@ struct UiPickingSystem::State {
       }
       interaction.set_if_neq(now);
     }
-    for (auto [e, flag] : w.query<Entity, Hovered>()) flag.set_if_neq(Hovered{hovered_or_above.contains(e)});
+    for (auto [e, flag] : w.query<Entity, Hovered>())
+      flag.set_if_neq(Hovered{hovered_or_above.contains(e)});
     if (!held) pressed_or_above.clear();
   }
 
@@ -140,12 +141,15 @@ void UiPickingSystem::operator()(World& w) {
     const ButtonTrack ended = std::exchange(b, ButtonTrack::idle(b.mouse, b.button));
     const Entity over = s.target;
     if (!over.is_null()) s.fire(w, over, at, b.button, Release{});
-    if (ended.down && !over.is_null() && over == ended.pressed) s.fire(w, over, at, b.button, Click{});
-    if (ended.dragging) s.fire(w, ended.pressed, at, b.button, DragEnd{minus(at, ended.press_position)});
+    if (ended.down && !over.is_null() && over == ended.pressed)
+      s.fire(w, over, at, b.button, Click{});
+    if (ended.dragging)
+      s.fire(w, ended.pressed, at, b.button, DragEnd{minus(at, ended.press_position)});
   }
 
   for (const MouseWheel& wheel : in.wheel) {
-    if (!s.target.is_null()) s.fire(w, s.target, at, std::nullopt, Scroll{wheel.unit, wheel.x, wheel.y});
+    if (!s.target.is_null())
+      s.fire(w, s.target, at, std::nullopt, Scroll{wheel.unit, wheel.x, wheel.y});
   }
 }
 

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include <engine/app/app.hpp>
-#include <engine/window/clipboard.hpp>
-#include <engine/window/plugin.hpp>
 #include <engine/ui/draw_list.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/layout_system.hpp>
@@ -14,6 +12,8 @@
 #include <engine/ui/slider.hpp>
 #include <engine/ui/text.hpp>
 #include <engine/ui/text_input.hpp>
+#include <engine/window/clipboard.hpp>
+#include <engine/window/plugin.hpp>
 
 namespace engine::ui {
 
@@ -21,7 +21,8 @@ void sync_ui_viewport(World& world) {
   const auto* window = world.resource<PrimaryWindow>();
   auto viewport = world.resource_mut<UiViewport>();
   if (!window || !viewport) return;
-  viewport.set_if_neq(UiViewport{{window->width, window->height}, static_cast<float>(window->scale_factor)});
+  viewport.set_if_neq(
+      UiViewport{{window->width, window->height}, static_cast<float>(window->scale_factor)});
 }
 
 void UiPlugin::build(App& app) {
@@ -46,10 +47,13 @@ void UiPlugin::build(App& app) {
 
   app.configure_sets(PostUpdate, SetConfig(UiSet::Content).before(EngineSet::UiLayout));
   app.configure_sets(PostUpdate, SetConfig(UiSet::Draw).after(EngineSet::UiLayout));
-  app.add_systems(PostUpdate, group(system<&apply_text_input_actions>(), system<&place_scrollbar_thumbs>())
-                                  .in_set(UiSet::Content));
-  app.add_systems(PostUpdate, SystemConfigs(UiLayoutSystem{}).named("ui::layout").in_set(EngineSet::UiLayout));
-  app.add_systems(PostUpdate, SystemConfigs(UiDrawListSystem{}).named("ui::draw_list").in_set(UiSet::Draw));
+  app.add_systems(PostUpdate,
+                  group(system<&apply_text_input_actions>(), system<&place_scrollbar_thumbs>())
+                      .in_set(UiSet::Content));
+  app.add_systems(PostUpdate,
+                  SystemConfigs(UiLayoutSystem{}).named("ui::layout").in_set(EngineSet::UiLayout));
+  app.add_systems(PostUpdate,
+                  SystemConfigs(UiDrawListSystem{}).named("ui::draw_list").in_set(UiSet::Draw));
 
   app.add_observer<Pointer<Press>>(on_press_focus_text_input);
   app.add_observer<Pointer<Press>>(on_slider_press);

@@ -84,7 +84,8 @@ void on_scrollbar_drag_start(World& w, On<Pointer<DragStart>>& start) {
   const Entity thumb = start.target();
   const Entity bar = bar_of_thumb(w, thumb);
   if (bar.is_null() || start->button != PointerButton::Primary) return;
-  if (const auto g = geometry(w, *w.get<Scrollbar>(bar), bar)) w.insert(thumb, ScrollbarDrag{g->offset});
+  if (const auto g = geometry(w, *w.get<Scrollbar>(bar), bar))
+    w.insert(thumb, ScrollbarDrag{g->offset});
 }
 
 void on_scrollbar_drag(World& w, On<Pointer<Drag>>& drag) {

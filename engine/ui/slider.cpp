@@ -70,7 +70,8 @@ void on_slider_press(World& w, On<Pointer<Press>>& press) {
   const Entity slider = press.target();
   const auto* s = w.get<Slider>(slider);
   const auto* track = w.get<ComputedNode>(slider);
-  if (!s || !track || press->button != PointerButton::Primary || s->track_click != TrackClick::Snap) return;
+  if (!s || !track || press->button != PointerButton::Primary || s->track_click != TrackClick::Snap)
+    return;
   if (from_thumb(w, press.original_target(), slider)) return;
   const float room = travel(w, slider, *track);
   const float x = press->position.x * scale_of(*track);

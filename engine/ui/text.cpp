@@ -117,10 +117,11 @@ Size FontMeasurer::measure(std::string_view text, const TextStyle& style, float 
     it->second.used = sweep_;
     return it->second.size;
   }
-  const text::TextStyle ts =
-      engine_text_style(std::move(face), style.font_size, static_cast<text::FontWeight>(style.weight), style.wrap,
-                        text::Justify::Left, true, scale);
-  const std::optional<float> limit = std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
+  const text::TextStyle ts = engine_text_style(std::move(face), style.font_size,
+                                               static_cast<text::FontWeight>(style.weight),
+                                               style.wrap, text::Justify::Left, true, scale);
+  const std::optional<float> limit =
+      std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
   const text::Size measured = text::TextMeasurer{}.measure(text, ts, limit);
   const Size out{measured.width, measured.height};
   cache_.emplace(Key{std::string(text), params}, Entry{out, sweep_});

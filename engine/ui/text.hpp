@@ -111,7 +111,9 @@ class FontMeasurer final : public TextMeasurer {
   };
   struct KeyHash {
     using is_transparent = void;
-    std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.params}); }
+    std::size_t operator()(const Key& k) const noexcept {
+      return (*this)(KeyView{k.text, k.params});
+    }
     std::size_t operator()(const KeyView& k) const noexcept;
   };
   struct KeyEqual {

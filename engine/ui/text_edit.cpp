@@ -76,7 +76,8 @@ void sanitize(EditState& state) {
 }
 
 std::size_t code_point_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !continuation(c); }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !continuation(c); }));
 }
 
 std::string bullets(std::size_t count) {
@@ -96,7 +97,8 @@ EditResult apply_edit(EditState& s, const TextInputAction& action, const EditRul
     std::size_t room = SIZE_MAX;
     if (rules.max_length) {
       const std::size_t kept =
-          code_point_count(s.text) - code_point_count(std::string_view(s.text).substr(first, last - first));
+          code_point_count(s.text) -
+          code_point_count(std::string_view(s.text).substr(first, last - first));
       room = *rules.max_length > kept ? *rules.max_length - kept : 0;
     }
     const std::string add = clean_insert(raw, room);
@@ -110,9 +112,7 @@ EditResult apply_edit(EditState& s, const TextInputAction& action, const EditRul
   };
 
   switch (action.kind) {
-    case Kind::Insert:
-      insert(action.text);
-      break;
+    case Kind::Insert: insert(action.text); break;
     case Kind::Backspace:
     case Kind::Delete:
       if (s.has_selection()) {
@@ -154,12 +154,8 @@ EditResult apply_edit(EditState& s, const TextInputAction& action, const EditRul
         move_caret(s, next_boundary(s.text, s.caret), action.select);
       }
       break;
-    case Kind::Home:
-      move_caret(s, 0, action.select);
-      break;
-    case Kind::End:
-      move_caret(s, s.text.size(), action.select);
-      break;
+    case Kind::Home: move_caret(s, 0, action.select); break;
+    case Kind::End: move_caret(s, s.text.size(), action.select); break;
     case Kind::Copy:
     case Kind::Cut: {
       // A masked field's text never leaves it: not to the clipboard, and so
@@ -176,9 +172,7 @@ EditResult apply_edit(EditState& s, const TextInputAction& action, const EditRul
     case Kind::Paste:
       if (clipboard) insert(clipboard->text());
       break;
-    case Kind::Submit:
-      result.submit = true;
-      break;
+    case Kind::Submit: result.submit = true; break;
   }
   return result;
 }

@@ -5,8 +5,8 @@
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
-#include <engine/window/clipboard.hpp>
 #include <engine/ui/focus.hpp>
+#include <engine/window/clipboard.hpp>
 
 namespace engine::ui {
 
@@ -60,10 +60,12 @@ void apply_queue(World& world, Entity entity) {
   }
   sanitize(state);
   value.set_if_neq(TextInputValue{std::move(state.text)});
-  cursor.set_if_neq(TextInputCursor{state.caret, state.has_selection() ? state.anchor : std::nullopt});
+  cursor.set_if_neq(
+      TextInputCursor{state.caret, state.has_selection() ? state.anchor : std::nullopt});
   if (!submits.empty()) {
     if (auto messages = world.resource_mut<Messages<TextInputSubmit>>()) {
-      for (std::string& text : submits) messages.edit().send(TextInputSubmit{entity, std::move(text)});
+      for (std::string& text : submits)
+        messages.edit().send(TextInputSubmit{entity, std::move(text)});
     }
   }
 }
@@ -117,7 +119,8 @@ void edit_text_inputs(World& world) {
     const auto* field = world.get<TextInput>(e);
     auto actions = world.get_mut<TextInputActions>(e);
     if (field && field->enabled && actions) {
-      const bool ctrl = input_state->keys.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight});
+      const bool ctrl =
+          input_state->keys.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight});
       const bool shift = input_state->keys.any_pressed({KeyCode::ShiftLeft, KeyCode::ShiftRight});
       // Typed text first, then keys: within one frame the order between the
       // two streams is not known, and "type, then Enter" is the usual case.

@@ -80,7 +80,8 @@ struct TextInputSubmit {
 
 /// What the field shows: its text (bullets when masked), or the prompt
 /// while it is empty. `showing_prompt` tells the two apart.
-std::string shown_text(const TextInput& input, const TextInputValue& value, bool* showing_prompt = nullptr);
+std::string shown_text(const TextInput& input, const TextInputValue& value,
+                       bool* showing_prompt = nullptr);
 
 /// Whether the caret of a focused field is on at `elapsed_seconds`.
 bool caret_on(const TextInput& input, double elapsed_seconds);

@@ -16,8 +16,7 @@ namespace engine {
 
 /// The enumerator's name without its type ("InGame"), or "Unknown".
 template <class E>
-  requires std::is_enum_v<E>
-std::string bare_enum_name(E value) {
+requires std::is_enum_v<E> std::string bare_enum_name(E value) {
   // enum_name gives "Type::Value" for a named value and "Type(7)" otherwise.
   const std::string full = enum_name(value);
   const auto pos = full.rfind("::");
@@ -27,7 +26,7 @@ std::string bare_enum_name(E value) {
 /// Formatter printing `bare_enum_name`; opt in with
 /// `template <> struct fmt::formatter<ns::Mode> : engine::EnumNameFormatter<ns::Mode> {};`.
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct EnumNameFormatter : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(E value, Ctx& ctx) const {

@@ -29,21 +29,25 @@ struct StrongId {
 
 /// A type declared as `struct X : StrongId<X, T>`.
 template <class T>
-concept strong_id = requires { typename T::ValueType; } &&
-                    std::derived_from<T, StrongId<T, typename T::ValueType>>;
+concept strong_id = requires {
+  typename T::ValueType;
+}
+&&std::derived_from<T, StrongId<T, typename T::ValueType>>;
 
 }  // namespace engine
 
 template <engine::strong_id Id>
 struct std::hash<Id> {
-  std::size_t operator()(const Id& id) const noexcept { return std::hash<typename Id::ValueType>{}(id.value); }
+  std::size_t operator()(const Id& id) const noexcept {
+    return std::hash<typename Id::ValueType>{}(id.value);
+  }
 };
 
 template <engine::strong_id Id, class Char>
 struct fmt::formatter<Id, Char> : fmt::formatter<std::string_view, Char> {
   template <class Ctx>
   auto format(const Id& id, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}({})", engine::detail::last_component(engine::type_name<Id>()),
-                          +id.value);
+    return fmt::format_to(ctx.out(), "{}({})",
+                          engine::detail::last_component(engine::type_name<Id>()), +id.value);
   }
 };

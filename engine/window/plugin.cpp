@@ -93,14 +93,16 @@ void apply_window_changes(World& world) {
   auto* primary = world.resource<PrimaryWindow>();
   if (!native || !native->window || !primary) return;
   Window& window = *native->window;
-  if (window.present_mode() != primary->present_mode) window.set_present_mode(primary->present_mode);
+  if (window.present_mode() != primary->present_mode)
+    window.set_present_mode(primary->present_mode);
   if (window.cursor_icon() != primary->cursor_icon) window.set_cursor_icon(primary->cursor_icon);
 }
 
 void WindowPlugin::build(App& app) {
   app.add_plugin<InputPlugin>();
   auto created = Window::create(settings);
-  if (!created) fatal(fmt::format("the primary window cannot be opened: {}", created.error().message));
+  if (!created)
+    fatal(fmt::format("the primary window cannot be opened: {}", created.error().message));
   auto window = std::make_shared<Window>(std::move(*created));
   // Take what the operating system posts on opening, so the first frame
   // starts from the window as it is.

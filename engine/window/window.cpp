@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include <SDL.h>
@@ -92,9 +92,7 @@ struct Window::Impl {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  double backing() const {
-    return window_w > 0 ? static_cast<double>(drawable_w) / window_w : 1.0;
-  }
+  double backing() const { return window_w > 0 ? static_cast<double>(drawable_w) / window_w : 1.0; }
 
   // Re-reads sizes; returns true when the scale factor changed.
   bool refresh_metrics() {
@@ -109,9 +107,9 @@ struct Window::Impl {
   void apply_min_size() {
     // SDL refuses a minimum of 0; 1 x 1 means no limit.
     const double to_window = scale / backing();
-    SDL_SetWindowMinimumSize(
-        window, std::max(1, static_cast<int>(std::lround(min_logical_w * to_window))),
-        std::max(1, static_cast<int>(std::lround(min_logical_h * to_window))));
+    SDL_SetWindowMinimumSize(window,
+                             std::max(1, static_cast<int>(std::lround(min_logical_w * to_window))),
+                             std::max(1, static_cast<int>(std::lround(min_logical_h * to_window))));
   }
 
   WindowPoint to_logical(int x, int y) const {
@@ -133,12 +131,8 @@ struct Window::Impl {
 
   void handle_window_event(const SDL_WindowEvent& e, std::vector<InputEvent>& out) {
     switch (e.event) {
-      case SDL_WINDOWEVENT_ENTER:
-        out.emplace_back(CursorEntered{});
-        break;
-      case SDL_WINDOWEVENT_LEAVE:
-        out.emplace_back(CursorLeft{});
-        break;
+      case SDL_WINDOWEVENT_ENTER: out.emplace_back(CursorEntered{}); break;
+      case SDL_WINDOWEVENT_LEAVE: out.emplace_back(CursorLeft{}); break;
       case SDL_WINDOWEVENT_FOCUS_GAINED:
       case SDL_WINDOWEVENT_FOCUS_LOST:
         focused = e.event == SDL_WINDOWEVENT_FOCUS_GAINED;
@@ -158,11 +152,8 @@ struct Window::Impl {
         }
         break;
       }
-      case SDL_WINDOWEVENT_CLOSE:
-        request_close(out);
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT_CLOSE: request_close(out); break;
+      default: break;
     }
   }
 
@@ -203,14 +194,9 @@ struct Window::Impl {
             MouseWheel{MouseScrollUnit::Line, e.wheel.preciseX * flip, e.wheel.preciseY * flip});
         break;
       }
-      case SDL_WINDOWEVENT:
-        handle_window_event(e.window, out);
-        break;
-      case SDL_QUIT:
-        request_close(out);
-        break;
-      default:
-        break;
+      case SDL_WINDOWEVENT: handle_window_event(e.window, out); break;
+      case SDL_QUIT: request_close(out); break;
+      default: break;
     }
   }
 };
@@ -268,8 +254,8 @@ std::expected<Window, WindowError> Window::create(const WindowSettings& settings
   impl->apply_min_size();
   impl->set_swap_interval(settings.present_mode);
   impl->focused = (SDL_GetWindowFlags(impl->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  log()->info("window: {}x{} physical pixels at scale {} on the {} video driver",
-              impl->drawable_w, impl->drawable_h, impl->scale, SDL_GetCurrentVideoDriver());
+  log()->info("window: {}x{} physical pixels at scale {} on the {} video driver", impl->drawable_w,
+              impl->drawable_h, impl->scale, SDL_GetCurrentVideoDriver());
   return Window(std::move(impl));
 }
 
@@ -293,9 +279,7 @@ std::uint32_t Window::physical_width() const {
 std::uint32_t Window::physical_height() const {
   return static_cast<std::uint32_t>(impl_->drawable_h);
 }
-float Window::logical_width() const {
-  return static_cast<float>(impl_->drawable_w / impl_->scale);
-}
+float Window::logical_width() const { return static_cast<float>(impl_->drawable_w / impl_->scale); }
 float Window::logical_height() const {
   return static_cast<float>(impl_->drawable_h / impl_->scale);
 }

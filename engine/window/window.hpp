@@ -27,8 +27,18 @@ enum class PresentMode : std::uint8_t {
 
 /// The system's own cursor icons.
 enum class SystemCursor : std::uint8_t {
-  Default, Text, Wait, Progress, Crosshair, Pointer, Move, NotAllowed,
-  RowResize, ColResize, NwseResize, NeswResize,
+  Default,
+  Text,
+  Wait,
+  Progress,
+  Crosshair,
+  Pointer,
+  Move,
+  NotAllowed,
+  RowResize,
+  ColResize,
+  NwseResize,
+  NeswResize,
 };
 
 struct WindowSettings {

@@ -28,14 +28,18 @@ render::Color rim_color(const TextOutline& outline, float text_alpha) {
   return c;
 }
 
-std::array<std::array<int, 2>, 4> rim_offsets(int w) { return {{{w, 0}, {-w, 0}, {0, w}, {0, -w}}}; }
+std::array<std::array<int, 2>, 4> rim_offsets(int w) {
+  return {{{w, 0}, {-w, 0}, {0, w}, {0, -w}}};
+}
 
 void extract_text2d_outlines(render::ExtractContext& ctx) {
   for (auto [text, layout, outline, t, visibility, layers] :
-       ctx.world.query<const render::Text2d, const render::Text2dLayout, const TextOutline,
-                       const engine::GlobalTransform, engine::Opt<const engine::InheritedVisibility>,
-                       engine::Opt<const render::RenderLayers>>()) {
-    if ((visibility && !visibility->visible) || layout.glyphs.empty() || !(layout.raster_scale > 0)) continue;
+       ctx.world
+           .query<const render::Text2d, const render::Text2dLayout, const TextOutline,
+                  const engine::GlobalTransform, engine::Opt<const engine::InheritedVisibility>,
+                  engine::Opt<const render::RenderLayers>>()) {
+    if ((visibility && !visibility->visible) || layout.glyphs.empty() || !(layout.raster_scale > 0))
+      continue;
     const int w = rim_pixels(outline.width, layout.raster_scale);
     if (w == 0) continue;
     const render::Color color = rim_color(outline, text.color.a);
@@ -70,7 +74,8 @@ struct PlacedGlyph {
 
 }  // namespace
 
-void extract_ui_text_outlines(engine::World& world, const ui::UiTextView& text, std::vector<ui::UiDrawItem>& items) {
+void extract_ui_text_outlines(engine::World& world, const ui::UiTextView& text,
+                              std::vector<ui::UiDrawItem>& items) {
   const auto* outline = world.get<TextOutline>(text.entity);
   if (!outline || !text.layout.font || text.layout.glyphs.empty()) return;
   const int w = rim_pixels(outline->width, text.scale_factor);
@@ -87,7 +92,8 @@ void extract_ui_text_outlines(engine::World& world, const ui::UiTextView& text, 
   for (const engine::text::PositionedGlyph& g : text.layout.glyphs) {
     auto placed = atlas.glyph(*text.layout.font, g.key);
     if (!placed || placed->rect.width == 0 || placed->rect.height == 0) continue;
-    glyphs.push_back({placed->page, placed->rect, text.origin.x + std::round(g.x) + static_cast<float>(placed->left),
+    glyphs.push_back({placed->page, placed->rect,
+                      text.origin.x + std::round(g.x) + static_cast<float>(placed->left),
                       text.origin.y + std::round(g.y) - static_cast<float>(placed->top)});
   }
   if (glyphs.empty()) return;
@@ -97,13 +103,16 @@ void extract_ui_text_outlines(engine::World& world, const ui::UiTextView& text, 
     ui::UiGlyphQuads* run = nullptr;
     for (const PlacedGlyph& g : glyphs) {
       if (!run || run->page != g.page) {
-        items.push_back({text.entity, text.node.render_layer, text.node.clip, ui::UiGlyphQuads{g.page, color, {}}});
+        items.push_back({text.entity, text.node.render_layer, text.node.clip,
+                         ui::UiGlyphQuads{g.page, color, {}}});
         run = &std::get<ui::UiGlyphQuads>(items.back().primitive);
       }
       const float x = g.x + static_cast<float>(dx);
       const float y = g.y + static_cast<float>(dy);
       run->quads.push_back(
-          {{{x, y}, {x + static_cast<float>(g.atlas.width), y + static_cast<float>(g.atlas.height)}}, g.atlas});
+          {{{x, y},
+            {x + static_cast<float>(g.atlas.width), y + static_cast<float>(g.atlas.height)}},
+           g.atlas});
     }
   }
 }

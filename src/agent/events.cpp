@@ -35,7 +35,8 @@ std::optional<engine::Entity> find_agent(const engine::World& world, AgentId id)
 void remove_creature(engine::World& world, engine::Entity entity) {
   const auto* slot = world.get<instancing::AgentSlot>(entity);
   if (slot == nullptr || !world.has<Agent>(entity)) return;
-  if (auto records = world.resource_mut<material::AgentInstances>()) records.bypass().release(slot->slot);
+  if (auto records = world.resource_mut<material::AgentInstances>())
+    records.bypass().release(slot->slot);
   world.commands().despawn(entity);
 }
 
@@ -62,14 +63,16 @@ void on_spawn_agent(engine::World& world, engine::On<network::events::SpawnAgent
   const auto* floors = world.resource<map::floors::FloorEntities>();
   if (event.position.z >= map::floors::kFloorCount || floors == nullptr) {
     // Checked before anything is touched: no slot, material or index entry.
-    logging::logger(kTarget)->warn("server spawned {} on floor {}, which the map does not have; ignored",
-                                   event.agent_id, event.position.z);
+    logging::logger(kTarget)->warn(
+        "server spawned {} on floor {}, which the map does not have; ignored", event.agent_id,
+        event.position.z);
     return;
   }
   // A creature of the same id goes first, whatever becomes of the new one.
   std::optional<engine::Entity> old;
   if (const auto* map = world.resource<Map>()) {
-    if (const auto found = map->agent_entities.find(event.agent_id); found != map->agent_entities.end())
+    if (const auto found = map->agent_entities.find(event.agent_id);
+        found != map->agent_entities.end())
       old = found->second;
   }
   if (old) {
@@ -115,7 +118,9 @@ void on_move_agent(engine::World& world, engine::On<network::events::MoveAgent>&
   auto queue = world.get_mut<movement::MoveQueue>(*entity);
   if (world.has<movement::Moving>(*entity) || (queue && !queue->moves.empty())) {
     // Busy: the step waits its turn; without a queue it is dropped.
-    if (queue) queue.edit().moves.emplace_back(movement::QueuedStep{event.stack, event.direction, event.from});
+    if (queue)
+      queue.edit().moves.emplace_back(
+          movement::QueuedStep{event.stack, event.direction, event.from});
     return;
   }
   const auto* position = world.get<Position>(*entity);
@@ -126,15 +131,18 @@ void on_move_agent(engine::World& world, engine::On<network::events::MoveAgent>&
   commands.trigger(movement::StartAgentMove{event.stack, event.agent_id, event.direction});
 }
 
-void on_agent_life_changed(engine::World& world, engine::On<network::events::AgentLifeChanged>& on) {
+void on_agent_life_changed(engine::World& world,
+                           engine::On<network::events::AgentLifeChanged>& on) {
   take_points<components::Health>(world, on.event());
 }
 
-void on_agent_mana_changed(engine::World& world, engine::On<network::events::AgentManaChanged>& on) {
+void on_agent_mana_changed(engine::World& world,
+                           engine::On<network::events::AgentManaChanged>& on) {
   take_points<components::Mana>(world, on.event());
 }
 
-void on_agent_speed_updated(engine::World& world, engine::On<network::events::AgentSpeedUpdated>& on) {
+void on_agent_speed_updated(engine::World& world,
+                            engine::On<network::events::AgentSpeedUpdated>& on) {
   const auto entity = find_agent(world, on->agent_id);
   if (!entity) return;
   if (auto agent = world.get_mut<Agent>(*entity)) agent.edit().speed = on->speed;

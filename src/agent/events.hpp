@@ -33,6 +33,7 @@ void on_agent_life_changed(engine::World& world, engine::On<network::events::Age
 /// Takes the new mana as it comes; a creature without mana ignores it.
 void on_agent_mana_changed(engine::World& world, engine::On<network::events::AgentManaChanged>& on);
 /// Takes the new speed for the next step.
-void on_agent_speed_updated(engine::World& world, engine::On<network::events::AgentSpeedUpdated>& on);
+void on_agent_speed_updated(engine::World& world,
+                            engine::On<network::events::AgentSpeedUpdated>& on);
 
 }  // namespace agent::events

@@ -25,7 +25,8 @@ float floor_offset(std::uint8_t z) { return static_cast<float>(224 - 32 * static
 }  // namespace
 
 std::uint32_t step_duration(std::uint16_t speed, std::uint16_t ground_speed) {
-  const float k_raw = std::roundf(std::log(static_cast<float>(speed) + 261.29F) * 857.36F + -4795.0088F);
+  const float k_raw =
+      std::roundf(std::log(static_cast<float>(speed) + 261.29F) * 857.36F + -4795.0088F);
   // max with NaN first gives 1.0, as a not-a-number result must.
   const float k = std::fmax(1.0F, k_raw);
   const float q = std::floor(static_cast<float>(ground_speed) * 1000.0F / k);
@@ -67,7 +68,9 @@ float progress(std::int64_t elapsed_ns, std::int64_t duration_ns) {
   return seconds(elapsed_ns) / seconds(duration_ns);
 }
 
-float standing_sub(std::uint32_t slot) { return 128.0F + static_cast<float>(std::min<std::uint32_t>(slot, 15)); }
+float standing_sub(std::uint32_t slot) {
+  return 128.0F + static_cast<float>(std::min<std::uint32_t>(slot, 15));
+}
 
 GlidePoint glide(const Position& from, const Position& to, float t, std::uint8_t elevation_units,
                  std::uint32_t slot) {
@@ -83,7 +86,8 @@ GlidePoint glide(const Position& from, const Position& to, float t, std::uint8_t
   const float c = floor_offset(to.z);
   point.draw_tile = Position{to_coordinate(std::floor((px + 31.0F + c) * 0.03125F)),
                              to_coordinate(std::floor((c - (py - 31.0F)) * 0.03125F)), to.z};
-  const bool at_source = point.draw_tile.x == from.x && point.draw_tile.y == from.y && to.z == from.z;
+  const bool at_source =
+      point.draw_tile.x == from.x && point.draw_tile.y == from.y && to.z == from.z;
   const bool at_target = point.draw_tile.x == to.x && point.draw_tile.y == to.y;
   const float base = static_cast<float>(std::min<std::uint32_t>(slot, 15));
   point.sub = (at_source || at_target) ? base + 128.0F : base + 32.0F;

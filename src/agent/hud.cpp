@@ -10,8 +10,8 @@
 
 #include "agent/components.hpp"
 #include "agent/viewport.hpp"
-#include "map/viewport.hpp"
 #include "game_ui/settings/state.hpp"
+#include "map/viewport.hpp"
 
 namespace agent::hud {
 
@@ -48,10 +48,12 @@ void update_hud_bar_ratios(engine::World& world) {
            engine::Or<engine::Changed<Health>, engine::Changed<Mana>>{})) {
     // Written even when equal: the band and size systems follow the write.
     if (health != nullptr && hud.health_bar) {
-      if (auto bar = world.get_mut<HudBar>(*hud.health_bar)) bar.edit().ratio = components::bar_ratio(health->current, health->max);
+      if (auto bar = world.get_mut<HudBar>(*hud.health_bar))
+        bar.edit().ratio = components::bar_ratio(health->current, health->max);
     }
     if (mana != nullptr && hud.mana_bar) {
-      if (auto bar = world.get_mut<HudBar>(*hud.mana_bar)) bar.edit().ratio = components::bar_ratio(mana->current, mana->max);
+      if (auto bar = world.get_mut<HudBar>(*hud.mana_bar))
+        bar.edit().ratio = components::bar_ratio(mana->current, mana->max);
     }
   }
 }
@@ -64,7 +66,8 @@ void update_hud_bar_health_state(engine::World& world) {
 
 void update_hud_bar_colors(engine::World& world) {
   for (auto [state, background] : world.query<const HealthState, engine::ui::BackgroundColor>(
-           engine::With<HudBar>{}, engine::With<engine::ui::Node>{}, engine::Changed<HealthState>{})) {
+           engine::With<HudBar>{}, engine::With<engine::ui::Node>{},
+           engine::Changed<HealthState>{})) {
     background.edit().color = band_color(state.band);
   }
 }
@@ -82,7 +85,8 @@ void update_display_name_health_state(engine::World& world) {
   for (auto [hud, health] : world.query<const AgentHud, const Health>(engine::Changed<Health>{})) {
     if (!world.has<DisplayName>(hud.name_label)) continue;
     if (auto state = world.get_mut<HealthState>(hud.name_label)) {
-      state.set_if_neq(HealthState{components::health_band(components::bar_ratio(health.current, health.max))});
+      state.set_if_neq(
+          HealthState{components::health_band(components::bar_ratio(health.current, health.max))});
     }
   }
 }
@@ -118,9 +122,11 @@ void update_hud_visibility(engine::World& world) {
   const auto player = viewport::player_position(world);
   if (!player) return;
   const auto* center = world.resource<map::viewport::ViewportCenter>();
-  const std::optional<map::position::Position> c = center != nullptr ? center->center : std::nullopt;
+  const std::optional<map::position::Position> c =
+      center != nullptr ? center->center : std::nullopt;
   for (auto [hud, position] : world.query<const AgentHud, const map::position::Position>()) {
-    const bool shown = position.z == player->z && (!c || map::viewport::is_kept(*c, player, position));
+    const bool shown =
+        position.z == player->z && (!c || map::viewport::is_kept(*c, player, position));
     set_visibility(world, hud.root, shown ? Visibility::Visible : Visibility::Hidden);
   }
 }

@@ -37,8 +37,8 @@ std::uint32_t phase_of(float progress, std::uint32_t count) {
 
 }  // namespace
 
-SpriteIds sprite_ids(const core::sprite::SpriteConfig& config, std::uint32_t phase, std::uint32_t facing,
-                     std::uint32_t pattern_z, std::uint8_t addon_mask) {
+SpriteIds sprite_ids(const core::sprite::SpriteConfig& config, std::uint32_t phase,
+                     std::uint32_t facing, std::uint32_t pattern_z, std::uint8_t addon_mask) {
   SpriteIds out;
   for (std::uint32_t y = 0; y < config.pattern_y && out.count < out.ids.size(); ++y) {
     if (y != 0 && (y & addon_mask) == 0) continue;
@@ -83,7 +83,8 @@ void upload_instance_buffer(engine::World& world) {
 }
 
 void on_sheet_evicted(engine::World& world, engine::On<core::sheet_eviction::SheetEvicted>& on) {
-  if (auto loaded = world.resource_mut<LoadedMaterials>()) loaded.bypass().materials.erase(on->group);
+  if (auto loaded = world.resource_mut<LoadedMaterials>())
+    loaded.bypass().materials.erase(on->group);
 }
 
 void set_agent_animation_state(engine::World& world) {
@@ -106,8 +107,10 @@ void set_agent_animation_state(engine::World& world) {
     a.pattern_index[0] = static_cast<std::uint32_t>(agent.facing);
     a.pattern_index[2] = agent.pattern_z;
     if (moving != nullptr) {
-      const std::uint32_t count = std::max<std::uint32_t>(wanted->animation.phase_count().value_or(1), 1);
-      const float t = glide::progress(moving->timer.elapsed().count(), moving->timer.duration().count());
+      const std::uint32_t count =
+          std::max<std::uint32_t>(wanted->animation.phase_count().value_or(1), 1);
+      const float t =
+          glide::progress(moving->timer.elapsed().count(), moving->timer.duration().count());
       a.phase = phase_of(t, count);
     }
   }
@@ -118,12 +121,13 @@ void update_agent_instances(engine::World& world) {
   if (!records) return;
   for (auto [agent, animator, slot, moving] :
        world.query<const Agent, const SpriteAnimator, const AgentSlot, engine::Opt<const Moving>>(
-           engine::Or<engine::Changed<SpriteAnimator>, engine::Or<engine::Changed<Agent>, engine::Changed<Moving>>>{})) {
+           engine::Or<engine::Changed<SpriteAnimator>,
+                      engine::Or<engine::Changed<Agent>, engine::Changed<Moving>>>{})) {
     const AgentInstance* record = records->get(slot.slot);
     if (record == nullptr || !animator.config) continue;
     // `update` marks the records dirty only when the bytes really differ.
-    records.bypass().update(slot.slot, make_record(agent, *animator.config, animator.phase, moving != nullptr,
-                                                   record->hovered));
+    records.bypass().update(slot.slot, make_record(agent, *animator.config, animator.phase,
+                                                   moving != nullptr, record->hovered));
   }
 }
 
@@ -142,7 +146,9 @@ void sync_hover_highlight(engine::World& world) {
   for (engine::Entity entity : world.removed<Hovered>()) {
     if (world.alive(entity)) set_hovered(entity, 0);
   }
-  for (engine::Entity entity : world.query<engine::Entity>(engine::Added<Hovered>{}, engine::With<AgentSlot>{}).entities()) {
+  for (engine::Entity entity :
+       world.query<engine::Entity>(engine::Added<Hovered>{}, engine::With<AgentSlot>{})
+           .entities()) {
     set_hovered(entity, 1);
   }
 }

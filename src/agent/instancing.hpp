@@ -54,13 +54,14 @@ struct SpriteIds {
   std::array<std::uint32_t, 6> ids{};
   std::uint32_t count = 0;
 };
-SpriteIds sprite_ids(const core::sprite::SpriteConfig& config, std::uint32_t phase, std::uint32_t facing,
-                     std::uint32_t pattern_z, std::uint8_t addon_mask);
+SpriteIds sprite_ids(const core::sprite::SpriteConfig& config, std::uint32_t phase,
+                     std::uint32_t facing, std::uint32_t pattern_z, std::uint8_t addon_mask);
 
 /// The record of `agent` showing `config` at `phase`, with the moving box
 /// when `moving`; `hovered` as given.
-material::AgentInstance make_record(const components::Agent& agent, const core::sprite::SpriteConfig& config,
-                                    std::uint32_t phase, bool moving, std::uint32_t hovered);
+material::AgentInstance make_record(const components::Agent& agent,
+                                    const core::sprite::SpriteConfig& config, std::uint32_t phase,
+                                    bool moving, std::uint32_t hovered);
 
 /// The creature to make.
 struct AgentSpec {

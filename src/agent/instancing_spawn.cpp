@@ -45,7 +45,8 @@ FacingBoxes four_boxes(const core::sprite::SpriteConfig& config) {
   return boxes;
 }
 
-AgentGroup group_of(const core::sprite::Appearances& appearances, LoadedMaterials& loaded, const std::string& group) {
+AgentGroup group_of(const core::sprite::Appearances& appearances, LoadedMaterials& loaded,
+                    const std::string& group) {
   const core::sprite::SpriteSheet& sheet = appearances.get_sheet(group);
   if (auto it = loaded.materials.find(group); it != loaded.materials.end()) return it->second;
   material::AgentMaterial made;
@@ -59,11 +60,11 @@ AgentGroup group_of(const core::sprite::Appearances& appearances, LoadedMaterial
 
 // Everything a heads-up entity carries besides its own look.
 template <class... C>
-engine::Entity spawn_hud_part(engine::Commands& commands, engine::Entity parent, engine::Transform at,
-                              engine::Visibility visibility, C&&... look) {
-  const engine::Entity e =
-      commands.spawn(std::forward<C>(look)..., at, visibility, engine::render::RenderLayers::layer(camera::kHudLayer),
-                     engine::ui::Pickable::ignore());
+engine::Entity spawn_hud_part(engine::Commands& commands, engine::Entity parent,
+                              engine::Transform at, engine::Visibility visibility, C&&... look) {
+  const engine::Entity e = commands.spawn(std::forward<C>(look)..., at, visibility,
+                                          engine::render::RenderLayers::layer(camera::kHudLayer),
+                                          engine::ui::Pickable::ignore());
   commands.add_child(parent, e);
   return e;
 }
@@ -78,15 +79,16 @@ Sprite plain(Color color, Vec2 size, Anchor anchor) {
 
 // A black frame under `root` at height `y` with its fill; the fill's entity.
 template <class... Band>
-engine::Entity spawn_bar(engine::Commands& commands, engine::Entity root, float y, float ratio, Color color,
-                         Band&&... band) {
-  const engine::Entity frame = spawn_hud_part(commands, root, engine::Transform::from_xyz(0.0F, y, 1.0F),
-                                              engine::Visibility::Inherited,
-                                              plain(Color::black(), kFrameSize, Anchor::center()));
-  return spawn_hud_part(commands, frame, engine::Transform::from_xyz(kFillLeft, 0.0F, 1.0F),
-                        engine::Visibility::Inherited, components::HudBar{ratio},
-                        plain(color, {hud::kFillLength * ratio, hud::kFillThickness}, Anchor::center_left()),
-                        std::forward<Band>(band)...);
+engine::Entity spawn_bar(engine::Commands& commands, engine::Entity root, float y, float ratio,
+                         Color color, Band&&... band) {
+  const engine::Entity frame = spawn_hud_part(
+      commands, root, engine::Transform::from_xyz(0.0F, y, 1.0F), engine::Visibility::Inherited,
+      plain(Color::black(), kFrameSize, Anchor::center()));
+  return spawn_hud_part(
+      commands, frame, engine::Transform::from_xyz(kFillLeft, 0.0F, 1.0F),
+      engine::Visibility::Inherited, components::HudBar{ratio},
+      plain(color, {hud::kFillLength * ratio, hud::kFillThickness}, Anchor::center_left()),
+      std::forward<Band>(band)...);
 }
 
 }  // namespace
@@ -95,7 +97,8 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
   const auto* appearances = world.resource<core::sprite::Appearances>();
   if (appearances == nullptr) return std::nullopt;
   const auto outfit = appearances->outfits.find(spec.outfit);
-  if (outfit == appearances->outfits.end() || !outfit->second.still || !outfit->second.moving) return std::nullopt;
+  if (outfit == appearances->outfits.end() || !outfit->second.still || !outfit->second.moving)
+    return std::nullopt;
   auto loaded = world.resource_mut<LoadedMaterials>();
   auto records = world.resource_mut<material::AgentInstances>();
   if (!loaded || !records) return std::nullopt;
@@ -125,8 +128,8 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
 
   auto& commands = world.commands();
   const engine::Entity entity = commands.spawn(
-      group.mesh, engine::render::MeshMaterial2d{group.material}, engine::render::MeshTag{slot.index},
-      AgentSlot{slot}, std::move(agent),
+      group.mesh, engine::render::MeshMaterial2d{group.material},
+      engine::render::MeshTag{slot.index}, AgentSlot{slot}, std::move(agent),
       map::draw_order::DrawOrder{1, glide::standing_sub(0), spec.position}, spec.position,
       engine::Transform::from_xyz(x, y, 0.0F), engine::Visibility::Inherited,
       core::animation::SpriteAnimator(still, static_cast<std::uint32_t>(spec.facing), 0, 0),
@@ -136,12 +139,15 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
   if (spec.mana) commands.insert(entity, *spec.mana);
 
   const std::uint8_t band =
-      spec.health ? components::health_band(components::bar_ratio(spec.health->current, spec.health->max)) : 4;
+      spec.health
+          ? components::health_band(components::bar_ratio(spec.health->current, spec.health->max))
+          : 4;
   const auto* ui = world.resource<game_ui::assets::GameUiAssets>();
 
   components::AgentHud heads;
-  heads.root = spawn_hud_part(commands, entity, engine::Transform::from_xyz(16.0F - shift[0], shift[1] + 4.0F, 0.0F),
-                            engine::Visibility::Hidden, components::WorldHud{}, overlay::HudScaled{});
+  heads.root = spawn_hud_part(
+      commands, entity, engine::Transform::from_xyz(16.0F - shift[0], shift[1] + 4.0F, 0.0F),
+      engine::Visibility::Hidden, components::WorldHud{}, overlay::HudScaled{});
   engine::render::Text2d label;
   label.text = std::move(spec.name);
   if (ui != nullptr) label.font = ui->font_regular;
@@ -150,17 +156,19 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
   label.anchor = Anchor::bottom_center();
   label.line_height = kNameLineHeight;
   label.antialias = false;
-  heads.name_label = spawn_hud_part(commands, heads.root, engine::Transform::from_xyz(0.0F, 2.0F, 2.0F),
-                                  engine::Visibility::Inherited, components::DisplayName{},
-                                  components::HealthState{band}, std::move(label),
-                                  text_outline::TextOutline{1.0F, Color::black()});
+  heads.name_label = spawn_hud_part(
+      commands, heads.root, engine::Transform::from_xyz(0.0F, 2.0F, 2.0F),
+      engine::Visibility::Inherited, components::DisplayName{}, components::HealthState{band},
+      std::move(label), text_outline::TextOutline{1.0F, Color::black()});
   if (spec.health) {
     const float ratio = components::bar_ratio(spec.health->current, spec.health->max);
-    heads.health_bar = spawn_bar(commands, heads.root, -2.0F, ratio, hud::band_color(band), components::HealthState{band});
+    heads.health_bar = spawn_bar(commands, heads.root, -2.0F, ratio, hud::band_color(band),
+                                 components::HealthState{band});
   }
   if (spec.mana) {
     const float ratio = components::bar_ratio(spec.mana->current, spec.mana->max);
-    heads.mana_bar = spawn_bar(commands, heads.root, spec.health ? -7.0F : -2.0F, ratio, hud::kManaColor);
+    heads.mana_bar =
+        spawn_bar(commands, heads.root, spec.health ? -7.0F : -2.0F, ratio, hud::kManaColor);
   }
   commands.insert(entity, heads);
   return entity;

@@ -6,8 +6,8 @@
 namespace agent::material {
 
 std::uint32_t pack_colors(const core::sprite::OutfitColors& colors) {
-  return std::uint32_t{colors.head} | (std::uint32_t{colors.body} << 8U) | (std::uint32_t{colors.legs} << 16U) |
-         (std::uint32_t{colors.feet} << 24U);
+  return std::uint32_t{colors.head} | (std::uint32_t{colors.body} << 8U) |
+         (std::uint32_t{colors.legs} << 16U) | (std::uint32_t{colors.feet} << 24U);
 }
 
 std::vector<std::byte> AgentMaterial::params_bytes() const {

@@ -38,7 +38,8 @@ struct AgentInstance {
   friend bool operator==(const AgentInstance&, const AgentInstance&) = default;
 };
 static_assert(sizeof(AgentInstance) == 60 && std::is_trivially_copyable_v<AgentInstance>);
-static_assert(offsetof(AgentInstance, layer_count) == 24 && offsetof(AgentInstance, outfit_colors) == 28 &&
+static_assert(offsetof(AgentInstance, layer_count) == 24 &&
+              offsetof(AgentInstance, outfit_colors) == 28 &&
               offsetof(AgentInstance, bounds) == 32 && offsetof(AgentInstance, shift) == 48 &&
               offsetof(AgentInstance, hovered) == 56);
 

@@ -79,8 +79,9 @@ void on_start_agent_move(engine::World& world, engine::On<StartAgentMove>& on) {
   const auto ground = map != nullptr ? map->get_tile_friction(target.to) : std::nullopt;
   if (ground) {
     const auto ms = glide::step_duration(agent->speed, *ground);
-    commands.insert(*entity, Moving{engine::Timer(std::chrono::milliseconds{ms}, engine::TimerMode::Once),
-                                    *position, target.to});
+    commands.insert(*entity,
+                    Moving{engine::Timer(std::chrono::milliseconds{ms}, engine::TimerMode::Once),
+                           *position, target.to});
   } else {
     // Nowhere to glide onto: the creature stands there at once.
     set_translation(transform, glide::place(target.to, elevation_at(world, target.to)));
@@ -94,7 +95,8 @@ void move_agent(engine::World& world) {
   const engine::Nanos delta = time != nullptr ? time->delta() : engine::Nanos{0};
   auto& commands = world.commands();
   for (auto [entity, agent, moving, transform, order, slot] :
-       world.query<engine::Entity, Agent, Moving, engine::Transform, DrawOrder, const StackSlot>()) {
+       world
+           .query<engine::Entity, Agent, Moving, engine::Transform, DrawOrder, const StackSlot>()) {
     auto& step = moving.edit();
     step.timer.tick(delta);
     if (step.timer.finished()) {
@@ -117,7 +119,8 @@ void move_agent(engine::World& world) {
 void process_agent_move_queues(engine::World& world) {
   auto& commands = world.commands();
   for (auto [entity, agent, position, queue] :
-       world.query<engine::Entity, const Agent, const Position, MoveQueue>(engine::Without<Moving>{})) {
+       world.query<engine::Entity, const Agent, const Position, MoveQueue>(
+           engine::Without<Moving>{})) {
     if (queue->moves.empty()) continue;
     auto& moves = queue.edit().moves;
     QueuedMove front = std::move(moves.front());
@@ -141,12 +144,13 @@ void teleport_agents(engine::World& world) {
   const auto* floors = world.resource<map::floors::FloorEntities>();
   auto& commands = world.commands();
   for (auto [entity, teleport, transform, moving, player] :
-       world.query<engine::Entity, const ShouldTeleport, engine::Transform, engine::Opt<const Moving>,
-                   engine::Opt<const player::components::Player>>()) {
+       world.query<engine::Entity, const ShouldTeleport, engine::Transform,
+                   engine::Opt<const Moving>, engine::Opt<const player::components::Player>>()) {
     // A teleport waits for the running step to end.
     if (moving != nullptr) continue;
     if (teleport.to.z >= map::floors::kFloorCount) {
-      logging::logger(kTarget)->warn("teleport to floor {}, which the map does not have; ignored", teleport.to.z);
+      logging::logger(kTarget)->warn("teleport to floor {}, which the map does not have; ignored",
+                                     teleport.to.z);
       commands.remove<ShouldTeleport>(entity);
       continue;
     }
@@ -154,14 +158,17 @@ void teleport_agents(engine::World& world) {
     commands.insert(entity, teleport.to, StackIndex{teleport.stack});
     commands.remove<ShouldTeleport>(entity);
     // The player's own character belongs to no floor.
-    if (player == nullptr && floors != nullptr) commands.add_child((*floors)[teleport.to.z], entity);
+    if (player == nullptr && floors != nullptr)
+      commands.add_child((*floors)[teleport.to.z], entity);
   }
 }
 
-void on_agent_change_direction(engine::World& world, engine::On<network::events::AgentChangedDirection>& on) {
+void on_agent_change_direction(engine::World& world,
+                               engine::On<network::events::AgentChangedDirection>& on) {
   const auto entity = find_agent(world, on->agent_id);
   if (!entity) return;
-  if (auto agent = world.get_mut<Agent>(*entity); agent && agent->facing != on->facing) agent.edit().facing = on->facing;
+  if (auto agent = world.get_mut<Agent>(*entity); agent && agent->facing != on->facing)
+    agent.edit().facing = on->facing;
 }
 
 void on_teleport_agent(engine::World& world, engine::On<network::events::TeleportAgent>& on) {
@@ -170,8 +177,9 @@ void on_teleport_agent(engine::World& world, engine::On<network::events::Telepor
   if (!entity) return;
   if (event.position.z >= map::floors::kFloorCount) {
     // No floor to show it on: the message changes nothing at all.
-    logging::logger(kTarget)->warn("server teleported {} to floor {}, which the map does not have; ignored",
-                                   event.agent_id, event.position.z);
+    logging::logger(kTarget)->warn(
+        "server teleported {} to floor {}, which the map does not have; ignored", event.agent_id,
+        event.position.z);
     return;
   }
   if (auto queue = world.get_mut<MoveQueue>(*entity)) {

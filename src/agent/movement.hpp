@@ -93,7 +93,8 @@ void process_agent_move_queues(engine::World& world);
 void teleport_agents(engine::World& world);
 
 /// Observer of the server's (or the player's own) turn.
-void on_agent_change_direction(engine::World& world, engine::On<network::events::AgentChangedDirection>& on);
+void on_agent_change_direction(engine::World& world,
+                               engine::On<network::events::AgentChangedDirection>& on);
 
 /// Observer of a teleport: queued behind waiting moves, else made waiting.
 void on_teleport_agent(engine::World& world, engine::On<network::events::TeleportAgent>& on);

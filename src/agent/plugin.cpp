@@ -25,7 +25,8 @@ void AgentPlugin::build(engine::App& app) {
   using engine::system;
   // One gate for every per-frame creature system, whatever its schedule.
   for (auto schedule : {engine::Update, engine::PostUpdate})
-    app.configure_sets(schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(core::GameState::InGame)));
+    app.configure_sets(
+        schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(core::GameState::InGame)));
 
   // The creature material is a plain 2D material: the renderer prepares it
   // without a registration of its own.
@@ -53,9 +54,11 @@ void AgentPlugin::build(engine::App& app) {
   app.add_systems(engine::PostUpdate, system<&instancing::sync_hover_highlight>()
                                           .before(&instancing::upload_instance_buffer)
                                           .in_set(InGameSet{}));
-  app.add_systems(engine::PostUpdate, system<&instancing::upload_instance_buffer>().in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
-                  system<&movement::sync_agent_draw_order>().before(map::DrawOrderSet{}).in_set(InGameSet{}));
+                  system<&instancing::upload_instance_buffer>().in_set(InGameSet{}));
+  app.add_systems(
+      engine::PostUpdate,
+      system<&movement::sync_agent_draw_order>().before(map::DrawOrderSet{}).in_set(InGameSet{}));
 
   app.add_systems(engine::Update, system<&hud::apply_hud_settings>().in_set(InGameSet{}));
   app.add_systems(engine::Update, engine::chain(system<&hud::update_display_name_health_state>(),
@@ -68,12 +71,14 @@ void AgentPlugin::build(engine::App& app) {
                     system<&hud::update_hud_bar_colors>().after(&hud::update_hud_bar_health_state),
                     system<&hud::resize_hud_fill>().after(&hud::update_hud_bar_ratios),
                     system<&world_hud::resize_world_hud_fill>().after(&hud::update_hud_bar_ratios),
-                    system<&world_hud::update_world_hud_bar_colors>().after(&hud::update_hud_bar_health_state))
+                    system<&world_hud::update_world_hud_bar_colors>().after(
+                        &hud::update_hud_bar_health_state))
           .in_set(InGameSet{}));
-  app.add_systems(engine::PostUpdate, engine::group(system<&viewport::hide_agents_outside_viewport>(),
-                                                    system<&hud::update_hud_visibility>())
-                                          .before(engine::EngineSet::VisibilityPropagate)
-                                          .in_set(InGameSet{}));
+  app.add_systems(engine::PostUpdate,
+                  engine::group(system<&viewport::hide_agents_outside_viewport>(),
+                                system<&hud::update_hud_visibility>())
+                      .before(engine::EngineSet::VisibilityPropagate)
+                      .in_set(InGameSet{}));
 
   app.add_systems(engine::OnExit(core::GameState::InGame),
                   system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));

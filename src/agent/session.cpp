@@ -9,7 +9,8 @@ namespace agent::session {
 
 void cleanup_session(engine::World& world) {
   auto& commands = world.commands();
-  for (engine::Entity entity : world.query<engine::Entity>(engine::With<components::Agent>{}).entities()) {
+  for (engine::Entity entity :
+       world.query<engine::Entity>(engine::With<components::Agent>{}).entities()) {
     commands.despawn(entity);
   }
   // Slots released after this belong to the old manager and are ignored.

@@ -11,7 +11,8 @@
 namespace agent::viewport {
 
 std::optional<map::position::Position> player_position(engine::World& world) {
-  if (auto found = world.single<const map::position::Position>(engine::With<player::components::Player>{}))
+  if (auto found =
+          world.single<const map::position::Position>(engine::With<player::components::Player>{}))
     return std::get<0>(*found);
   return std::nullopt;
 }
@@ -20,8 +21,8 @@ void hide_agents_outside_viewport(engine::World& world) {
   const auto* center = world.resource<map::viewport::ViewportCenter>();
   if (center == nullptr || !center->center) return;
   const auto player = player_position(world);
-  for (auto [position, visibility] :
-       world.query<const map::position::Position, engine::Visibility>(engine::With<components::Agent>{})) {
+  for (auto [position, visibility] : world.query<const map::position::Position, engine::Visibility>(
+           engine::With<components::Agent>{})) {
     const bool kept = map::viewport::is_kept(*center->center, player, position);
     visibility.set_if_neq(kept ? engine::Visibility::Inherited : engine::Visibility::Hidden);
   }

@@ -14,7 +14,8 @@ using components::HealthState;
 using components::HudBar;
 
 void resize_world_hud_fill(engine::World& world) {
-  for (auto [bar, sprite] : world.query<const HudBar, engine::render::Sprite>(engine::Changed<HudBar>{})) {
+  for (auto [bar, sprite] :
+       world.query<const HudBar, engine::render::Sprite>(engine::Changed<HudBar>{})) {
     const float ratio = std::isfinite(bar.ratio) ? bar.ratio : 0.0F;
     sprite.edit().custom_size = engine::render::Vec2{hud::kFillLength * ratio, hud::kFillThickness};
   }

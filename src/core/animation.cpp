@@ -38,7 +38,9 @@ SpriteAnimator::SpriteAnimator(sprite::SpriteConfigHandle config_, std::uint32_t
     if (const auto* u = std::get_if<sprite::UniformAnimation>(&anim.form)) {
       timed = u->phase_duration.count() != 0;
     } else if (const auto* p = std::get_if<sprite::PhasedAnimation>(&anim.form)) {
-      timed = std::ranges::any_of(p->phases, [](const auto& r) { return r != sprite::PhaseRange{0, 0}; });
+      timed = std::ranges::any_of(p->phases, [](const auto& r) {
+        return r != sprite::PhaseRange{0, 0};
+      });
     }
   }
   if (timed) {
@@ -71,9 +73,7 @@ void SpriteAnimator::step() {
     return;
   }
   switch (loop.kind) {
-    case Kind::Infinite:
-      phase = (phase + 1) % *n;
-      break;
+    case Kind::Infinite: phase = (phase + 1) % *n; break;
     case Kind::PingPong:
       if (reverse) {
         --phase;
@@ -148,7 +148,8 @@ void SpriteAnimator::start_phase_timer() {
 void SpriteAnimator::update_layer_ids() {
   layer_ids.fill(0);
   const auto shown = std::min<std::uint32_t>(config->layers, layer_ids.size());
-  for (std::uint32_t l = 0; l < shown; ++l) layer_ids[l] = sprite::sprite_at(*config, phase, pattern_index, l);
+  for (std::uint32_t l = 0; l < shown; ++l)
+    layer_ids[l] = sprite::sprite_at(*config, phase, pattern_index, l);
 }
 
 }  // namespace core::animation

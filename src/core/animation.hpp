@@ -49,7 +49,8 @@ struct SpriteAnimator {
   bool finished = false;
 
   /// Starts on the first timed phase (if any) with a fresh timer.
-  SpriteAnimator(sprite::SpriteConfigHandle config, std::uint32_t x, std::uint32_t y, std::uint32_t z);
+  SpriteAnimator(sprite::SpriteConfigHandle config, std::uint32_t x, std::uint32_t y,
+                 std::uint32_t z);
 
   /// Advances one phase by the loop rules.
   void step();

@@ -58,7 +58,8 @@ void pool_load_task(engine::World& world) {
     auto sprites = take_result(t.sprites, "Failed to load sprites");
     auto sheets = take_result(t.sheets, "Failed to load sprites");
     const auto& server = world.res<engine::assets::AssetServer>();
-    world.commands().insert_resource(sprite::Appearances{std::move(sprites), std::move(sheets), server});
+    world.commands().insert_resource(
+        sprite::Appearances{std::move(sprites), std::move(sheets), server});
     loaded.edit().sprites_loaded = true;
     log()->info("Sprites loaded");
   }

@@ -16,7 +16,8 @@ std::expected<Json, LoadError> parse_json(std::string_view text, std::string_vie
   } catch (const Json::exception& e) {
     // Not only syntax errors throw: a number too large for a double is an
     // out-of-range error of the reader.
-    return std::unexpected(LoadError{LoadErrorKind::InvalidJson, fmt::format("{}: {}", file, e.what())});
+    return std::unexpected(
+        LoadError{LoadErrorKind::InvalidJson, fmt::format("{}: {}", file, e.what())});
   }
 }
 
@@ -27,8 +28,8 @@ std::expected<void, LoadError> read_sprite_list(const Json& list, std::string_vi
   for (const auto& entry : list) {
     auto config = sprite::read_sprite_config(entry);
     if (!config) {
-      return std::unexpected(
-          LoadError{LoadErrorKind::MalformedSprites, fmt::format("\"{}\": {}", key, config.error())});
+      return std::unexpected(LoadError{LoadErrorKind::MalformedSprites,
+                                       fmt::format("\"{}\": {}", key, config.error())});
     }
     Id id{config->id};
     out.insert_or_assign(id, std::make_shared<const sprite::SpriteConfig>(std::move(*config)));
@@ -40,11 +41,13 @@ std::expected<void, LoadError> read_sprite_list(const Json& list, std::string_vi
 // walked by size: both must hold before any creature wears it.
 std::expected<void, std::string> check_outfit_config(const sprite::SpriteConfig& config) {
   if (config.boxes.size() != 4) {
-    return std::unexpected(fmt::format("holds {} boxes; an outfit needs exactly 4, one per facing", config.boxes.size()));
+    return std::unexpected(fmt::format("holds {} boxes; an outfit needs exactly 4, one per facing",
+                                       config.boxes.size()));
   }
   if (config.pattern_x == 0 || config.pattern_y == 0 || config.pattern_z == 0) {
-    return std::unexpected(fmt::format("has pattern sizes {} x {} x {}; an outfit's pattern sizes are at least 1",
-                                       config.pattern_x, config.pattern_y, config.pattern_z));
+    return std::unexpected(
+        fmt::format("has pattern sizes {} x {} x {}; an outfit's pattern sizes are at least 1",
+                    config.pattern_x, config.pattern_y, config.pattern_z));
   }
   return {};
 }
@@ -58,10 +61,13 @@ std::expected<sprite::OutfitSprite, std::string> read_outfit(const Json& entry) 
   if (!still_config) return std::unexpected("\"still_sprite\": " + still_config.error());
   auto moving_config = sprite::read_sprite_config(**moving);
   if (!moving_config) return std::unexpected("\"moving_sprite\": " + moving_config.error());
-  if (auto ok = check_outfit_config(*still_config); !ok) return std::unexpected("\"still_sprite\" " + ok.error());
-  if (auto ok = check_outfit_config(*moving_config); !ok) return std::unexpected("\"moving_sprite\" " + ok.error());
-  return sprite::OutfitSprite{std::make_shared<const sprite::SpriteConfig>(std::move(*still_config)),
-                              std::make_shared<const sprite::SpriteConfig>(std::move(*moving_config))};
+  if (auto ok = check_outfit_config(*still_config); !ok)
+    return std::unexpected("\"still_sprite\" " + ok.error());
+  if (auto ok = check_outfit_config(*moving_config); !ok)
+    return std::unexpected("\"moving_sprite\" " + ok.error());
+  return sprite::OutfitSprite{
+      std::make_shared<const sprite::SpriteConfig>(std::move(*still_config)),
+      std::make_shared<const sprite::SpriteConfig>(std::move(*moving_config))};
 }
 
 LoadError malformed_sprites(std::string detail) {
@@ -91,7 +97,8 @@ std::string LoadError::message() const {
 std::expected<sprite::SpriteConfigs, LoadError> parse_sprites(std::string_view text) {
   auto json = parse_json(text, "sprite.json");
   if (!json) return std::unexpected(json.error());
-  if (!json->is_object()) return std::unexpected(malformed_sprites("the top level is not an object"));
+  if (!json->is_object())
+    return std::unexpected(malformed_sprites("the top level is not an object"));
   for (const auto* key : {"items", "outfits"}) {
     auto it = json->find(key);
     if (it == json->end() || !it->is_array()) {
@@ -100,13 +107,17 @@ std::expected<sprite::SpriteConfigs, LoadError> parse_sprites(std::string_view t
   }
 
   sprite::SpriteConfigs out;
-  if (auto r = read_sprite_list(json->at("items"), "items", out.items); !r) return std::unexpected(r.error());
+  if (auto r = read_sprite_list(json->at("items"), "items", out.items); !r)
+    return std::unexpected(r.error());
   for (const auto& entry : json->at("outfits")) {
     auto id = json_fields::required_u64(entry, "id");
     if (!id) return std::unexpected(malformed_sprites("\"outfits\": " + id.error()));
     auto outfit = read_outfit(entry);
-    if (!outfit) return std::unexpected(malformed_sprites(fmt::format("\"outfits\": outfit {}: {}", *id, outfit.error())));
-    out.outfits.insert_or_assign(sprite::OutfitId{static_cast<std::uint16_t>(*id)}, std::move(*outfit));
+    if (!outfit)
+      return std::unexpected(
+          malformed_sprites(fmt::format("\"outfits\": outfit {}: {}", *id, outfit.error())));
+    out.outfits.insert_or_assign(sprite::OutfitId{static_cast<std::uint16_t>(*id)},
+                                 std::move(*outfit));
   }
   // Effects and missiles are optional: any value but an array means none.
   // The empty stand-in is local: this runs on a background task, which may
@@ -116,8 +127,10 @@ std::expected<sprite::SpriteConfigs, LoadError> parse_sprites(std::string_view t
     auto it = json->find(key);
     return it != json->end() && it->is_array() ? *it : none;
   };
-  if (auto r = read_sprite_list(list("effects"), "effects", out.effects); !r) return std::unexpected(r.error());
-  if (auto r = read_sprite_list(list("missiles"), "missiles", out.missiles); !r) return std::unexpected(r.error());
+  if (auto r = read_sprite_list(list("effects"), "effects", out.effects); !r)
+    return std::unexpected(r.error());
+  if (auto r = read_sprite_list(list("missiles"), "missiles", out.missiles); !r)
+    return std::unexpected(r.error());
   return out;
 }
 
@@ -139,7 +152,8 @@ std::expected<sprite::SheetMap, LoadError> parse_sheets(std::string_view text) {
     if (!name) return malformed(fmt::format("sheet {}: {}", i, name.error()));
     auto group = json_fields::required_string(entry, "group");
     if (!group) return malformed(fmt::format("sheet {}: {}", i, group.error()));
-    out.insert_or_assign(std::move(*group), sprite::SpriteSheet{std::move(*name), square(*grid), square(*cell)});
+    out.insert_or_assign(std::move(*group),
+                         sprite::SpriteSheet{std::move(*name), square(*grid), square(*cell)});
   }
   return out;
 }
@@ -148,7 +162,8 @@ std::expected<items::ItemConfigMap, LoadError> parse_items(std::string_view text
   auto json = parse_json(text, "items.json");
   if (!json) return std::unexpected(json.error());
   if (!json->is_array()) {
-    return std::unexpected(LoadError{LoadErrorKind::MalformedItems, "the top level is not an array"});
+    return std::unexpected(
+        LoadError{LoadErrorKind::MalformedItems, "the top level is not an array"});
   }
   items::ItemConfigMap out;
   for (const auto& entry : *json) {

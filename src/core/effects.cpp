@@ -29,13 +29,17 @@ std::vector<std::byte> two_floats(const std::array<float, 2>& v) {
 
 // Milliseconds as a timer length, saturating instead of wrapping.
 engine::Nanos saturating_nanos(std::uint64_t ms) {
-  constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<engine::Nanos::rep>::max() / 1'000'000);
+  constexpr auto limit =
+      static_cast<std::uint64_t>(std::numeric_limits<engine::Nanos::rep>::max() / 1'000'000);
   if (ms > limit) return engine::Nanos::max();
-  return std::chrono::duration_cast<engine::Nanos>(std::chrono::milliseconds{static_cast<std::int64_t>(ms)});
+  return std::chrono::duration_cast<engine::Nanos>(
+      std::chrono::milliseconds{static_cast<std::int64_t>(ms)});
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
 }
 
 }  // namespace
@@ -59,7 +63,8 @@ void setup_resources(engine::World& world) {
 
 const EffectGroup& init_material(const std::string& group, const sprite::SpriteSheet& sheet,
                                  EffectMaterials& materials) {
-  const EffectMaterial material{sheet.texture(), materials.buffer, sheet.grid_size(), sheet.sprite_size()};
+  const EffectMaterial material{sheet.texture(), materials.buffer, sheet.grid_size(),
+                                sheet.sprite_size()};
   EffectGroup made{engine::render::RectMesh{{sheet.sprite_size()[0], sheet.sprite_size()[1]},
                                             engine::render::Anchor::center()},
                    engine::render::MaterialHandle(material.to_material2d())};
@@ -97,10 +102,12 @@ void on_remove_effect(engine::World& world, engine::On<engine::OnRemove<Effect>>
 }
 
 void on_sheet_evicted(engine::World& world, engine::On<sheet_eviction::SheetEvicted>& on) {
-  if (auto materials = world.resource_mut<EffectMaterials>()) materials.bypass().groups.erase(on->group);
+  if (auto materials = world.resource_mut<EffectMaterials>())
+    materials.bypass().groups.erase(on->group);
 }
 
-std::array<float, 2> placement(const map::position::Position& tile, std::array<float, 2> sprite_size) {
+std::array<float, 2> placement(const map::position::Position& tile,
+                               std::array<float, 2> sprite_size) {
   // Each floor above the ground is drawn one tile further left and up.
   const float floor_offset = 224.0F - 32.0F * static_cast<float>(tile.z);
   const float shift_x = sprite_size[0] <= 32.0F ? 16.0F : 0.0F;
@@ -115,10 +122,11 @@ std::array<float, 4> pattern_box(const sprite::SpriteConfig& config, std::uint32
   return {0.0F, 0.0F, sprite_size[0], sprite_size[1]};
 }
 
-EffectInstance make_record(const sprite::SpriteConfig& config, std::uint32_t px, std::array<float, 2> sprite_size,
-                           std::uint32_t sprite_id) {
+EffectInstance make_record(const sprite::SpriteConfig& config, std::uint32_t px,
+                           std::array<float, 2> sprite_size, std::uint32_t sprite_id) {
   const auto box = pattern_box(config, px, sprite_size);
-  return EffectInstance{sprite_id, 0, box[0], box[1], box[2], box[3], config.shift[0], config.shift[1]};
+  return EffectInstance{sprite_id, 0,      box[0],          box[1],
+                        box[2],    box[3], config.shift[0], config.shift[1]};
 }
 
 std::optional<engine::Nanos> effect_lifetime(const sprite::SpriteAnimation& animation) {
@@ -133,14 +141,16 @@ std::optional<engine::Nanos> effect_lifetime(const sprite::SpriteAnimation& anim
     return saturating_nanos(pass);
   }
   if (const auto* p = std::get_if<sprite::PhasedAnimation>(&animation.form)) {
-    const bool timed =
-        std::ranges::any_of(p->phases, [](const sprite::PhaseRange& r) { return r != sprite::PhaseRange{0, 0}; });
+    const bool timed = std::ranges::any_of(p->phases, [](const sprite::PhaseRange& r) {
+      return r != sprite::PhaseRange{0, 0};
+    });
     if (!timed) return untimed;
     if (p->loop_type.kind == sprite::LoopType::Kind::Counted) return std::nullopt;
     // Drawn apart from the animator's own draws: the two need not agree.
     std::uint64_t pass = 0;
     for (std::uint32_t phase = 0; phase < p->phases.size(); ++phase) {
-      pass = saturating_add(pass, static_cast<std::uint64_t>(animation.phase_duration(phase).count()));
+      pass =
+          saturating_add(pass, static_cast<std::uint64_t>(animation.phase_duration(phase).count()));
     }
     return saturating_nanos(pass);
   }
@@ -153,15 +163,17 @@ void on_show_effect(engine::World& world, engine::On<network::events::ShowEffect
   if (appearances == nullptr) return;
   const auto found = appearances->effects.find(event.effect_id);
   if (found == appearances->effects.end()) {
-    logging::logger(kTarget)->warn("server sent effect {}, which this client's assets do not have", event.effect_id);
+    logging::logger(kTarget)->warn("server sent effect {}, which this client's assets do not have",
+                                   event.effect_id);
     return;
   }
   const sprite::SpriteConfigHandle& config = found->second;
   const auto z = event.position.z;
   const auto* floors = world.resource<map::floors::FloorEntities>();
   if (z >= map::floors::kFloorCount || floors == nullptr) {
-    logging::logger(kTarget)->warn("server sent effect {} on floor {}, which the map does not have; ignored",
-                                   event.effect_id, z);
+    logging::logger(kTarget)->warn(
+        "server sent effect {} on floor {}, which the map does not have; ignored", event.effect_id,
+        z);
     return;
   }
   auto materials = world.resource_mut<EffectMaterials>();
@@ -188,8 +200,10 @@ void on_show_effect(engine::World& world, engine::On<network::events::ShowEffect
     const auto [x, y] = placement(tile, sprite_size);
     std::optional<engine::Timer> timer;
     if (lifetime) timer.emplace(*lifetime, engine::TimerMode::Once);
-    spawn_on_floor(commands, floor, group, config->group, slot, engine::Transform::from_xyz(x, y, 0.0F),
-                   map::draw_order::DrawOrder{1, kEffectSub, tile}, std::move(animator), Effect{std::move(timer)});
+    spawn_on_floor(commands, floor, group, config->group, slot,
+                   engine::Transform::from_xyz(x, y, 0.0F),
+                   map::draw_order::DrawOrder{1, kEffectSub, tile}, std::move(animator),
+                   Effect{std::move(timer)});
   }
 }
 

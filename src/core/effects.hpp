@@ -58,8 +58,8 @@ struct EffectInstance {
 static_assert(sizeof(EffectInstance) == 32 && std::is_trivially_copyable_v<EffectInstance>);
 static_assert(offsetof(EffectInstance, reserved) == 4 && offsetof(EffectInstance, box_x) == 8 &&
               offsetof(EffectInstance, box_y) == 12 && offsetof(EffectInstance, box_width) == 16 &&
-              offsetof(EffectInstance, box_height) == 20 && offsetof(EffectInstance, shift_x) == 24 &&
-              offsetof(EffectInstance, shift_y) == 28);
+              offsetof(EffectInstance, box_height) == 20 &&
+              offsetof(EffectInstance, shift_x) == 24 && offsetof(EffectInstance, shift_y) == 28);
 
 /// The records of every effect and missile (a resource).
 using EffectInstances = instances::InstanceManager<EffectInstance>;
@@ -153,7 +153,8 @@ inline constexpr std::chrono::milliseconds kUntimedLifetime{300};
 /// units relative to its floor's entity: the tile's corner, moved half a tile
 /// east (width at most 32) and half a tile south (height at most 32) so that
 /// a small sprite sits on its tile, while a larger one keeps the corner.
-std::array<float, 2> placement(const map::position::Position& tile, std::array<float, 2> sprite_size);
+std::array<float, 2> placement(const map::position::Position& tile,
+                               std::array<float, 2> sprite_size);
 
 /// The part of the cell shown for pattern column `px`: the configuration's
 /// box of that column, else the whole cell of `sprite_size`.
@@ -162,8 +163,8 @@ std::array<float, 4> pattern_box(const sprite::SpriteConfig& config, std::uint32
 
 /// A record with `sprite_id`, the box of pattern column `px` and the
 /// configuration's shift.
-EffectInstance make_record(const sprite::SpriteConfig& config, std::uint32_t px, std::array<float, 2> sprite_size,
-                           std::uint32_t sprite_id);
+EffectInstance make_record(const sprite::SpriteConfig& config, std::uint32_t px,
+                           std::array<float, 2> sprite_size, std::uint32_t sprite_id);
 
 /// How long an effect of `animation` lives: one pass of its phases for an
 /// endless (infinite or ping-pong) animation, with ranged phases drawn here;
@@ -175,10 +176,10 @@ std::optional<engine::Nanos> effect_lifetime(const sprite::SpriteAnimation& anim
 /// what both kinds carry (quad, material, mesh tag and slot, transform, draw
 /// order, inherited visibility, the group's sheet in use) and `extra`.
 template <class... Extra>
-engine::Entity spawn_on_floor(engine::Commands& commands, engine::Entity floor, const EffectGroup& group,
-                              const std::string& group_name, instances::InstanceSlot slot,
-                              engine::Transform transform, const map::draw_order::DrawOrder& order,
-                              Extra&&... extra) {
+engine::Entity spawn_on_floor(engine::Commands& commands, engine::Entity floor,
+                              const EffectGroup& group, const std::string& group_name,
+                              instances::InstanceSlot slot, engine::Transform transform,
+                              const map::draw_order::DrawOrder& order, Extra&&... extra) {
   const engine::Entity entity =
       commands.spawn(group.mesh, engine::render::MeshMaterial2d{group.material},
                      engine::render::MeshTag{slot.index}, EffectSlot{slot}, transform, order,

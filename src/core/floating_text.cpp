@@ -50,7 +50,8 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(first, last - first + 1));
 }
 
-Text2d floating_text2d(std::string text, const game_ui::assets::GameUiAssets& ui, const TextColor& color) {
+Text2d floating_text2d(std::string text, const game_ui::assets::GameUiAssets& ui,
+                       const TextColor& color) {
   Text2d t;
   t.text = std::move(text);
   t.font = ui.font_bold;
@@ -67,13 +68,13 @@ Text2d floating_text2d(std::string text, const game_ui::assets::GameUiAssets& ui
 // Spawns the root at (x, y) and `text_components` as its only child.
 template <class... C>
 void spawn_floating(engine::Commands& commands, std::array<float, 2> at, C&&... text_components) {
-  const Entity root =
-      commands.spawn(FloatingTextRoot{}, overlay::HudScaled{}, engine::Transform::from_xyz(at[0], at[1], kFloatingTextDepth),
-                     engine::Visibility::Inherited, engine::render::RenderLayers::layer(camera::kHudLayer),
-                     engine::ui::Pickable::ignore());
-  const Entity text = commands.spawn(std::forward<C>(text_components)...,
-                                     text_outline::TextOutline{1.0f, Color::black()},
-                                     engine::render::RenderLayers::layer(camera::kHudLayer), engine::ui::Pickable::ignore());
+  const Entity root = commands.spawn(
+      FloatingTextRoot{}, overlay::HudScaled{},
+      engine::Transform::from_xyz(at[0], at[1], kFloatingTextDepth), engine::Visibility::Inherited,
+      engine::render::RenderLayers::layer(camera::kHudLayer), engine::ui::Pickable::ignore());
+  const Entity text = commands.spawn(
+      std::forward<C>(text_components)..., text_outline::TextOutline{1.0f, Color::black()},
+      engine::render::RenderLayers::layer(camera::kHudLayer), engine::ui::Pickable::ignore());
   commands.add_child(root, text);
 }
 
@@ -89,14 +90,15 @@ void despawn_floating(engine::Commands& commands, engine::World& world, Entity t
   commands.despawn(root);
 }
 
-void show_hit_points(engine::World& world, const network::events::ShowFloatingText& event, const TextColor& color,
-                     const game_ui::assets::GameUiAssets& ui, Nanos now) {
+void show_hit_points(engine::World& world, const network::events::ShowFloatingText& event,
+                     const TextColor& color, const game_ui::assets::GameUiAssets& ui, Nanos now) {
   const auto value = parse_hit_points(event.text);
   std::vector<LiveHitPoints> live;
-  for (auto [entity, floating, hp] :
-       world.query<Entity, const FloatingText, const HitPointsText>(engine::Without<SpeechBlock>{})) {
+  for (auto [entity, floating, hp] : world.query<Entity, const FloatingText, const HitPointsText>(
+           engine::Without<SpeechBlock>{})) {
     if (floating.position != event.position) continue;
-    live.push_back({hp.value, floating.spawned_at, entity, hp.color, floating.offset, timer_progress(hp.timer)});
+    live.push_back({hp.value, floating.spawned_at, entity, hp.color, floating.offset,
+                    timer_progress(hp.timer)});
   }
 
   const auto plan = plan_hit_points(live, value, color);
@@ -107,18 +109,20 @@ void show_hit_points(engine::World& world, const network::events::ShowFloatingTe
   }
   const float offset = std::get<StackAt>(plan).offset;
   const auto centre = effects::placement(event.position, {32.0f, 32.0f});
-  spawn_floating(world.commands(), centre, floating_text2d(event.text, ui, color),
-                 engine::Transform::from_xyz(0.0f, offset, 0.0f),
-                 FloatingText{event.speaker, now, offset, event.position, FloatingTextType::HitPoints},
-                 HitPointsText{value, engine::Timer(kHitPointsLife, engine::TimerMode::Once), color});
+  spawn_floating(
+      world.commands(), centre, floating_text2d(event.text, ui, color),
+      engine::Transform::from_xyz(0.0f, offset, 0.0f),
+      FloatingText{event.speaker, now, offset, event.position, FloatingTextType::HitPoints},
+      HitPointsText{value, engine::Timer(kHitPointsLife, engine::TimerMode::Once), color});
 }
 
-void show_speech(engine::World& world, const network::events::ShowFloatingText& event, const TextColor& color,
-                 const game_ui::assets::GameUiAssets& ui, Nanos now) {
+void show_speech(engine::World& world, const network::events::ShowFloatingText& event,
+                 const TextColor& color, const game_ui::assets::GameUiAssets& ui, Nanos now) {
   const Nanos life = speech_line_life(event.text);
   for (auto [floating, block, text] :
        world.query<const FloatingText, SpeechBlock, Text2d>(engine::Without<HitPointsText>{})) {
-    if (floating.position != event.position || floating.kind != event.text_type || floating.speaker != event.speaker)
+    if (floating.position != event.position || floating.kind != event.text_type ||
+        floating.speaker != event.speaker)
       continue;
     auto& b = block.edit();
     b.lines.push_back({event.text, engine::Timer(life, engine::TimerMode::Once)});
@@ -140,17 +144,21 @@ void show_speech(engine::World& world, const network::events::ShowFloatingText& 
   auto at = effects::placement(event.position, {32.0f, 32.0f});
   at[1] += kSpeechLift;
   spawn_floating(world.commands(), at, std::move(text), engine::Transform{},
-                 FloatingText{event.speaker, now, 0.0f, event.position, event.text_type}, std::move(block));
+                 FloatingText{event.speaker, now, 0.0f, event.position, event.text_type},
+                 std::move(block));
 }
 
 }  // namespace
 
-TextColor floating_text_color(const std::optional<network::messages::Rgb>& rgb, FloatingTextType type) {
+TextColor floating_text_color(const std::optional<network::messages::Rgb>& rgb,
+                              FloatingTextType type) {
   if (rgb) return {Color::rgba8(rgb->red, rgb->green, rgb->blue), ColorSpace::Srgb};
   switch (type) {
     case FloatingTextType::HitPoints: return {Color::white(), ColorSpace::Linear};
-    case FloatingTextType::PlayerMessage: return {Color{0.94f, 0.94f, 0.0f, 1.0f}, ColorSpace::Srgb};
-    case FloatingTextType::CreatureSay: return {Color{0.996f, 0.396f, 0.0f, 1.0f}, ColorSpace::Srgb};
+    case FloatingTextType::PlayerMessage:
+      return {Color{0.94f, 0.94f, 0.0f, 1.0f}, ColorSpace::Srgb};
+    case FloatingTextType::CreatureSay:
+      return {Color{0.996f, 0.396f, 0.0f, 1.0f}, ColorSpace::Srgb};
   }
   return {Color::white(), ColorSpace::Linear};
 }
@@ -176,13 +184,15 @@ std::optional<std::int64_t> parse_hit_points(std::string_view text) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   // Parsed with its sign so the most negative number fits.
-  const std::string_view signed_form = negative ? std::string_view(trimmed).substr(trimmed.size() - digits.size() - 1)
-                                                : digits;
+  const std::string_view signed_form =
+      negative ? std::string_view(trimmed).substr(trimmed.size() - digits.size() - 1) : digits;
   std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(signed_form.data(), signed_form.data() + signed_form.size(), value);
+  const auto [end, error] =
+      std::from_chars(signed_form.data(), signed_form.data() + signed_form.size(), value);
   if (error != std::errc{} || end != signed_form.data() + signed_form.size()) return std::nullopt;
   return value;
 }
@@ -203,13 +213,16 @@ float timer_progress(const engine::Timer& timer) {
                             static_cast<double>(timer.duration().count()));
 }
 
-std::variant<MergeInto, StackAt> plan_hit_points(std::span<const LiveHitPoints> live, std::optional<std::int64_t> value,
+std::variant<MergeInto, StackAt> plan_hit_points(std::span<const LiveHitPoints> live,
+                                                 std::optional<std::int64_t> value,
                                                  const TextColor& color) {
   if (value) {
     std::vector<const LiveHitPoints*> newest_first;
     for (const auto& l : live) newest_first.push_back(&l);
     std::stable_sort(newest_first.begin(), newest_first.end(),
-                     [](const LiveHitPoints* a, const LiveHitPoints* b) { return a->spawned_at > b->spawned_at; });
+                     [](const LiveHitPoints* a, const LiveHitPoints* b) {
+                       return a->spawned_at > b->spawned_at;
+                     });
     for (const LiveHitPoints* l : newest_first) {
       if (l->color != color || !(l->progress < kMergeWindow) || !l->value) continue;
       std::int64_t sum = 0;
@@ -240,18 +253,19 @@ void on_floating_text(engine::World& world, engine::On<network::events::ShowFloa
   const Nanos now = world.res<engine::Time>().elapsed();
   if (event.text_type == FloatingTextType::HitPoints)
     show_hit_points(world, event, color, *ui, now);
-  else
-    show_speech(world, event, color, *ui, now);
+  else show_speech(world, event, color, *ui, now);
 }
 
 void tick_speech_blocks(engine::World& world) {
   const Nanos delta = world.res<engine::Time>().delta();
   auto& commands = world.commands();
-  for (auto [entity, block, text] : world.query<Entity, SpeechBlock, Text2d>(engine::Without<HitPointsText>{})) {
+  for (auto [entity, block, text] :
+       world.query<Entity, SpeechBlock, Text2d>(engine::Without<HitPointsText>{})) {
     // Ticked without marking: only the shown text matters to others.
     auto& lines = block.bypass().lines;
     const std::size_t before = lines.size();
-    std::erase_if(lines, [delta](SpeechBlock::Line& line) { return line.timer.tick(delta).finished(); });
+    std::erase_if(lines,
+                  [delta](SpeechBlock::Line& line) { return line.timer.tick(delta).finished(); });
     if (lines.empty()) {
       despawn_floating(commands, world, entity);
     } else if (lines.size() != before) {
@@ -264,7 +278,8 @@ void tick_speech_blocks(engine::World& world) {
 void tick_hit_points(engine::World& world) {
   const Nanos delta = world.res<engine::Time>().delta();
   auto& commands = world.commands();
-  for (auto [entity, hp, text] : world.query<Entity, HitPointsText, Text2d>(engine::Without<SpeechBlock>{})) {
+  for (auto [entity, hp, text] :
+       world.query<Entity, HitPointsText, Text2d>(engine::Without<SpeechBlock>{})) {
     auto& h = hp.bypass();
     if (h.timer.tick(delta).finished()) {
       despawn_floating(commands, world, entity);

@@ -58,7 +58,8 @@ struct TextColor {
 };
 
 /// The colour of a new text: the event's colour when it has one, else by type.
-TextColor floating_text_color(const std::optional<network::messages::Rgb>& rgb, FloatingTextType type);
+TextColor floating_text_color(const std::optional<network::messages::Rgb>& rgb,
+                              FloatingTextType type);
 
 /// Marker of the root of one floating text.
 struct FloatingTextRoot {};
@@ -133,7 +134,8 @@ struct StackAt {
 
 /// Where a new hit-point number goes among the `live` ones of its tile.
 std::variant<MergeInto, StackAt> plan_hit_points(std::span<const LiveHitPoints> live,
-                                                 std::optional<std::int64_t> value, const TextColor& color);
+                                                 std::optional<std::int64_t> value,
+                                                 const TextColor& color);
 
 /// Observer of `ShowFloatingText`: merges a number into a fresh one of the
 /// same colour on its tile or stacks a new one; adds a speech line to the
@@ -149,4 +151,3 @@ void tick_speech_blocks(engine::World& world);
 void tick_hit_points(engine::World& world);
 
 }  // namespace core::floating_text
-

@@ -48,8 +48,9 @@ std::optional<Position> player_position(engine::World& world) {
 std::vector<float> resolve_offsets(std::span<const SpeechRect> blocks) {
   std::vector<std::size_t> order(blocks.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return blocks[a].spawned_at < blocks[b].spawned_at; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return blocks[a].spawned_at < blocks[b].spawned_at;
+  });
 
   std::vector<float> lifts(blocks.size(), 0.0f);
   std::vector<Edges> placed;
@@ -65,7 +66,8 @@ std::vector<float> resolve_offsets(std::span<const SpeechRect> blocks) {
     const std::size_t max_raises = placed.size() + 1;
     for (std::size_t raises = 0; raises < max_raises; ++raises) {
       const Edges me = edges();
-      const auto hit = std::find_if(placed.begin(), placed.end(), [&](const Edges& p) { return overlaps(me, p); });
+      const auto hit = std::find_if(placed.begin(), placed.end(),
+                                    [&](const Edges& p) { return overlaps(me, p); });
       if (hit == placed.end()) break;
       lift += (me.bottom - hit->top) + kSpeechGap;
     }
@@ -77,14 +79,16 @@ std::vector<float> resolve_offsets(std::span<const SpeechRect> blocks) {
 
 void resolve_speech_collisions(engine::World& world) {
   const bool removed = !world.removed<SpeechBlock>().empty();
-  const bool view_changed =
-      !world.query<Entity>(engine::With<game_ui::game_overlay::GameViewport>{}, engine::Changed<engine::ui::ComputedNode>{})
-           .entities()
-           .empty();
-  const bool text_changed =
-      !world.query<Entity>(engine::With<SpeechBlock>{}, engine::Changed<engine::render::Text2dLayout>{})
-           .entities()
-           .empty();
+  const bool view_changed = !world
+                                 .query<Entity>(engine::With<game_ui::game_overlay::GameViewport>{},
+                                                engine::Changed<engine::ui::ComputedNode>{})
+                                 .entities()
+                                 .empty();
+  const bool text_changed = !world
+                                 .query<Entity>(engine::With<SpeechBlock>{},
+                                                engine::Changed<engine::render::Text2dLayout>{})
+                                 .entities()
+                                 .empty();
   if (!removed && !view_changed && !text_changed) return;
 
   const auto viewport = overlay::game_viewport_size(world);
@@ -99,13 +103,14 @@ void resolve_speech_collisions(engine::World& world) {
   std::vector<Entity> entities;
   std::vector<SpeechRect> rects;
   for (auto [entity, floating, layout] :
-       world.query<Entity, const FloatingText, const engine::render::Text2dLayout>(engine::With<SpeechBlock>{})) {
+       world.query<Entity, const FloatingText, const engine::render::Text2dLayout>(
+           engine::With<SpeechBlock>{})) {
     if (floating.position.z != player->z) continue;
     if (!(layout.size.x > 0.0f) || !(layout.size.y > 0.0f)) continue;
     const auto centre = effects::placement(floating.position, {32.0f, 32.0f});
     entities.push_back(entity);
-    rects.push_back({centre[0] / units_per_pixel, -(centre[1] + kSpeechLift) / units_per_pixel, layout.size.x,
-                     layout.size.y, floating.spawned_at});
+    rects.push_back({centre[0] / units_per_pixel, -(centre[1] + kSpeechLift) / units_per_pixel,
+                     layout.size.x, layout.size.y, floating.spawned_at});
   }
 
   const auto lifts = resolve_offsets(rects);
@@ -124,8 +129,10 @@ void position_floating_texts(engine::World& world) {
   const auto& settings = found ? *found : defaults;
 
   for (auto [floating, hit_points, transform, visibility] :
-       world.query<const FloatingText, engine::Opt<const HitPointsText>, engine::Transform, engine::Visibility>()) {
-    const bool option = floating.kind == FloatingTextType::HitPoints ? settings.show_damage_numbers : settings.show_speech;
+       world.query<const FloatingText, engine::Opt<const HitPointsText>, engine::Transform,
+                   engine::Visibility>()) {
+    const bool option = floating.kind == FloatingTextType::HitPoints ? settings.show_damage_numbers
+                                                                     : settings.show_speech;
     const bool shown = option && floating.position.z == player->z;
     visibility.set_if_neq(shown ? engine::Visibility::Inherited : engine::Visibility::Hidden);
 
@@ -137,7 +144,8 @@ void position_floating_texts(engine::World& world) {
 
 void cleanup_session(engine::World& world) {
   auto& commands = world.commands();
-  for (Entity root : world.query<Entity>(engine::With<FloatingTextRoot>{}).entities()) commands.despawn(root);
+  for (Entity root : world.query<Entity>(engine::With<FloatingTextRoot>{}).entities())
+    commands.despawn(root);
 }
 
 }  // namespace core::floating_text

@@ -36,7 +36,8 @@ inline std::uint64_t next_owner() {
 /// default value is all zero bytes, compared field by field.
 template <class T>
 class InstanceManager {
-  static_assert(std::is_trivially_copyable_v<T>, "records are copied into GPU buffers byte for byte");
+  static_assert(std::is_trivially_copyable_v<T>,
+                "records are copied into GPU buffers byte for byte");
 
  public:
   InstanceManager() : owner_(detail::next_owner()) {}

@@ -95,7 +95,8 @@ std::expected<ItemConfig, std::string> read_item_config(const Json& value) {
     if (it->get<bool>() == when) c.flags.push_back(flag);
   }
 
-  if (auto it = value.find("name"); it != value.end() && it->is_string()) c.name = it->get<std::string>();
+  if (auto it = value.find("name"); it != value.end() && it->is_string())
+    c.name = it->get<std::string>();
   return c;
 }
 

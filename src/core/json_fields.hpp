@@ -31,7 +31,8 @@ inline std::expected<const Json*, std::string> member(const Json& object, std::s
 }
 
 /// A required non-negative integer member.
-inline std::expected<std::uint64_t, std::string> required_u64(const Json& object, std::string_view key) {
+inline std::expected<std::uint64_t, std::string> required_u64(const Json& object,
+                                                              std::string_view key) {
   auto value = member(object, key);
   if (!value) return std::unexpected(value.error());
   auto number = as_u64(**value);
@@ -40,7 +41,8 @@ inline std::expected<std::uint64_t, std::string> required_u64(const Json& object
 }
 
 /// A required string member.
-inline std::expected<std::string, std::string> required_string(const Json& object, std::string_view key) {
+inline std::expected<std::string, std::string> required_string(const Json& object,
+                                                               std::string_view key) {
   auto value = member(object, key);
   if (!value) return std::unexpected(value.error());
   if (!(*value)->is_string()) return std::unexpected(fmt::format("\"{}\" is not a string", key));

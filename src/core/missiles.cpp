@@ -18,13 +18,14 @@ namespace {
 constexpr std::string_view kTarget = "core::missiles";
 
 // Pattern cells by sector, counter-clockwise from east.
-constexpr std::array<std::array<std::uint32_t, 2>, 8> kSectorPattern{{
-    {2, 1}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}};
+constexpr std::array<std::array<std::uint32_t, 2>, 8> kSectorPattern{
+    {{2, 1}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}};
 
 // A tile coordinate along the path, rounded halves away from zero and kept
 // on the 16-bit grid.
 std::uint16_t path_coordinate(std::uint16_t from, std::uint16_t to, float u) {
-  const float at = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * u;
+  const float at =
+      static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * u;
   return static_cast<std::uint16_t>(std::clamp(std::round(at), 0.0F, 65535.0F));
 }
 
@@ -60,18 +61,21 @@ void on_launch_missile(engine::World& world, engine::On<network::events::LaunchM
   const sprite::SpriteConfig& config = *found->second;
   const auto* floors = world.resource<map::floors::FloorEntities>();
   if (event.from.z >= map::floors::kFloorCount || floors == nullptr) {
-    logging::logger(kTarget)->warn("server sent missile {} from floor {}, which the map does not have; ignored",
-                                   event.missile_id, event.from.z);
+    logging::logger(kTarget)->warn(
+        "server sent missile {} from floor {}, which the map does not have; ignored",
+        event.missile_id, event.from.z);
     return;
   }
   auto materials = world.resource_mut<effects::EffectMaterials>();
   auto records = world.resource_mut<effects::EffectInstances>();
   if (!materials || !records) return;
 
-  const effects::EffectGroup group = effects::group_material(*appearances, materials.bypass(), config.group);
+  const effects::EffectGroup group =
+      effects::group_material(*appearances, materials.bypass(), config.group);
   const auto sprite_size = appearances->get_sheet(config.group).sprite_size();
-  const auto [px, py] = direction_pattern(static_cast<float>(event.to.x) - static_cast<float>(event.from.x),
-                                          static_cast<float>(event.to.y) - static_cast<float>(event.from.y));
+  const auto [px, py] =
+      direction_pattern(static_cast<float>(event.to.x) - static_cast<float>(event.from.x),
+                        static_cast<float>(event.to.y) - static_cast<float>(event.from.y));
   // Missiles have no animation: the direction alone picks the sprite.
   const std::uint64_t index = std::uint64_t{py} * config.pattern_x + px;
   const std::uint32_t sprite_id = index < config.sprite_ids.size() ? config.sprite_ids[index] : 0;
@@ -82,8 +86,8 @@ void on_launch_missile(engine::World& world, engine::On<network::events::LaunchM
   effects::spawn_on_floor(world.commands(), (*floors)[event.from.z], group, config.group, slot,
                           engine::Transform::from_xyz(x, y, 0.0F),
                           map::draw_order::DrawOrder{1, kMissileSub, event.from},
-                          Missile{engine::Nanos{0}, flight_duration(event.from, event.to), sprite_size, event.from,
-                                  event.to});
+                          Missile{engine::Nanos{0}, flight_duration(event.from, event.to),
+                                  sprite_size, event.from, event.to});
 }
 
 void fly_missiles(engine::World& world) {
@@ -111,8 +115,8 @@ void fly_missiles(engine::World& world) {
     // recomputed only then.
     order.set_if_neq(map::draw_order::DrawOrder{
         1, kMissileSub,
-        map::position::Position{path_coordinate(m.start.x, m.target.x, u), path_coordinate(m.start.y, m.target.y, u),
-                                m.start.z}});
+        map::position::Position{path_coordinate(m.start.x, m.target.x, u),
+                                path_coordinate(m.start.y, m.target.y, u), m.start.z}});
   }
 }
 

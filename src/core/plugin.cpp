@@ -40,7 +40,8 @@ void CorePlugin::build(engine::App& app) {
   app.init_resource<sheet_eviction::SheetEviction>();
   // One gate for every in-game system of the core, whatever its schedule.
   for (auto schedule : {engine::FixedUpdate, engine::Update, engine::PostUpdate})
-    app.configure_sets(schedule, engine::SetConfig(InGameSet{}).run_if(engine::in_state(GameState::InGame)));
+    app.configure_sets(schedule,
+                       engine::SetConfig(InGameSet{}).run_if(engine::in_state(GameState::InGame)));
 
   // The sweep's timer ticks only once the sprite model exists, so the first
   // sweep comes a second after the model is in.
@@ -53,7 +54,8 @@ void CorePlugin::build(engine::App& app) {
   // Each poller runs while the resource it consumes exists; loading removes
   // both when it ends, which switches them off for good.
   app.add_systems(engine::FixedUpdate,
-                  engine::system<&assets::pool_load_task>().run_if(engine::resource_exists<assets::LoadTasks>()),
+                  engine::system<&assets::pool_load_task>().run_if(
+                      engine::resource_exists<assets::LoadTasks>()),
                   engine::system<&assets::pool_all_assets_loaded>().run_if(
                       engine::resource_exists<assets::GameAssetsLoaded>()),
                   engine::system<&systems::send_ping>().in_set(InGameSet{}));
@@ -66,32 +68,34 @@ void CorePlugin::build(engine::App& app) {
                                           .before(engine::EngineSet::TextLayout)
                                           .before(engine::EngineSet::TransformPropagate)
                                           .in_set(InGameSet{}));
-  app.add_systems(engine::Update, engine::group(engine::system<&floating_text::tick_hit_points>(),
-                                                engine::system<&floating_text::tick_speech_blocks>())
-                                      .in_set(InGameSet{}));
+  app.add_systems(engine::Update,
+                  engine::group(engine::system<&floating_text::tick_hit_points>(),
+                                engine::system<&floating_text::tick_speech_blocks>())
+                      .in_set(InGameSet{}));
   // Speech blocks are lifted apart by this frame's text sizes and game-view
   // size, and every floating text's place reaches this frame's picture.
-  app.add_systems(engine::PostUpdate, engine::chain(engine::system<&floating_text::resolve_speech_collisions>(),
-                                                    engine::system<&floating_text::position_floating_texts>())
-                                          .after(engine::EngineSet::UiLayout)
-                                          .after(engine::EngineSet::TextLayout)
-                                          .before(engine::EngineSet::TransformPropagate)
-                                          .in_set(InGameSet{}));
+  app.add_systems(engine::PostUpdate,
+                  engine::chain(engine::system<&floating_text::resolve_speech_collisions>(),
+                                engine::system<&floating_text::position_floating_texts>())
+                      .after(engine::EngineSet::UiLayout)
+                      .after(engine::EngineSet::TextLayout)
+                      .before(engine::EngineSet::TransformPropagate)
+                      .in_set(InGameSet{}));
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .in_set(InGameSet{}));
   // Effect records follow this frame's animator phases; the two effect
   // systems have no order between them.
-  app.add_systems(engine::Update, engine::group(engine::system<&effects::despawn_finished_effects>(),
-                                                engine::system<&effects::update_effect_instances>())
-                                      .after(animation::AnimationSet{})
-                                      .in_set(InGameSet{}));
+  app.add_systems(engine::Update,
+                  engine::group(engine::system<&effects::despawn_finished_effects>(),
+                                engine::system<&effects::update_effect_instances>())
+                      .after(animation::AnimationSet{})
+                      .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
                   engine::system<&effects::upload_effect_buffer>().in_set(InGameSet{}));
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
   app.add_observer<network::events::ShowFloatingText>(floating_text::on_floating_text);
-  app.add_systems(engine::Update,
-                  engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
+  app.add_systems(engine::Update, engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
   // Effects and missiles share the records: both removals give a slot back.
   app.add_observer<network::events::ShowEffect>(effects::on_show_effect);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);

@@ -11,7 +11,8 @@ namespace core::session {
 void cleanup_session(engine::World& world) {
   // The connection task may still hold the shared value, so it is reset in
   // place rather than replaced.
-  if (const auto* ping = world.resource<systems::PingState>()) ping->value->store(0, std::memory_order_relaxed);
+  if (const auto* ping = world.resource<systems::PingState>())
+    ping->value->store(0, std::memory_order_relaxed);
   auto& commands = world.commands();
   commands.insert_resource(systems::PingTimer{});
   commands.insert_resource(spells::SpellBook{});

@@ -45,4 +45,5 @@ void cleanup_session(engine::World& world);
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::session::SessionEndReason> : engine::EnumNameFormatter<core::session::SessionEndReason> {};
+struct fmt::formatter<core::session::SessionEndReason>
+    : engine::EnumNameFormatter<core::session::SessionEndReason> {};

@@ -9,8 +9,9 @@
 
 namespace core::sheet_eviction {
 
-std::vector<std::string> stale_groups(const std::unordered_map<std::string, std::chrono::nanoseconds>& last_use,
-                                      const std::unordered_set<std::string>& in_use, std::chrono::nanoseconds now) {
+std::vector<std::string> stale_groups(
+    const std::unordered_map<std::string, std::chrono::nanoseconds>& last_use,
+    const std::unordered_set<std::string>& in_use, std::chrono::nanoseconds now) {
   std::vector<std::string> out;
   for (const auto& [group, seen] : last_use) {
     if (in_use.contains(group) || seen > now) continue;

@@ -40,8 +40,9 @@ struct SheetEvicted {
 /// The groups of `last_use` that are not in use and have been idle for at
 /// least `kIdleLimit` at `now`, sorted by name. An entry later than `now` is
 /// never stale.
-std::vector<std::string> stale_groups(const std::unordered_map<std::string, std::chrono::nanoseconds>& last_use,
-                                      const std::unordered_set<std::string>& in_use, std::chrono::nanoseconds now);
+std::vector<std::string> stale_groups(
+    const std::unordered_map<std::string, std::chrono::nanoseconds>& last_use,
+    const std::unordered_set<std::string>& in_use, std::chrono::nanoseconds now);
 
 /// Notes the use of every loaded group, unloads the stale ones and queues one
 /// `SheetEvicted` per image actually let go. Does nothing without the sprite

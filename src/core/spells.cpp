@@ -12,7 +12,8 @@ namespace {
 // fraction keeps its precision however long the duration.
 float seconds_f32(std::chrono::nanoseconds d) {
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(d);
-  return static_cast<float>(whole.count()) + static_cast<float>((d - whole).count()) / 1'000'000'000.0F;
+  return static_cast<float>(whole.count()) +
+         static_cast<float>((d - whole).count()) / 1'000'000'000.0F;
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ std::string debug_form(const SpellTarget& target) {
 
 std::string debug_form(const SpellInfo& info) {
   return fmt::format(
-      "SpellInfo {{ id: {}, name: {:?}, words: {:?}, level: {}, icon: {}, aimable: {}, group: {} }}",
+      "SpellInfo {{ id: {}, name: {:?}, words: {:?}, level: {}, icon: {}, aimable: {}, group: {} "
+      "}}",
       info.id, info.name, info.words, info.level, info.icon, info.aimable, info.group);
 }
 

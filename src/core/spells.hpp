@@ -111,7 +111,9 @@ struct SpellCooldowns {
   std::unordered_map<SpellId, Cooldown> spells;
 
   std::optional<Cooldown>& group(SpellGroup g) { return groups[static_cast<std::size_t>(g)]; }
-  const std::optional<Cooldown>& group(SpellGroup g) const { return groups[static_cast<std::size_t>(g)]; }
+  const std::optional<Cooldown>& group(SpellGroup g) const {
+    return groups[static_cast<std::size_t>(g)];
+  }
 };
 
 /// Debug form: "None", "Agent(AgentId(5))" or "Position(Position { x: 1, y: 2, z: 7 })".
@@ -127,7 +129,8 @@ void on_spell_list(engine::World& world, engine::On<network::events::SpellListRe
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::spells::SpellGroup> : engine::EnumNameFormatter<core::spells::SpellGroup> {};
+struct fmt::formatter<core::spells::SpellGroup>
+    : engine::EnumNameFormatter<core::spells::SpellGroup> {};
 
 /// Debug form, as `debug_form`.
 template <>

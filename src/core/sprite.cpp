@@ -80,7 +80,8 @@ SpriteSheet& SpriteSheet::operator=(SpriteSheet&& other) noexcept {
 
 ImageHandle SpriteSheet::texture() const {
   std::lock_guard lock(mutex_);
-  if (!texture_) logging::fatal("sprite sheet texture not loaded — access via Appearances::get_sheet");
+  if (!texture_)
+    logging::fatal("sprite sheet texture not loaded — access via Appearances::get_sheet");
   return *texture_;
 }
 
@@ -88,7 +89,9 @@ void SpriteSheet::load_if_empty(engine::assets::AssetServer server) const {
   std::lock_guard lock(mutex_);
   // Sheets are only drawn from: once on the GPU their pixels need not stay
   // in main memory.
-  if (!texture_) texture_ = server.load<engine::assets::Image>("sheets/" + sheet_name_, {.keep_cpu_copy = false});
+  if (!texture_)
+    texture_ =
+        server.load<engine::assets::Image>("sheets/" + sheet_name_, {.keep_cpu_copy = false});
 }
 
 bool SpriteSheet::has_texture() const {
@@ -101,7 +104,8 @@ std::optional<ImageHandle> SpriteSheet::take_texture() {
   return std::exchange(texture_, std::nullopt);
 }
 
-Appearances::Appearances(SpriteConfigs configs, SheetMap sheets_, engine::assets::AssetServer server)
+Appearances::Appearances(SpriteConfigs configs, SheetMap sheets_,
+                         engine::assets::AssetServer server)
     : sheets(std::move(sheets_)),
       items(std::move(configs.items)),
       outfits(std::move(configs.outfits)),
@@ -120,7 +124,8 @@ SpriteConfigHandle Appearances::get_item(ItemId id) const {
 const SpriteSheet& Appearances::get_sheet(const std::string& group) const {
   auto it = sheets.find(group);
   if (it == sheets.end()) {
-    logging::fatal(fmt::format("sprite group {:?} is in sprite.json but missing from sheets.json", group));
+    logging::fatal(
+        fmt::format("sprite group {:?} is in sprite.json but missing from sheets.json", group));
   }
   it->second.load_if_empty(asset_server);
   return it->second;

@@ -108,8 +108,8 @@ using Pattern = std::array<std::uint32_t, 3>;
 /// Where in `sprite_ids` the sprite of `layer` in `phase` with `pattern`
 /// sits: layers x (((phase x pattern_z + z) x pattern_y + y) x pattern_x + x)
 /// + layer, in wrapping 32-bit arithmetic.
-std::uint32_t sprite_position(const SpriteConfig& config, std::uint32_t phase, const Pattern& pattern,
-                              std::uint32_t layer);
+std::uint32_t sprite_position(const SpriteConfig& config, std::uint32_t phase,
+                              const Pattern& pattern, std::uint32_t layer);
 
 /// The sprite index at `sprite_position`, or 0 when that is past the list's end.
 std::uint32_t sprite_at(const SpriteConfig& config, std::uint32_t phase, const Pattern& pattern,
@@ -128,7 +128,8 @@ using ImageHandle = engine::assets::Handle<engine::assets::Image>;
 /// The sheet image of one group and its grid.
 class SpriteSheet {
  public:
-  SpriteSheet(std::string sheet_name, std::array<float, 2> grid_size, std::array<float, 2> sprite_size);
+  SpriteSheet(std::string sheet_name, std::array<float, 2> grid_size,
+              std::array<float, 2> sprite_size);
   // Moves happen only while the model is built, before any other thread sees it.
   SpriteSheet(SpriteSheet&& other) noexcept;
   SpriteSheet& operator=(SpriteSheet&& other) noexcept;
@@ -163,7 +164,6 @@ class SpriteSheet {
 };
 
 using SheetMap = std::unordered_map<std::string, SpriteSheet>;
-
 
 /// The parsed sprite configuration file.
 struct SpriteConfigs {
@@ -206,4 +206,3 @@ struct Appearances {
 std::expected<SpriteConfig, std::string> read_sprite_config(const nlohmann::json& value);
 
 }  // namespace core::sprite
-

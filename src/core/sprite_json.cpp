@@ -18,14 +18,17 @@ template <class T>
 using Result = std::expected<T, std::string>;
 
 // The first `n` elements of an array, each a non-negative integer.
-Result<std::vector<std::uint64_t>> leading_numbers(const Json& value, std::size_t n, std::string_view what) {
+Result<std::vector<std::uint64_t>> leading_numbers(const Json& value, std::size_t n,
+                                                   std::string_view what) {
   if (!value.is_array() || value.size() < n) {
     return std::unexpected(fmt::format("{} is not an array of at least {} numbers", what, n));
   }
   std::vector<std::uint64_t> out;
   for (std::size_t i = 0; i < n; ++i) {
     auto number = as_u64(value[i]);
-    if (!number) return std::unexpected(fmt::format("{} holds a value that is not a non-negative integer", what));
+    if (!number)
+      return std::unexpected(
+          fmt::format("{} holds a value that is not a non-negative integer", what));
     out.push_back(*number);
   }
   return out;
@@ -34,7 +37,8 @@ Result<std::vector<std::uint64_t>> leading_numbers(const Json& value, std::size_
 // Durations in the file are whole milliseconds of 64 bits; anything past what
 // the clock type holds is clamped, which no animation can tell apart.
 std::chrono::milliseconds millis(std::uint64_t ms) {
-  constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<std::chrono::milliseconds::rep>::max());
+  constexpr auto max =
+      static_cast<std::uint64_t>(std::numeric_limits<std::chrono::milliseconds::rep>::max());
   return std::chrono::milliseconds{static_cast<std::chrono::milliseconds::rep>(std::min(ms, max))};
 }
 
@@ -59,7 +63,8 @@ Result<SpriteAnimation> read_animation(const Json& anim) {
     for (const auto& phase : **phases) {
       auto pair = leading_numbers(phase, 2, "an animation phase");
       if (!pair) return std::unexpected(pair.error());
-      out.phases.push_back({static_cast<std::uint32_t>((*pair)[0]), static_cast<std::uint32_t>((*pair)[1])});
+      out.phases.push_back(
+          {static_cast<std::uint32_t>((*pair)[0]), static_cast<std::uint32_t>((*pair)[1])});
     }
     return SpriteAnimation{std::move(out)};
   }
@@ -67,7 +72,8 @@ Result<SpriteAnimation> read_animation(const Json& anim) {
   if (!count) return std::unexpected("animation: " + count.error());
   auto duration = required_u64(anim, "phase_duration");
   if (!duration) return std::unexpected("animation: " + duration.error());
-  return SpriteAnimation{UniformAnimation{static_cast<std::uint32_t>(*count), millis(*duration), *loop}};
+  return SpriteAnimation{
+      UniformAnimation{static_cast<std::uint32_t>(*count), millis(*duration), *loop}};
 }
 
 }  // namespace
@@ -83,8 +89,9 @@ std::expected<SpriteConfig, std::string> read_sprite_config(const Json& value) {
   if (!group) return std::unexpected(context(group.error()));
   c.group = std::move(*group);
 
-  for (auto [key, field] : {std::pair{"pattern_x", &c.pattern_x}, std::pair{"pattern_y", &c.pattern_y},
-                            std::pair{"pattern_z", &c.pattern_z}, std::pair{"layers", &c.layers}}) {
+  for (auto [key, field] :
+       {std::pair{"pattern_x", &c.pattern_x}, std::pair{"pattern_y", &c.pattern_y},
+        std::pair{"pattern_z", &c.pattern_z}, std::pair{"layers", &c.layers}}) {
     auto number = required_u64(value, key);
     if (!number) return std::unexpected(context(number.error()));
     *field = static_cast<std::uint32_t>(*number);

@@ -4,7 +4,8 @@
 
 namespace core::status {
 
-void on_player_status_updated(engine::World& world, engine::On<network::events::PlayerStatusUpdated>& event) {
+void on_player_status_updated(engine::World& world,
+                              engine::On<network::events::PlayerStatusUpdated>& event) {
   // Inserting always counts as a change, even with an equal value.
   world.insert_resource(PlayerStatuses{event->status});
 }

@@ -22,6 +22,7 @@ struct PlayerStatuses {
 
 /// Takes the server's value, marking the resource changed even when the
 /// value is the same, so readers always see an update.
-void on_player_status_updated(engine::World& world, engine::On<network::events::PlayerStatusUpdated>& event);
+void on_player_status_updated(engine::World& world,
+                              engine::On<network::events::PlayerStatusUpdated>& event);
 
 }  // namespace core::status

@@ -50,11 +50,13 @@ std::string debug_form(const SayTarget& target);
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::text::ChatMessageType> : engine::EnumNameFormatter<core::text::ChatMessageType> {};
+struct fmt::formatter<core::text::ChatMessageType>
+    : engine::EnumNameFormatter<core::text::ChatMessageType> {};
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<core::text::TextMessageType> : engine::EnumNameFormatter<core::text::TextMessageType> {};
+struct fmt::formatter<core::text::TextMessageType>
+    : engine::EnumNameFormatter<core::text::TextMessageType> {};
 
 /// Debug form, as `debug_form`.
 template <>

@@ -67,8 +67,8 @@ void on_text_message(engine::World& world, engine::On<network::events::ShowTextM
   text.line_break = engine::text::LineBreak::WordWrap;
   text.antialias = true;
   const Entity line = commands.spawn(
-      TextMessage{engine::Timer(text_message_lifetime(type), engine::TimerMode::Once), type}, std::move(text),
-      text_outline::TextOutline{1.0f, Color::black()}, engine::Transform{},
+      TextMessage{engine::Timer(text_message_lifetime(type), engine::TimerMode::Once), type},
+      std::move(text), text_outline::TextOutline{1.0f, Color::black()}, engine::Transform{},
       engine::render::RenderLayers::layer(camera::kHudLayer), engine::ui::Pickable::ignore());
   commands.add_child(std::get<0>(*root), line);
 }
@@ -103,7 +103,8 @@ void place_text_messages(engine::World& world) {
 
 void cleanup_session(engine::World& world) {
   auto& commands = world.commands();
-  for (Entity line : world.query<Entity>(engine::With<TextMessage>{}).entities()) commands.despawn(line);
+  for (Entity line : world.query<Entity>(engine::With<TextMessage>{}).entities())
+    commands.despawn(line);
 }
 
 }  // namespace core::text

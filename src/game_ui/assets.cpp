@@ -24,9 +24,11 @@ void report_missing_fonts(const engine::assets::AssetServer& server) {
     std::error_code err;
     if (std::filesystem::is_regular_file(server.root() / path, err)) continue;
     logging::logger("game_ui::assets")
-        ->error("UI font {} is missing, so its texts are not drawn: it is {} from the Debian package "
-                "fonts-dejavu-core; install that package and build again (the build copies the font in)",
-                (server.root() / path).string(), face);
+        ->error(
+            "UI font {} is missing, so its texts are not drawn: it is {} from the Debian package "
+            "fonts-dejavu-core; install that package and build again (the build copies the font "
+            "in)",
+            (server.root() / path).string(), face);
   }
 }
 
@@ -34,13 +36,18 @@ void report_missing_fonts(const engine::assets::AssetServer& server) {
 
 void setup_game_ui_assets(engine::World& world) {
   auto& server = world.res_mut<engine::assets::AssetServer>().bypass();
-  const auto image = [&](std::string_view path) { return server.load<engine::assets::Image>(path); };
-  const auto font = [&](std::string_view path) { return server.load<engine::assets::FontData>(path); };
+  const auto image = [&](std::string_view path) {
+    return server.load<engine::assets::Image>(path);
+  };
+  const auto font = [&](std::string_view path) {
+    return server.load<engine::assets::FontData>(path);
+  };
 
   // Requested in the order the reads should start: the small icons first,
   // the fonts and the large backdrops after them.
   GameUiAssets ui;
-  ui.window_icons = {image("ui/window_close.png"), image("ui/window_parent.png"), image("ui/window_minimize.png")};
+  ui.window_icons = {image("ui/window_close.png"), image("ui/window_parent.png"),
+                     image("ui/window_minimize.png")};
   ui.inventory.no_helmet = image("ui/inventory/no_helmet.png");
   ui.inventory.no_amulet = image("ui/inventory/no_amulet.png");
   ui.inventory.no_armor = image("ui/inventory/no_armor.png");

@@ -30,15 +30,16 @@ Node centred_fill() {
 
 }  // namespace
 
-Entity spawn_panel_button(engine::Commands& commands, std::string label, std::optional<assets::ImageHandle> icon,
-                          const assets::GameUiAssets& ui, std::optional<ButtonSize> size) {
+Entity spawn_panel_button(engine::Commands& commands, std::string label,
+                          std::optional<assets::ImageHandle> icon, const assets::GameUiAssets& ui,
+                          std::optional<ButtonSize> size) {
   Entity face;
   if (icon) {
     face = commands.spawn(Node{}, UiImage{.image = std::move(*icon)});
   } else {
     face = commands.spawn(centred_fill());
-    const Entity inner =
-        commands.spawn(centred_fill(), UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
+    const Entity inner = commands.spawn(
+        centred_fill(), UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
     const Entity text = commands.spawn(Node{}, UiText{.text = std::move(label),
                                                       .font = ui.font_bold,
                                                       .size = 11,
@@ -56,22 +57,24 @@ Entity spawn_panel_button(engine::Commands& commands, std::string label, std::op
   root.style.border = Edges::all(Length::px(1));
   root.style.justify_content = JustifyContent::Center;
   root.style.align_items = AlignItems::Center;
-  const Entity button = commands.spawn(std::move(root), PanelButton{}, Interaction::None, style::raised_bevel());
+  const Entity button =
+      commands.spawn(std::move(root), PanelButton{}, Interaction::None, style::raised_bevel());
   commands.add_child(button, face);
 
   Node overlay;
   overlay.style.position_type = PositionType::Absolute;
   overlay.style.width = Length::percent(100);
   overlay.style.height = Length::percent(100);
-  const Entity highlight =
-      commands.spawn(std::move(overlay), PanelButtonHighlight{}, BackgroundColor{Color::transparent()});
+  const Entity highlight = commands.spawn(std::move(overlay), PanelButtonHighlight{},
+                                          BackgroundColor{Color::transparent()});
   commands.add_child(button, highlight);
   return button;
 }
 
 void panel_button_hover(engine::World& world) {
   auto& commands = world.commands();
-  for (auto [button, interaction, children] : world.query<Entity, const Interaction, engine::Opt<const engine::Children>>(
+  for (auto [button, interaction, children] :
+       world.query<Entity, const Interaction, engine::Opt<const engine::Children>>(
            engine::With<PanelButton>{}, engine::Changed<Interaction>{})) {
     const bool pressed = interaction == Interaction::Pressed;
     commands.insert(button, pressed ? style::sunken_bevel() : style::raised_bevel());
@@ -79,7 +82,8 @@ void panel_button_hover(engine::World& world) {
     if (!children) continue;
     for (Entity child : *children) {
       if (!world.has<PanelButtonHighlight>(child)) continue;
-      if (auto background = world.get_mut<BackgroundColor>(child)) background.set_if_neq(BackgroundColor{film});
+      if (auto background = world.get_mut<BackgroundColor>(child))
+        background.set_if_neq(BackgroundColor{film});
     }
   }
 }

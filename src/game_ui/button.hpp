@@ -28,8 +28,8 @@ struct ButtonSize {
 /// Spawns a panel button showing `icon` when given, else `label`, and gives
 /// its root. The caller appends it where it belongs.
 engine::Entity spawn_panel_button(engine::Commands& commands, std::string label,
-                                  std::optional<assets::ImageHandle> icon, const assets::GameUiAssets& ui,
-                                  std::optional<ButtonSize> size);
+                                  std::optional<assets::ImageHandle> icon,
+                                  const assets::GameUiAssets& ui, std::optional<ButtonSize> size);
 
 /// Update system: gives each panel button whose interaction changed the
 /// bevel and overlay of its new state.

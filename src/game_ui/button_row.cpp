@@ -36,15 +36,19 @@ Entity spawn_button(engine::Commands& commands, const char* label, const assets:
 }  // namespace
 
 void spawn_button_row(engine::World& world) {
-  const auto dock = world.query<Entity, const window::UIWindowDock>(engine::With<rightpanel::RightPanelDock>{}).single();
+  const auto dock =
+      world.query<Entity, const window::UIWindowDock>(engine::With<rightpanel::RightPanelDock>{})
+          .single();
   if (!dock) return;
   const auto [dock_entity, dock_id] = *dock;
   const auto& ui = world.res<assets::GameUiAssets>();
   engine::Commands& commands = world.commands();
   const window::WindowId id = window::WindowId::next();
 
-  const Entity logout = spawn_button<network::systems::RequestLogout>(commands, "Logout", ui.button_icons.logout, ui);
-  const Entity skills = spawn_button<skills::ToggleSkillsWindow>(commands, "Skills", ui.button_icons.skills, ui);
+  const Entity logout =
+      spawn_button<network::systems::RequestLogout>(commands, "Logout", ui.button_icons.logout, ui);
+  const Entity skills =
+      spawn_button<skills::ToggleSkillsWindow>(commands, "Skills", ui.button_icons.skills, ui);
   const Entity options =
       spawn_button<settings::OpenOptionsWindow>(commands, "Options", ui.button_icons.options, ui);
 

@@ -38,29 +38,32 @@ void spawn_separator(engine::Commands& commands, Entity panel) {
                                            BackgroundColor{style::kDarkBevel}));
 }
 
-void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root, Entity panel,
-               ContextMenuEntry entry, std::size_t value) {
+void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root,
+               Entity panel, ContextMenuEntry entry, std::size_t value) {
   Node row_node;
   row_node.style.width = Length::percent(100);
   row_node.style.padding = {px(6), px(6), px(3), px(3)};
-  const Entity row =
-      commands.spawn(std::move(row_node), ContextMenuRow{value}, BackgroundColor{Color::transparent()});
-  const Entity text = commands.spawn(Node{},
-                                     UiText{.text = std::move(entry.label),
-                                            .font = ui.font_bold,
-                                            .size = 11,
-                                            .weight = engine::text::FontWeight::Normal,
-                                            .color = entry.enabled ? style::kLabelGrey : kDisabledText},
-                                     Pickable::ignore());
+  const Entity row = commands.spawn(std::move(row_node), ContextMenuRow{value},
+                                    BackgroundColor{Color::transparent()});
+  const Entity text =
+      commands.spawn(Node{},
+                     UiText{.text = std::move(entry.label),
+                            .font = ui.font_bold,
+                            .size = 11,
+                            .weight = engine::text::FontWeight::Normal,
+                            .color = entry.enabled ? style::kLabelGrey : kDisabledText},
+                     Pickable::ignore());
   commands.add_child(row, text);
   commands.add_child(panel, row);
   if (!entry.enabled) return;
 
   commands.observe<Pointer<Over>>(row, [row](World& world, On<Pointer<Over>>&) {
-    if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{kRowHighlight});
+    if (auto bg = world.get_mut<BackgroundColor>(row))
+      bg.set_if_neq(BackgroundColor{kRowHighlight});
   });
   commands.observe<Pointer<Out>>(row, [row](World& world, On<Pointer<Out>>&) {
-    if (auto bg = world.get_mut<BackgroundColor>(row)) bg.set_if_neq(BackgroundColor{Color::transparent()});
+    if (auto bg = world.get_mut<BackgroundColor>(row))
+      bg.set_if_neq(BackgroundColor{Color::transparent()});
   });
   commands.observe<Pointer<Click>>(row, [root, value](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
@@ -73,12 +76,14 @@ void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entit
 
 }  // namespace
 
-Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets& ui, float x, float y) && {
+Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets& ui, float x,
+                          float y) && {
   Node layer;
   layer.style.position_type = PositionType::Absolute;
   layer.style.width = Length::percent(100);
   layer.style.height = Length::percent(100);
-  const Entity root = commands.spawn(std::move(layer), ContextMenuRoot{}, engine::StateScoped{core::GameState::InGame},
+  const Entity root = commands.spawn(std::move(layer), ContextMenuRoot{},
+                                     engine::StateScoped{core::GameState::InGame},
                                      UiRenderLayer{camera::kUiLayer}, GlobalZIndex{kClickAwayZ});
   commands.observe<Pointer<Click>>(root, [root](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
@@ -93,10 +98,12 @@ Entity ContextMenu::spawn(engine::Commands& commands, const assets::GameUiAssets
   box.style.padding = Edges::all(px(2));
   box.style.border = Edges::all(px(1));
   box.style.flex_direction = FlexDirection::Column;
-  const Entity panel = commands.spawn(std::move(box), ContextMenuPanel{}, style::raised_bevel(),
-                                      UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
+  const Entity panel =
+      commands.spawn(std::move(box), ContextMenuPanel{}, style::raised_bevel(),
+                     UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
   // Clicks on the padding, on separators and on grey rows stay in the menu.
-  commands.observe<Pointer<Click>>(panel, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<Click>>(panel,
+                                   [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
   commands.add_child(root, panel);
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -118,7 +125,8 @@ void close_other_context_menus(World& world, On<engine::OnInsert<ContextMenuRoot
 void close_context_menus_on_escape(World& world) {
   const auto* input = world.resource<engine::InputState>();
   if (!input || !input->keys.just_pressed(engine::KeyCode::Escape)) return;
-  for (Entity menu : world.query<Entity>(engine::With<ContextMenuRoot>{}).entities()) world.commands().despawn(menu);
+  for (Entity menu : world.query<Entity>(engine::With<ContextMenuRoot>{}).entities())
+    world.commands().despawn(menu);
 }
 
 void keep_context_menus_on_screen(World& world) {
@@ -126,8 +134,8 @@ void keep_context_menus_on_screen(World& world) {
   if (!viewport) return;
   const float window_w = viewport->logical.width;
   const float window_h = viewport->logical.height;
-  for (auto [node, computed] : world.query<Node, const ComputedNode>(engine::With<ContextMenuPanel>{},
-                                                                      engine::Changed<ComputedNode>{})) {
+  for (auto [node, computed] : world.query<Node, const ComputedNode>(
+           engine::With<ContextMenuPanel>{}, engine::Changed<ComputedNode>{})) {
     const Length left = node->style.left;
     const Length top = node->style.top;
     if (left.kind != Length::Kind::Px || top.kind != Length::Kind::Px) continue;

@@ -51,11 +51,13 @@ struct ContextMenu {
   /// Spawns the menu with its top-left corner at (`x`, `y`), logical window
   /// pixels, and gives its root. It exists from the next command flush and
   /// then replaces any open menu.
-  engine::Entity spawn(engine::Commands& commands, const assets::GameUiAssets& ui, float x, float y) &&;
+  engine::Entity spawn(engine::Commands& commands, const assets::GameUiAssets& ui, float x,
+                       float y) &&;
 };
 
 /// Observer of the insertion of `ContextMenuRoot`: despawns every other menu.
-void close_other_context_menus(engine::World& world, engine::On<engine::OnInsert<ContextMenuRoot>>& on);
+void close_other_context_menus(engine::World& world,
+                               engine::On<engine::OnInsert<ContextMenuRoot>>& on);
 
 /// Update system: Escape closes every menu.
 void close_context_menus_on_escape(engine::World& world);

@@ -25,7 +25,8 @@ constexpr float kFullTurn = 6.2831855f;
 constexpr Color kCovered{0.345098f, 0.345098f, 0.345098f, 0.666667f};
 constexpr Color kOpen{0, 0, 0, 0};
 
-std::optional<Cooldown::State> running(const std::optional<Cooldown>& cooldown, std::chrono::nanoseconds now) {
+std::optional<Cooldown::State> running(const std::optional<Cooldown>& cooldown,
+                                       std::chrono::nanoseconds now) {
   if (!cooldown) return std::nullopt;
   return cooldown->state(now);
 }
@@ -62,14 +63,15 @@ std::string remaining_text(std::chrono::nanoseconds remaining) {
   constexpr __int128 kTenth = 100'000'000;
   const __int128 ns = remaining.count();
   const __int128 tenths = ns <= 0 ? 0 : (ns + kTenth - 1) / kTenth;
-  return fmt::format("{}.{}", static_cast<std::int64_t>(tenths / 10), static_cast<std::int64_t>(tenths % 10));
+  return fmt::format("{}.{}", static_cast<std::int64_t>(tenths / 10),
+                     static_cast<std::int64_t>(tenths % 10));
 }
 
 void setup_cooldown_assets(engine::World& world) {
   auto& server = world.res_mut<engine::assets::AssetServer>().bypass();
-  world.commands().insert_resource(CooldownAssets{
-      server.load<engine::assets::Image>("ui/cooldowns.png"),
-      engine::assets::TextureAtlasLayout::from_grid({20, 20}, 4, 2)});
+  world.commands().insert_resource(
+      CooldownAssets{server.load<engine::assets::Image>("ui/cooldowns.png"),
+                     engine::assets::TextureAtlasLayout::from_grid({20, 20}, 4, 2)});
 }
 
 Entity spawn_cooldown_overlay(engine::Commands& commands, CooldownOverlay overlay,
@@ -83,15 +85,16 @@ Entity spawn_cooldown_overlay(engine::Commands& commands, CooldownOverlay overla
   const Entity entity = commands.spawn(std::move(node), engine::ui::BackgroundGradient{},
                                        engine::ui::Pickable::ignore(), overlay);
   if (font) {
-    const Entity timer = commands.spawn(engine::ui::Node{},
-                                        engine::ui::UiText{.text = {},
-                                                           .font = std::move(*font),
-                                                           .size = 10,
-                                                           .weight = engine::text::FontWeight::Normal,
-                                                           .color = Color::white(),
-                                                           .antialias = false},
-                                        text_outline::TextOutline{1.0f, Color::black()},
-                                        engine::ui::Pickable::ignore(), CooldownTimer{overlay});
+    const Entity timer =
+        commands.spawn(engine::ui::Node{},
+                       engine::ui::UiText{.text = {},
+                                          .font = std::move(*font),
+                                          .size = 10,
+                                          .weight = engine::text::FontWeight::Normal,
+                                          .color = Color::white(),
+                                          .antialias = false},
+                       text_outline::TextOutline{1.0f, Color::black()},
+                       engine::ui::Pickable::ignore(), CooldownTimer{overlay});
     commands.add_child(entity, timer);
   }
   return entity;
@@ -103,7 +106,8 @@ void update_cooldown_overlays(engine::World& world) {
   if (cooldowns == nullptr || time == nullptr) return;
   const std::chrono::nanoseconds now = time->real_elapsed();
 
-  for (auto [overlay, gradient] : world.query<const CooldownOverlay, engine::ui::BackgroundGradient>()) {
+  for (auto [overlay, gradient] :
+       world.query<const CooldownOverlay, engine::ui::BackgroundGradient>()) {
     const auto state = overlay.state(*cooldowns, now);
     if (!state) {
       if (!gradient->gradients.empty()) gradient.edit().gradients.clear();

@@ -31,7 +31,8 @@ struct CooldownAssets {
 struct CooldownOverlay {
   std::uint32_t packed = 0;
 
-  static constexpr CooldownOverlay spell(core::spells::SpellId spell, core::spells::SpellGroup group) {
+  static constexpr CooldownOverlay spell(core::spells::SpellId spell,
+                                         core::spells::SpellGroup group) {
     return {static_cast<std::uint32_t>(spell) << 16 | static_cast<std::uint32_t>(group) << 8};
   }
   static constexpr CooldownOverlay group(core::spells::SpellGroup group) {

@@ -15,8 +15,10 @@ void on_player_died(engine::World& world, engine::On<network::events::PlayerDied
   engine::Commands& commands = world.commands();
   const engine::Entity root = modal::ModalDialog::message(
       "You're dead",
-      "Alas! Brave adventurer, you have met a sad fate. But do not despair, for the gods will bring you back "
-      "into this world in exchange for a small sacrifice. \nSimply click on Ok to resume your journeys!",
+      "Alas! Brave adventurer, you have met a sad fate. But do not despair, for the gods will "
+      "bring you back "
+      "into this world in exchange for a small sacrifice. \nSimply click on Ok to resume your "
+      "journeys!",
       commands, world.res<assets::GameUiAssets>(), world.res_mut<modal::ModalOrder>().edit());
   commands.insert(root, DeathModal{});
   session::freeze_session(world);

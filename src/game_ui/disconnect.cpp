@@ -29,9 +29,9 @@ void on_connection_lost(engine::World& world, engine::On<network::events::Connec
     commands.trigger(EndGameSession{SessionEndReason::Logout});
     return;
   }
-  const engine::Entity root =
-      modal::ModalDialog::message("Connection Lost", "You have been disconnected from the game server.", commands,
-                                  world.res<assets::GameUiAssets>(), world.res_mut<modal::ModalOrder>().edit());
+  const engine::Entity root = modal::ModalDialog::message(
+      "Connection Lost", "You have been disconnected from the game server.", commands,
+      world.res<assets::GameUiAssets>(), world.res_mut<modal::ModalOrder>().edit());
   commands.insert(root, DisconnectedModal{});
   session::freeze_session(world);
 }

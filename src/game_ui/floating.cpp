@@ -29,7 +29,8 @@ void shift(Length& offset, float delta) {
   if (offset.kind == Length::Kind::Px) offset.value += delta;
 }
 
-Entity spawn_close_button(engine::Commands& commands, const assets::GameUiAssets& ui, Entity frame) {
+Entity spawn_close_button(engine::Commands& commands, const assets::GameUiAssets& ui,
+                          Entity frame) {
   Node box;
   box.style.width = px(10);
   box.style.height = px(10);
@@ -38,19 +39,22 @@ Entity spawn_close_button(engine::Commands& commands, const assets::GameUiAssets
   Node fill;
   fill.style.width = Length::percent(100);
   fill.style.height = Length::percent(100);
-  commands.add_child(button, commands.spawn(std::move(fill), UiImage{.image = ui.window_icons.close}));
+  commands.add_child(button,
+                     commands.spawn(std::move(fill), UiImage{.image = ui.window_icons.close}));
 
   commands.observe<Pointer<Click>>(button, [frame](World& world, On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().trigger(FloatingDialogClosed{frame});
   });
-  commands.observe<Pointer<DragStart>>(button, [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<DragStart>>(
+      button, [](World&, On<Pointer<DragStart>>& on) { on.stop_propagation(); });
   return button;
 }
 
 }  // namespace
 
-SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands, const assets::GameUiAssets& ui) && {
+SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands,
+                                            const assets::GameUiAssets& ui) && {
   Style layout;
   layout.position_type = PositionType::Absolute;
   layout.left = px(position.x);
@@ -62,14 +66,15 @@ SpawnedFloatingDialog FloatingDialog::spawn(engine::Commands& commands, const as
   commands.insert(frame.frame, FloatingDialogRoot{}, engine::StateScoped{core::GameState::InGame},
                   GlobalZIndex{kFloatingZ}, UiRenderLayer{camera::kUiLayer});
 
-  commands.observe<Pointer<Drag>>(frame.title_bar, [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
-    on.stop_propagation();
-    auto node = world.get_mut<Node>(dialog);
-    if (!node) return;
-    Style& style = node.edit().style;
-    shift(style.left, on->event.delta.x);
-    shift(style.top, on->event.delta.y);
-  });
+  commands.observe<Pointer<Drag>>(frame.title_bar,
+                                  [dialog = frame.frame](World& world, On<Pointer<Drag>>& on) {
+                                    on.stop_propagation();
+                                    auto node = world.get_mut<Node>(dialog);
+                                    if (!node) return;
+                                    Style& style = node.edit().style;
+                                    shift(style.left, on->event.delta.x);
+                                    shift(style.top, on->event.delta.y);
+                                  });
 
   commands.add_child(frame.title_bar, spawn_close_button(commands, ui, frame.frame));
   return {frame.frame, frame.content};

@@ -17,7 +17,8 @@ using engine::ui::Length;
 using engine::ui::Node;
 
 engine::ui::Size logical_size(const ComputedNode& node) {
-  return {node.size.width * node.inverse_scale_factor, node.size.height * node.inverse_scale_factor};
+  return {node.size.width * node.inverse_scale_factor,
+          node.size.height * node.inverse_scale_factor};
 }
 
 void set_cursor(engine::World& world, engine::SystemCursor icon) {
@@ -35,20 +36,23 @@ engine::ui::Size viewport_frame_size(engine::ui::Size container) {
 }
 
 float dragged_chat_height(float current, float dy, float chat_height, float container_height) {
-  const float maximum = std::max(chat_height + container_height - kViewReserve - kFrameExtra, kMinChatHeight);
+  const float maximum =
+      std::max(chat_height + container_height - kViewReserve - kFrameExtra, kMinChatHeight);
   return std::clamp(current - dy, kMinChatHeight, maximum);
 }
 
 void update_viewport_size(engine::World& world) {
   std::optional<engine::ui::Size> container;
   for (auto [node] : world.query<const ComputedNode>(engine::With<GameViewportContainer>{},
-                                                      engine::Changed<ComputedNode>{})) {
+                                                     engine::Changed<ComputedNode>{})) {
     container = logical_size(node);
   }
   if (!container) return;
   const engine::ui::Size frame = viewport_frame_size(*container);
   for (auto [node] : world.query<Node>(engine::With<GameViewportBorder>{})) {
-    if (node->style.width == Length::px(frame.width) && node->style.height == Length::px(frame.height)) continue;
+    if (node->style.width == Length::px(frame.width) &&
+        node->style.height == Length::px(frame.height))
+      continue;
     auto& style = node.edit().style;
     style.width = Length::px(frame.width);
     style.height = Length::px(frame.height);
@@ -63,9 +67,13 @@ void on_handle_out(engine::World& world, engine::On<engine::ui::Pointer<engine::
   set_cursor(world, engine::SystemCursor::Default);
 }
 
-void on_handle_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& event) {
-  const auto container = world.query<const ComputedNode>(engine::With<GameViewportContainer>{}).single();
-  const auto chat = world.query<engine::Entity, const ComputedNode>(engine::With<chat::panel::ChatRoot>{}).single();
+void on_handle_drag(engine::World& world,
+                    engine::On<engine::ui::Pointer<engine::ui::Drag>>& event) {
+  const auto container =
+      world.query<const ComputedNode>(engine::With<GameViewportContainer>{}).single();
+  const auto chat =
+      world.query<engine::Entity, const ComputedNode>(engine::With<chat::panel::ChatRoot>{})
+          .single();
   if (!container || !chat) return;
   const auto [chat_entity, chat_layout] = *chat;
   const float container_height = logical_size(std::get<0>(*container)).height;
@@ -74,7 +82,8 @@ void on_handle_drag(engine::World& world, engine::On<engine::ui::Pointer<engine:
   if (!node) return;
   const Length& set = node->style.height;
   const float current = set.kind == Length::Kind::Px ? set.value : 0.0f;
-  const float height = dragged_chat_height(current, event->event.delta.y, chat_height, container_height);
+  const float height =
+      dragged_chat_height(current, event->event.delta.y, chat_height, container_height);
   if (set != Length::px(height)) node.edit().style.height = Length::px(height);
 }
 

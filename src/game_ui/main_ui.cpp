@@ -40,10 +40,10 @@ namespace {
 using engine::Entity;
 using engine::ui::AlignContent;
 using engine::ui::AlignItems;
-using engine::ui::FlexWrap;
 using engine::ui::BackgroundColor;
 using engine::ui::Edges;
 using engine::ui::FlexDirection;
+using engine::ui::FlexWrap;
 using engine::ui::JustifyContent;
 using engine::ui::Length;
 using engine::ui::Node;
@@ -64,7 +64,9 @@ constexpr engine::Color kScrollTrack{0.098f, 0.102f, 0.106f, 0.8f};
 constexpr engine::Color kScrollThumb{0.486f, 0.486f, 0.529f, 1};
 constexpr engine::Color kTypedText{0.95f, 0.95f, 0.95f, 1};
 
-UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = engine::ui::ImageMode::Tile}; }
+UiImage tiled(const assets::ImageHandle& image) {
+  return UiImage{.image = image, .mode = engine::ui::ImageMode::Tile};
+}
 
 Node full(FlexDirection direction = FlexDirection::Row) {
   Node n;
@@ -105,13 +107,16 @@ struct Built {
 Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
   Node root_node = full();
   root_node.style.position_type = PositionType::Absolute;
-  const Entity root = commands.spawn(std::move(root_node), MainUI{}, engine::ui::UiRenderLayer{camera::kUiLayer},
-                                     engine::StateScoped{core::GameState::InGame});
+  const Entity root =
+      commands.spawn(std::move(root_node), MainUI{}, engine::ui::UiRenderLayer{camera::kUiLayer},
+                     engine::StateScoped{core::GameState::InGame});
 
-  const Entity left = commands.spawn(side_panel(), leftpanel::LeftPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+  const Entity left =
+      commands.spawn(side_panel(), leftpanel::LeftPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
   const window::DockId left_id = window::DockId::next();
-  const Entity left_dock = commands.spawn(full(FlexDirection::Column), window::UIWindowDock{left_id},
-                                          window::Index{1}, tiled(ui.background_light));
+  const Entity left_dock =
+      commands.spawn(full(FlexDirection::Column), window::UIWindowDock{left_id}, window::Index{1},
+                     tiled(ui.background_light));
   commands.add_child(left, left_dock);
 
   Node centre_node;
@@ -119,8 +124,8 @@ Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
   centre_node.style.flex_direction = FlexDirection::Column;
   const Entity centre = commands.spawn(std::move(centre_node));
 
-  const Entity right =
-      commands.spawn(side_panel(), rightpanel::RightPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+  const Entity right = commands.spawn(side_panel(), rightpanel::RightPanel{}, style::raised_bevel(),
+                                      ZIndex{kPanelZ});
   const window::DockId right_id = window::DockId::next();
   const Entity right_dock =
       commands.spawn(full(FlexDirection::Column), window::UIWindowDock{right_id}, window::Index{0},
@@ -133,14 +138,15 @@ Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
   return {root, centre};
 }
 
-Entity spawn_top_panel(engine::World& world, engine::Commands& commands, const assets::GameUiAssets& ui) {
+Entity spawn_top_panel(engine::World& world, engine::Commands& commands,
+                       const assets::GameUiAssets& ui) {
   Node panel_node;
   panel_node.style.width = pct(100);
   panel_node.style.min_height = px(50);
   panel_node.style.max_height = px(50);
   panel_node.style.border = {px(2), px(2), px(1), px(2)};
-  const Entity panel =
-      commands.spawn(std::move(panel_node), toppanel::TopPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
+  const Entity panel = commands.spawn(std::move(panel_node), toppanel::TopPanel{},
+                                      style::raised_bevel(), ZIndex{kPanelZ});
 
   Node content_node = full(FlexDirection::Column);
   content_node.style.padding = Edges::all(px(2));
@@ -204,8 +210,8 @@ Entity spawn_cooldown_cells(engine::World& world, engine::Commands& commands) {
   const auto& cooldowns = world.res<cooldown::CooldownAssets>();
   for (const auto group : {core::spells::SpellGroup::Attack, core::spells::SpellGroup::Healing,
                            core::spells::SpellGroup::Support}) {
-    const Entity overlay =
-        cooldown::spawn_cooldown_overlay(commands, cooldown::CooldownOverlay::group(group), std::nullopt);
+    const Entity overlay = cooldown::spawn_cooldown_overlay(
+        commands, cooldown::CooldownOverlay::group(group), std::nullopt);
     Node cell_node;
     cell_node.style.width = px(20);
     cell_node.style.height = px(20);
@@ -220,8 +226,8 @@ Entity spawn_cooldown_cells(engine::World& world, engine::Commands& commands) {
   return row;
 }
 
-Entity spawn_game_view(engine::World& world, engine::Commands& commands, const assets::GameUiAssets& ui,
-                       Entity cooldown_row) {
+Entity spawn_game_view(engine::World& world, engine::Commands& commands,
+                       const assets::GameUiAssets& ui, Entity cooldown_row) {
   Node container_node;
   container_node.style.flex_grow = 1;
   container_node.style.min_width = px(308);
@@ -231,28 +237,30 @@ Entity spawn_game_view(engine::World& world, engine::Commands& commands, const a
   container_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
   container_node.style.justify_content = JustifyContent::Center;
   container_node.style.align_items = AlignItems::Center;
-  const Entity container = commands.spawn(std::move(container_node), game_overlay::GameViewportContainer{},
-                                          tiled(ui.background_light), ZIndex{kPanelZ});
+  const Entity container =
+      commands.spawn(std::move(container_node), game_overlay::GameViewportContainer{},
+                     tiled(ui.background_light), ZIndex{kPanelZ});
 
   Node frame_node;
   frame_node.style.margin = Edges::all(px(2));
   frame_node.style.border = Edges::all(px(1));
   frame_node.style.padding = Edges::all(px(1));
-  const Entity frame =
-      commands.spawn(std::move(frame_node), game_overlay::GameViewportBorder{}, style::sunken_bevel());
+  const Entity frame = commands.spawn(std::move(frame_node), game_overlay::GameViewportBorder{},
+                                      style::sunken_bevel());
   commands.add_child(container, frame);
 
   // The cameras' images exist from start-up in the client; a screen built
   // without them shows nothing there.
   const auto* game_image = world.resource<camera::GameRenderTexture>();
   const auto* hud_image = world.resource<camera::HudRenderTexture>();
-  const Entity view = commands.spawn(full(), game_overlay::GameViewport{},
-                                     UiImage{.image = game_image ? game_image->image : assets::ImageHandle{}});
+  const Entity view =
+      commands.spawn(full(), game_overlay::GameViewport{},
+                     UiImage{.image = game_image ? game_image->image : assets::ImageHandle{}});
   Node hud_node = full();
   hud_node.style.position_type = PositionType::Absolute;
-  const Entity hud = commands.spawn(std::move(hud_node),
-                                    UiImage{.image = hud_image ? hud_image->image : assets::ImageHandle{}},
-                                    Pickable::ignore());
+  const Entity hud = commands.spawn(
+      std::move(hud_node), UiImage{.image = hud_image ? hud_image->image : assets::ImageHandle{}},
+      Pickable::ignore());
   commands.add_child(view, hud);
   commands.add_child(frame, view);
   commands.add_child(frame, cooldown_row);
@@ -274,7 +282,8 @@ Entity spawn_action_strip(engine::Commands& commands, const assets::GameUiAssets
   return commands.spawn(std::move(strip), action_bar::ActionBarRoot{}, tiled(ui.background_dark));
 }
 
-Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui, const chat::state::ChatState& chat) {
+Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui,
+                       const chat::state::ChatState& chat) {
   Node strip_node;
   strip_node.style.width = pct(100);
   strip_node.style.height = px(22);
@@ -283,7 +292,8 @@ Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& u
   strip_node.style.padding.right = px(4);
   strip_node.style.align_items = AlignItems::Stretch;
   strip_node.style.justify_content = JustifyContent::SpaceBetween;
-  const Entity strip = commands.spawn(std::move(strip_node), chat::panel::TabStripRoot{}, ZIndex{1});
+  const Entity strip =
+      commands.spawn(std::move(strip_node), chat::panel::TabStripRoot{}, ZIndex{1});
 
   Node tabs_node;
   tabs_node.style.flex_grow = 1;
@@ -292,8 +302,9 @@ Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& u
   const Entity tabs = commands.spawn(std::move(tabs_node), chat::panel::TabsRow{});
   for (const auto& channel : chat.channels) {
     const bool active = channel.config.key == chat.active;
-    commands.add_child(tabs, chat::tabs::spawn_tab_entity(commands, channel.config.key.kind, channel.config.key.id, channel.config.name,
-                                                           active, channel.unread, ui));
+    commands.add_child(
+        tabs, chat::tabs::spawn_tab_entity(commands, channel.config.key.kind, channel.config.key.id,
+                                           channel.config.name, active, channel.unread, ui));
   }
 
   Node buttons_node;
@@ -337,18 +348,20 @@ Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAsset
   view_node.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
   // Opens at the bottom: the layout clamps the stored position to the end.
   view_node.scroll_position = {0, std::numeric_limits<float>::max()};
-  const Entity view = commands.spawn(std::move(view_node), chat::panel::MessagePanel{}, engine::ui::Hovered{false});
+  const Entity view =
+      commands.spawn(std::move(view_node), chat::panel::MessagePanel{}, engine::ui::Hovered{false});
   commands.add_child(inner_border, view);
 
   Node bar_node;
   bar_node.style.height = pct(100);
   bar_node.style.min_width = px(10);
-  const Entity bar = commands.spawn(std::move(bar_node), engine::ui::Scrollbar{view, 10}, BackgroundColor{kScrollTrack});
+  const Entity bar = commands.spawn(std::move(bar_node), engine::ui::Scrollbar{view, 10},
+                                    BackgroundColor{kScrollTrack});
   Node thumb_node;
   thumb_node.style.position_type = PositionType::Absolute;
-  const Entity thumb =
-      commands.spawn(std::move(thumb_node), engine::ui::ScrollbarThumb{},
-                     engine::ui::BorderRadius::all(px(4)), engine::ui::Hovered{false}, BackgroundColor{kScrollThumb});
+  const Entity thumb = commands.spawn(std::move(thumb_node), engine::ui::ScrollbarThumb{},
+                                      engine::ui::BorderRadius::all(px(4)),
+                                      engine::ui::Hovered{false}, BackgroundColor{kScrollThumb});
   commands.add_child(bar, thumb);
   commands.add_child(inner_border, bar);
 
@@ -362,7 +375,8 @@ Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAsset
   for (const auto& channel : chat.channels) {
     if (!(channel.config.key == chat.active)) continue;
     for (const auto& message : channel.messages) {
-      chat::messages::spawn_message_row(commands, list, message, chat.active.kind, chat.active.id, channel.config.color, ui.font_bold);
+      chat::messages::spawn_message_row(commands, list, message, chat.active.kind, chat.active.id,
+                                        channel.config.color, ui.font_bold);
     }
     break;
   }
@@ -373,7 +387,8 @@ Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& u
   Node bar_node;
   bar_node.style.width = pct(100);
   bar_node.style.border = {px(2), px(2), px(0), px(2)};
-  const Entity bar = commands.spawn(std::move(bar_node), chat::input::ChatInputBar{}, style::raised_bevel());
+  const Entity bar =
+      commands.spawn(std::move(bar_node), chat::input::ChatInputBar{}, style::raised_bevel());
 
   Node inner_node = full();
   inner_node.style.padding = Edges::all(px(3));
@@ -385,7 +400,8 @@ Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& u
   box_node.style.height = px(24);
   box_node.style.padding = Edges::all(px(3));
   box_node.style.border = Edges::all(px(1));
-  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kInputBackground});
+  const Entity box =
+      commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kInputBackground});
   commands.add_child(inner, box);
 
   engine::ui::TextInput input;
@@ -410,7 +426,8 @@ Entity spawn_chat_handle(engine::Commands& commands, const assets::GameUiAssets&
   handle_node.style.flex_shrink = 0;
   handle_node.style.border.top = px(1);
   handle_node.style.border.bottom = px(1);
-  const Entity handle = commands.spawn(std::move(handle_node), style::raised_bevel(), ZIndex{kHandleZ});
+  const Entity handle =
+      commands.spawn(std::move(handle_node), style::raised_bevel(), ZIndex{kHandleZ});
   commands.add_child(handle, commands.spawn(full(), tiled(ui.background_light)));
   commands.observe<engine::ui::Pointer<engine::ui::Over>>(handle, game_overlay::on_handle_over);
   commands.observe<engine::ui::Pointer<engine::ui::Out>>(handle, game_overlay::on_handle_out);
@@ -426,7 +443,8 @@ void spawn_main_ui(engine::World& world) {
   const auto* found_chat = world.resource<chat::state::ChatState>();
   const chat::state::ChatState chat = found_chat ? *found_chat : chat::state::ChatState{};
   const auto* found_settings = world.resource<settings::state::Settings>();
-  const settings::state::Settings options = found_settings ? *found_settings : settings::state::Settings{};
+  const settings::state::Settings options =
+      found_settings ? *found_settings : settings::state::Settings{};
 
   const Built built = spawn_panels(commands, ui);
   const Entity top = spawn_top_panel(world, commands, ui);
@@ -439,7 +457,8 @@ void spawn_main_ui(engine::World& world) {
   chat_node.style.height = px(170);
   chat_node.style.min_height = px(game_overlay::kMinChatHeight);
   chat_node.style.flex_direction = FlexDirection::Column;
-  const Entity chat_panel = commands.spawn(std::move(chat_node), chat::panel::ChatRoot{}, tiled(ui.background_dark));
+  const Entity chat_panel =
+      commands.spawn(std::move(chat_node), chat::panel::ChatRoot{}, tiled(ui.background_dark));
   const Entity tab_strip = spawn_tab_strip(commands, ui, chat);
   const Entity message_frame = spawn_message_frame(commands, ui, chat);
   const Entity input_bar = spawn_input_bar(commands, ui);
@@ -448,7 +467,8 @@ void spawn_main_ui(engine::World& world) {
   commands.add_child(chat_panel, input_bar);
 
   const Entity handle = spawn_chat_handle(commands, ui);
-  for (const Entity part : {top, container, handle, action_strip, chat_panel}) commands.add_child(built.centre, part);
+  for (const Entity part : {top, container, handle, action_strip, chat_panel})
+    commands.add_child(built.centre, part);
 
   Node readouts_node;
   readouts_node.style.position_type = PositionType::Absolute;
@@ -456,8 +476,10 @@ void spawn_main_ui(engine::World& world) {
   readouts_node.style.top = px(10);
   readouts_node.style.flex_direction = FlexDirection::Column;
   const Entity readouts = commands.spawn(std::move(readouts_node));
-  commands.add_child(readouts, commands.spawn(readout_node(options.show_ping), readout_text(ui), PingView{}));
-  commands.add_child(readouts, commands.spawn(readout_node(options.show_fps), readout_text(ui), FpsView{}));
+  commands.add_child(readouts,
+                     commands.spawn(readout_node(options.show_ping), readout_text(ui), PingView{}));
+  commands.add_child(readouts,
+                     commands.spawn(readout_node(options.show_fps), readout_text(ui), FpsView{}));
   commands.add_child(container, readouts);
 }
 

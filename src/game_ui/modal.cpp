@@ -27,7 +27,9 @@ using namespace engine::ui;
 
 constexpr std::int32_t kModalBaseZ = 100;
 
-UiImage tiled(const assets::ImageHandle& image) { return UiImage{.image = image, .mode = ImageMode::Tile}; }
+UiImage tiled(const assets::ImageHandle& image) {
+  return UiImage{.image = image, .mode = ImageMode::Tile};
+}
 
 // 100 + order, held at the largest 32-bit value rather than wrapping to a
 // negative z-order that would put the dialog under the whole interface.
@@ -42,7 +44,8 @@ void trigger_response(World& world, DialogResponse response, Entity root) {
 
 }  // namespace
 
-Frame spawn_frame(engine::Commands& commands, const assets::GameUiAssets& ui, std::string title, Style layout) {
+Frame spawn_frame(engine::Commands& commands, const assets::GameUiAssets& ui, std::string title,
+                  Style layout) {
   const Entity frame = commands.spawn(Node{std::move(layout)}, style::raised_bevel());
 
   Node body;
@@ -92,7 +95,8 @@ Frame spawn_frame(engine::Commands& commands, const assets::GameUiAssets& ui, st
   return {frame, title_bar, inner_box, content};
 }
 
-SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameUiAssets& ui, ModalOrder& order) && {
+SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameUiAssets& ui,
+                                 ModalOrder& order) && {
   const std::uint64_t n = ++order.value;
   ModalDialogRoot marker;
   if (!buttons.empty()) marker.default_response = buttons.front().first;
@@ -109,8 +113,8 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   cover.style.height = pct(100);
   cover.style.justify_content = JustifyContent::Center;
   cover.style.align_items = AlignItems::Center;
-  const Entity root = commands.spawn(std::move(cover), std::move(marker), UiRenderLayer{camera::kUiLayer},
-                                     GlobalZIndex{modal_z(n)});
+  const Entity root = commands.spawn(std::move(cover), std::move(marker),
+                                     UiRenderLayer{camera::kUiLayer}, GlobalZIndex{modal_z(n)});
   // Dialogs of the game go with the game; those opened before it (sign-in,
   // character list) belong to their owners and outlive any later game.
   commands.queue([root](World& world) {
@@ -135,13 +139,14 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
   commands.add_child(frame.inner_box, button_row);
 
   for (auto& [response, label] : buttons) {
-    const Entity button = button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
-                                                     button::ButtonSize{.min_width = 64, .height = 22});
-    commands.observe<Pointer<Click>>(
-        button, [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
-          on.stop_propagation();
-          trigger_response(world, response, root);
-        });
+    const Entity button =
+        button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
+                                   button::ButtonSize{.min_width = 64, .height = 22});
+    commands.observe<Pointer<Click>>(button, [response = std::move(response), root](
+                                                 World& world, engine::On<Pointer<Click>>& on) {
+      on.stop_propagation();
+      trigger_response(world, response, root);
+    });
     commands.add_child(button_row, button);
   }
   return {root, frame.content};
@@ -189,7 +194,8 @@ void modal_keyboard(World& world) {
   }
   const auto* focus = world.resource<InputFocus>();
   const bool typing = focus && focus->has();
-  if (!typing && top_marker->default_response) trigger_response(world, *top_marker->default_response, top);
+  if (!typing && top_marker->default_response)
+    trigger_response(world, *top_marker->default_response, top);
 }
 
 }  // namespace game_ui::modal

@@ -90,7 +90,8 @@ struct ModalDialog {
 
   /// Spawns the dialog through `commands` (it exists from the next flush)
   /// and counts it in `order`.
-  SpawnedDialog spawn(engine::Commands& commands, const assets::GameUiAssets& ui, ModalOrder& order) &&;
+  SpawnedDialog spawn(engine::Commands& commands, const assets::GameUiAssets& ui,
+                      ModalOrder& order) &&;
 
   /// A 300-pixel notice showing `message` with one "Ok" button; gives its root.
   static engine::Entity message(std::string title, std::string message, engine::Commands& commands,

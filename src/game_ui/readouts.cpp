@@ -27,14 +27,17 @@ void set_single_text(engine::World& world, std::string text) {
 template <class Marker, class Other>
 void show_when(engine::World& world, bool shown) {
   const auto display = shown ? engine::ui::Display::Flex : engine::ui::Display::None;
-  for (auto [node] : world.query<engine::ui::Node>(engine::With<Marker>{}, engine::Without<Other>{})) {
+  for (auto [node] :
+       world.query<engine::ui::Node>(engine::With<Marker>{}, engine::Without<Other>{})) {
     if (node->style.display != display) node.edit().style.display = display;
   }
 }
 
 }  // namespace
 
-std::string ping_text(std::uint64_t round_trip_us) { return fmt::format("Ping: {}ms", round_trip_us / 1000); }
+std::string ping_text(std::uint64_t round_trip_us) {
+  return fmt::format("Ping: {}ms", round_trip_us / 1000);
+}
 
 std::string fps_text(std::optional<double> smoothed) {
   return smoothed ? fmt::format("FPS: {:.0f}", *smoothed) : std::string("FPS: -");
@@ -48,7 +51,8 @@ void update_ping(engine::World& world) {
 
 void update_fps(engine::World& world) {
   const auto* diagnostics = world.resource<engine::FrameTimeDiagnostics>();
-  set_single_text<FpsView>(world, fps_text(diagnostics ? diagnostics->smoothed_fps() : std::nullopt));
+  set_single_text<FpsView>(world,
+                           fps_text(diagnostics ? diagnostics->smoothed_fps() : std::nullopt));
 }
 
 void apply_overlay_text_settings(engine::World& world) {

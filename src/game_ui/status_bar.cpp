@@ -9,8 +9,9 @@ namespace game_ui::status_bar {
 
 void setup_status_assets(engine::World& world) {
   auto& server = world.res_mut<engine::assets::AssetServer>().bypass();
-  world.commands().insert_resource(StatusAssets{server.load<engine::assets::Image>("ui/statuses.png"),
-                                                engine::assets::TextureAtlasLayout::from_grid({9, 9}, 8, 1)});
+  world.commands().insert_resource(
+      StatusAssets{server.load<engine::assets::Image>("ui/statuses.png"),
+                   engine::assets::TextureAtlasLayout::from_grid({9, 9}, 8, 1)});
 }
 
 void update_status_icons(engine::World& world) {

@@ -22,18 +22,21 @@ using agent::components::Mana;
 using engine::Entity;
 using engine::ui::Length;
 
-void write_bar(engine::World& world, Entity fill, Entity text, std::uint32_t current, std::uint32_t max) {
+void write_bar(engine::World& world, Entity fill, Entity text, std::uint32_t current,
+               std::uint32_t max) {
   // Written even when equal: the band and width systems follow the write.
   // A maximum of 0 from the server gives an empty bar, never a ratio that
   // is not a number.
-  if (auto bar = world.get_mut<HudBar>(fill)) bar.edit().ratio = agent::components::bar_ratio(current, max);
-  if (auto label = world.get_mut<engine::ui::UiText>(text)) label.edit().text = fmt::format("{}/{}", current, max);
+  if (auto bar = world.get_mut<HudBar>(fill))
+    bar.edit().ratio = agent::components::bar_ratio(current, max);
+  if (auto label = world.get_mut<engine::ui::UiText>(text))
+    label.edit().text = fmt::format("{}/{}", current, max);
 }
 
 }  // namespace
 
-std::pair<Entity, Entity> spawn_ui_bar(Entity parent, engine::Commands& commands, bool is_health, float overlay_alpha,
-                                       const assets::GameUiAssets& ui) {
+std::pair<Entity, Entity> spawn_ui_bar(Entity parent, engine::Commands& commands, bool is_health,
+                                       float overlay_alpha, const assets::GameUiAssets& ui) {
   engine::ui::Node fill_node;
   fill_node.style.position_type = engine::ui::PositionType::Absolute;
   fill_node.style.width = Length::percent(100);
@@ -73,8 +76,9 @@ void update_bar(engine::World& world) {
   const auto* bars = world.resource<BarEntities>();
   if (bars == nullptr) return;
   const auto player = world
-                          .query<const Health, const Mana>(engine::With<player::components::Player>{},
-                                                           engine::Or<engine::Changed<Health>, engine::Changed<Mana>>{})
+                          .query<const Health, const Mana>(
+                              engine::With<player::components::Player>{},
+                              engine::Or<engine::Changed<Health>, engine::Changed<Mana>>{})
                           .single();
   if (!player) return;
   const auto [health, mana] = *player;

@@ -27,8 +27,9 @@ struct BarEntities {
 /// Builds one bar under `parent` and gives its (fill, text). The health bar
 /// takes its colour from the health band, the mana bar is blue; the overlay
 /// picture is tinted white with `overlay_alpha`.
-std::pair<engine::Entity, engine::Entity> spawn_ui_bar(engine::Entity parent, engine::Commands& commands,
-                                                       bool is_health, float overlay_alpha,
+std::pair<engine::Entity, engine::Entity> spawn_ui_bar(engine::Entity parent,
+                                                       engine::Commands& commands, bool is_health,
+                                                       float overlay_alpha,
                                                        const assets::GameUiAssets& ui);
 
 /// Update system: when the player's health or mana changed, both bars get

@@ -47,28 +47,33 @@ void send(engine::Commands& commands, network::messages::ClientMessage message) 
   commands.trigger(network::systems::SendMessage{std::move(message)});
 }
 
-Entity spawn_background(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui, bool tiled) {
+Entity spawn_background(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
+                        bool tiled) {
   Node node;
   node.style.width = Length::percent(100);
   node.style.height = Length::percent(100);
   if (tiled) node.style.position_type = PositionType::Absolute;
-  return commands.spawn(std::move(node),
-                        UiImage{.image = ui.background_dark, .mode = tiled ? ImageMode::Tile : ImageMode::Stretch});
+  return commands.spawn(
+      std::move(node),
+      UiImage{.image = ui.background_dark, .mode = tiled ? ImageMode::Tile : ImageMode::Stretch});
 }
 
-Entity spawn_slot(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui, std::size_t index) {
+Entity spawn_slot(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
+                  std::size_t index) {
   Node node;
   node.style.width = Length::px(36);
   node.style.height = Length::px(36);
   node.style.border = Edges::all(Length::px(1));
-  const Entity slot = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), ContainerSlot{index});
+  const Entity slot =
+      commands.spawn(std::move(node), game_ui::style::sunken_bevel(), ContainerSlot{index});
   commands.add_child(slot, spawn_background(commands, ui, false));
   commands.observe<Pointer<Over>>(slot, on_enter_slot);
   commands.observe<Pointer<Out>>(slot, on_leave_slot);
   return slot;
 }
 
-Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui, ContainerId id) {
+Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
+                           ContainerId id) {
   Node node;
   node.style.width = Length::px(10);
   node.style.height = Length::px(10);
@@ -80,22 +85,24 @@ Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::Ga
   Node picture;
   picture.style.width = Length::percent(100);
   picture.style.height = Length::percent(100);
-  commands.add_child(button, commands.spawn(std::move(picture), UiImage{.image = ui.window_icons.parent}));
+  commands.add_child(button,
+                     commands.spawn(std::move(picture), UiImage{.image = ui.window_icons.parent}));
   // Neither the title bar nor the window may see a press on the button: a
   // click would reach the window's own handlers and a drag would move it.
   commands.observe<Pointer<Click>>(button, [id](World& world, engine::On<Pointer<Click>>& on) {
     on.stop_propagation();
     world.commands().trigger(events::OpenParentContainer{id});
   });
-  commands.observe<Pointer<DragStart>>(button,
-                                       [](World&, engine::On<Pointer<DragStart>>& on) { on.stop_propagation(); });
+  commands.observe<Pointer<DragStart>>(
+      button, [](World&, engine::On<Pointer<DragStart>>& on) { on.stop_propagation(); });
   return button;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::shared_ptr<const item::Item>>> as_item_vec(
-    std::span<const network::messages::ItemEntry> entries, const core::items::ItemConfigs& configs) {
+    std::span<const network::messages::ItemEntry> entries,
+    const core::items::ItemConfigs& configs) {
   std::vector<std::shared_ptr<const item::Item>> items;
   items.reserve(entries.size());
   for (const auto& [id, count] : entries) {
@@ -150,15 +157,18 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   node.style.row_gap = Length::px(3);
   node.style.column_gap = Length::px(3);
   const Entity content = commands.spawn(std::move(node));
-  for (std::size_t i = 0; i < open.capacity; ++i) commands.add_child(content, spawn_slot(commands, *ui, i));
+  for (std::size_t i = 0; i < open.capacity; ++i)
+    commands.add_child(content, spawn_slot(commands, *ui, i));
   commands.insert(content, LootContainerUI{open.container_id, std::move(*items), open.capacity});
 
   std::vector<Entity> buttons;
   if (open.has_parent) buttons.push_back(spawn_parent_button(commands, *ui, open.container_id));
   if (target) {
-    commands.trigger(game_ui::window::ReplaceUIWindowContent{open.title, std::move(buttons), content, *target});
+    commands.trigger(
+        game_ui::window::ReplaceUIWindowContent{open.title, std::move(buttons), content, *target});
   } else {
-    commands.trigger(game_ui::window::AddUIWindow{open.title, std::move(buttons), content, kWindowHeight});
+    commands.trigger(
+        game_ui::window::AddUIWindow{open.title, std::move(buttons), content, kWindowHeight});
   }
   if (nav) commands.remove_resource<ContainerNavTarget>();
 }
@@ -177,7 +187,8 @@ void on_update_container(World& world, engine::On<network::events::UpdateContain
   world.get_mut<LootContainerUI>(content).edit().items = std::move(*items);
 }
 
-void on_container_closed_by_server(World& world, engine::On<network::events::ContainerClosed>& event) {
+void on_container_closed_by_server(World& world,
+                                   engine::On<network::events::ContainerClosed>& event) {
   const Entity content = content_showing(world, event->container_id);
   if (content.is_null()) return;
   if (const auto* ref = world.get<UiWindowRef>(content))
@@ -209,7 +220,8 @@ void container_content_changed(World& world) {
   const auto* appearances = world.resource<core::sprite::Appearances>();
   if (!ui || !appearances) return;
   auto& commands = world.commands();
-  for (auto [content, loot] : world.query<Entity, const LootContainerUI>(engine::Changed<LootContainerUI>{})) {
+  for (auto [content, loot] :
+       world.query<Entity, const LootContainerUI>(engine::Changed<LootContainerUI>{})) {
     const auto* slots = world.children(content);
     if (!slots) continue;
     for (std::size_t i = 0; i < slots->list.size(); ++i) {
@@ -223,7 +235,9 @@ void container_content_changed(World& world) {
       frame.style.padding = Edges::all(Length::px(2));
       const Entity framed = commands.spawn(std::move(frame));
       commands.add_child(slot, framed);
-      commands.add_child(framed, ui_item::spawn_ui_item(loot.items[i], *appearances, ui->font_bold, 0, 0).spawn(commands));
+      commands.add_child(
+          framed,
+          ui_item::spawn_ui_item(loot.items[i], *appearances, ui->font_bold, 0, 0).spawn(commands));
     }
   }
 }

@@ -59,9 +59,11 @@ void on_open_container(engine::World& world, engine::On<network::events::OpenCon
 /// Gives the window showing the container its new items.
 void on_update_container(engine::World& world, engine::On<network::events::UpdateContainer>& event);
 /// Closes the window showing the container.
-void on_container_closed_by_server(engine::World& world, engine::On<network::events::ContainerClosed>& event);
+void on_container_closed_by_server(engine::World& world,
+                                   engine::On<network::events::ContainerClosed>& event);
 /// Tells the server a shown container was closed, unless the close is the silent one.
-void on_container_ui_closed(engine::World& world, engine::On<engine::OnRemove<LootContainerUI>>& event);
+void on_container_ui_closed(engine::World& world,
+                            engine::On<engine::OnRemove<LootContainerUI>>& event);
 /// Remembers the window and asks the server for the parent container.
 void on_open_parent_container(engine::World& world, engine::On<events::OpenParentContainer>& event);
 

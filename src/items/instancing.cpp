@@ -34,7 +34,9 @@ void process_tile_changed(engine::World& world) {
   const auto* map = world.resource<map::storage::Map>();
   const auto* appearances = world.resource<core::sprite::Appearances>();
   const auto* floors = world.resource<map::floors::FloorEntities>();
-  if (!state || !records || !materials || map == nullptr || appearances == nullptr || floors == nullptr) return;
+  if (!state || !records || !materials || map == nullptr || appearances == nullptr ||
+      floors == nullptr)
+    return;
 
   auto& commands = world.commands();
   while (const auto next = queue.bypass().pop()) {
@@ -46,7 +48,8 @@ void process_tile_changed(engine::World& world) {
       state.bypass().roots.erase(drawn);
     }
     if (tile.z >= map::floors::kFloorCount) {
-      logging::logger(kTarget)->warn("items of {} not drawn: the map has no floor {}", tile, tile.z);
+      logging::logger(kTarget)->warn("items of {} not drawn: the map has no floor {}", tile,
+                                     tile.z);
       continue;
     }
     const auto known = map->tiles.find(tile);
@@ -54,8 +57,8 @@ void process_tile_changed(engine::World& world) {
 
     // The tile's corner; the items' own elevation moves them, not the root.
     const auto [corner_x, corner_y] = map::draw_order::tile_corner(tile, 0);
-    const engine::Entity root =
-        commands.spawn(engine::Transform::from_xyz(corner_x, corner_y, 0.0F), engine::Visibility::Inherited);
+    const engine::Entity root = commands.spawn(
+        engine::Transform::from_xyz(corner_x, corner_y, 0.0F), engine::Visibility::Inherited);
     commands.add_child((*floors)[tile.z], root);
     std::uint32_t elevation = 0;
     const auto& items = known->second.items;
@@ -64,22 +67,24 @@ void process_tile_changed(engine::World& world) {
       const item::Item& item = *items[i];
       const core::sprite::SpriteConfigHandle sprite = appearances->get_item(item.config->id);
       const core::sprite::SpriteSheet& sheet = appearances->get_sheet(sprite->group);
-      const material::GroupMaterial group = material::group_material(*appearances, materials.bypass(), sprite->group);
+      const material::GroupMaterial group =
+          material::group_material(*appearances, materials.bypass(), sprite->group);
       const placement::Placement placed =
           placement::place_item(item, tile, i, *sprite, sheet.sprite_size(), elevation);
       if (!placed.cut()) {
         commands.add_child(root, material::spawn_drawable(commands, records.bypass(), group,
-                                                          {sprite, placed.pattern, placed.box}, placed.offset,
-                                                          placed.order));
+                                                          {sprite, placed.pattern, placed.box},
+                                                          placed.offset, placed.order));
       } else {
         // Every piece draws the whole cell at the item's place and shows
         // only its own part, so the pieces line up into the picture.
-        const engine::Entity large = commands.spawn(at(placed.offset), engine::Visibility::Inherited);
+        const engine::Entity large =
+            commands.spawn(at(placed.offset), engine::Visibility::Inherited);
         commands.add_child(root, large);
         for (const placement::Piece& piece : placed.pieces) {
           commands.add_child(large, material::spawn_drawable(commands, records.bypass(), group,
-                                                             {sprite, placed.pattern, piece.rect}, {0, 0, 0},
-                                                             piece.order));
+                                                             {sprite, placed.pattern, piece.rect},
+                                                             {0, 0, 0}, piece.order));
         }
       }
       elevation = placed.elevation;

@@ -36,12 +36,14 @@ constexpr Color kDragOutline{0.8f, 0.8f, 0.8f, 1};
 Length px(float v) { return Length::px(v); }
 Length pct(float v) { return Length::percent(v); }
 
-Entity spawn_tiled_background(engine::Commands& commands, const game_ui::assets::ImageHandle& image) {
+Entity spawn_tiled_background(engine::Commands& commands,
+                              const game_ui::assets::ImageHandle& image) {
   Node node;
   node.style.position_type = PositionType::Absolute;
   node.style.width = pct(100);
   node.style.height = pct(100);
-  return commands.spawn(std::move(node), UiImage{.image = image, .mode = ImageMode::Tile, .tile_scale = 1});
+  return commands.spawn(std::move(node),
+                        UiImage{.image = image, .mode = ImageMode::Tile, .tile_scale = 1});
 }
 
 Entity spawn_placeholder(engine::Commands& commands, const game_ui::assets::ImageHandle& image) {
@@ -51,7 +53,8 @@ Entity spawn_placeholder(engine::Commands& commands, const game_ui::assets::Imag
   return commands.spawn(std::move(node), UiImage{.image = image});
 }
 
-UiText label(const game_ui::assets::GameUiAssets& ui, std::string text, float size, engine::text::FontWeight weight) {
+UiText label(const game_ui::assets::GameUiAssets& ui, std::string text, float size,
+             engine::text::FontWeight weight) {
   return UiText{.text = std::move(text),
                 .font = ui.font_bold,
                 .size = size,
@@ -63,8 +66,8 @@ UiText label(const game_ui::assets::GameUiAssets& ui, std::string text, float si
 
 // The soul or capacity box: the tiled background, the label, the value.
 template <class Marker>
-Entity spawn_box(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui, std::string caption,
-                 std::string value) {
+Entity spawn_box(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
+                 std::string caption, std::string value) {
   Node node;
   node.style.width = pct(100);
   node.style.height = px(20);
@@ -73,24 +76,29 @@ Entity spawn_box(engine::Commands& commands, const game_ui::assets::GameUiAssets
   node.style.justify_content = JustifyContent::Center;
   const Entity box = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), Marker{});
   commands.add_child(box, spawn_tiled_background(commands, ui.background_dark));
-  commands.add_child(box, commands.spawn(Node{}, label(ui, std::move(caption), 6, engine::text::FontWeight::Normal)));
-  commands.add_child(box, commands.spawn(Node{}, label(ui, std::move(value), 9, engine::text::FontWeight::Bold)));
+  commands.add_child(box, commands.spawn(Node{}, label(ui, std::move(caption), 6,
+                                                       engine::text::FontWeight::Normal)));
+  commands.add_child(
+      box, commands.spawn(Node{}, label(ui, std::move(value), 9, engine::text::FontWeight::Bold)));
   return box;
 }
 
 Entity spawn_icon(engine::Commands& commands, const std::shared_ptr<const item::Item>& equipped,
-                  const core::sprite::Appearances& appearances, const game_ui::assets::GameUiAssets& ui) {
+                  const core::sprite::Appearances& appearances,
+                  const game_ui::assets::GameUiAssets& ui) {
   return ui_item::spawn_ui_item(equipped, appearances, ui.font_bold, 0, 0).spawn(commands);
 }
 
-std::shared_ptr<const item::Item> equipped_in(const PlayerInventory& inventory, InventorySlot slot) {
+std::shared_ptr<const item::Item> equipped_in(const PlayerInventory& inventory,
+                                              InventorySlot slot) {
   const auto it = inventory.items.find(slot);
   return it == inventory.items.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
-game_ui::assets::ImageHandle placeholder(const game_ui::assets::GameUiAssets& ui, InventorySlot slot) {
+game_ui::assets::ImageHandle placeholder(const game_ui::assets::GameUiAssets& ui,
+                                         InventorySlot slot) {
   switch (slot) {
     case InventorySlot::Head: return ui.inventory.no_helmet;
     case InventorySlot::Amulet: return ui.inventory.no_amulet;
@@ -110,7 +118,8 @@ game_ui::assets::ImageHandle placeholder(const game_ui::assets::GameUiAssets& ui
 std::string capacity_text(std::uint32_t capacity) { return std::to_string(capacity / 100); }
 
 Entity spawn_inventory_slot(engine::Commands& commands, Entity column, InventorySlot slot,
-                            const game_ui::assets::ImageHandle& empty, const game_ui::assets::ImageHandle& background,
+                            const game_ui::assets::ImageHandle& empty,
+                            const game_ui::assets::ImageHandle& background,
                             std::optional<Entity> icon) {
   Node node;
   node.style.width = px(36);
@@ -119,7 +128,8 @@ Entity spawn_inventory_slot(engine::Commands& commands, Entity column, Inventory
   node.style.flex_direction = FlexDirection::Column;
   node.style.justify_content = JustifyContent::Center;
   node.style.align_content = AlignContent::Center;
-  const Entity slot_node = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), InventorySlotUi{slot});
+  const Entity slot_node =
+      commands.spawn(std::move(node), game_ui::style::sunken_bevel(), InventorySlotUi{slot});
   commands.add_child(column, slot_node);
   commands.observe<Pointer<Over>>(slot_node, on_enter_slot);
   commands.observe<Pointer<Out>>(slot_node, on_leave_slot);
@@ -133,8 +143,9 @@ Entity spawn_inventory_slot(engine::Commands& commands, Entity column, Inventory
 }
 
 void spawn_inventory_ui(World& world) {
-  const auto docks = world.query<Entity, const game_ui::window::UIWindowDock>(
-                              engine::With<game_ui::rightpanel::RightPanelDock>{})
+  const auto docks = world
+                         .query<Entity, const game_ui::window::UIWindowDock>(
+                             engine::With<game_ui::rightpanel::RightPanelDock>{})
                          .entities();
   if (docks.size() != 1) return;
   const Entity dock = docks.front();
@@ -166,12 +177,15 @@ void spawn_inventory_ui(World& world) {
     for (std::size_t r = 0; r < kColumnSlots[c]; ++r) {
       const InventorySlot slot = kColumns[c][r];
       std::optional<Entity> icon;
-      if (const auto equipped = equipped_in(*inventory, slot)) icon = spawn_icon(commands, equipped, *appearances, *ui);
-      spawn_inventory_slot(commands, column, slot, placeholder(*ui, slot), ui->background_dark, icon);
+      if (const auto equipped = equipped_in(*inventory, slot))
+        icon = spawn_icon(commands, equipped, *appearances, *ui);
+      spawn_inventory_slot(commands, column, slot, placeholder(*ui, slot), ui->background_dark,
+                           icon);
     }
     if (c == 0) commands.add_child(column, spawn_box<SoulDisplay>(commands, *ui, "Soul:", "0"));
     if (c == 2)
-      commands.add_child(column, spawn_box<CapDisplay>(commands, *ui, "Cap:", capacity_text(inventory->capacity)));
+      commands.add_child(
+          column, spawn_box<CapDisplay>(commands, *ui, "Cap:", capacity_text(inventory->capacity)));
   }
 
   Node window_node;
@@ -183,8 +197,9 @@ void spawn_inventory_ui(World& world) {
   window_node.style.border = Edges::all(px(2));
   window_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
   window_node.style.z_index = 11;
-  const Entity window = commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
-                                       game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
+  const Entity window =
+      commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
+                     game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
   commands.add_child(window, content);
   commands.add_child(dock, window);
 }
@@ -208,7 +223,9 @@ void update_inventory_ui(World& world) {
       }
     }
     if (!equipped && !shown) continue;
-    if (equipped && shown && equipped->count == shown->count && equipped->config->id == shown->config->id) continue;
+    if (equipped && shown && equipped->count == shown->count &&
+        equipped->config->id == shown->config->id)
+      continue;
     commands.despawn_children(slot_node);
     if (equipped) {
       const Entity icon = spawn_icon(commands, equipped, *appearances, *ui);
@@ -237,8 +254,11 @@ void on_enter_slot(World& world, engine::On<Pointer<Over>>& event) {
   const auto* slot = world.get<InventorySlotUi>(slot_node);
   if (!slot) return;
   const auto* mode = world.resource<player::interaction::mode::InteractionMode>();
-  const auto* dragging = mode ? std::get_if<player::interaction::mode::InteractionMode::Dragging>(&mode->value) : nullptr;
-  if (dragging && dragging->started) world.insert(slot_node, Outline{.width = 1, .offset = 0, .color = kDragOutline});
+  const auto* dragging =
+      mode ? std::get_if<player::interaction::mode::InteractionMode::Dragging>(&mode->value)
+           : nullptr;
+  if (dragging && dragging->started)
+    world.insert(slot_node, Outline{.width = 1, .offset = 0, .color = kDragOutline});
   if (auto hover = world.resource_mut<player::interaction::hover::MouseHoverState>())
     hover.edit().inventory_slot = slot->slot;
 }
@@ -246,11 +266,13 @@ void on_enter_slot(World& world, engine::On<Pointer<Over>>& event) {
 void on_leave_slot(World& world, engine::On<Pointer<Out>>& event) {
   const Entity slot_node = event.target();
   if (!world.alive(slot_node)) {
-    logging::logger(kTarget)->warn("cannot remove the outline of entity {}: it does not exist", slot_node);
+    logging::logger(kTarget)->warn("cannot remove the outline of entity {}: it does not exist",
+                                   slot_node);
   } else {
     world.remove<Outline>(slot_node);
   }
-  if (auto hover = world.resource_mut<player::interaction::hover::MouseHoverState>()) hover.edit().inventory_slot.reset();
+  if (auto hover = world.resource_mut<player::interaction::hover::MouseHoverState>())
+    hover.edit().inventory_slot.reset();
 }
 
 }  // namespace items::inventory

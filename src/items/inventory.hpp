@@ -38,23 +38,27 @@ struct CapDisplay {};
 /// The slots of the three columns, top to bottom (the boxes follow columns 1 and 3).
 inline constexpr std::array<std::array<item::InventorySlot, 4>, 3> kColumns{{
     {item::InventorySlot::Amulet, item::InventorySlot::LeftHand, item::InventorySlot::Ring},
-    {item::InventorySlot::Head, item::InventorySlot::Chest, item::InventorySlot::Legs, item::InventorySlot::Feet},
+    {item::InventorySlot::Head, item::InventorySlot::Chest, item::InventorySlot::Legs,
+     item::InventorySlot::Feet},
     {item::InventorySlot::Backpack, item::InventorySlot::RightHand, item::InventorySlot::Trinket},
 }};
 /// How many slots each column holds.
 inline constexpr std::array<std::size_t, 3> kColumnSlots{3, 4, 3};
 
 /// The picture of an empty `slot`.
-game_ui::assets::ImageHandle placeholder(const game_ui::assets::GameUiAssets& ui, item::InventorySlot slot);
+game_ui::assets::ImageHandle placeholder(const game_ui::assets::GameUiAssets& ui,
+                                         item::InventorySlot slot);
 
 /// The capacity box's text: `capacity` / 100, truncated.
 std::string capacity_text(std::uint32_t capacity);
 
 /// Spawns a slot node as the last child of `column` with the two hover
 /// observers, holding `icon` over the tiled `background`, else `empty`.
-engine::Entity spawn_inventory_slot(engine::Commands& commands, engine::Entity column, item::InventorySlot slot,
+engine::Entity spawn_inventory_slot(engine::Commands& commands, engine::Entity column,
+                                    item::InventorySlot slot,
                                     const game_ui::assets::ImageHandle& empty,
-                                    const game_ui::assets::ImageHandle& background, std::optional<engine::Entity> icon);
+                                    const game_ui::assets::ImageHandle& background,
+                                    std::optional<engine::Entity> icon);
 
 /// OnEnter(InGame): builds the window as the last child of the right-hand dock.
 void spawn_inventory_ui(engine::World& world);

@@ -40,39 +40,43 @@ void setup_resources(engine::World& world) {
   world.insert_resource(LoadedMaterials{engine::render::StorageBufferHandle(std::move(first)), {}});
 }
 
-GroupMaterial group_material(const core::sprite::Appearances& appearances, LoadedMaterials& materials,
-                             const std::string& group) {
+GroupMaterial group_material(const core::sprite::Appearances& appearances,
+                             LoadedMaterials& materials, const std::string& group) {
   // Asked first, so the sheet's image is requested (again, after an
   // unloading) before its handle goes into a material.
   const core::sprite::SpriteSheet& sheet = appearances.get_sheet(group);
   if (auto it = materials.cache.find(group); it != materials.cache.end()) return it->second;
-  const ItemMaterial material{sheet.texture(), materials.buffer, sheet.grid_size(), sheet.sprite_size()};
-  GroupMaterial made{
-      engine::render::RectMesh{{sheet.sprite_size()[0], sheet.sprite_size()[1]}, engine::render::Anchor::center()},
-      engine::render::MaterialHandle(material.to_material2d())};
+  const ItemMaterial material{sheet.texture(), materials.buffer, sheet.grid_size(),
+                              sheet.sprite_size()};
+  GroupMaterial made{engine::render::RectMesh{{sheet.sprite_size()[0], sheet.sprite_size()[1]},
+                                              engine::render::Anchor::center()},
+                     engine::render::MaterialHandle(material.to_material2d())};
   return materials.cache.insert_or_assign(group, std::move(made)).first->second;
 }
 
-engine::Entity spawn_drawable(engine::Commands& commands, ItemInstances& records, const GroupMaterial& group,
-                              const DrawnSprite& sprite, std::array<float, 3> translation,
+engine::Entity spawn_drawable(engine::Commands& commands, ItemInstances& records,
+                              const GroupMaterial& group, const DrawnSprite& sprite,
+                              std::array<float, 3> translation,
                               const map::draw_order::DrawOrder& order) {
   const auto slot = records.allocate();
   const auto& [px, py, pz] = sprite.pattern;
   core::animation::SpriteAnimator animator(sprite.config, px, py, pz);
   const auto& [left, top, width, height] = sprite.box;
-  records.update(slot, ItemInstance{animator.layer_ids[0], 0, left, top, width, height, sprite.config->shift[0],
-                                    sprite.config->shift[1]});
-  return commands.spawn(SpawnedItem{slot}, group.mesh, engine::render::MeshMaterial2d{group.material},
+  records.update(slot, ItemInstance{animator.layer_ids[0], 0, left, top, width, height,
+                                    sprite.config->shift[0], sprite.config->shift[1]});
+  return commands.spawn(SpawnedItem{slot}, group.mesh,
+                        engine::render::MeshMaterial2d{group.material},
                         engine::render::MeshTag{slot.index},
-                        engine::Transform::from_xyz(translation[0], translation[1], translation[2]), order,
-                        engine::Visibility::Inherited, std::move(animator),
+                        engine::Transform::from_xyz(translation[0], translation[1], translation[2]),
+                        order, engine::Visibility::Inherited, std::move(animator),
                         core::sheet_eviction::SheetUser{sprite.config->group});
 }
 
 void update_item_instances(engine::World& world) {
   auto records = world.resource_mut<ItemInstances>();
   if (!records) return;
-  for (auto [animator, item] : world.query<const core::animation::SpriteAnimator, const SpawnedItem>(
+  for (auto [animator, item] :
+       world.query<const core::animation::SpriteAnimator, const SpawnedItem>(
            engine::Changed<core::animation::SpriteAnimator>{})) {
     const ItemInstance* record = records->get(item.slot);
     if (record == nullptr) continue;
@@ -102,7 +106,8 @@ void on_remove_item(engine::World& world, engine::On<engine::OnRemove<SpawnedIte
 }
 
 void on_sheet_evicted(engine::World& world, engine::On<core::sheet_eviction::SheetEvicted>& on) {
-  if (auto materials = world.resource_mut<LoadedMaterials>()) materials.bypass().cache.erase(on->group);
+  if (auto materials = world.resource_mut<LoadedMaterials>())
+    materials.bypass().cache.erase(on->group);
 }
 
 }  // namespace items::material

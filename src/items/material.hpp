@@ -95,8 +95,8 @@ void setup_resources(engine::World& world);
 
 /// The quad and material of `group`, requesting its sheet from `appearances`
 /// and building them on the group's first use.
-GroupMaterial group_material(const core::sprite::Appearances& appearances, LoadedMaterials& materials,
-                             const std::string& group);
+GroupMaterial group_material(const core::sprite::Appearances& appearances,
+                             LoadedMaterials& materials, const std::string& group);
 
 /// What one drawable shows: the sprite, its variant and the part of its cell.
 struct DrawnSprite {
@@ -108,8 +108,9 @@ struct DrawnSprite {
 /// Takes a record slot (the most recently freed one, else a new one), fills
 /// it with the box, the shift and the animator's first sprite, and queues the
 /// spawn of the drawable with `translation` and `order`. Returns the entity.
-engine::Entity spawn_drawable(engine::Commands& commands, ItemInstances& records, const GroupMaterial& group,
-                              const DrawnSprite& sprite, std::array<float, 3> translation,
+engine::Entity spawn_drawable(engine::Commands& commands, ItemInstances& records,
+                              const GroupMaterial& group, const DrawnSprite& sprite,
+                              std::array<float, 3> translation,
                               const map::draw_order::DrawOrder& order);
 
 /// Copies the first layer's sprite of every drawable whose animator moved

@@ -8,11 +8,13 @@ namespace {
 
 using item::ItemFlag;
 
-bool has(const item::ItemConfig* config, ItemFlag flag) { return config != nullptr && config->has_flag(flag); }
+bool has(const item::ItemConfig* config, ItemFlag flag) {
+  return config != nullptr && config->has_flag(flag);
+}
 
 // The fluid pictures by subtype 1 to 20: the number of a picture in a grid
 // of four columns (4 x row + column).
-constexpr std::array<std::uint32_t, 21> kFluidPicture{0, 1, 7, 3, 3, 2, 4, 3, 5, 6, 7,
+constexpr std::array<std::uint32_t, 21> kFluidPicture{0, 1, 7, 3, 3, 2, 4, 3, 5,  6, 7,
                                                       2, 5, 3, 5, 6, 3, 3, 8, 10, 9};
 
 core::sprite::Pattern pile_variant(std::uint32_t count) {
@@ -26,7 +28,9 @@ core::sprite::Pattern pile_variant(std::uint32_t count) {
 
 std::uint32_t at_least_one(std::uint32_t size) { return std::max<std::uint32_t>(size, 1); }
 
-std::uint16_t clamped(int coordinate) { return static_cast<std::uint16_t>(std::clamp(coordinate, 0, 65535)); }
+std::uint16_t clamped(int coordinate) {
+  return static_cast<std::uint16_t>(std::clamp(coordinate, 0, 65535));
+}
 
 }  // namespace
 
@@ -38,7 +42,8 @@ core::sprite::Pattern sprite_variant(const item::Item& item, const map::position
   }
   if (has(config, ItemFlag::LiquidPool) || has(config, ItemFlag::LiquidContainer)) {
     const std::uint32_t picture = item.count < kFluidPicture.size() ? kFluidPicture[item.count] : 0;
-    return {(picture % 4) % at_least_one(sprite.pattern_x), (picture / 4) % at_least_one(sprite.pattern_y), 0};
+    return {(picture % 4) % at_least_one(sprite.pattern_x),
+            (picture / 4) % at_least_one(sprite.pattern_y), 0};
   }
   // A pattern size of 0 would divide by zero; such a sprite has one variant.
   return {tile.x % at_least_one(sprite.pattern_x), tile.y % at_least_one(sprite.pattern_y),
@@ -92,9 +97,9 @@ std::vector<Piece> cut_pieces(const Rect& box, std::array<float, 2> sprite_size,
   return pieces;
 }
 
-Placement place_item(const item::Item& item, const map::position::Position& tile, std::size_t stack_index,
-                     const core::sprite::SpriteConfig& sprite, std::array<float, 2> sprite_size,
-                     std::uint32_t elevation) {
+Placement place_item(const item::Item& item, const map::position::Position& tile,
+                     std::size_t stack_index, const core::sprite::SpriteConfig& sprite,
+                     std::array<float, 2> sprite_size, std::uint32_t elevation) {
   const item::ItemConfig* config = item.config.get();
   Placement out;
   out.pattern = sprite_variant(item, tile, sprite);
@@ -103,8 +108,8 @@ Placement place_item(const item::Item& item, const map::position::Position& tile
   out.order = {depth.layer, depth.sub, tile};
 
   const auto lift = static_cast<float>(elevation);
-  out.offset = {(sprite_size[0] <= 32.0F ? 16.0F : 0.0F) - lift, (sprite_size[1] <= 32.0F ? -16.0F : 0.0F) + lift,
-                0.0F};
+  out.offset = {(sprite_size[0] <= 32.0F ? 16.0F : 0.0F) - lift,
+                (sprite_size[1] <= 32.0F ? -16.0F : 0.0F) + lift, 0.0F};
   if (depth.may_be_cut && !(sprite_size[0] == 32.0F && sprite_size[1] == 32.0F)) {
     out.pieces = cut_pieces(out.box, sprite_size, tile, stack_index);
   }

@@ -88,8 +88,8 @@ std::vector<Piece> cut_pieces(const Rect& box, std::array<float, 2> sprite_size,
 /// items below it. A lying object on a sheet whose sprites are not 32 x 32
 /// is cut into pieces, unless the cut would leave nothing (a sprite smaller
 /// than a tile): then it is drawn whole.
-Placement place_item(const item::Item& item, const map::position::Position& tile, std::size_t stack_index,
-                     const core::sprite::SpriteConfig& sprite, std::array<float, 2> sprite_size,
-                     std::uint32_t elevation);
+Placement place_item(const item::Item& item, const map::position::Position& tile,
+                     std::size_t stack_index, const core::sprite::SpriteConfig& sprite,
+                     std::array<float, 2> sprite_size, std::uint32_t elevation);
 
 }  // namespace items::placement

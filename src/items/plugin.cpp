@@ -5,9 +5,9 @@
 
 #include "core/animation.hpp"
 #include "core/game_state.hpp"
-#include "game_ui/main_ui.hpp"
 #include "core/session.hpp"
 #include "core/sheet_eviction.hpp"
+#include "game_ui/main_ui.hpp"
 #include "items/container.hpp"
 #include "items/events.hpp"
 #include "items/instancing.hpp"
@@ -31,11 +31,11 @@ void ItemsPlugin::build(engine::App& app) {
   app.init_resource<instancing::ItemState>();
 
   app.add_systems(engine::Startup, engine::system<&material::setup_resources>());
-  app.add_systems(engine::OnEnter(core::GameState::InGame), 
+  app.add_systems(engine::OnEnter(core::GameState::InGame),
                   engine::system<&inventory::spawn_inventory_ui>()
-                                                                .in_set(game_ui::RightDockWindowsSet{})
-                                                                .after(game_ui::MainUiSet{})
-                                                                .after(&map::minimap_ui::setup_minimap));
+                      .in_set(game_ui::RightDockWindowsSet{})
+                      .after(game_ui::MainUiSet{})
+                      .after(&map::minimap_ui::setup_minimap));
   // Tiles evicted in a frame lose their drawing in that frame.
   app.add_systems(engine::Update,
                   engine::group(engine::system<&instancing::process_tile_changed>().after(
@@ -56,8 +56,9 @@ void ItemsPlugin::build(engine::App& app) {
                                       .run_if(engine::in_state(core::GameState::InGame)));
   app.add_systems(engine::PostUpdate, engine::system<&material::upload_instance_buffer>().run_if(
                                           engine::in_state(core::GameState::InGame)));
-  app.add_systems(engine::OnExit(core::GameState::InGame),
-                  engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
+  app.add_systems(
+      engine::OnExit(core::GameState::InGame),
+      engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
 
   app.add_observer<engine::OnRemove<material::SpawnedItem>>(material::on_remove_item);
   app.add_observer<core::sheet_eviction::SheetEvicted>(material::on_sheet_evicted);

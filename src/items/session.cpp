@@ -22,9 +22,11 @@ void cleanup_session(engine::World& world) {
     }
   }
   // Drawables under a despawned root go with it; any other goes on its own.
-  for (engine::Entity drawable : world.query<engine::Entity>(engine::With<material::SpawnedItem>{}).entities()) {
+  for (engine::Entity drawable :
+       world.query<engine::Entity>(engine::With<material::SpawnedItem>{}).entities()) {
     bool under_root = false;
-    for (engine::Entity up = world.parent(drawable); !up.is_null() && !under_root; up = world.parent(up)) {
+    for (engine::Entity up = world.parent(drawable); !up.is_null() && !under_root;
+         up = world.parent(up)) {
       under_root = roots.contains(up);
     }
     if (!under_root) commands.despawn(drawable);

@@ -52,20 +52,23 @@ void on_open_split_dialog(World& world, engine::On<events::OpenSplitDialog>& eve
   const auto* ui = world.resource<game_ui::assets::GameUiAssets>();
   auto order = world.resource_mut<game_ui::modal::ModalOrder>();
   if (!ui || !order || !open.item) return;
-  const std::uint8_t max = static_cast<std::uint8_t>(std::min<std::uint32_t>(open.item->count, 255));
+  const std::uint8_t max =
+      static_cast<std::uint8_t>(std::min<std::uint32_t>(open.item->count, 255));
   auto& commands = world.commands();
 
-  game_ui::modal::ModalDialog dialog{.title = "Move Objects", .width = Length::px(300), .buttons = {}};
+  game_ui::modal::ModalDialog dialog{
+      .title = "Move Objects", .width = Length::px(300), .buttons = {}};
   dialog.buttons.emplace_back(DialogResponse::ok(), "Ok");
   dialog.buttons.emplace_back(DialogResponse::cancel(), "Cancel");
   const auto spawned = std::move(dialog).spawn(commands, *ui, order.edit());
   commands.insert(spawned.root, SplitDialog{open.from, open.to, open.item->config->id, max});
 
-  const Entity label = commands.spawn(Node{}, UiText{.text = fmt::format("Move how many? (1-{})", max),
-                                                     .font = ui->font_bold,
-                                                     .size = 11,
-                                                     .weight = engine::text::FontWeight::Bold,
-                                                     .color = game_ui::style::kLabelGrey});
+  const Entity label =
+      commands.spawn(Node{}, UiText{.text = fmt::format("Move how many? (1-{})", max),
+                                    .font = ui->font_bold,
+                                    .size = 11,
+                                    .weight = engine::text::FontWeight::Bold,
+                                    .color = game_ui::style::kLabelGrey});
 
   Node track;
   track.style.width = Length::percent(100);
@@ -73,15 +76,20 @@ void on_open_split_dialog(World& world, engine::On<events::OpenSplitDialog>& eve
   track.style.margin = {Length::px(0), Length::px(0), Length::px(8), Length::px(8)};
   track.style.border = Edges::all(Length::px(1));
   const float top = static_cast<float>(max);
-  const Entity slider = commands.spawn(
-      std::move(track), SplitSlider{},
-      Slider{.value = top, .min = 1, .max = top, .step = 1, .precision = 0, .track_click = TrackClick::Snap},
-      game_ui::style::sunken_bevel(), BackgroundColor{kTrack});
+  const Entity slider = commands.spawn(std::move(track), SplitSlider{},
+                                       Slider{.value = top,
+                                              .min = 1,
+                                              .max = top,
+                                              .step = 1,
+                                              .precision = 0,
+                                              .track_click = TrackClick::Snap},
+                                       game_ui::style::sunken_bevel(), BackgroundColor{kTrack});
   Node thumb_node;
   thumb_node.style.position_type = PositionType::Absolute;
   thumb_node.style.width = Length::px(10);
   thumb_node.style.height = Length::percent(100);
-  commands.add_child(slider, commands.spawn(std::move(thumb_node), SliderThumb{}, BackgroundColor{kThumb}));
+  commands.add_child(slider,
+                     commands.spawn(std::move(thumb_node), SliderThumb{}, BackgroundColor{kThumb}));
   commands.observe<SliderValueChange>(slider, on_value_change);
 
   Node amount_node;
@@ -106,9 +114,11 @@ void on_split_dialog_button(World& world, engine::On<game_ui::modal::DialogButto
   if (event->response == DialogResponse::ok()) {
     const auto sliders = world.query<Entity, const Slider>(engine::With<SplitSlider>{}).entities();
     if (sliders.size() == 1) {
-      const std::uint8_t amount = split_amount(world.get<Slider>(sliders.front())->value, dialog->max);
+      const std::uint8_t amount =
+          split_amount(world.get<Slider>(sliders.front())->value, dialog->max);
       commands.trigger(player::interaction::intent::InteractionIntent{
-          player::interaction::intent::InteractionIntent::MoveItem{amount, dialog->item_id, dialog->from, dialog->to}});
+          player::interaction::intent::InteractionIntent::MoveItem{amount, dialog->item_id,
+                                                                   dialog->from, dialog->to}});
     }
   }
   commands.despawn(root);
@@ -118,7 +128,8 @@ void sync_split_slider(World& world) {
   std::optional<std::string> text;
   for (auto [slider_entity, slider, node] :
        world.query<Entity, const Slider, const ComputedNode>(engine::With<SplitSlider>{})) {
-    const float f = slider.max > slider.min ? (slider.value - slider.min) / (slider.max - slider.min) : 0.0f;
+    const float f =
+        slider.max > slider.min ? (slider.value - slider.min) / (slider.max - slider.min) : 0.0f;
     const float slider_width = node.size.width * node.inverse_scale_factor;
     if (const auto* children = world.children(slider_entity)) {
       for (Entity child : children->list) {
@@ -126,7 +137,8 @@ void sync_split_slider(World& world) {
         const auto* thumb = world.get<ComputedNode>(child);
         auto thumb_node = world.get_mut<Node>(child);
         if (!thumb || !thumb_node) continue;
-        const float travel = std::max(0.0f, slider_width - thumb->size.width * thumb->inverse_scale_factor);
+        const float travel =
+            std::max(0.0f, slider_width - thumb->size.width * thumb->inverse_scale_factor);
         const Length left = Length::px(f * travel);
         if (thumb_node->style.left != left) thumb_node.edit().style.left = left;
       }

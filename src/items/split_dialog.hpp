@@ -45,7 +45,8 @@ std::string amount_text(float value);
 /// Opens the dialog unless one is open.
 void on_open_split_dialog(engine::World& world, engine::On<events::OpenSplitDialog>& event);
 /// Answers the split dialog: "Ok" moves the chosen amount; any answer closes it.
-void on_split_dialog_button(engine::World& world, engine::On<game_ui::modal::DialogButtonPressed>& event);
+void on_split_dialog_button(engine::World& world,
+                            engine::On<game_ui::modal::DialogButtonPressed>& event);
 /// Update, in game: places the thumbs and writes the amount texts.
 void sync_split_slider(engine::World& world);
 

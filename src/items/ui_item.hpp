@@ -43,7 +43,8 @@ struct UiItemDragging {
 
 /// The pattern (x, y) an icon of `item` shows: the pile picture of a stack
 /// on a 4 x 2 pattern, the fluid picture of a fluid, else (0, 0).
-std::array<std::uint32_t, 2> icon_pattern(const item::Item& item, const core::sprite::SpriteConfig& sprite);
+std::array<std::uint32_t, 2> icon_pattern(const item::Item& item,
+                                          const core::sprite::SpriteConfig& sprite);
 
 /// An icon ready to be spawned: its components and its count text, if any.
 struct UiItemIcon {
@@ -64,7 +65,8 @@ struct UiItemIcon {
 /// Builds the icon of `item` with `font` for its count, placed at (x, y)
 /// logical pixels from where its node is laid out. Stops the program for an
 /// item the sprite configuration lacks.
-UiItemIcon spawn_ui_item(const std::shared_ptr<const item::Item>& item, const core::sprite::Appearances& appearances,
+UiItemIcon spawn_ui_item(const std::shared_ptr<const item::Item>& item,
+                         const core::sprite::Appearances& appearances,
                          const game_ui::assets::FontHandle& font, float x, float y);
 
 /// Update, after the animators advanced: icons show their animator's current cell.

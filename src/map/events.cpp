@@ -21,14 +21,16 @@ constexpr std::size_t kRows = 14;
 using items::item::ItemFlag;
 
 void warn_floor(std::uint8_t floor, std::string_view what) {
-  logging::logger(kTarget)->warn("{} on floor {} ignored: the map has floors 0 to {}", what, floor, kMaxFloor);
+  logging::logger(kTarget)->warn("{} on floor {} ignored: the map has floors 0 to {}", what, floor,
+                                 kMaxFloor);
 }
 
 // The cell a tile's items give it: not walkable under an avoided item, else
 // its ground speed (at most 254); the colour of the topmost item with one.
-minimap::MinimapTile cell_of(const storage::Map& map, const storage::MapTile& tile, const Position& p) {
-  const bool avoid =
-      std::ranges::any_of(tile.items, [](const auto& item) { return item->config->has_flag(ItemFlag::Avoid); });
+minimap::MinimapTile cell_of(const storage::Map& map, const storage::MapTile& tile,
+                             const Position& p) {
+  const bool avoid = std::ranges::any_of(
+      tile.items, [](const auto& item) { return item->config->has_flag(ItemFlag::Avoid); });
   const std::uint16_t speed = avoid ? 0 : map.get_tile_friction(p).value_or(0);
   std::uint8_t color = 0;
   for (auto it = tile.items.rbegin(); it != tile.items.rend(); ++it) {
@@ -43,7 +45,8 @@ minimap::MinimapTile cell_of(const storage::Map& map, const storage::MapTile& ti
 }  // namespace
 
 bool update_tile(const TileDescription& description, const Position& position, storage::Map& map,
-                 const core::items::ItemConfigs& configs, minimap::MinimapData& minimap, engine::Commands& commands) {
+                 const core::items::ItemConfigs& configs, minimap::MinimapData& minimap,
+                 engine::Commands& commands) {
   if (position.z > kMaxFloor) {
     warn_floor(position.z, fmt::format("tile {}", position));
     return false;
@@ -56,12 +59,14 @@ bool update_tile(const TileDescription& description, const Position& position, s
       commands.trigger(network::events::ClientOutdated{});
       return false;
     }
-    items.push_back(std::make_shared<const items::item::Item>(items::item::Item{std::move(config), entry->second}));
+    items.push_back(std::make_shared<const items::item::Item>(
+        items::item::Item{std::move(config), entry->second}));
   }
   const std::uint8_t before = map.get_elevation(position);
   storage::MapTile& tile = map.tiles[position];
   tile.items = std::move(items);
-  if (map.get_elevation(position) != before) commands.trigger(agent::movement::UpdateElevation{position});
+  if (map.get_elevation(position) != before)
+    commands.trigger(agent::movement::UpdateElevation{position});
   const minimap::MinimapTile cell = cell_of(map, tile, position);
   minimap.store(position, cell.speed, cell.color);
   return true;
@@ -92,7 +97,8 @@ void on_describe_map(engine::World& world, engine::On<network::events::DescribeM
       const std::size_t index = i * kColumns + n;
       if (index >= event.tiles.size()) continue;
       const Position p{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), event.floor};
-      if (!update_tile(event.tiles[index], p, map.edit(), *configs, minimap.edit(), commands)) return;
+      if (!update_tile(event.tiles[index], p, map.edit(), *configs, minimap.edit(), commands))
+        return;
       if (queue) queue.edit().push(p);
     }
   }
@@ -105,8 +111,11 @@ void on_tile_changed(engine::World& world, engine::On<network::events::TileChang
   auto minimap = world.resource_mut<minimap::MinimapData>();
   const auto* configs = world.resource<core::items::ItemConfigs>();
   if (!map || !minimap || configs == nullptr) return;
-  if (!update_tile(event.items, event.position, map.edit(), *configs, minimap.edit(), world.commands())) return;
-  if (auto queue = world.resource_mut<items::instancing::ChangedTileQueue>()) queue.edit().push(event.position);
+  if (!update_tile(event.items, event.position, map.edit(), *configs, minimap.edit(),
+                   world.commands()))
+    return;
+  if (auto queue = world.resource_mut<items::instancing::ChangedTileQueue>())
+    queue.edit().push(event.position);
 }
 
 std::vector<Position> iter_expansion(const Position& position, std::uint8_t floor,

@@ -39,7 +39,8 @@ inline constexpr std::uint8_t kMaxFloor = 15;
 /// queued) or a floor above 15 (logged); nothing was changed then. Its
 /// events are queued on `commands`.
 bool update_tile(const TileDescription& description, const Position& position, storage::Map& map,
-                 const core::items::ItemConfigs& configs, minimap::MinimapData& minimap, engine::Commands& commands);
+                 const core::items::ItemConfigs& configs, minimap::MinimapData& minimap,
+                 engine::Commands& commands);
 
 /// Applies the 18 x 14 tiles of a floor's description at their window
 /// positions and queues each applied one for drawing; then takes its centre.

@@ -49,8 +49,8 @@ bool is_clear(const storage::Map& map, const Position& p) {
 
 // Scans the floors over (px, py) from z − 1 up to `first`; a roof at z′
 // lowers `first` to z′ + 1.
-void scan_column(const storage::Map& map, std::int64_t px, std::int64_t py, std::uint8_t z, bool clear,
-                 std::uint8_t& first) {
+void scan_column(const storage::Map& map, std::int64_t px, std::int64_t py, std::uint8_t z,
+                 bool clear, std::uint8_t& first) {
   for (std::int64_t k = 1;; ++k) {
     if (px + k > kMaxCoordinate || py + k > kMaxCoordinate || z - k < 0) return;
     const auto floor = static_cast<std::uint8_t>(z - k);
@@ -73,8 +73,8 @@ void setup_floors(engine::World& world) {
   world.insert_resource(entities);
 }
 
-std::pair<std::uint8_t, std::uint8_t> shown_floors(const storage::Map& map, std::uint16_t x, std::uint16_t y,
-                                                   std::uint8_t z) {
+std::pair<std::uint8_t, std::uint8_t> shown_floors(const storage::Map& map, std::uint16_t x,
+                                                   std::uint16_t y, std::uint8_t z) {
   auto [first, last] = viewport::floor_range(z);
   struct Column {
     std::int64_t x;
@@ -112,7 +112,8 @@ void UpdateFloorsVisibility::operator()(engine::World& world) {
   auto& commands = world.commands();
   for (std::size_t i = 0; i < kFloorCount; ++i) {
     const bool shown = span.first <= i && i <= span.second;
-    commands.insert((*entities)[i], shown ? engine::Visibility::Visible : engine::Visibility::Hidden);
+    commands.insert((*entities)[i],
+                    shown ? engine::Visibility::Visible : engine::Visibility::Hidden);
   }
   applied = span;
 }

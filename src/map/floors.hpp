@@ -42,8 +42,8 @@ void setup_floors(engine::World& world);
 /// The first and last floor shown to a player standing at (x, y, z): the
 /// floor range of z, with its top lowered to just below the nearest roof
 /// found over the player's tile or over a clear neighbour of it.
-std::pair<std::uint8_t, std::uint8_t> shown_floors(const storage::Map& map, std::uint16_t x, std::uint16_t y,
-                                                   std::uint8_t z);
+std::pair<std::uint8_t, std::uint8_t> shown_floors(const storage::Map& map, std::uint16_t x,
+                                                   std::uint16_t y, std::uint8_t z);
 
 /// PostUpdate system with the floor span it last applied: sets every floor
 /// entity Visible or Hidden when the shown span changes. Without exactly

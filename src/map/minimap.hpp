@@ -78,7 +78,8 @@ struct MinimapChunk {
 
 struct ChunkKeyHash {
   std::size_t operator()(const ChunkKey& k) const noexcept {
-    return std::hash<std::uint64_t>{}(std::uint64_t{k.x} | (std::uint64_t{k.y} << 16) | (std::uint64_t{k.z} << 32));
+    return std::hash<std::uint64_t>{}(std::uint64_t{k.x} | (std::uint64_t{k.y} << 16) |
+                                      (std::uint64_t{k.z} << 32));
   }
 };
 
@@ -161,7 +162,8 @@ class ChunkWriter {
 /// Marks the chunks whose last write failed dirty again, then hands every
 /// dirty chunk to the writer, clearing its `dirty` (not its `redraw`).
 /// Gives the number of chunks handed over; with none, no job is started.
-std::size_t flush_dirty_chunks(MinimapData& data, const ChunkWriter& writer, const std::filesystem::path& folder);
+std::size_t flush_dirty_chunks(MinimapData& data, const ChunkWriter& writer,
+                               const std::filesystem::path& folder);
 
 /// `flush_dirty_chunks` with the world's minimap resources; nothing when
 /// one is missing.

@@ -53,7 +53,8 @@ std::vector<std::filesystem::directory_entry> entries_of(const std::filesystem::
 void write_files(const std::vector<ChunkFile>& files, std::vector<ChunkKey>& failed) {
   for (const auto& file : files) {
     if (auto written = game_ui::files::write_atomically(file.path, file.bytes); !written) {
-      logging::logger(kTarget)->warn("minimap: failed to write {}: {}", network::debug_quoted(file.path.string()),
+      logging::logger(kTarget)->warn("minimap: failed to write {}: {}",
+                                     network::debug_quoted(file.path.string()),
                                      written.error().message());
       failed.push_back(file.key);
     }
@@ -146,10 +147,12 @@ MinimapChunk decode_chunk(std::string_view bytes) {
 template <class T>
 std::optional<T> parse_number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   unsigned long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value > std::numeric_limits<T>::max())
+  if (error != std::errc{} || end != text.data() + text.size() ||
+      value > std::numeric_limits<T>::max())
     return std::nullopt;
   return static_cast<T>(value);
 }
@@ -157,7 +160,8 @@ std::optional<T> parse_number(std::string_view text) {
 template std::optional<std::uint8_t> parse_number<std::uint8_t>(std::string_view);
 template std::optional<std::uint16_t> parse_number<std::uint16_t>(std::string_view);
 
-std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_chunk_file_name(std::string_view name) {
+std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_chunk_file_name(
+    std::string_view name) {
   if (!name.ends_with(kExtension)) return std::nullopt;
   while (name.ends_with(kExtension)) name.remove_suffix(kExtension.size());
   const auto split = name.find('_');
@@ -168,7 +172,8 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> parse_chunk_file_name(std
   return std::pair{*x, *y};
 }
 
-std::size_t flush_dirty_chunks(MinimapData& data, const ChunkWriter& writer, const std::filesystem::path& folder) {
+std::size_t flush_dirty_chunks(MinimapData& data, const ChunkWriter& writer,
+                               const std::filesystem::path& folder) {
   for (const auto& key : writer.take_failed()) {
     if (auto it = data.chunks.find(key); it != data.chunks.end()) it->second.dirty = true;
   }
@@ -204,7 +209,8 @@ void load_from_disk(engine::World& world) {
       if (!xy) continue;
       const auto bytes = read_chunk_file(file_entry.path());
       if (!bytes) continue;
-      data.edit().chunks.insert_or_assign(ChunkKey{xy->first, xy->second, *floor}, decode_chunk(*bytes));
+      data.edit().chunks.insert_or_assign(ChunkKey{xy->first, xy->second, *floor},
+                                          decode_chunk(*bytes));
     }
   }
 }

@@ -45,7 +45,8 @@ Entity spawn_bar(engine::Commands& commands, float left, float top, float width,
 }
 
 template <auto Observer>
-Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui, std::string text) {
+Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
+                         std::string text) {
   Node node;
   node.style.width = px(12);
   node.style.height = px(12);
@@ -56,9 +57,9 @@ Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::Game
   face_node.style.height = pct(100);
   face_node.style.justify_content = JustifyContent::Center;
   face_node.style.align_items = AlignItems::Center;
-  const Entity face = commands.spawn(std::move(face_node), UiImage{.image = ui.background_light,
-                                                                   .mode = ImageMode::Tile,
-                                                                   .tile_scale = 1});
+  const Entity face = commands.spawn(
+      std::move(face_node),
+      UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
   const Entity label = commands.spawn(Node{}, UiText{.text = std::move(text),
                                                      .font = ui.font_bold,
                                                      .size = 10,
@@ -73,8 +74,9 @@ Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::Game
 
 // Writes the cells of chunk (cx, cy) into the image at their place; cells
 // that fall outside it are not written.
-void draw_chunk(std::span<std::uint8_t> pixels, const std::array<std::uint32_t, 2>& origin, std::uint16_t cx,
-                std::uint16_t cy, const std::array<minimap::MinimapTile, minimap::kChunkCells>& cells) {
+void draw_chunk(std::span<std::uint8_t> pixels, const std::array<std::uint32_t, 2>& origin,
+                std::uint16_t cx, std::uint16_t cy,
+                const std::array<minimap::MinimapTile, minimap::kChunkCells>& cells) {
   constexpr auto side = static_cast<std::int64_t>(kImageSide);
   constexpr auto chunk = static_cast<std::int64_t>(minimap::kChunkSide);
   const std::int64_t left = std::int64_t{cx} * chunk - origin[0];
@@ -116,18 +118,20 @@ bool keeps_place(const MinimapWindow& window, const position::Position& player) 
          window.origin == wanted_origin(player);
 }
 
-std::array<std::uint32_t, 2> view_corner(const MinimapWindow& window, const position::Position& player,
-                                         std::uint32_t side) {
+std::array<std::uint32_t, 2> view_corner(const MinimapWindow& window,
+                                         const position::Position& player, std::uint32_t side) {
   const auto corner = [&](std::uint32_t p, std::uint32_t origin) {
     const double wanted = static_cast<double>(p) - origin - side / 2.0;
-    return static_cast<std::uint32_t>(std::clamp(wanted, 0.0, static_cast<double>(kImageSide - side)));
+    return static_cast<std::uint32_t>(
+        std::clamp(wanted, 0.0, static_cast<double>(kImageSide - side)));
   };
   return {corner(player.x, window.origin[0]), corner(player.y, window.origin[1])};
 }
 
 void setup_minimap(World& world) {
-  const auto docks = world.query<Entity, const game_ui::window::UIWindowDock>(
-                              engine::With<game_ui::rightpanel::RightPanelDock>{})
+  const auto docks = world
+                         .query<Entity, const game_ui::window::UIWindowDock>(
+                             engine::With<game_ui::rightpanel::RightPanelDock>{})
                          .entities();
   if (docks.size() != 1) return;
   const auto* ui = world.resource<game_ui::assets::GameUiAssets>();
@@ -155,8 +159,9 @@ void setup_minimap(World& world) {
   window_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
   window_node.style.flex_direction = FlexDirection::Column;
   window_node.style.z_index = 11;
-  const Entity window = commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
-                                       game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
+  const Entity window =
+      commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
+                     game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
   commands.add_child(dock, window);
 
   Node content_node;
@@ -179,7 +184,8 @@ void setup_minimap(World& world) {
   image_node.style.height = pct(100);
   const Entity shown = commands.spawn(
       std::move(image_node), MinimapImageNode{},
-      UiImage{.image = handle, .rect = engine::assets::URect{0, 0, 80, 80}, .tint = Color::white()});
+      UiImage{
+          .image = handle, .rect = engine::assets::URect{0, 0, 80, 80}, .tint = Color::white()});
   commands.add_child(frame, shown);
   commands.add_child(shown, spawn_bar(commands, 68.5f, 71.5f, 7, 1));
   commands.add_child(shown, spawn_bar(commands, 71.5f, 68.5f, 1, 7));
@@ -201,7 +207,8 @@ void update_minimap_image(World& world) {
   const auto* zoom = world.resource<MinimapZoom>();
   auto window = world.resource_mut<MinimapWindow>();
   if (!handle || !zoom || !window) return;
-  const auto players = world.query<const position::Position>(engine::With<player::components::Player>{}).entities();
+  const auto players =
+      world.query<const position::Position>(engine::With<player::components::Player>{}).entities();
   if (players.size() != 1) return;
   const position::Position player = *world.get<position::Position>(players.front());
 
@@ -226,7 +233,8 @@ void update_minimap_image(World& world) {
     }
   }
 
-  std::vector<std::pair<minimap::ChunkKey, std::array<minimap::MinimapTile, minimap::kChunkCells>>> changed;
+  std::vector<std::pair<minimap::ChunkKey, std::array<minimap::MinimapTile, minimap::kChunkCells>>>
+      changed;
   if (auto data = world.resource_mut<minimap::MinimapData>()) {
     for (auto& [key, chunk] : data.bypass().chunks) {
       if (key.z != player.z || !chunk.redraw) continue;
@@ -242,7 +250,8 @@ void update_minimap_image(World& world) {
   auto pixels = image->pixels_mut();
   if (pixels.size() < std::size_t{kImageSide} * kImageSide * 4) return;
   if (recentred) {
-    for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(kBlack.begin(), kBlack.end(), pixels.begin() + i);
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+      std::copy(kBlack.begin(), kBlack.end(), pixels.begin() + i);
   }
   for (const auto& [key, cells] : changed) draw_chunk(pixels, window->origin, key.x, key.y, cells);
 }
@@ -254,7 +263,8 @@ void on_zoom_in(World& world, engine::On<Pointer<Click>>& event) {
 
 void on_zoom_out(World& world, engine::On<Pointer<Click>>& event) {
   event.stop_propagation();
-  if (auto zoom = world.resource_mut<MinimapZoom>(); zoom && zoom->level < kMaxZoom) ++zoom.edit().level;
+  if (auto zoom = world.resource_mut<MinimapZoom>(); zoom && zoom->level < kMaxZoom)
+    ++zoom.edit().level;
 }
 
 }  // namespace map::minimap_ui

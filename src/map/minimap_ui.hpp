@@ -64,8 +64,8 @@ bool keeps_place(const MinimapWindow& window, const position::Position& player);
 
 /// The top-left corner of the shown square of side `side` around `player`,
 /// held inside the image.
-std::array<std::uint32_t, 2> view_corner(const MinimapWindow& window, const position::Position& player,
-                                         std::uint32_t side);
+std::array<std::uint32_t, 2> view_corner(const MinimapWindow& window,
+                                         const position::Position& player, std::uint32_t side);
 
 /// OnEnter(InGame): the image, the window's resources and the window in the
 /// right-hand dock; nothing without exactly one such dock.

@@ -36,27 +36,29 @@ void MapPlugin::build(engine::App& app) {
 
   app.add_systems(engine::Startup, engine::system<&minimap::load_from_disk>(),
                   engine::system<&floors::setup_floors>());
-  app.add_systems(engine::PreUpdate, engine::chain(engine::system<&tile_agents::sync_tile_agents>(),
-                                                   engine::system<&tile_agents::restack_tile_agents>())
-                                         .run_if(engine::in_state(core::GameState::InGame)));
-  app.add_systems(engine::Update,
-                  engine::system<&viewport::evict_outside_viewport>().run_if(engine::in_state(core::GameState::InGame)));
-  app.add_systems(engine::PostUpdate,
-                  engine::SystemConfigs(floors::UpdateFloorsVisibility{}).named("map::floors::update_floors_visibility"));
+  app.add_systems(engine::PreUpdate,
+                  engine::chain(engine::system<&tile_agents::sync_tile_agents>(),
+                                engine::system<&tile_agents::restack_tile_agents>())
+                      .run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::Update, engine::system<&viewport::evict_outside_viewport>().run_if(
+                                      engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::PostUpdate, engine::SystemConfigs(floors::UpdateFloorsVisibility{})
+                                          .named("map::floors::update_floors_visibility"));
   // Depths reach the drawn transforms in the frame their key changed.
   app.add_systems(engine::PostUpdate,
                   engine::chain(engine::system<&draw_order::update_draw_origin>(),
                                 engine::system<&draw_order::apply_draw_order>())
                       .in_set(DrawOrderSet{})
                       .before(engine::EngineSet::TransformPropagate));
-  app.add_systems(engine::FixedUpdate,
-                  engine::system<&minimap::save_dirty_chunks>().run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::FixedUpdate, engine::system<&minimap::save_dirty_chunks>().run_if(
+                                           engine::in_state(core::GameState::InGame)));
   // Closing the window while in the game must not lose what was seen since
   // the last save.
-  app.add_systems(engine::Last,
-                  engine::SystemConfigs(minimap::FlushChunksOnExit{}).named("map::minimap::flush_chunks_on_exit"));
-  app.add_systems(engine::OnExit(core::GameState::InGame),
-                  engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
+  app.add_systems(engine::Last, engine::SystemConfigs(minimap::FlushChunksOnExit{})
+                                    .named("map::minimap::flush_chunks_on_exit"));
+  app.add_systems(
+      engine::OnExit(core::GameState::InGame),
+      engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
 }
 
 }  // namespace map

@@ -53,7 +53,9 @@ std::optional<std::size_t> AgentList::index_of(AgentId id) const {
   return static_cast<std::size_t>(it - ids.begin());
 }
 
-SeededHash::SeededHash() : seed(engine::thread_random_generator()() | (std::uint64_t{engine::thread_random_generator()()} << 32)) {}
+SeededHash::SeededHash()
+    : seed(engine::thread_random_generator()() |
+           (std::uint64_t{engine::thread_random_generator()()} << 32)) {}
 
 std::size_t SeededHash::operator()(const Position& p) const noexcept {
   return mix(seed ^ (std::uint64_t{p.x} | (std::uint64_t{p.y} << 16) | (std::uint64_t{p.z} << 32)));
@@ -109,7 +111,9 @@ std::span<const AgentId> Map::agents_on(const Position& p) const {
   return tile == nullptr ? std::span<const AgentId>{} : tile->agents.view();
 }
 
-void Map::add_agent(AgentId id, engine::Entity entity) { agent_entities.insert_or_assign(id, entity); }
+void Map::add_agent(AgentId id, engine::Entity entity) {
+  agent_entities.insert_or_assign(id, entity);
+}
 
 void Map::remove_from_tile(AgentId id, const Position& p) {
   const auto it = tiles.find(p);

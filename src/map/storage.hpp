@@ -36,7 +36,8 @@ using ItemHandle = std::shared_ptr<const items::item::Item>;
 class AgentList {
  public:
   std::span<const AgentId> view() const {
-    return heap_.empty() ? std::span<const AgentId>(&one_, count_) : std::span<const AgentId>(heap_);
+    return heap_.empty() ? std::span<const AgentId>(&one_, count_)
+                         : std::span<const AgentId>(heap_);
   }
   std::size_t size() const { return heap_.empty() ? count_ : heap_.size(); }
   bool empty() const { return size() == 0; }
@@ -56,8 +57,8 @@ class AgentList {
 
  private:
   AgentId one_{};
-  std::size_t count_ = 0;       // of `one_`, while `heap_` is empty
-  std::vector<AgentId> heap_;   // every id, once there are two or more
+  std::size_t count_ = 0;      // of `one_`, while `heap_` is empty
+  std::vector<AgentId> heap_;  // every id, once there are two or more
 };
 
 /// One known tile.

@@ -26,13 +26,14 @@ TileWindow window_of(const Position& center, std::uint8_t floor) {
   const std::int64_t d = std::int64_t{center.z} - floor;
   const std::int64_t x = std::int64_t{center.x} + d;
   const std::int64_t y = std::int64_t{center.y} + d;
-  return {std::max<std::int64_t>(x - 8, 0), std::max<std::int64_t>(x + 9, 0), std::max<std::int64_t>(y - 6, 0),
-          std::max<std::int64_t>(y + 7, 0)};
+  return {std::max<std::int64_t>(x - 8, 0), std::max<std::int64_t>(x + 9, 0),
+          std::max<std::int64_t>(y - 6, 0), std::max<std::int64_t>(y + 7, 0)};
 }
 
 std::pair<std::uint8_t, std::uint8_t> floor_range(std::uint8_t z) {
   if (z <= 7) return {0, 7};
-  return {static_cast<std::uint8_t>(std::max(z - 2, 8)), static_cast<std::uint8_t>(std::min(z + 2, 15))};
+  return {static_cast<std::uint8_t>(std::max(z - 2, 8)),
+          static_cast<std::uint8_t>(std::min(z + 2, 15))};
 }
 
 bool is_kept(const Position& center, const std::optional<Position>& second, const Position& p) {

@@ -20,7 +20,8 @@ void on_connection_lost_cleanup(engine::World& world, engine::On<events::Connect
 }
 
 void on_client_outdated(engine::World& world, engine::On<events::ClientOutdated>&) {
-  logging::logger("network::systems")->error("Client is outdated: the server sent game data this client does not have");
+  logging::logger("network::systems")
+      ->error("Client is outdated: the server sent game data this client does not have");
   world.commands().remove_resource<ConnectionState>();
 }
 

@@ -28,8 +28,13 @@ enum class Step {
 class Loop {
  public:
   Loop(tls::TlsStream& stream, engine::Receiver<ClientMessage>& outgoing,
-       engine::Sender<ServerMessage>& incoming, core::systems::PingValue& ping, const LinkDeadlines& deadlines)
-      : stream_(stream), outgoing_(outgoing), incoming_(incoming), ping_(ping), deadlines_(deadlines) {}
+       engine::Sender<ServerMessage>& incoming, core::systems::PingValue& ping,
+       const LinkDeadlines& deadlines)
+      : stream_(stream),
+        outgoing_(outgoing),
+        incoming_(incoming),
+        ping_(ping),
+        deadlines_(deadlines) {}
 
   std::expected<void, tls::StreamError> run() {
     // The side looked at first alternates, so a busy side cannot starve the
@@ -39,7 +44,8 @@ class Loop {
     std::chrono::milliseconds wait{0};
     for (;;) {
       if (description_due_ && Clock::now() >= *description_due_) {
-        log()->error("the server did not describe the player within {}", span_text(deadlines_.description));
+        log()->error("the server did not describe the player within {}",
+                     span_text(deadlines_.description));
         log()->info("loop ended");
         return {};
       }
@@ -159,7 +165,10 @@ class Loop {
     if (!ping_sent_) return;
     const auto elapsed = Clock::now() - *ping_sent_;
     ping_sent_.reset();
-    const auto micros = elapsed.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    const auto micros =
+        elapsed.count() < 0
+            ? 0
+            : std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     ping_->store(static_cast<std::uint64_t>(micros), std::memory_order_relaxed);
   }
 
@@ -187,8 +196,8 @@ std::expected<PersistentConnection, tls::ConnectError> PersistentConnection::ope
     core::systems::PingValue&& ping, const LinkDeadlines& deadlines) {
   auto stream = tls::connect(server_address, extra_ca, deadlines.handshake);
   if (!stream) return std::unexpected(std::move(stream.error()));
-  return PersistentConnection(std::move(*stream), std::move(outgoing), std::move(incoming), std::move(ping),
-                              deadlines);
+  return PersistentConnection(std::move(*stream), std::move(outgoing), std::move(incoming),
+                              std::move(ping), deadlines);
 }
 
 std::expected<void, tls::StreamError> PersistentConnection::run() && {
@@ -197,19 +206,22 @@ std::expected<void, tls::StreamError> PersistentConnection::run() && {
   return Loop(self.stream_, self.outgoing_, self.incoming_, self.ping_, self.deadlines_).run();
 }
 
-std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
+std::expected<void, LinkError> run_connection_task(std::string server_address,
+                                                   std::optional<std::string> extra_ca,
                                                    engine::Receiver<ClientMessage> outgoing,
                                                    engine::Sender<ServerMessage> incoming,
-                                                   core::systems::PingValue ping, LinkDeadlines deadlines) {
-  auto connection = PersistentConnection::open(server_address, extra_ca, std::move(outgoing), std::move(incoming),
-                                                std::move(ping), deadlines);
+                                                   core::systems::PingValue ping,
+                                                   LinkDeadlines deadlines) {
+  auto connection = PersistentConnection::open(server_address, extra_ca, std::move(outgoing),
+                                               std::move(incoming), std::move(ping), deadlines);
   if (!connection) {
     // Logged while the channel ends are still held: the frame loop learns of
     // the end only after the reason is in the log.
     log()->error("could not connect to {}: {}", server_address, connection.error());
     return std::unexpected(LinkError(std::move(connection.error())));
   }
-  if (auto ran = std::move(*connection).run(); !ran) return std::unexpected(LinkError(std::move(ran.error())));
+  if (auto ran = std::move(*connection).run(); !ran)
+    return std::unexpected(LinkError(std::move(ran.error())));
   return {};
 }
 

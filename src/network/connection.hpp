@@ -53,8 +53,9 @@ class PersistentConnection {
   /// reported the failure.
   static std::expected<PersistentConnection, tls::ConnectError> open(
       std::string_view server_address, const std::optional<std::string>& extra_ca,
-      engine::Receiver<messages::ClientMessage>&& outgoing, engine::Sender<messages::ServerMessage>&& incoming,
-      core::systems::PingValue&& ping, const LinkDeadlines& deadlines = {});
+      engine::Receiver<messages::ClientMessage>&& outgoing,
+      engine::Sender<messages::ServerMessage>&& incoming, core::systems::PingValue&& ping,
+      const LinkDeadlines& deadlines = {});
 
   /// Carries requests to the server and messages back until the requests
   /// end, the server ends the stream, a frame cannot be read, the frame
@@ -65,8 +66,8 @@ class PersistentConnection {
 
  private:
   PersistentConnection(tls::TlsStream stream, engine::Receiver<messages::ClientMessage> outgoing,
-                       engine::Sender<messages::ServerMessage> incoming, core::systems::PingValue ping,
-                       LinkDeadlines deadlines)
+                       engine::Sender<messages::ServerMessage> incoming,
+                       core::systems::PingValue ping, LinkDeadlines deadlines)
       : stream_(std::move(stream)),
         outgoing_(std::move(outgoing)),
         incoming_(std::move(incoming)),
@@ -86,9 +87,10 @@ using LinkError = std::variant<tls::ConnectError, tls::StreamError>;
 /// The body of the connection task: opens the link to `server_address`
 /// (trusting `extra_ca` besides the system's roots), logging "could not
 /// connect to {}: {}" on failure, then runs it.
-std::expected<void, LinkError> run_connection_task(std::string server_address, std::optional<std::string> extra_ca,
-                                                   engine::Receiver<messages::ClientMessage> outgoing,
-                                                   engine::Sender<messages::ServerMessage> incoming,
-                                                   core::systems::PingValue ping, LinkDeadlines deadlines = {});
+std::expected<void, LinkError> run_connection_task(
+    std::string server_address, std::optional<std::string> extra_ca,
+    engine::Receiver<messages::ClientMessage> outgoing,
+    engine::Sender<messages::ServerMessage> incoming, core::systems::PingValue ping,
+    LinkDeadlines deadlines = {});
 
 }  // namespace network::systems

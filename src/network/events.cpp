@@ -11,14 +11,15 @@ namespace {
 
 // Every event routing can trigger. Each derives from exactly one message
 // kind; the kind of a message finds its event through that base.
-using RoutedEvents = std::tuple<
-    LoginError, DescribeMap, TileChanged, PlayerWalk, PlayerPosition, SpawnPlayer, ShowTextMessage,
-    OpenContainer, UpdateContainer, ContainerClosed, PlayerWalkDenied, IventorySlotUpdated,
-    PlayerCapacityUpdated, AgentChangedDirection, RemoveAgent, MoveAgent, SpawnAgent, TeleportAgent,
-    ChatMessageReceived, ChannelListReceived, PrivateChatOpened, ShowFloatingText, TargetLost,
-    AgentLifeChanged, ShowEffect, LaunchMissile, AgentManaChanged, PlayerSkills, SkillChanged,
-    ExperienceChanged, SpellCast, SpellListReceived, AgentSpeedUpdated, PlayerStatusUpdated,
-    PlayerDamagedBy, PlayerDied, ShopReceived, ShopClosed>;
+using RoutedEvents =
+    std::tuple<LoginError, DescribeMap, TileChanged, PlayerWalk, PlayerPosition, SpawnPlayer,
+               ShowTextMessage, OpenContainer, UpdateContainer, ContainerClosed, PlayerWalkDenied,
+               IventorySlotUpdated, PlayerCapacityUpdated, AgentChangedDirection, RemoveAgent,
+               MoveAgent, SpawnAgent, TeleportAgent, ChatMessageReceived, ChannelListReceived,
+               PrivateChatOpened, ShowFloatingText, TargetLost, AgentLifeChanged, ShowEffect,
+               LaunchMissile, AgentManaChanged, PlayerSkills, SkillChanged, ExperienceChanged,
+               SpellCast, SpellListReceived, AgentSpeedUpdated, PlayerStatusUpdated,
+               PlayerDamagedBy, PlayerDied, ShopReceived, ShopClosed>;
 
 template <class Kind, class... Events>
 constexpr std::size_t event_index(std::tuple<Events...>*) {
@@ -44,7 +45,7 @@ using EventFor = std::tuple_element_t<kEventIndex<Kind>, RoutedEvents>;
 template <class... Kinds>
 constexpr bool every_kind_has_one_event(std::variant<Kinds...>*) {
   return ((std::is_same_v<Kinds, messages::server::Pong> ||
-           kEventIndex<Kinds> < std::tuple_size_v<RoutedEvents>) && ...);
+           kEventIndex<Kinds> < std::tuple_size_v<RoutedEvents>)&&...);
 }
 static_assert(every_kind_has_one_event(static_cast<messages::ServerMessageVariant*>(nullptr)),
               "a server message kind has no event, or more than one");

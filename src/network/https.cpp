@@ -123,20 +123,23 @@ std::expected<void, RequestError> check_address(const std::string& url) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
   if (!parsed) return std::unexpected(RequestError{"out of memory"});
   // No scheme guessing: the site address must be absolute.
-  if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0); rc != CURLUE_OK) {
+  if (const CURLUcode rc = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+      rc != CURLUE_OK) {
     return std::unexpected(RequestError{fmt::format("invalid address: {}", curl_url_strerror(rc))});
   }
   const std::string scheme = lower(part_of(parsed.get(), CURLUPART_SCHEME).value_or(""));
   if (scheme != "https" && scheme != "http") {
-    return std::unexpected(RequestError{fmt::format("invalid address: unsupported scheme {}", scheme)});
+    return std::unexpected(
+        RequestError{fmt::format("invalid address: unsupported scheme {}", scheme)});
   }
   const std::string host = part_of(parsed.get(), CURLUPART_HOST).value_or("");
-  if (host.empty() || host == "[]") return std::unexpected(RequestError{"invalid address: no host"});
+  if (host.empty() || host == "[]")
+    return std::unexpected(RequestError{"invalid address: no host"});
   // The e-mail address and the password travel in the body: in clear only
   // where they never leave this machine.
   if (scheme == "http" && !is_loopback_host(host)) {
-    return std::unexpected(RequestError{
-        fmt::format("refused address: plain http is allowed only to this machine, not to {}", host)});
+    return std::unexpected(RequestError{fmt::format(
+        "refused address: plain http is allowed only to this machine, not to {}", host)});
   }
   return {};
 }
@@ -189,8 +192,9 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
   }
   // curl would otherwise label every POST as a form, and ask larger ones to
   // wait for "100 Continue".
-  const bool added = headers.add(request.json_body ? "Content-Type: application/json" : "Content-Type:") &&
-                     headers.add("Expect:");
+  const bool added =
+      headers.add(request.json_body ? "Content-Type: application/json" : "Content-Type:") &&
+      headers.add("Expect:");
   if (!added) return std::unexpected(RequestError{"out of memory"});
 
   curl_easy_reset(handle_);  // keeps the open connection for the next request
@@ -206,7 +210,8 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
   // OpenSSL's own default paths honour SSL_CERT_FILE, but curl sets its
   // compiled-in bundle instead; without this the web requests would trust
   // other roots than the game link does.
-  if (const char* file = std::getenv(X509_get_default_cert_file_env()); file != nullptr && *file != '\0') {
+  if (const char* file = std::getenv(X509_get_default_cert_file_env());
+      file != nullptr && *file != '\0') {
     curl_easy_setopt(handle_, CURLOPT_CAINFO, file);
   }
   curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.list);
@@ -244,22 +249,26 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
     const auto deadline = answer.began ? *answer.began + limits_.body : started + limits_.answer;
     const auto now = Clock::now();
     if (now >= deadline) {
-      timed_out = answer.began ? fmt::format("the body did not arrive within {}", span_text(limits_.body))
-                               : fmt::format("no answer within {}", span_text(limits_.answer));
+      timed_out = answer.began
+                      ? fmt::format("the body did not arrive within {}", span_text(limits_.body))
+                      : fmt::format("no answer within {}", span_text(limits_.answer));
       break;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     // curl wakes sooner by itself when its own timers need it.
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, 1000)), nullptr);
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, 1000)),
+                    nullptr);
   }
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == handle_) outcome = message->data.result;
+    if (message->msg == CURLMSG_DONE && message->easy_handle == handle_)
+      outcome = message->data.result;
   }
   long status = 0;
   curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
   std::string content_type;
-  if (char* type = nullptr; curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+  if (char* type = nullptr;
+      curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
     content_type = type;
   }
   // An unfinished transfer closes its connection here.
@@ -282,7 +291,8 @@ std::expected<Response, RequestError> Client::send(const Request& request) {
   if (failure) {
     // An answer that began is a body that failed; otherwise no answer came.
     if (answer.began && status != 0) {
-      return Response{status, std::unexpected(BodyError{std::move(*failure)}), std::move(content_type)};
+      return Response{status, std::unexpected(BodyError{std::move(*failure)}),
+                      std::move(content_type)};
     }
     return std::unexpected(RequestError{std::move(*failure)});
   }
@@ -296,25 +306,66 @@ std::string site_base(std::string_view site_url) {
 
 std::string status_text(long status) {
   static constexpr std::pair<long, std::string_view> reasons[] = {
-      {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"},
-      {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non Authoritative Information"},
-      {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
-      {208, "Already Reported"}, {226, "IM Used"},
-      {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
-      {304, "Not Modified"}, {305, "Use Proxy"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
-      {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"},
-      {404, "Not Found"}, {405, "Method Not Allowed"}, {406, "Not Acceptable"},
-      {407, "Proxy Authentication Required"}, {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"},
-      {411, "Length Required"}, {412, "Precondition Failed"}, {413, "Payload Too Large"},
-      {414, "URI Too Long"}, {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"},
-      {417, "Expectation Failed"}, {418, "I'm a teapot"}, {421, "Misdirected Request"},
-      {422, "Unprocessable Entity"}, {423, "Locked"}, {424, "Failed Dependency"}, {426, "Upgrade Required"},
-      {428, "Precondition Required"}, {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"},
+      {100, "Continue"},
+      {101, "Switching Protocols"},
+      {102, "Processing"},
+      {200, "OK"},
+      {201, "Created"},
+      {202, "Accepted"},
+      {203, "Non Authoritative Information"},
+      {204, "No Content"},
+      {205, "Reset Content"},
+      {206, "Partial Content"},
+      {207, "Multi-Status"},
+      {208, "Already Reported"},
+      {226, "IM Used"},
+      {300, "Multiple Choices"},
+      {301, "Moved Permanently"},
+      {302, "Found"},
+      {303, "See Other"},
+      {304, "Not Modified"},
+      {305, "Use Proxy"},
+      {307, "Temporary Redirect"},
+      {308, "Permanent Redirect"},
+      {400, "Bad Request"},
+      {401, "Unauthorized"},
+      {402, "Payment Required"},
+      {403, "Forbidden"},
+      {404, "Not Found"},
+      {405, "Method Not Allowed"},
+      {406, "Not Acceptable"},
+      {407, "Proxy Authentication Required"},
+      {408, "Request Timeout"},
+      {409, "Conflict"},
+      {410, "Gone"},
+      {411, "Length Required"},
+      {412, "Precondition Failed"},
+      {413, "Payload Too Large"},
+      {414, "URI Too Long"},
+      {415, "Unsupported Media Type"},
+      {416, "Range Not Satisfiable"},
+      {417, "Expectation Failed"},
+      {418, "I'm a teapot"},
+      {421, "Misdirected Request"},
+      {422, "Unprocessable Entity"},
+      {423, "Locked"},
+      {424, "Failed Dependency"},
+      {426, "Upgrade Required"},
+      {428, "Precondition Required"},
+      {429, "Too Many Requests"},
+      {431, "Request Header Fields Too Large"},
       {451, "Unavailable For Legal Reasons"},
-      {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
-      {503, "Service Unavailable"}, {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"},
-      {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"}, {508, "Loop Detected"},
-      {510, "Not Extended"}, {511, "Network Authentication Required"},
+      {500, "Internal Server Error"},
+      {501, "Not Implemented"},
+      {502, "Bad Gateway"},
+      {503, "Service Unavailable"},
+      {504, "Gateway Timeout"},
+      {505, "HTTP Version Not Supported"},
+      {506, "Variant Also Negotiates"},
+      {507, "Insufficient Storage"},
+      {508, "Loop Detected"},
+      {510, "Not Extended"},
+      {511, "Network Authentication Required"},
   };
   for (const auto& [code, reason] : reasons) {
     if (code == status) return fmt::format("{} {}", code, reason);
@@ -325,7 +376,8 @@ std::string status_text(long status) {
 }  // namespace network::https
 
 auto fmt::formatter<network::https::Header>::format(const network::https::Header& header,
-                                                  fmt::format_context& ctx) const -> fmt::format_context::iterator {
+                                                    fmt::format_context& ctx) const
+    -> fmt::format_context::iterator {
   if (header.sensitive) return fmt::format_to(ctx.out(), "{}: Sensitive", header.name);
   return fmt::format_to(ctx.out(), "{}: {}", header.name, network::debug_quoted(header.value));
 }

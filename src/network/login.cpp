@@ -6,8 +6,8 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include "network/debug_form.hpp"
 #include "logging.hpp"
+#include "network/debug_form.hpp"
 #include "network/web_json.hpp"
 
 namespace network::login {
@@ -30,8 +30,8 @@ std::expected<CharacterSummary, std::string> decode_summary(const nlohmann::json
   if (!level) return std::unexpected(level.error());
   auto vocation = fields->text("vocation");
   if (!vocation) return std::unexpected(vocation.error());
-  return CharacterSummary{static_cast<std::uint32_t>(*id), std::move(*name), static_cast<std::uint16_t>(*level),
-                          std::move(*vocation)};
+  return CharacterSummary{static_cast<std::uint32_t>(*id), std::move(*name),
+                          static_cast<std::uint16_t>(*level), std::move(*vocation)};
 }
 
 // The one text member of a token answer.
@@ -51,8 +51,9 @@ std::string_view title(LoginError error) {
 }
 
 std::string_view message(LoginError error) {
-  return error == LoginError::Authentication ? "Failed to authenticate. Try again later or contact support."
-                                             : "Failed to connect. Try again later or contact support.";
+  return error == LoginError::Authentication
+             ? "Failed to authenticate. Try again later or contact support."
+             : "Failed to connect. Try again later or contact support.";
 }
 
 std::expected<AuthResponse, std::string> decode_auth_response(std::string_view body) {
@@ -67,11 +68,13 @@ std::expected<GameTokenResponse, std::string> decode_game_token_response(std::st
   return GameTokenResponse{std::move(*token)};
 }
 
-std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(std::string_view body) {
+std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
+    std::string_view body) {
   auto value = web_json::parse(body);
   if (!value) return std::unexpected(value.error());
   if (!value->is_array()) {
-    return std::unexpected(fmt::format("invalid type: {}, expected a sequence", web_json::describe(*value)));
+    return std::unexpected(
+        fmt::format("invalid type: {}, expected a sequence", web_json::describe(*value)));
   }
   std::vector<CharacterSummary> characters;
   characters.reserve(value->size());
@@ -83,15 +86,18 @@ std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
   return characters;
 }
 
-std::expected<std::string, LoginError> get_session_token(https::Client& client, std::string_view site_url,
-                                                         std::string_view email, std::string_view password) {
+std::expected<std::string, LoginError> get_session_token(https::Client& client,
+                                                         std::string_view site_url,
+                                                         std::string_view email,
+                                                         std::string_view password) {
   const std::string url = https::site_base(site_url) + "/api/auth";
   std::string body;
   try {
     body = nlohmann::json{{"email", email}, {"password", password}}.dump();
   } catch (const nlohmann::json::exception&) {
     // Only text that is not UTF-8 gets here; its bytes stay out of the log.
-    log()->error("auth request to {} failed: {}", url, "the e-mail address or password is not valid UTF-8");
+    log()->error("auth request to {} failed: {}", url,
+                 "the e-mail address or password is not valid UTF-8");
     return std::unexpected(LoginError::Authentication);
   }
   auto answer = client.send(https::Request{https::Method::Post, url, {}, std::move(body)});
@@ -100,7 +106,8 @@ std::expected<std::string, LoginError> get_session_token(https::Client& client, 
     return std::unexpected(LoginError::Authentication);
   }
   auto decoded = answer->body ? decode_auth_response(*answer->body)
-                              : std::expected<AuthResponse, std::string>(std::unexpect, answer->body.error().message);
+                              : std::expected<AuthResponse, std::string>(
+                                    std::unexpect, answer->body.error().message);
   if (!decoded) {
     log()->error("auth request to {} returned {}, but the body could not be read: {}", url,
                  https::status_text(answer->status), decoded.error());
@@ -109,11 +116,11 @@ std::expected<std::string, LoginError> get_session_token(https::Client& client, 
   return std::move(decoded->session_token);
 }
 
-std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(https::Client& client,
-                                                                            std::string_view site_url,
-                                                                            std::string_view session_token) {
+std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(
+    https::Client& client, std::string_view site_url, std::string_view session_token) {
   const std::string url = https::site_base(site_url) + "/api/characters";
-  auto answer = client.send(https::Request{https::Method::Get, url, {bearer(session_token)}, std::nullopt});
+  auto answer =
+      client.send(https::Request{https::Method::Get, url, {bearer(session_token)}, std::nullopt});
   if (!answer) {
     log()->error("character list request to {} failed: {}", url, answer.error().message);
     return std::unexpected(LoginError::Authentication);
@@ -122,14 +129,15 @@ std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(http
                               : std::expected<std::vector<CharacterSummary>, std::string>(
                                     std::unexpect, answer->body.error().message);
   if (!decoded) {
-    log()->error("character list request to {} returned {}, but the body could not be read: {}", url,
-                 https::status_text(answer->status), decoded.error());
+    log()->error("character list request to {} returned {}, but the body could not be read: {}",
+                 url, https::status_text(answer->status), decoded.error());
     return std::unexpected(LoginError::Authentication);
   }
   return std::move(*decoded);
 }
 
-std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url, std::string_view email,
+std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url,
+                                                                 std::string_view email,
                                                                  std::string_view password) {
   https::Client client;
   log()->info("auth_and_get_characters");
@@ -142,18 +150,21 @@ std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_vie
   return list;
 }
 
-std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url, std::string_view session_token,
+std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url,
+                                                        std::string_view session_token,
                                                         std::uint32_t character_id) {
   https::Client client;
-  const std::string url = fmt::format("{}/api/characters/{}/token", https::site_base(site_url), character_id);
-  auto answer = client.send(https::Request{https::Method::Post, url, {bearer(session_token)}, std::nullopt});
+  const std::string url =
+      fmt::format("{}/api/characters/{}/token", https::site_base(site_url), character_id);
+  auto answer =
+      client.send(https::Request{https::Method::Post, url, {bearer(session_token)}, std::nullopt});
   if (!answer) {
     log()->error("Game token request failed: {}", answer.error().message);
     return std::unexpected(LoginError::GameToken);
   }
   auto decoded = answer->body ? decode_game_token_response(*answer->body)
-                              : std::expected<GameTokenResponse, std::string>(std::unexpect,
-                                                                              answer->body.error().message);
+                              : std::expected<GameTokenResponse, std::string>(
+                                    std::unexpect, answer->body.error().message);
   if (!decoded) {
     log()->error("Request game token returned {}, but the body could not be read: {}",
                  https::status_text(answer->status), decoded.error());
@@ -164,15 +175,17 @@ std::expected<std::string, LoginError> fetch_game_token(std::string_view site_ur
 
 }  // namespace network::login
 
-auto fmt::formatter<network::login::CharacterSummary>::format(const network::login::CharacterSummary& c,
-                                                            fmt::format_context& ctx) const
+auto fmt::formatter<network::login::CharacterSummary>::format(
+    const network::login::CharacterSummary& c, fmt::format_context& ctx) const
     -> fmt::format_context::iterator {
-  return fmt::format_to(ctx.out(), "CharacterSummary {{ id: {}, name: {}, level: {}, vocation: {} }}", c.id,
+  return fmt::format_to(ctx.out(),
+                        "CharacterSummary {{ id: {}, name: {}, level: {}, vocation: {} }}", c.id,
                         network::debug_quoted(c.name), c.level, network::debug_quoted(c.vocation));
 }
 
-auto fmt::formatter<network::login::CharacterList>::format(const network::login::CharacterList& list,
-                                                         fmt::format_context& ctx) const
+auto fmt::formatter<network::login::CharacterList>::format(
+    const network::login::CharacterList& list, fmt::format_context& ctx) const
     -> fmt::format_context::iterator {
-  return fmt::format_to(ctx.out(), "CharacterList {{ characters: [{}], .. }}", fmt::join(list.characters, ", "));
+  return fmt::format_to(ctx.out(), "CharacterList {{ characters: [{}], .. }}",
+                        fmt::join(list.characters, ", "));
 }

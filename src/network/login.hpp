@@ -61,27 +61,31 @@ std::string_view message(LoginError error);
 
 /// Signs in with `email` and `password` under `site_url`, then fetches the
 /// account's characters, over one HTTPS client made for this sign-in.
-std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url, std::string_view email,
+std::expected<CharacterList, LoginError> auth_and_get_characters(std::string_view site_url,
+                                                                 std::string_view email,
                                                                  std::string_view password);
 
 /// POST "/api/auth" with the two texts as JSON; the answer's session token.
-std::expected<std::string, LoginError> get_session_token(https::Client& client, std::string_view site_url,
-                                                         std::string_view email, std::string_view password);
+std::expected<std::string, LoginError> get_session_token(https::Client& client,
+                                                         std::string_view site_url,
+                                                         std::string_view email,
+                                                         std::string_view password);
 
 /// GET "/api/characters" with the session token as bearer token.
-std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(https::Client& client,
-                                                                            std::string_view site_url,
-                                                                            std::string_view session_token);
+std::expected<std::vector<CharacterSummary>, LoginError> get_character_list(
+    https::Client& client, std::string_view site_url, std::string_view session_token);
 
 /// POST "/api/characters/{id}/token" with the session token as bearer token;
 /// the game token of that character.
-std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url, std::string_view session_token,
+std::expected<std::string, LoginError> fetch_game_token(std::string_view site_url,
+                                                        std::string_view session_token,
                                                         std::uint32_t character_id);
 
 /// Decoders of the answers' bodies (any HTTP status); the error texts name
 /// the offending member but never quote a text value.
 std::expected<AuthResponse, std::string> decode_auth_response(std::string_view body);
-std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(std::string_view body);
+std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
+    std::string_view body);
 std::expected<GameTokenResponse, std::string> decode_game_token_response(std::string_view body);
 
 }  // namespace network::login
@@ -104,7 +108,8 @@ struct fmt::formatter<network::login::CharacterList> : fmt::formatter<std::strin
 /// Display form: the error's fixed message.
 template <>
 struct fmt::formatter<network::login::LoginError> : fmt::formatter<std::string_view> {
-  auto format(network::login::LoginError error, fmt::format_context& ctx) const -> fmt::format_context::iterator {
+  auto format(network::login::LoginError error, fmt::format_context& ctx) const
+      -> fmt::format_context::iterator {
     return fmt::formatter<std::string_view>::format(network::login::message(error), ctx);
   }
 };

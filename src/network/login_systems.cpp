@@ -30,7 +30,8 @@ void leave_error_for_the_form(engine::World& world, LoginError error) {
 template <class Running, class Value>
 std::expected<Value, LoginError> take_outcome(engine::World& world, LoginError failure) {
   try {
-    if (auto outcome = world.resource_mut<Running>().bypass().task.poll()) return std::move(*outcome);
+    if (auto outcome = world.resource_mut<Running>().bypass().task.poll())
+      return std::move(*outcome);
   } catch (...) {
     // The task ended without an outcome: the same as a failed request.
   }
@@ -41,9 +42,8 @@ std::expected<Value, LoginError> take_outcome(engine::World& world, LoginError f
 
 void on_fetch_characters(engine::World& world, engine::On<FetchCharacters>& event) {
   auto task = engine::IoTaskPool::get().spawn(
-      [site = world.res<config::ClientConfig>().site_url, email = event->email, password = event->password] {
-        return auth_and_get_characters(site, email, password);
-      });
+      [site = world.res<config::ClientConfig>().site_url, email = event->email,
+       password = event->password] { return auth_and_get_characters(site, email, password); });
   world.insert_resource(LoginTask{std::move(task)});
 }
 

@@ -52,7 +52,8 @@ std::expected<Der, std::string> decode_base64(std::string_view text) {
     const bool in_padding = i >= text.size() - padding;
     const int value = in_padding ? 0 : base64_value(text[i]);
     if (value < 0) {
-      return std::unexpected(fmt::format("invalid symbol {} at offset {}", debug_quoted(text.substr(i, 1)), i));
+      return std::unexpected(
+          fmt::format("invalid symbol {} at offset {}", debug_quoted(text.substr(i, 1)), i));
     }
     acc = (acc << 6) | static_cast<std::uint32_t>(value);
     if (i % 4 == 3) {
@@ -87,7 +88,8 @@ std::expected<std::vector<Der>, std::string> parse_certificates(std::string_view
       if (!line.ends_with(dashes) || line.size() < begin_prefix.size() + dashes.size()) {
         return std::unexpected(fmt::format("illegal section start: {}", debug_quoted(line)));
       }
-      label = std::string(line.substr(begin_prefix.size(), line.size() - begin_prefix.size() - dashes.size()));
+      label = std::string(
+          line.substr(begin_prefix.size(), line.size() - begin_prefix.size() - dashes.size()));
       body.clear();
       continue;
     }
@@ -95,7 +97,8 @@ std::expected<std::vector<Der>, std::string> parse_certificates(std::string_view
     const std::string end_marker = fmt::format("{}{}{}", end_prefix, *label, dashes);
     if (line.starts_with(begin_prefix)) {
       // A new section opens before the current one was closed.
-      return std::unexpected(fmt::format("missing section end marker: {}", debug_quoted(end_marker)));
+      return std::unexpected(
+          fmt::format("missing section end marker: {}", debug_quoted(end_marker)));
     }
     if (line == end_marker) {
       if (*label == "CERTIFICATE") {
@@ -115,13 +118,16 @@ std::expected<std::vector<Der>, std::string> parse_certificates(std::string_view
   }
   if (label) {
     return std::unexpected(
-        fmt::format("missing section end marker: {}", debug_quoted(fmt::format("{}{}{}", end_prefix, *label, dashes))));
+        fmt::format("missing section end marker: {}",
+                    debug_quoted(fmt::format("{}{}{}", end_prefix, *label, dashes))));
   }
   return certificates;
 }
 
 std::expected<std::vector<Der>, std::string> read_certificates(const std::string& path) {
-  const auto io_error = [] { return std::unexpected(fmt::format("I/O error: {}", std::strerror(errno))); };
+  const auto io_error = [] {
+    return std::unexpected(fmt::format("I/O error: {}", std::strerror(errno)));
+  };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return io_error();
   std::string text;

@@ -21,7 +21,8 @@ void NetworkPlugin::build(engine::App& app) {
   // The systems read the addresses and the extra trust from this copy; one
   // inserted before the plugin is built (another deployment's, say) stands.
   if (!app.world().has_resource<config::ClientConfig>()) app.insert_resource(*config::CONFIG);
-  if (!app.world().has_resource<version::VersionCheck>()) app.insert_resource(version::VersionCheck{});
+  if (!app.world().has_resource<version::VersionCheck>())
+    app.insert_resource(version::VersionCheck{});
   app.add_observer<version::CheckVersion>(version::on_check_version);
   app.add_systems(Startup, engine::system<version::start_version_check>());
   app.add_systems(Update, engine::system<version::poll_version_check>().run_if(
@@ -45,8 +46,8 @@ void NetworkPlugin::build(engine::App& app) {
                                         engine::system<login::pool_generate_game_token>())
                               .run_if(engine::in_state(GameState::LoginScreen)));
   app.add_systems(OnEnter(GameState::Connecting), engine::system<systems::connect>());
-  app.add_systems(OnExit(GameState::InGame),
-                  engine::system<session::cleanup_session>().in_set(core::session::SessionCleanup{}));
+  app.add_systems(OnExit(GameState::InGame), engine::system<session::cleanup_session>().in_set(
+                                                 core::session::SessionCleanup{}));
 }
 
 }  // namespace network

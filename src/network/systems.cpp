@@ -38,7 +38,8 @@ void receive_messages(engine::World& world) {
     if (!next) {
       // Closed and empty from the start of the frame: everything that came
       // before the end has been routed in earlier frames.
-      if (first && next.error() == engine::RecvError::Closed) commands.trigger(events::ConnectionLost{});
+      if (first && next.error() == engine::RecvError::Closed)
+        commands.trigger(events::ConnectionLost{});
       return;
     }
     ServerMessage& message = *next;
@@ -48,7 +49,8 @@ void receive_messages(engine::World& world) {
     }
     if (std::holds_alternative<messages::server::DescribePlayer>(message)) {
       events::route_event(std::move(message), commands);
-      for (ServerMessage& waiting : *connection.held) events::route_event(std::move(waiting), commands);
+      for (ServerMessage& waiting : *connection.held)
+        events::route_event(std::move(waiting), commands);
       connection.held.reset();
       return;  // what is left waits for the next frame, behind the held ones
     }
@@ -58,8 +60,10 @@ void receive_messages(engine::World& world) {
     }
     connection.held->push_back(std::move(message));
     if (connection.held->size() > kMaxHeldMessages) {
-      log()->error("the server sent more than {} messages without describing the player; closing the connection",
-                   kMaxHeldMessages);
+      log()->error(
+          "the server sent more than {} messages without describing the player; closing the "
+          "connection",
+          kMaxHeldMessages);
       connection.held.emplace();
       // The next frame finds the channel closed and reports the lost connection.
       connection.close();
@@ -79,8 +83,9 @@ void on_send_message(engine::World& world, engine::On<SendMessage>& event) {
   }
   // The task has taken nothing for the whole wait: it is stuck (a server
   // that stopped reading). Waiting on would freeze the frame loop for good.
-  log()->error("Error sending client message: {}",
-               fmt::format("the connection took no request for {} s; closing it", kSendWait.count()));
+  log()->error(
+      "Error sending client message: {}",
+      fmt::format("the connection took no request for {} s; closing it", kSendWait.count()));
   state.bypass().close();
 }
 
@@ -95,7 +100,8 @@ void expire_logout_request(engine::World& world) {
   auto request = world.resource_mut<LogoutRequested>();
   if (!request) return;
   const auto delta = world.res<engine::Time>().delta();
-  if (request.edit().timer.tick(delta).finished()) world.commands().remove_resource<LogoutRequested>();
+  if (request.edit().timer.tick(delta).finished())
+    world.commands().remove_resource<LogoutRequested>();
 }
 
 void connect(engine::World& world) {
@@ -117,21 +123,24 @@ void on_connect(engine::World& world, engine::On<Connect>& event) {
   const auto& settings = world.res<config::ClientConfig>();
   const auto* set_deadlines = world.resource<LinkDeadlines>();
   engine::IoTaskPool::get()
-      .spawn([address = settings.server_address, extra_ca = settings.extra_ca, outgoing = std::move(outgoing_rx),
-              incoming = std::move(incoming_tx), ping = std::move(ping),
+      .spawn([address = settings.server_address, extra_ca = settings.extra_ca,
+              outgoing = std::move(outgoing_rx), incoming = std::move(incoming_tx),
+              ping = std::move(ping),
               deadlines = set_deadlines ? *set_deadlines : LinkDeadlines{}]() mutable {
-        return run_connection_task(std::move(address), std::move(extra_ca), std::move(outgoing), std::move(incoming),
-                                   std::move(ping), deadlines);
+        return run_connection_task(std::move(address), std::move(extra_ca), std::move(outgoing),
+                                   std::move(incoming), std::move(ping), deadlines);
       })
       .detach();
 
   // The login goes first: nothing else can reach the channel before
   // `ConnectionState` exists.
-  auto sent = outgoing_tx.send_for(ClientMessage(messages::client::Login{event->auth_token}), kSendWait);
+  auto sent =
+      outgoing_tx.send_for(ClientMessage(messages::client::Login{event->auth_token}), kSendWait);
   if (!sent) log()->error("Connection failed");
 
-  world.commands().insert_resource(ConnectionState{
-      .held = std::vector<ServerMessage>{}, .outgoing = std::move(outgoing_tx), .incoming = std::move(incoming_rx)});
+  world.commands().insert_resource(ConnectionState{.held = std::vector<ServerMessage>{},
+                                                   .outgoing = std::move(outgoing_tx),
+                                                   .incoming = std::move(incoming_rx)});
 }
 
 }  // namespace network::systems

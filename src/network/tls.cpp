@@ -52,7 +52,8 @@ TlsSetupError library_failure(const char* fallback) {
 bool is_ip_literal(const std::string& host) {
   in_addr v4;
   in6_addr v6;
-  return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 || ::inet_pton(AF_INET6, host.c_str(), &v6) == 1;
+  return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 ||
+         ::inet_pton(AF_INET6, host.c_str(), &v6) == 1;
 }
 
 // Host names as certificates and SNI carry them: dot-separated labels of
@@ -77,7 +78,8 @@ bool is_dns_name(std::string_view name) {
     if (dot == std::string_view::npos) break;
     name.remove_prefix(dot + 1);
   }
-  return !std::all_of(last_label.begin(), last_label.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !std::all_of(last_label.begin(), last_label.end(),
+                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // OpenSSL reads the system's certificate folders only when a chain needs
@@ -109,15 +111,20 @@ bool system_cert_dirs_have_entries() {
 
 std::expected<void, TlsSetupError> add_extra_ca(X509_STORE* store, const std::string& path) {
   auto certificates = pem::read_certificates(path);
-  if (!certificates) return std::unexpected(setup_error(TlsSetupError::Kind::ExtraCa, path, certificates.error()));
-  if (certificates->empty()) return std::unexpected(setup_error(TlsSetupError::Kind::EmptyExtraCa, path));
+  if (!certificates)
+    return std::unexpected(setup_error(TlsSetupError::Kind::ExtraCa, path, certificates.error()));
+  if (certificates->empty())
+    return std::unexpected(setup_error(TlsSetupError::Kind::EmptyExtraCa, path));
   for (const pem::Der& der : *certificates) {
     const unsigned char* cursor = der.data();
     X509* cert = d2i_X509(nullptr, &cursor, static_cast<long>(der.size()));
-    if (cert == nullptr) return std::unexpected(library_failure("the extra CA holds a certificate that cannot be parsed"));
+    if (cert == nullptr)
+      return std::unexpected(
+          library_failure("the extra CA holds a certificate that cannot be parsed"));
     const int added = X509_STORE_add_cert(store, cert);
     X509_free(cert);
-    if (added != 1) return std::unexpected(library_failure("cannot add a certificate of the extra CA"));
+    if (added != 1)
+      return std::unexpected(library_failure("cannot add a certificate of the extra CA"));
   }
   return {};
 }
@@ -145,24 +152,27 @@ int finish_interrupted_connect(int fd) {
 
 std::expected<int, ConnectError> open_tcp(const ServerAddress& address) {
   const auto port = address.port_number();
-  if (!port) return std::unexpected(connect_failure(ConnectError::Kind::Resolve, "invalid port value"));
+  if (!port)
+    return std::unexpected(connect_failure(ConnectError::Kind::Resolve, "invalid port value"));
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV | (address.is_ip_literal ? AI_NUMERICHOST : 0);
   addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(address.host.c_str(), std::to_string(*port).c_str(), &hints, &found);
+  const int lookup =
+      ::getaddrinfo(address.host.c_str(), std::to_string(*port).c_str(), &hints, &found);
   if (lookup != 0) {
     const char* why = lookup == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(lookup);
-    return std::unexpected(
-        connect_failure(ConnectError::Kind::Resolve, fmt::format("failed to look up {}: {}", address.host, why)));
+    return std::unexpected(connect_failure(
+        ConnectError::Kind::Resolve, fmt::format("failed to look up {}: {}", address.host, why)));
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owned(found, ::freeaddrinfo);
 
   std::optional<std::string> last_error;
   for (const addrinfo* candidate = found; candidate != nullptr; candidate = candidate->ai_next) {
-    const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
+    const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC,
+                            candidate->ai_protocol);
     if (fd < 0) {
       last_error = std::strerror(errno);
       continue;
@@ -175,30 +185,28 @@ std::expected<int, ConnectError> open_tcp(const ServerAddress& address) {
     last_error = std::strerror(error);
     ::close(fd);
   }
-  return std::unexpected(connect_failure(ConnectError::Kind::Connect,
-                                         last_error.value_or("could not connect to any of the addresses")));
+  return std::unexpected(
+      connect_failure(ConnectError::Kind::Connect,
+                      last_error.value_or("could not connect to any of the addresses")));
 }
 
 }  // namespace
 
 std::string TlsSetupError::message() const {
   switch (kind) {
-    case Kind::Address:
-      return fmt::format("{} is not host:port", subject);
-    case Kind::ServerName:
-      return fmt::format("{} is not a valid server name", subject);
-    case Kind::ExtraCa:
-      return fmt::format("cannot read the extra CA {}: {}", subject, detail);
+    case Kind::Address: return fmt::format("{} is not host:port", subject);
+    case Kind::ServerName: return fmt::format("{} is not a valid server name", subject);
+    case Kind::ExtraCa: return fmt::format("cannot read the extra CA {}: {}", subject, detail);
     case Kind::EmptyExtraCa:
       return fmt::format("the extra CA {} contains no certificates", subject);
-    case Kind::Tls:
-      return detail;
+    case Kind::Tls: return detail;
   }
   return detail;
 }
 
 std::optional<std::uint16_t> ServerAddress::port_number() const {
-  if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (port.empty() ||
+      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   std::uint16_t value = 0;
@@ -224,7 +232,8 @@ std::expected<ServerAddress, TlsSetupError> parse_server_address(std::string_vie
   return parsed;
 }
 
-ClientContext::ClientContext(ClientContext&& other) noexcept : ctx_(std::exchange(other.ctx_, nullptr)) {}
+ClientContext::ClientContext(ClientContext&& other) noexcept
+    : ctx_(std::exchange(other.ctx_, nullptr)) {}
 
 ClientContext& ClientContext::operator=(ClientContext&& other) noexcept {
   if (this != &other) {
@@ -238,10 +247,12 @@ ClientContext::~ClientContext() {
   if (ctx_ != nullptr) SSL_CTX_free(ctx_);
 }
 
-std::expected<ClientContext, TlsSetupError> build_client_context(const std::optional<std::string>& extra_ca) {
+std::expected<ClientContext, TlsSetupError> build_client_context(
+    const std::optional<std::string>& extra_ca) {
   ERR_clear_error();
   SSL_CTX* raw = SSL_CTX_new(TLS_client_method());
-  if (raw == nullptr) return std::unexpected(library_failure("cannot create the TLS client configuration"));
+  if (raw == nullptr)
+    return std::unexpected(library_failure("cannot create the TLS client configuration"));
   ClientContext context(raw);
 
   if (SSL_CTX_set_min_proto_version(raw, TLS1_3_VERSION) != 1 ||
@@ -257,9 +268,10 @@ std::expected<ClientContext, TlsSetupError> build_client_context(const std::opti
   // Unreadable system files are skipped, as a broken root must not block play.
   SSL_CTX_set_default_verify_paths(raw);
   ERR_clear_error();
-  if (!extra_ca && sk_X509_OBJECT_num(X509_STORE_get0_objects(store)) == 0 && !system_cert_dirs_have_entries()) {
-    return std::unexpected(
-        setup_error(TlsSetupError::Kind::Tls, {}, "No CA certificates were loaded from the system"));
+  if (!extra_ca && sk_X509_OBJECT_num(X509_STORE_get0_objects(store)) == 0 &&
+      !system_cert_dirs_have_entries()) {
+    return std::unexpected(setup_error(TlsSetupError::Kind::Tls, {},
+                                       "No CA certificates were loaded from the system"));
   }
 
   SSL_CTX_set_verify(raw, SSL_VERIFY_PEER, nullptr);
@@ -269,9 +281,9 @@ std::expected<ClientContext, TlsSetupError> build_client_context(const std::opti
   return context;
 }
 
-std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
-                                               const std::optional<std::string>& extra_ca,
-                                               std::optional<std::chrono::milliseconds> handshake_timeout) {
+std::expected<TlsStream, ConnectError> connect(
+    std::string_view server_address, const std::optional<std::string>& extra_ca,
+    std::optional<std::chrono::milliseconds> handshake_timeout) {
   auto address = parse_server_address(server_address);
   if (!address) return std::unexpected(setup_failure(address.error()));
   auto context = build_client_context(extra_ca);
@@ -281,14 +293,16 @@ std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
   // too. OpenSSL checks no name unless told, so the check is set here.
   ERR_clear_error();
   SslPtr ssl(SSL_new(context->get()), SSL_free);
-  if (!ssl) return std::unexpected(setup_failure(library_failure("cannot create the TLS connection")));
+  if (!ssl)
+    return std::unexpected(setup_failure(library_failure("cannot create the TLS connection")));
   bool named = false;
   if (address->is_ip_literal) {
     named = X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl.get()), address->host.c_str()) == 1;
   } else {
     std::string name = address->host;
     if (name.ends_with('.')) name.pop_back();
-    named = SSL_set_tlsext_host_name(ssl.get(), name.c_str()) == 1 && SSL_set1_host(ssl.get(), name.c_str()) == 1;
+    named = SSL_set_tlsext_host_name(ssl.get(), name.c_str()) == 1 &&
+            SSL_set1_host(ssl.get(), name.c_str()) == 1;
   }
   if (!named) return std::unexpected(setup_failure(library_failure("cannot set the server name")));
   SSL_set_hostflags(ssl.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
@@ -302,7 +316,8 @@ std::expected<TlsStream, ConnectError> connect(std::string_view server_address,
   }
 
   auto stream = TlsStream::handshake(*fd, ssl.release(), handshake_timeout);
-  if (!stream) return std::unexpected(connect_failure(ConnectError::Kind::Handshake, stream.error().message));
+  if (!stream)
+    return std::unexpected(connect_failure(ConnectError::Kind::Handshake, stream.error().message));
   return std::move(*stream);
 }
 

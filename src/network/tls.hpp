@@ -78,7 +78,8 @@ class ClientContext {
 
 /// TLS 1.3 only, peer verification on, trust in every certificate of the
 /// PEM file `extra_ca` (when given) and in the operating system's roots.
-std::expected<ClientContext, TlsSetupError> build_client_context(const std::optional<std::string>& extra_ca);
+std::expected<ClientContext, TlsSetupError> build_client_context(
+    const std::optional<std::string>& extra_ca);
 
 /// Why opening the link failed: set-up, name resolution, TCP or handshake.
 struct ConnectError {

@@ -69,12 +69,9 @@ int bio_read(BIO* bio, char* out, int size) {
 
 long bio_ctrl(BIO* bio, int cmd, long, void*) {
   switch (cmd) {
-    case BIO_CTRL_FLUSH:
-      return 1;  // nothing is buffered here
-    case BIO_CTRL_EOF:
-      return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0 ? 1 : 0;
-    default:
-      return 0;
+    case BIO_CTRL_FLUSH: return 1;  // nothing is buffered here
+    case BIO_CTRL_EOF: return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0 ? 1 : 0;
+    default: return 0;
   }
 }
 
@@ -137,13 +134,15 @@ bool is_unexpected_eof(int ssl_error, int saved_errno) {
 // What the TLS layer needs before the operation can go on, or its failure.
 enum class Need { Read, Write };
 
-std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool handshaking, SSL* ssl) {
+std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool handshaking,
+                                         SSL* ssl) {
   if (ssl_error == SSL_ERROR_WANT_READ) return Need::Read;
   if (ssl_error == SSL_ERROR_WANT_WRITE) return Need::Write;
   if (ssl_error == SSL_ERROR_ZERO_RETURN || is_unexpected_eof(ssl_error, saved_errno)) {
     if (handshaking) return std::unexpected(failed("tls handshake eof"));
-    return std::unexpected(StreamError{StreamError::Kind::UnexpectedEof,
-                                       "the server closed the connection without a TLS close-notify"});
+    return std::unexpected(
+        StreamError{StreamError::Kind::UnexpectedEof,
+                    "the server closed the connection without a TLS close-notify"});
   }
   if (ssl_error == SSL_ERROR_SYSCALL && saved_errno != 0) {
     return std::unexpected(failed(std::strerror(saved_errno)));
@@ -151,8 +150,8 @@ std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool ha
   if (handshaking) {
     const long verify = SSL_get_verify_result(ssl);
     if (verify != X509_V_OK) {
-      return std::unexpected(
-          failed(fmt::format("invalid peer certificate: {}", X509_verify_cert_error_string(verify))));
+      return std::unexpected(failed(
+          fmt::format("invalid peer certificate: {}", X509_verify_cert_error_string(verify))));
     }
   }
   return std::unexpected(failed(library_error("TLS error")));
@@ -160,8 +159,8 @@ std::expected<Need, StreamError> need_of(int ssl_error, int saved_errno, bool ha
 
 }  // namespace
 
-std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl,
-                                                           std::optional<std::chrono::milliseconds> timeout) {
+std::expected<TlsStream, StreamError> TlsStream::handshake(
+    int fd, SSL* ssl, std::optional<std::chrono::milliseconds> timeout) {
   TlsStream stream(fd, ssl);  // owns both from here, also on the failure paths
   const Deadline deadline = deadline_after(timeout);
   const int flags = ::fcntl(fd, F_GETFL);
@@ -184,7 +183,8 @@ std::expected<TlsStream, StreamError> TlsStream::handshake(int fd, SSL* ssl,
     auto ready = wait_socket(fd, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) {
-      const std::string why = fmt::format("the TLS handshake did not finish within {}", span_text(*timeout));
+      const std::string why =
+          fmt::format("the TLS handshake did not finish within {}", span_text(*timeout));
       return std::unexpected(StreamError{StreamError::Kind::TimedOut, why});
     }
   }
@@ -228,12 +228,14 @@ std::expected<std::size_t, StreamError> TlsStream::read_some(
     if (!need) return std::unexpected(need.error());
     auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
-    if (!*ready) return std::unexpected(StreamError{StreamError::Kind::TimedOut, "timed out waiting for data"});
+    if (!*ready)
+      return std::unexpected(
+          StreamError{StreamError::Kind::TimedOut, "timed out waiting for data"});
   }
 }
 
-std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8_t> data,
-                                                     std::optional<std::chrono::milliseconds> timeout) {
+std::expected<void, StreamError> TlsStream::write_all(
+    std::span<const std::uint8_t> data, std::optional<std::chrono::milliseconds> timeout) {
   if (ssl_ == nullptr) return std::unexpected(failed("the stream is closed"));
   const Deadline deadline = deadline_after(timeout);
   // Without partial writes, a retried SSL_write_ex gets the same arguments and
@@ -253,8 +255,9 @@ std::expected<void, StreamError> TlsStream::write_all(std::span<const std::uint8
     auto ready = wait_socket(fd_, *need == Need::Read ? POLLIN : POLLOUT, deadline);
     if (!ready) return std::unexpected(ready.error());
     if (!*ready) {
-      return std::unexpected(StreamError{StreamError::Kind::TimedOut,
-                                         fmt::format("the server took no data for {}", span_text(*timeout))});
+      return std::unexpected(
+          StreamError{StreamError::Kind::TimedOut,
+                      fmt::format("the server took no data for {}", span_text(*timeout))});
     }
   }
   return {};

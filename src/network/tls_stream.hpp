@@ -60,8 +60,9 @@ class TlsStream {
   /// Writes all of `data`, waiting for room in the socket as needed; at most
   /// `timeout` in all when given, after which it fails with `TimedOut` and
   /// the stream is of no further use (part of a record may have gone out).
-  std::expected<void, StreamError> write_all(std::span<const std::uint8_t> data,
-                                             std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  std::expected<void, StreamError> write_all(
+      std::span<const std::uint8_t> data,
+      std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   /// True when decrypted bytes wait inside the TLS layer: poll() on the
   /// socket cannot see them, so check this before waiting on the socket.

@@ -1,13 +1,14 @@
 #include "network/version.hpp"
 
+#include "logging.hpp"
 #include "network/charset.hpp"
 #include "network/debug_form.hpp"
-#include "logging.hpp"
 #include "network/web_json.hpp"
 
 namespace network::version {
 
-std::expected<ClientVersionResponse, std::string> decode_client_version_response(std::string_view body) {
+std::expected<ClientVersionResponse, std::string> decode_client_version_response(
+    std::string_view body) {
   auto value = web_json::parse(body);
   if (!value) return std::unexpected(value.error());
   auto fields = web_json::Fields::of(*value, "struct ClientVersionResponse");
@@ -35,8 +36,8 @@ VersionCheck fetch(std::string_view site_url) {
     return VersionCheck{VersionCheck::Kind::Unreachable, {}, {}};
   }
   if (!answer->body) {
-    log->error("version check against {} returned {}, but the body could not be read: {}", url, answer->status,
-               answer->body.error().message);
+    log->error("version check against {} returned {}, but the body could not be read: {}", url,
+               answer->status, answer->body.error().message);
     return VersionCheck{VersionCheck::Kind::Unreachable, {}, {}};
   }
   VersionCheck outcome{VersionCheck::Kind::Unreachable, {}, {}};
@@ -50,20 +51,18 @@ VersionCheck fetch(std::string_view site_url) {
 
 }  // namespace network::version
 
-auto fmt::formatter<network::version::VersionCheck>::format(const network::version::VersionCheck& check,
-                                                          fmt::format_context& ctx) const
+auto fmt::formatter<network::version::VersionCheck>::format(
+    const network::version::VersionCheck& check, fmt::format_context& ctx) const
     -> fmt::format_context::iterator {
   using Kind = network::version::VersionCheck::Kind;
   switch (check.kind) {
-    case Kind::Pending:
-      return fmt::format_to(ctx.out(), "Pending");
-    case Kind::Current:
-      return fmt::format_to(ctx.out(), "Current");
+    case Kind::Pending: return fmt::format_to(ctx.out(), "Pending");
+    case Kind::Current: return fmt::format_to(ctx.out(), "Current");
     case Kind::Outdated:
       return fmt::format_to(ctx.out(), "Outdated {{ required: {}, download_url: {} }}",
-                            network::debug_quoted(check.required), network::debug_quoted(check.download_url));
-    case Kind::Unreachable:
-      break;
+                            network::debug_quoted(check.required),
+                            network::debug_quoted(check.download_url));
+    case Kind::Unreachable: break;
   }
   return fmt::format_to(ctx.out(), "Unreachable");
 }

@@ -48,7 +48,8 @@ struct ClientVersionResponse {
 };
 
 /// Decodes the answer's body; both members are required.
-std::expected<ClientVersionResponse, std::string> decode_client_version_response(std::string_view body);
+std::expected<ClientVersionResponse, std::string> decode_client_version_response(
+    std::string_view body);
 
 /// The outcome for a decoded answer: `Current` when its version equals
 /// `client_version` exactly, `Outdated` otherwise.

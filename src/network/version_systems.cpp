@@ -27,9 +27,8 @@ void on_check_version(engine::World& world, engine::On<CheckVersion>&) {
   // At once, so that a sign-in waiting on the outcome never sees the old one.
   set_outcome(world, VersionCheck{});
 
-  auto task = engine::IoTaskPool::get().spawn([site = world.res<config::ClientConfig>().site_url] {
-    return fetch(site);
-  });
+  auto task = engine::IoTaskPool::get().spawn(
+      [site = world.res<config::ClientConfig>().site_url] { return fetch(site); });
   world.insert_resource(VersionCheckTask{std::move(task)});
 }
 
@@ -39,7 +38,8 @@ void poll_version_check(engine::World& world) {
   VersionCheck outcome;
   outcome.kind = VersionCheck::Kind::Unreachable;
   try {
-    if (auto result = world.resource_mut<VersionCheckTask>().bypass().task.poll()) outcome = std::move(*result);
+    if (auto result = world.resource_mut<VersionCheckTask>().bypass().task.poll())
+      outcome = std::move(*result);
   } catch (...) {
     // The task ended without an outcome; the check counts as failed.
   }

@@ -26,7 +26,8 @@ std::string describe(const nlohmann::json& value);
 class Fields {
  public:
   /// Fails with "invalid type: {}, expected {record}" unless `value` is an object.
-  static std::expected<Fields, std::string> of(const nlohmann::json& value, std::string_view record);
+  static std::expected<Fields, std::string> of(const nlohmann::json& value,
+                                               std::string_view record);
 
   /// A required text member.
   std::expected<std::string, std::string> text(const char* name) const;

@@ -17,7 +17,8 @@ constexpr engine::render::Color kBlack{0.0F, 0.0F, 0.0F, 1.0F};
 
 }  // namespace
 
-void on_player_damaged_by(engine::World& world, engine::On<network::events::PlayerDamagedBy>& event) {
+void on_player_damaged_by(engine::World& world,
+                          engine::On<network::events::PlayerDamagedBy>& event) {
   const auto* map = world.resource<map::storage::Map>();
   if (!map) return;
   const auto it = map->agent_entities.find(event->agent_id);

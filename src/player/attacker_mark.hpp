@@ -21,7 +21,8 @@ struct AttackerSquare {
 };
 
 /// Draws, or restarts, the attacker's square.
-void on_player_damaged_by(engine::World& world, engine::On<network::events::PlayerDamagedBy>& event);
+void on_player_damaged_by(engine::World& world,
+                          engine::On<network::events::PlayerDamagedBy>& event);
 /// Removes squares whose second is over.
 void expire_attacker_squares(engine::World& world);
 

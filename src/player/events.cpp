@@ -26,7 +26,8 @@ using components::PlayerInventory;
 using items::item::InventorySlot;
 
 // A new item of count 1 with the id's configuration; null for an unknown id.
-std::shared_ptr<const items::item::Item> make_item(const engine::World& world, items::item::ItemId id) {
+std::shared_ptr<const items::item::Item> make_item(const engine::World& world,
+                                                   items::item::ItemId id) {
   const auto* configs = world.resource<core::items::ItemConfigs>();
   auto config = configs ? configs->get(id) : nullptr;
   if (!config) return nullptr;
@@ -78,7 +79,8 @@ void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>
   // The own steps are driven by the player's movement queue instead.
   commands.queue([e = *entity](engine::World& w) {
     if (!w.remove<agent::movement::MoveQueue>(e)) {
-      logging::logger(kTarget)->warn("the player's creature {} had no move queue to remove", e.index);
+      logging::logger(kTarget)->warn("the player's creature {} had no move queue to remove",
+                                     e.index);
     }
   });
   commands.insert_resource(std::move(inventory));
@@ -87,7 +89,8 @@ void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>
 void on_slot_update(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event) {
   auto inventory = world.resource_mut<PlayerInventory>();
   if (!event->item_id) {
-    if (inventory && inventory->items.contains(event->slot)) inventory.edit().items.erase(event->slot);
+    if (inventory && inventory->items.contains(event->slot))
+      inventory.edit().items.erase(event->slot);
     return;
   }
   auto item = make_item(world, *event->item_id);
@@ -95,8 +98,10 @@ void on_slot_update(engine::World& world, engine::On<network::events::IventorySl
   if (inventory) inventory.edit().items[event->slot] = std::move(item);
 }
 
-void on_capacity_update(engine::World& world, engine::On<network::events::PlayerCapacityUpdated>& event) {
-  if (auto inventory = world.resource_mut<PlayerInventory>()) inventory.edit().capacity = event->capacity;
+void on_capacity_update(engine::World& world,
+                        engine::On<network::events::PlayerCapacityUpdated>& event) {
+  if (auto inventory = world.resource_mut<PlayerInventory>())
+    inventory.edit().capacity = event->capacity;
 }
 
 void check_game_ready(engine::World& world) {

@@ -44,7 +44,8 @@ void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>
 /// Puts one equipment slot's new item in place, or empties it.
 void on_slot_update(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event);
 /// Takes the capacity as the server sends it.
-void on_capacity_update(engine::World& world, engine::On<network::events::PlayerCapacityUpdated>& event);
+void on_capacity_update(engine::World& world,
+                        engine::On<network::events::PlayerCapacityUpdated>& event);
 /// Asks for `InGame` once the own creature exists.
 void check_game_ready(engine::World& world);
 

@@ -29,7 +29,8 @@ struct Hotkey {
 
   /// The hotkey of `key` with the modifiers held in `pressed`; none for a
   /// key without a name.
-  static std::optional<Hotkey> from_input(engine::KeyCode key, std::span<const engine::KeyCode> pressed);
+  static std::optional<Hotkey> from_input(engine::KeyCode key,
+                                          std::span<const engine::KeyCode> pressed);
 
   /// The text form: "Ctrl+", "Shift+", "Alt+" as held, then the key's name
   /// ("?" for a key without one).
@@ -80,8 +81,8 @@ std::expected<std::optional<Hotkey>, HotkeyError> read_hotkey(const Json& value)
 template <>
 struct std::hash<player::hotkey::Hotkey> {
   std::size_t operator()(const player::hotkey::Hotkey& h) const noexcept {
-    return (static_cast<std::size_t>(h.key) << 3) | (std::size_t{h.ctrl} << 2) | (std::size_t{h.shift} << 1) |
-           std::size_t{h.alt};
+    return (static_cast<std::size_t>(h.key) << 3) | (std::size_t{h.ctrl} << 2) |
+           (std::size_t{h.shift} << 1) | std::size_t{h.alt};
   }
 };
 
@@ -90,7 +91,7 @@ template <>
 struct fmt::formatter<player::hotkey::Hotkey> : fmt::formatter<std::string_view> {
   template <class Ctx>
   auto format(const player::hotkey::Hotkey& h, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "Hotkey {{ key: {}, ctrl: {}, shift: {}, alt: {} }}", h.key, h.ctrl, h.shift,
-                          h.alt);
+    return fmt::format_to(ctx.out(), "Hotkey {{ key: {}, ctrl: {}, shift: {}, alt: {} }}", h.key,
+                          h.ctrl, h.shift, h.alt);
   }
 };

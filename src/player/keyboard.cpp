@@ -97,11 +97,15 @@ void Keybinds::unbind_all_slots() {
 void route_action(engine::Commands& commands, const PlayerAction& action) {
   struct Visitor {
     engine::Commands& commands;
-    void operator()(const PlayerAction::Walk& walk) const { commands.trigger(events::MovePlayer{walk.direction}); }
+    void operator()(const PlayerAction::Walk& walk) const {
+      commands.trigger(events::MovePlayer{walk.direction});
+    }
     void operator()(const PlayerAction::Turn& turn) const {
       commands.trigger(events::ChangePlayerDirection{turn.direction});
     }
-    void operator()(const PlayerAction::EnterChat&) const { commands.trigger(game_ui::chat::events::EnterChatMode{}); }
+    void operator()(const PlayerAction::EnterChat&) const {
+      commands.trigger(game_ui::chat::events::EnterChatMode{});
+    }
     void operator()(const PlayerAction::ActionSlot& slot) const {
       commands.trigger(game_ui::action_bar::state::ActionSlotActivated{slot.slot});
     }
@@ -117,12 +121,14 @@ namespace {
 
 using engine::KeyCode;
 
-constexpr std::array<KeyCode, 6> kModifiers{KeyCode::AltLeft,     KeyCode::AltRight,  KeyCode::ControlLeft,
-                                            KeyCode::ControlRight, KeyCode::ShiftLeft, KeyCode::ShiftRight};
+constexpr std::array<KeyCode, 6> kModifiers{KeyCode::AltLeft,     KeyCode::AltRight,
+                                            KeyCode::ControlLeft, KeyCode::ControlRight,
+                                            KeyCode::ShiftLeft,   KeyCode::ShiftRight};
 
 engine::Nanos repeat_period(const engine::World& world) {
   const auto* settings = world.resource<game_ui::settings::state::Settings>();
-  const std::uint16_t ms = settings ? settings->key_repeat_ms : game_ui::settings::state::Settings{}.key_repeat_ms;
+  const std::uint16_t ms =
+      settings ? settings->key_repeat_ms : game_ui::settings::state::Settings{}.key_repeat_ms;
   return std::chrono::milliseconds{ms};
 }
 
@@ -144,7 +150,8 @@ void fire(engine::World& world, KeyCode key, std::span<const KeyCode> held) {
 }  // namespace
 
 void init_repeat_state(engine::World& world) {
-  world.insert_resource(KeyRepeatState{engine::Timer(repeat_period(world), engine::TimerMode::Repeating), std::nullopt});
+  world.insert_resource(KeyRepeatState{
+      engine::Timer(repeat_period(world), engine::TimerMode::Repeating), std::nullopt});
 }
 
 void apply_key_repeat(engine::World& world) {
@@ -197,10 +204,12 @@ void cancel_targeting_on_escape(engine::World& world) {
   if (!input || !input->keys.just_pressed(KeyCode::Escape)) return;
   // Dialogs and menus answer Escape themselves.
   if (!world.query<engine::Entity>(engine::With<game_ui::modal::ModalDialogRoot>{}).empty() ||
-      !world.query<engine::Entity>(engine::With<game_ui::context_menu::ContextMenuRoot>{}).empty()) {
+      !world.query<engine::Entity>(engine::With<game_ui::context_menu::ContextMenuRoot>{})
+           .empty()) {
     return;
   }
-  if (auto mode = world.resource_mut<interaction::mode::InteractionMode>(); mode && mode->is_targeting()) {
+  if (auto mode = world.resource_mut<interaction::mode::InteractionMode>();
+      mode && mode->is_targeting()) {
     mode.edit().value = interaction::mode::InteractionMode::Normal{};
     return;
   }

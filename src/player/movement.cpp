@@ -28,13 +28,13 @@ using components::Player;
 namespace client = network::messages::client;
 
 bool diagonal(WalkingDirection d) {
-  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest || d == WalkingDirection::SouthEast ||
-         d == WalkingDirection::SouthWest;
+  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
+         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
 }
 
 void cant_go_there(engine::Commands& commands) {
-  commands.trigger(
-      network::events::ShowTextMessage{{"You can't go there", core::text::TextMessageType::ActionDenied}});
+  commands.trigger(network::events::ShowTextMessage{
+      {"You can't go there", core::text::TextMessageType::ActionDenied}});
 }
 
 float elevation_at(const engine::World& world, const Position& p) {
@@ -49,7 +49,8 @@ void MovementQueue::replace_with_path(const std::vector<WalkingDirection>& path)
   for (const auto direction : path) queue.push_back(Movement{Movement::Walk{direction}});
 }
 
-std::optional<std::uint32_t> player_step_ms(std::uint16_t speed, std::optional<std::uint16_t> ground_speed,
+std::optional<std::uint32_t> player_step_ms(std::uint16_t speed,
+                                            std::optional<std::uint16_t> ground_speed,
                                             WalkingDirection direction) {
   if (!ground_speed) return std::nullopt;
   const std::uint32_t ms = agent::glide::step_duration(speed, *ground_speed);
@@ -67,7 +68,8 @@ void on_player_walk(engine::World& world, engine::On<events::MovePlayer>& event)
   commands.remove_resource<interaction::intent::PendingWalkAction>();
 }
 
-void on_player_change_direction(engine::World& world, engine::On<events::ChangePlayerDirection>& event) {
+void on_player_change_direction(engine::World& world,
+                                engine::On<events::ChangePlayerDirection>& event) {
   auto queue = world.resource_mut<MovementQueue>();
   if (!queue) return;
   auto& q = queue.edit().queue;
@@ -81,7 +83,9 @@ void process_move_queue(engine::World& world) {
   const auto* time = world.resource<engine::Time>();
   queue.bypass().step_timer.tick(time ? time->delta() : engine::Nanos{0});
 
-  auto found = world.query<engine::Entity, const Player, const Position, const agent::components::Agent>().single();
+  auto found =
+      world.query<engine::Entity, const Player, const Position, const agent::components::Agent>()
+          .single();
   if (!found) return;
   const auto [entity, player, position, agent] = *found;
   if (world.has<agent::movement::Moving>(entity)) return;
@@ -104,7 +108,8 @@ void process_move_queue(engine::World& world) {
   const auto destination = pathfinding::step(position, direction);
   const auto* map = world.resource<map::storage::Map>();
   if (!destination || !map || !map->can_walk(*destination)) return cant_go_there(commands);
-  if (const auto ms = player_step_ms(agent.speed, map->get_tile_friction(*destination), direction)) {
+  if (const auto ms =
+          player_step_ms(agent.speed, map->get_tile_friction(*destination), direction)) {
     state.step_timer = engine::Timer(std::chrono::milliseconds{*ms}, engine::TimerMode::Once);
   }
   state.pending_direction = direction;
@@ -123,13 +128,16 @@ void update_player_elevation(engine::World& world) {
   if (!changed) return;
   Position tile = position;
   if (moving) {
-    const float t = agent::glide::progress(moving->timer.elapsed().count(), moving->timer.duration().count());
+    const float t =
+        agent::glide::progress(moving->timer.elapsed().count(), moving->timer.duration().count());
     tile = t > 0.5F ? moving->to : moving->from;
   }
-  if (auto elevation = world.resource_mut<PlayerElevation>()) elevation.set_if_neq(PlayerElevation{elevation_at(world, tile)});
+  if (auto elevation = world.resource_mut<PlayerElevation>())
+    elevation.set_if_neq(PlayerElevation{elevation_at(world, tile)});
 }
 
-void on_update_elevation_player(engine::World& world, engine::On<agent::movement::UpdateElevation>& event) {
+void on_update_elevation_player(engine::World& world,
+                                engine::On<agent::movement::UpdateElevation>& event) {
   auto found = world.query<const Position>(engine::With<Player>{}).single();
   if (!found || std::get<0>(*found) != event->position) return;
   if (auto elevation = world.resource_mut<PlayerElevation>()) {

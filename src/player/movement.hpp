@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <deque>
-#include <vector>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include <engine/ecs/observer.hpp>
 #include <engine/time/timer.hpp>
@@ -81,18 +81,21 @@ struct PlayerElevation {
 /// The step time of the player onto `tile` in `direction`: the creature step
 /// time of his speed and the tile's ground speed, three times as long on a
 /// diagonal; none for a tile without ground speed.
-std::optional<std::uint32_t> player_step_ms(std::uint16_t speed, std::optional<std::uint16_t> ground_speed,
+std::optional<std::uint32_t> player_step_ms(std::uint16_t speed,
+                                            std::optional<std::uint16_t> ground_speed,
                                             WalkingDirection direction);
 
 /// A key step: the queue holds only it, and an automatic walk ends.
 void on_player_walk(engine::World& world, engine::On<events::MovePlayer>& event);
 /// A key turn replaces the last queued entry.
-void on_player_change_direction(engine::World& world, engine::On<events::ChangePlayerDirection>& event);
+void on_player_change_direction(engine::World& world,
+                                engine::On<events::ChangePlayerDirection>& event);
 /// Takes the next entry when the last step is over and answered.
 void process_move_queue(engine::World& world);
 /// The elevation of the tile the player is taken to stand on.
 void update_player_elevation(engine::World& world);
-void on_update_elevation_player(engine::World& world, engine::On<agent::movement::UpdateElevation>& event);
+void on_update_elevation_player(engine::World& world,
+                                engine::On<agent::movement::UpdateElevation>& event);
 /// The game camera looks at the middle of the player's tile.
 void center_on_player(engine::World& world);
 
@@ -105,6 +108,7 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
 /// The server says where the player is.
 void on_player_position(engine::World& world, engine::On<network::events::PlayerPosition>& event);
 /// A turn of the player's own creature was confirmed.
-void player_changed_direction_ack(engine::World& world, engine::On<network::events::AgentChangedDirection>& event);
+void player_changed_direction_ack(engine::World& world,
+                                  engine::On<network::events::AgentChangedDirection>& event);
 
 }  // namespace player::movement

@@ -36,7 +36,9 @@ struct PlayerCreature {
 };
 
 std::optional<PlayerCreature> player_creature(engine::World& world) {
-  auto found = world.query<engine::Entity, const Player, const Position, const agent::components::Agent>().single();
+  auto found =
+      world.query<engine::Entity, const Player, const Position, const agent::components::Agent>()
+          .single();
   if (!found) return std::nullopt;
   const auto& [e, player, position, agent] = *found;
   return PlayerCreature{e, player.id, position, agent.speed};
@@ -69,8 +71,14 @@ std::int16_t signed_difference(std::uint16_t to, std::uint16_t from) {
 WalkingDirection direction_between(const Position& from, const Position& to) {
   const int dx = signed_difference(to.x, from.x);
   const int dy = signed_difference(to.y, from.y);
-  if (dx == 1) return dy < 0 ? WalkingDirection::NorthEast : dy == 0 ? WalkingDirection::East : WalkingDirection::SouthEast;
-  if (dx == -1) return dy < 0 ? WalkingDirection::NorthWest : dy == 0 ? WalkingDirection::West : WalkingDirection::SouthWest;
+  if (dx == 1)
+    return dy < 0    ? WalkingDirection::NorthEast
+           : dy == 0 ? WalkingDirection::East
+                     : WalkingDirection::SouthEast;
+  if (dx == -1)
+    return dy < 0    ? WalkingDirection::NorthWest
+           : dy == 0 ? WalkingDirection::West
+                     : WalkingDirection::SouthWest;
   return dy > 0 ? WalkingDirection::South : WalkingDirection::North;
 }
 
@@ -79,18 +87,21 @@ bool one_step_apart(const Position& a, const Position& b) {
   return std::abs(signed_difference(a.x, b.x)) <= 1 && std::abs(signed_difference(a.y, b.y)) <= 1;
 }
 
-engine::Timer once(std::chrono::nanoseconds length) { return engine::Timer(length, engine::TimerMode::Once); }
+engine::Timer once(std::chrono::nanoseconds length) {
+  return engine::Timer(length, engine::TimerMode::Once);
+}
 
 // The step time onto `tile`; 1 ms for a tile without ground speed.
-std::chrono::nanoseconds step_time(const engine::World& world, std::uint16_t speed, const Position& tile,
-                                   WalkingDirection d) {
+std::chrono::nanoseconds step_time(const engine::World& world, std::uint16_t speed,
+                                   const Position& tile, WalkingDirection d) {
   const auto* map = world.resource<map::storage::Map>();
   const auto ms = player_step_ms(speed, map ? map->get_tile_friction(tile) : std::nullopt, d);
   return std::chrono::milliseconds{ms.value_or(1)};
 }
 
 void no_way(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{{"There is no way.", core::text::TextMessageType::ActionDenied}});
+  commands.trigger(network::events::ShowTextMessage{
+      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 const map::minimap::MinimapData& minimap_cells(engine::World& world) {
@@ -100,7 +111,8 @@ const map::minimap::MinimapData& minimap_cells(engine::World& world) {
 }
 
 // Applies each floor's new edge in order; an unknown item stops all of it.
-void apply_new_edges(engine::World& world, const network::events::PlayerWalk& ack, WalkingDirection d) {
+void apply_new_edges(engine::World& world, const network::events::PlayerWalk& ack,
+                     WalkingDirection d) {
   auto map = world.resource_mut<map::storage::Map>();
   auto minimap = world.resource_mut<map::minimap::MinimapData>();
   const auto* configs = world.resource<core::items::ItemConfigs>();
@@ -111,7 +123,8 @@ void apply_new_edges(engine::World& world, const network::events::PlayerWalk& ac
     const auto positions = map::events::iter_expansion(ack.position, floor, d);
     const std::size_t count = std::min(positions.size(), descriptions.size());
     for (std::size_t i = 0; i < count; ++i) {
-      if (!map::events::update_tile(descriptions[i], positions[i], map.edit(), *configs, minimap.edit(), commands)) {
+      if (!map::events::update_tile(descriptions[i], positions[i], map.edit(), *configs,
+                                    minimap.edit(), commands)) {
         return;
       }
       if (changed) changed.edit().push(positions[i]);
@@ -165,7 +178,8 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
 
   const Position from = source_of(*expected, *pending);
   auto& commands = world.commands();
-  commands.insert(player->entity, Moving{once(std::chrono::milliseconds{1}), player->position, from});
+  commands.insert(player->entity,
+                  Moving{once(std::chrono::milliseconds{1}), player->position, from});
 
   // Only an action still waiting searches again: one dropped meanwhile is gone.
   const auto& cells = minimap_cells(world);
@@ -199,10 +213,12 @@ void on_player_position(engine::World& world, engine::On<network::events::Player
   world.commands().insert(player->entity, Moving{once(left), player->position, event->position});
 }
 
-void player_changed_direction_ack(engine::World& world, engine::On<network::events::AgentChangedDirection>& event) {
+void player_changed_direction_ack(engine::World& world,
+                                  engine::On<network::events::AgentChangedDirection>& event) {
   auto found = world.query<const Player>().single();
   if (!found || std::get<0>(*found).id != event->agent_id) return;
-  if (auto queue = world.resource_mut<MovementQueue>(); queue && queue->awaiting_turn) queue.edit().awaiting_turn = false;
+  if (auto queue = world.resource_mut<MovementQueue>(); queue && queue->awaiting_turn)
+    queue.edit().awaiting_turn = false;
 }
 
 }  // namespace player::movement

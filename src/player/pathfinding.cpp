@@ -29,8 +29,8 @@ constexpr std::array<Offset, 8> kOffsets{{
 }};
 
 bool diagonal(WalkingDirection d) {
-  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest || d == WalkingDirection::SouthEast ||
-         d == WalkingDirection::SouthWest;
+  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
+         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
 }
 
 struct Reached {
@@ -40,7 +40,8 @@ struct Reached {
 
 // A* from `start`, never leaving the box of `kMaxSteps` tiles around it.
 // Ties of estimated total cost go to the position opened first.
-std::optional<std::vector<Position>> search(const Position& start, const std::function<int(const Position&)>& heuristic,
+std::optional<std::vector<Position>> search(const Position& start,
+                                            const std::function<int(const Position&)>& heuristic,
                                             const std::function<bool(const Position&)>& is_goal,
                                             const map::minimap::MinimapData& cells) {
   struct Open {
@@ -79,7 +80,8 @@ std::optional<std::vector<Position>> search(const Position& start, const std::fu
   return std::nullopt;
 }
 
-std::optional<std::vector<WalkingDirection>> directions_within_limit(const std::optional<std::vector<Position>>& path) {
+std::optional<std::vector<WalkingDirection>> directions_within_limit(
+    const std::optional<std::vector<Position>>& path) {
   if (!path || path->size() > static_cast<std::size_t>(kMaxSteps) + 1) return std::nullopt;
   return path_to_directions(*path);
 }
@@ -101,7 +103,8 @@ std::optional<Position> step(const Position& from, WalkingDirection direction) {
   return Position{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), from.z};
 }
 
-std::vector<std::pair<Position, std::uint32_t>> successors(const Position& p, const map::minimap::MinimapData& cells) {
+std::vector<std::pair<Position, std::uint32_t>> successors(const Position& p,
+                                                           const map::minimap::MinimapData& cells) {
   std::vector<std::pair<Position, std::uint32_t>> out;
   out.reserve(kOffsets.size());
   for (const auto& offset : kOffsets) {
@@ -119,16 +122,17 @@ std::vector<std::pair<Position, std::uint32_t>> successors(const Position& p, co
   return out;
 }
 
-std::optional<std::vector<WalkingDirection>> compute_path(const Position& start, const Position& goal,
+std::optional<std::vector<WalkingDirection>> compute_path(const Position& start,
+                                                          const Position& goal,
                                                           const map::minimap::MinimapData& cells) {
   if (start.z != goal.z || chebyshev(start, goal) > kMaxSteps) return std::nullopt;
   return directions_within_limit(search(
-      start, [&](const Position& p) { return chebyshev(p, goal); }, [&](const Position& p) { return p == goal; },
-      cells));
+      start, [&](const Position& p) { return chebyshev(p, goal); },
+      [&](const Position& p) { return p == goal; }, cells));
 }
 
-std::optional<std::vector<WalkingDirection>> compute_path_to_adjacent(const Position& start, const Position& target,
-                                                                      const map::minimap::MinimapData& cells) {
+std::optional<std::vector<WalkingDirection>> compute_path_to_adjacent(
+    const Position& start, const Position& target, const map::minimap::MinimapData& cells) {
   if (start == target || next_to(start, target)) return std::vector<WalkingDirection>{};
   if (start.z != target.z || chebyshev(start, target) > kMaxSteps + 1) return std::nullopt;
   return directions_within_limit(search(
@@ -136,9 +140,9 @@ std::optional<std::vector<WalkingDirection>> compute_path_to_adjacent(const Posi
       [&](const Position& p) { return next_to(p, target); }, cells));
 }
 
-std::optional<std::vector<WalkingDirection>> compute_path_adjacent_to_both(const Position& start, const Position& a,
-                                                                           const Position& b,
-                                                                           const map::minimap::MinimapData& cells) {
+std::optional<std::vector<WalkingDirection>> compute_path_adjacent_to_both(
+    const Position& start, const Position& a, const Position& b,
+    const map::minimap::MinimapData& cells) {
   if (a.z != b.z || start.z != a.z) return std::nullopt;
   if (chebyshev(a, b) > 2) return std::nullopt;
   if (within_one(start, a) && within_one(start, b)) return std::vector<WalkingDirection>{};
@@ -146,22 +150,28 @@ std::optional<std::vector<WalkingDirection>> compute_path_adjacent_to_both(const
     return std::max(std::max(chebyshev(p, a) - 1, 0), std::max(chebyshev(p, b) - 1, 0));
   };
   if (rest(start) > kMaxSteps) return std::nullopt;
-  return directions_within_limit(
-      search(start, rest, [&](const Position& p) { return within_one(p, a) && within_one(p, b); }, cells));
+  return directions_within_limit(search(
+      start, rest, [&](const Position& p) { return within_one(p, a) && within_one(p, b); }, cells));
 }
 
 std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& path) {
   std::vector<WalkingDirection> out;
   for (std::size_t i = 1; i < path.size(); ++i) {
-    const auto dx = static_cast<std::int16_t>(static_cast<std::uint16_t>(path[i].x - path[i - 1].x));
-    const auto dy = static_cast<std::int16_t>(static_cast<std::uint16_t>(path[i].y - path[i - 1].y));
+    const auto dx =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(path[i].x - path[i - 1].x));
+    const auto dy =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(path[i].y - path[i - 1].y));
     WalkingDirection d = WalkingDirection::North;
     if (dx == 1) {
-      d = dy == -1 ? WalkingDirection::NorthEast : dy == 0 ? WalkingDirection::East
-          : dy == 1 ? WalkingDirection::SouthEast : WalkingDirection::North;
+      d = dy == -1  ? WalkingDirection::NorthEast
+          : dy == 0 ? WalkingDirection::East
+          : dy == 1 ? WalkingDirection::SouthEast
+                    : WalkingDirection::North;
     } else if (dx == -1) {
-      d = dy == -1 ? WalkingDirection::NorthWest : dy == 0 ? WalkingDirection::West
-          : dy == 1 ? WalkingDirection::SouthWest : WalkingDirection::North;
+      d = dy == -1  ? WalkingDirection::NorthWest
+          : dy == 0 ? WalkingDirection::West
+          : dy == 1 ? WalkingDirection::SouthWest
+                    : WalkingDirection::North;
     } else if (dx == 0 && dy == 1) {
       d = WalkingDirection::South;
     }

@@ -40,20 +40,22 @@ std::optional<Position> step(const Position& from, WalkingDirection direction);
 /// The neighbours that may be entered from `p`, each with its step cost, in
 /// the order North, South, East, West, NorthEast, NorthWest, SouthEast,
 /// SouthWest.
-std::vector<std::pair<Position, std::uint32_t>> successors(const Position& p, const map::minimap::MinimapData& cells);
+std::vector<std::pair<Position, std::uint32_t>> successors(const Position& p,
+                                                           const map::minimap::MinimapData& cells);
 
 /// A path that ends on `goal`; none when there is no way within the limits.
-std::optional<std::vector<WalkingDirection>> compute_path(const Position& start, const Position& goal,
+std::optional<std::vector<WalkingDirection>> compute_path(const Position& start,
+                                                          const Position& goal,
                                                           const map::minimap::MinimapData& cells);
 
 /// A path that ends next to `target` (not on it); empty when already there.
-std::optional<std::vector<WalkingDirection>> compute_path_to_adjacent(const Position& start, const Position& target,
-                                                                      const map::minimap::MinimapData& cells);
+std::optional<std::vector<WalkingDirection>> compute_path_to_adjacent(
+    const Position& start, const Position& target, const map::minimap::MinimapData& cells);
 
 /// A path that ends within one tile of both `a` and `b`.
-std::optional<std::vector<WalkingDirection>> compute_path_adjacent_to_both(const Position& start, const Position& a,
-                                                                           const Position& b,
-                                                                           const map::minimap::MinimapData& cells);
+std::optional<std::vector<WalkingDirection>> compute_path_adjacent_to_both(
+    const Position& start, const Position& a, const Position& b,
+    const map::minimap::MinimapData& cells);
 
 /// The walking direction of each step of a path of positions.
 std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& path);

@@ -29,7 +29,8 @@ void PlayerPlugin::build(engine::App& app) {
   const auto in_game = [] { return engine::in_state(GameState::InGame); };
   // Keys and walking stop while a death or lost-connection dialog waits.
   const auto playing = [&] {
-    return engine::and_(in_game(), engine::not_(engine::resource_exists<core::session::SessionEnding>()));
+    return engine::and_(in_game(),
+                        engine::not_(engine::resource_exists<core::session::SessionEnding>()));
   };
 
   app.init_resource<interaction::hover::MouseHoverState>();
@@ -44,9 +45,10 @@ void PlayerPlugin::build(engine::App& app) {
                   system<&keyboard::apply_key_repeat>()
                       .before(&keyboard::read_player_input)
                       .run_if(engine::resource_changed<game_ui::settings::state::Settings>()));
-  app.add_systems(engine::OnExit(GameState::InGame),
-                  engine::group(system<&session::cleanup_session>(), system<&keyboard::init_repeat_state>())
-                      .in_set(core::session::SessionCleanup{}));
+  app.add_systems(
+      engine::OnExit(GameState::InGame),
+      engine::group(system<&session::cleanup_session>(), system<&keyboard::init_repeat_state>())
+          .in_set(core::session::SessionCleanup{}));
   app.add_systems(engine::PreUpdate, engine::group(system<&keyboard::read_player_input>(),
                                                    system<&keyboard::cancel_targeting_on_escape>())
                                          .after(engine::InputSet::Receive)
@@ -66,10 +68,13 @@ void PlayerPlugin::build(engine::App& app) {
                                 engine::SystemConfigs(interaction::mode::SyncTargetingCursor{})
                                     .named("player::interaction::mode::sync_targeting_cursor"))
                       .run_if(in_game()));
-  app.add_systems(engine::Update, system<&events::check_game_ready>().run_if(engine::in_state(GameState::Connecting)));
-  app.add_systems(engine::Update, system<&attacker_mark::expire_attacker_squares>().run_if(in_game()));
+  app.add_systems(engine::Update, system<&events::check_game_ready>().run_if(
+                                      engine::in_state(GameState::Connecting)));
+  app.add_systems(engine::Update,
+                  system<&attacker_mark::expire_attacker_squares>().run_if(in_game()));
 
-  app.add_observer<interaction::intent::InteractionIntent>(interaction::intent::on_interaction_intent);
+  app.add_observer<interaction::intent::InteractionIntent>(
+      interaction::intent::on_interaction_intent);
   app.add_observer<events::MovePlayer>(movement::on_player_walk);
   app.add_observer<network::events::PlayerWalk>(movement::on_ack_walk);
   app.add_observer<network::events::PlayerPosition>(movement::on_player_position);
@@ -81,9 +86,12 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_observer<network::events::IventorySlotUpdated>(events::on_slot_update);
   app.add_observer<network::events::PlayerCapacityUpdated>(events::on_capacity_update);
   app.add_observer<network::events::TileChanged>(interaction::mode::on_targeting_tile_changed);
-  app.add_observer<network::events::UpdateContainer>(interaction::mode::on_targeting_container_updated);
-  app.add_observer<network::events::ContainerClosed>(interaction::mode::on_targeting_container_closed);
-  app.add_observer<network::events::IventorySlotUpdated>(interaction::mode::on_targeting_inventory_updated);
+  app.add_observer<network::events::UpdateContainer>(
+      interaction::mode::on_targeting_container_updated);
+  app.add_observer<network::events::ContainerClosed>(
+      interaction::mode::on_targeting_container_closed);
+  app.add_observer<network::events::IventorySlotUpdated>(
+      interaction::mode::on_targeting_inventory_updated);
   app.add_observer<network::events::TargetLost>(target::on_target_lost);
   app.add_observer<network::events::PlayerDamagedBy>(attacker_mark::on_player_damaged_by);
   app.add_observer<spells::CastSpellRequested>(spells::on_cast_spell_requested);

@@ -30,8 +30,8 @@ void on_spell_cast(engine::World& world, engine::On<network::events::SpellCast>&
   auto cooldowns = world.resource_mut<core::spells::SpellCooldowns>();
   if (!cooldowns) return;
   if (event->spell_cooldown_ms != 0) {
-    cooldowns.edit().spells.insert_or_assign(event->spell_id,
-                                             Cooldown{now, std::chrono::milliseconds{event->spell_cooldown_ms}});
+    cooldowns.edit().spells.insert_or_assign(
+        event->spell_id, Cooldown{now, std::chrono::milliseconds{event->spell_cooldown_ms}});
   }
   const auto* book = world.resource<core::spells::SpellBook>();
   const core::spells::SpellInfo* spell = nullptr;
@@ -41,12 +41,14 @@ void on_spell_cast(engine::World& world, engine::On<network::events::SpellCast>&
   }
   if (!spell) {
     logging::logger(kTarget)->warn(
-        "cast accepted for spell {}, which is not in the spell book; its group cooldown is not shown",
+        "cast accepted for spell {}, which is not in the spell book; its group cooldown is not "
+        "shown",
         event->spell_id);
     return;
   }
   if (event->group_cooldown_ms != 0) {
-    cooldowns.edit().group(spell->group) = Cooldown{now, std::chrono::milliseconds{event->group_cooldown_ms}};
+    cooldowns.edit().group(spell->group) =
+        Cooldown{now, std::chrono::milliseconds{event->group_cooldown_ms}};
   }
 }
 

@@ -17,7 +17,8 @@ void build(engine::Commands& commands, engine::Entity creature, engine::Entity r
   struct Bar {
     float w, h, x, y;
   };
-  const std::array<Bar, 4> bars{{{side, 2, 0, edge}, {side, 2, 0, -edge}, {2, side, -edge, 0}, {2, side, edge, 0}}};
+  const std::array<Bar, 4> bars{
+      {{side, 2, 0, edge}, {side, 2, 0, -edge}, {2, side, -edge, 0}, {2, side, edge, 0}}};
   for (const Bar& bar : bars) {
     engine::render::Sprite sprite;
     sprite.color = color;

@@ -14,6 +14,7 @@ namespace player::square {
 /// Spawns the four bars of a `side` x `side` outline, 2 units thick, in
 /// `color` under `root`, and makes `root` a child of `creature` at (16, -16,
 /// -16). `root` must carry its marker already.
-void build(engine::Commands& commands, engine::Entity creature, engine::Entity root, float side, engine::render::Color color);
+void build(engine::Commands& commands, engine::Entity creature, engine::Entity root, float side,
+           engine::render::Color color);
 
 }  // namespace player::square

@@ -69,7 +69,8 @@ TEST_F(CameraPixels, EachWorldCameraDrawsItsOwnLayer) {
   auto& w = world();
   // 32 x 32 units of map at the origin, and a HUD quad beside it.
   w.spawn(plain(Color::rgba8(255, 0, 0), 32), engine::Transform{});
-  w.spawn(plain(Color::rgba8(0, 255, 0), 8), engine::Transform::from_xyz(100, 0, 0), RenderLayers::layer(2));
+  w.spawn(plain(Color::rgba8(0, 255, 0), 8), engine::Transform::from_xyz(100, 0, 0),
+          RenderLayers::layer(2));
   overlay::fit_hud_target_for(w, overlay::ViewportSize{960, 704, 1});
   t.step();
 
@@ -79,7 +80,8 @@ TEST_F(CameraPixels, EachWorldCameraDrawsItsOwnLayer) {
   // 480 x 352 units over 960 x 704 pixels: two pixels a unit.
   EXPECT_EQ(count(game, kRed), 64u * 64u);
   EXPECT_EQ(count(game, kGreen), 0u);
-  EXPECT_EQ(game.pixel(0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255})) << "the default clear colour";
+  EXPECT_EQ(game.pixel(0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 255}))
+      << "the default clear colour";
 
   const Image hud = shot(w.res<camera::HudRenderTexture>().image);
   ASSERT_EQ(hud.width, 960u);
@@ -102,8 +104,8 @@ TEST_F(CameraPixels, HudTextsKeepTheirLogicalPixelSize) {
   auto& w = world();
   const auto root = *w.query<engine::Entity>(engine::With<overlay::ViewportTextRoot>{}).single();
   // Ten units under the root: ten logical pixels on screen.
-  const auto text = w.spawn(plain(Color::rgba8(0, 255, 0), 10), engine::Transform::from_xyz(20, 0, 0),
-                            RenderLayers::layer(2));
+  const auto text = w.spawn(plain(Color::rgba8(0, 255, 0), 10),
+                            engine::Transform::from_xyz(20, 0, 0), RenderLayers::layer(2));
   w.add_child(std::get<0>(root), text);
 
   for (const auto& c : cases) {

@@ -52,8 +52,10 @@ TEST_F(Cameras, ThreeCamerasDrawTheirLayersInOrder) {
   }();
   const Case cases[] = {
       {"HUD", hud, -1, hud_image, ClearColorConfig::Kind::Custom, RenderLayers::layer(2), game},
-      {"game", game, 0, game_image, ClearColorConfig::Kind::Default, RenderLayers{}, engine::Entity::null()},
-      {"UI", ui, 1, std::nullopt, ClearColorConfig::Kind::None, RenderLayers::layer(1), engine::Entity::null()},
+      {"game", game, 0, game_image, ClearColorConfig::Kind::Default, RenderLayers{},
+       engine::Entity::null()},
+      {"UI", ui, 1, std::nullopt, ClearColorConfig::Kind::None, RenderLayers::layer(1),
+       engine::Entity::null()},
   };
   EXPECT_EQ(w.query<const Camera2d>().count(), 3u);
   for (const auto& c : cases) {
@@ -88,8 +90,10 @@ TEST_F(Cameras, GameImageIsFixedAndLinearHudImageStartsAtOnePixel) {
   };
   auto& w = client.world();
   const Case cases[] = {
-      {"game", image(w.res<camera::GameRenderTexture>().image), 960, 704, engine::assets::Sampler::Linear},
-      {"HUD", image(w.res<camera::HudRenderTexture>().image), 1, 1, engine::assets::Sampler::Nearest},
+      {"game", image(w.res<camera::GameRenderTexture>().image), 960, 704,
+       engine::assets::Sampler::Linear},
+      {"HUD", image(w.res<camera::HudRenderTexture>().image), 1, 1,
+       engine::assets::Sampler::Nearest},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +118,8 @@ TEST_F(Cameras, ScreenMessageRootHangsBelowTheHudCameraOnTop) {
 }
 
 TEST_F(Cameras, OutliveGameSessions) {
-  for (auto state : {GameState::LoginScreen, GameState::Connecting, GameState::InGame, GameState::LoginScreen})
+  for (auto state :
+       {GameState::LoginScreen, GameState::Connecting, GameState::InGame, GameState::LoginScreen})
     client.enter(state);
   auto& w = client.world();
   EXPECT_EQ(w.query<const Camera2d>().count(), 3u);

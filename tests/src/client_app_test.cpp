@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <engine/app/app.hpp>
-#include <engine/time/frame_diagnostics.hpp>
 #include <engine/state/state.hpp>
+#include <engine/time/frame_diagnostics.hpp>
 
 #include "core/asset_loading.hpp"
 #include "headless_client.hpp"
@@ -59,8 +59,9 @@ TEST(ClientApp, TheMapsFloorsExistFromTheFirstFrame) {
 
 TEST(ClientApp, LoadsTheAssetConfigurationsIntoTheLoginScreen) {
   client_tests::HeadlessClient client;
-  EXPECT_TRUE(engine::testing::step_until(
-      client.t, [&] { return engine::current_state<GameState>(client.world()) != GameState::LoadingAssets; }));
+  EXPECT_TRUE(engine::testing::step_until(client.t, [&] {
+    return engine::current_state<GameState>(client.world()) != GameState::LoadingAssets;
+  }));
   EXPECT_EQ(engine::current_state<GameState>(client.world()), GameState::LoginScreen);
   EXPECT_FALSE(client.world().has_resource<core::assets::GameAssetsLoaded>());
   const auto log = test_files::read_file(client.log_folder / "client.log");
@@ -82,6 +83,5 @@ TEST(ClientApp, FrameTimesReachTheDiagnostic) {
   ASSERT_TRUE(diagnostics.fps().has_value());
   EXPECT_NEAR(*diagnostics.fps(), 50.0, 1e-6);
 }
-
 
 }  // namespace

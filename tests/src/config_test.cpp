@@ -27,12 +27,15 @@ TEST(ClientConfig, ParsesTheThreeKeysAndFillsTheRest) {
   };
   const Case cases[] = {
       {"empty mapping", "{}", d},
-      {"only the site", "site_url: https://example.test\n", with(d.server_address, "https://example.test", {})},
-      {"all three", "server_address: 127.0.0.1:7000\nsite_url: https://s.test\nextra_ca: /etc/ca.pem\n",
+      {"only the site", "site_url: https://example.test\n",
+       with(d.server_address, "https://example.test", {})},
+      {"all three",
+       "server_address: 127.0.0.1:7000\nsite_url: https://s.test\nextra_ca: /etc/ca.pem\n",
        with("127.0.0.1:7000", "https://s.test", "/etc/ca.pem")},
       {"null certificate file is absent", "extra_ca: ~\n", d},
       {"empty certificate value is absent", "extra_ca:\n", d},
-      {"quoted values", "server_address: \"[::1]:5555\"\nextra_ca: 'null'\n", with("[::1]:5555", d.site_url, "null")},
+      {"quoted values", "server_address: \"[::1]:5555\"\nextra_ca: 'null'\n",
+       with("[::1]:5555", d.site_url, "null")},
   };
   for (const auto& c : cases) {
     auto parsed = config::parse(c.text);
@@ -74,11 +77,14 @@ TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
   };
   const Case cases[] = {
       {"unknown key", "site_url: https://s.test\nport: 5555\n", ParseErrorKind::UnknownKey},
-      {"repeated key", "site_url: https://a.test\nsite_url: https://b.test\n", ParseErrorKind::RepeatedKey},
+      {"repeated key", "site_url: https://a.test\nsite_url: https://b.test\n",
+       ParseErrorKind::RepeatedKey},
       {"repeated nested key", "server_address: {host: a, host: b}\n", ParseErrorKind::RepeatedKey},
       {"repeated key inside a list", "extra_ca: [{a: 1, a: 2}]\n", ParseErrorKind::RepeatedKey},
-      {"two documents", "site_url: https://a.test\n---\nsite_url: https://b.test\n", ParseErrorKind::SeveralDocuments},
-      {"second document empty", "site_url: https://a.test\n---\n", ParseErrorKind::SeveralDocuments},
+      {"two documents", "site_url: https://a.test\n---\nsite_url: https://b.test\n",
+       ParseErrorKind::SeveralDocuments},
+      {"second document empty", "site_url: https://a.test\n---\n",
+       ParseErrorKind::SeveralDocuments},
       {"list at the top", "- site_url\n", ParseErrorKind::NotAMapping},
       {"scalar at the top", "hello\n", ParseErrorKind::NotAMapping},
       {"empty text", "", ParseErrorKind::NotAMapping},
@@ -87,7 +93,8 @@ TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
       {"null address", "server_address: ~\n", ParseErrorKind::NotText},
       {"one byte over the limit", padded_to(config::kMaxBytes + 1), ParseErrorKind::TooLarge},
       {"anchored value", "site_url: &s https://a.test\n", ParseErrorKind::AnchorOrAlias},
-      {"alias of a value", "site_url: &s https://a.test\nserver_address: *s\n", ParseErrorKind::AnchorOrAlias},
+      {"alias of a value", "site_url: &s https://a.test\nserver_address: *s\n",
+       ParseErrorKind::AnchorOrAlias},
       {"anchored mapping", "extra_ca: &m {a: 1}\n", ParseErrorKind::AnchorOrAlias},
       {"merge key", "x: &b {a: 1}\ny: {<<: *b}\n", ParseErrorKind::AnchorOrAlias},
       {"alias bomb", alias_bomb(), ParseErrorKind::AnchorOrAlias},
@@ -104,17 +111,20 @@ TEST(ClientConfig, RefusesWholeFilesThatBreakTheFormat) {
 }
 
 TEST(ClientConfig, ErrorMessagesNameTheKeyAndItsPlace) {
-  EXPECT_EQ(config::parse("site_url: a\nport: 1\n").error().message(), "unknown key port at line 2, column 1");
+  EXPECT_EQ(config::parse("site_url: a\nport: 1\n").error().message(),
+            "unknown key port at line 2, column 1");
   EXPECT_EQ(config::parse("a: 1\na: 2\n").error().message(), "repeated key a at line 2, column 1");
   EXPECT_THAT(config::parse("a: [\n").error().message(), testing::HasSubstr("line"));
   EXPECT_EQ(config::parse("site_url: https://a\nserver_address: &s b\n").error().message(),
             "anchors and aliases are not allowed (line 2, column 17)");
-  EXPECT_EQ(config::parse(padded_to(config::kMaxBytes + 1)).error().message(), "the file is larger than 65536 bytes");
+  EXPECT_EQ(config::parse(padded_to(config::kMaxBytes + 1)).error().message(),
+            "the file is larger than 65536 bytes");
 }
 
 // Collects the configuration module's log lines for one test.
 struct CapturedLog {
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
+      std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
   std::shared_ptr<spdlog::logger> log = logging::logger("config");
 
   CapturedLog() {
@@ -160,7 +170,8 @@ TEST_F(ReadFrom, SkipsCandidatesThatAreNotReadableText) {
   const Case cases[] = {
       {"missing", [](const std::filesystem::path&) {}},
       {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
-      {"not UTF-8", [](const std::filesystem::path& p) { test_files::write_file(p, "site_url: caf\xE9\n"); }},
+      {"not UTF-8",
+       [](const std::filesystem::path& p) { test_files::write_file(p, "site_url: caf\xE9\n"); }},
   };
   test_files::write_file(working, "site_url: https://working.test\n");
   for (const auto& c : cases) {
@@ -176,9 +187,11 @@ TEST_F(ReadFrom, BrokenChosenFileGivesDefaultsEvenWithAGoodOneLater) {
 
   EXPECT_EQ(read(), ClientConfig{});
   const auto defaults = ClientConfig{}.server_address;
-  EXPECT_THAT(captured.lines(),
-              testing::ElementsAre("error failed to parse " + beside.string() + ": unknown key port at line 2, column 1",
-                                   "info no usable client_conf.yaml, using built-in defaults (" + defaults + ")"));
+  EXPECT_THAT(
+      captured.lines(),
+      testing::ElementsAre(
+          "error failed to parse " + beside.string() + ": unknown key port at line 2, column 1",
+          "info no usable client_conf.yaml, using built-in defaults (" + defaults + ")"));
 }
 
 TEST_F(ReadFrom, OversizedChosenFileGivesDefaultsEvenWithAGoodOneLater) {
@@ -187,13 +200,15 @@ TEST_F(ReadFrom, OversizedChosenFileGivesDefaultsEvenWithAGoodOneLater) {
 
   EXPECT_EQ(read(), ClientConfig{});
   EXPECT_THAT(captured.lines(),
-              testing::ElementsAre("error failed to parse " + beside.string() + ": the file is larger than 65536 bytes",
+              testing::ElementsAre("error failed to parse " + beside.string() +
+                                       ": the file is larger than 65536 bytes",
                                    testing::StartsWith("info no usable client_conf.yaml")));
 }
 
 TEST_F(ReadFrom, NothingReadableGivesDefaults) {
   EXPECT_EQ(read(), ClientConfig{});
-  EXPECT_THAT(captured.lines(), testing::ElementsAre(testing::StartsWith("info no usable client_conf.yaml")));
+  EXPECT_THAT(captured.lines(),
+              testing::ElementsAre(testing::StartsWith("info no usable client_conf.yaml")));
 }
 
 TEST(ClientConfig, DefaultsUseTheGamePortOnTheSiteHost) {

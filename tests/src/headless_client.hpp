@@ -33,9 +33,9 @@ inline void aim_at_no_site(engine::World& world) {
 
 /// Steps frames until the running version check has been collected.
 inline void finish_version_check(engine::testing::TestApp& t) {
-  EXPECT_TRUE(engine::testing::step_until(
-      t, [&] { return !t.world().has_resource<network::version::VersionCheckTask>(); }))
-      << "the version check never ended";
+  EXPECT_TRUE(engine::testing::step_until(t, [&] {
+    return !t.world().has_resource<network::version::VersionCheckTask>();
+  })) << "the version check never ended";
 }
 
 struct HeadlessClient {
@@ -45,7 +45,8 @@ struct HeadlessClient {
   HeadlessClient() {
     aim_at_no_site(t.world());
     // The player's own settings file is never read or written by a test.
-    t.world().insert_resource(game_ui::settings::persistence::SettingsPath{log_folder.path / "settings.json"});
+    t.world().insert_resource(
+        game_ui::settings::persistence::SettingsPath{log_folder.path / "settings.json"});
     client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path});
   }
   ~HeadlessClient() { finish_version_check(t); }
@@ -65,7 +66,8 @@ struct HeadlessClient {
   /// so theirs stays the only one.
   void keep_own_game_view() {
     world().add_observer<engine::OnInsert<game_ui::game_overlay::GameViewport>>(
-        [](engine::World& w, engine::On<engine::OnInsert<game_ui::game_overlay::GameViewport>>& inserted) {
+        [](engine::World& w,
+           engine::On<engine::OnInsert<game_ui::game_overlay::GameViewport>>& inserted) {
           w.commands().remove<game_ui::game_overlay::GameViewport>(inserted.target());
         });
   }

@@ -58,7 +58,8 @@ TEST(Logging, FileLinesCarryTimeLevelTargetAndNoColour) {
     EXPECT_TRUE(std::regex_match(l, line)) << l;
     seen.push_back(l.substr(l.find(' ') + 1));
   }
-  EXPECT_THAT(seen, testing::ElementsAre(" INFO network::systems: sending msg: 7", " WARN minimap: failed"));
+  EXPECT_THAT(seen, testing::ElementsAre(" INFO network::systems: sending msg: 7",
+                                         " WARN minimap: failed"));
 }
 
 TEST(Logging, EachStartKeepsThePreviousRunsLog) {
@@ -96,7 +97,8 @@ TEST(LoggingDeathTest, UncaughtExceptionIsLoggedBeforeTheDefaultReport) {
         std::thread([] { throw std::runtime_error("worker gave up"); }).join();
       },
       "what\\(\\): +worker gave up");
-  EXPECT_THAT(read_file(dir / "client.log"), testing::HasSubstr("ERROR logging: uncaught exception: worker gave up"));
+  EXPECT_THAT(read_file(dir / "client.log"),
+              testing::HasSubstr("ERROR logging: uncaught exception: worker gave up"));
 }
 
 TEST(LoggingDeathTest, FatalLogsItsLocationAndExitsWithFailure) {
@@ -106,9 +108,11 @@ TEST(LoggingDeathTest, FatalLogsItsLocationAndExitsWithFailure) {
         logging::file_layer_in(dir.path);
         logging::fatal("Could not read items file");
       },
-      testing::ExitedWithCode(EXIT_FAILURE), "fatal error at .*logging_test.cpp:[0-9]+: Could not read items file");
-  EXPECT_THAT(read_file(dir / "client.log"),
-              testing::ContainsRegex("ERROR logging: fatal error at .*: Could not read items file"));
+      testing::ExitedWithCode(EXIT_FAILURE),
+      "fatal error at .*logging_test.cpp:[0-9]+: Could not read items file");
+  EXPECT_THAT(
+      read_file(dir / "client.log"),
+      testing::ContainsRegex("ERROR logging: fatal error at .*: Could not read items file"));
 }
 
 // Background tasks are abandoned, not joined, when the program ends: one
@@ -130,4 +134,3 @@ TEST(LoggingDeathTest, TasksLoggingWhileTheProcessExits) {
 }
 
 }  // namespace
-

@@ -77,7 +77,8 @@ struct HudWorld {
   }
 
   const engine::assets::Image& hud_image() {
-    return *world().res<engine::assets::AssetServer>().get(world().res<camera::HudRenderTexture>().image);
+    return *world().res<engine::assets::AssetServer>().get(
+        world().res<camera::HudRenderTexture>().image);
   }
 
   Hud hud() {
@@ -208,4 +209,3 @@ TEST(HudFitting, FollowsTheLaidOutNodeInTheGameOnly) {
 }
 
 }  // namespace
-

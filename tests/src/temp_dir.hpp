@@ -17,7 +17,8 @@ struct TempDir {
   std::filesystem::path path;
 
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmoran-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmoran-test-XXXXXX").string();
     const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
     path = pattern;

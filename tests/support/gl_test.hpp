@@ -98,10 +98,9 @@ class GlTest : public ::testing::Test {
   }
 
   /// A texture, failing the test when it cannot be made.
-  static engine::render::Texture texture(std::uint32_t w, std::uint32_t h,
-                                         const std::vector<std::uint8_t>& pixels,
-                                         engine::render::TextureFormat format =
-                                             engine::render::TextureFormat::Rgba8) {
+  static engine::render::Texture texture(
+      std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& pixels,
+      engine::render::TextureFormat format = engine::render::TextureFormat::Rgba8) {
     auto t = engine::render::Texture::create(w, h, format, engine::render::TextureFilter::Nearest,
                                              pixels);
     EXPECT_TRUE(t.has_value()) << t.error().message;

@@ -12,7 +12,8 @@ namespace {
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return out;
 }
 
@@ -35,10 +36,12 @@ std::optional<HttpRequest> parse_head(std::string_view head) {
   while (eol != std::string_view::npos) {
     const std::size_t start = eol + 2;
     eol = head.find("\r\n", start);
-    const std::string_view field = head.substr(start, eol == std::string_view::npos ? eol : eol - start);
+    const std::string_view field =
+        head.substr(start, eol == std::string_view::npos ? eol : eol - start);
     const std::size_t colon = field.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    request.headers.emplace_back(lower(field.substr(0, colon)), std::string(trim(field.substr(colon + 1))));
+    request.headers.emplace_back(lower(field.substr(0, colon)),
+                                 std::string(trim(field.substr(colon + 1))));
   }
   return request;
 }
@@ -58,13 +61,14 @@ std::string reason(int status) {
 // stops taking it.
 void send_forever(ServerConnection& connection, const HttpReply& reply) {
   const bool chunked = reply.mode == HttpReply::Mode::Endless;
-  std::string head = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\n", reply.status, reason(reply.status),
-                                 reply.content_type);
-  head += chunked ? "Transfer-Encoding: chunked\r\n\r\n" : fmt::format("Content-Length: {}\r\n\r\n", reply.announced);
+  std::string head = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\n", reply.status,
+                                 reason(reply.status), reply.content_type);
+  head += chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                  : fmt::format("Content-Length: {}\r\n\r\n", reply.announced);
   if (!connection.write_all(head)) return;
-  const std::string piece = chunked ? fmt::format("{:x}\r\n{}\r\n", reply.body.size(), reply.body) : reply.body;
-  while (connection.write_all(piece)) {
-  }
+  const std::string piece =
+      chunked ? fmt::format("{:x}\r\n{}\r\n", reply.body.size(), reply.body) : reply.body;
+  while (connection.write_all(piece)) {}
 }
 
 }  // namespace
@@ -111,7 +115,8 @@ void HttpsTestServer::serve(ServerConnection& connection) {
     if (!request) return;
     pending.erase(0, head_end + 4);
     std::size_t length = 0;
-    if (auto value = request->header("content-length")) std::from_chars(value->data(), value->data() + value->size(), length);
+    if (auto value = request->header("content-length"))
+      std::from_chars(value->data(), value->data() + value->size(), length);
     while (pending.size() < length) {
       if (!fill()) return;
     }
@@ -124,19 +129,20 @@ void HttpsTestServer::serve(ServerConnection& connection) {
 
     const HttpReply reply = route_(*request);
     if (reply.mode == HttpReply::Mode::Silent) {
-      while (fill()) {
-      }
+      while (fill()) {}
       return;
     }
     if (reply.mode == HttpReply::Mode::Endless || reply.mode == HttpReply::Mode::Oversized) {
       send_forever(connection, reply);
       return;
     }
-    const bool short_body = reply.mode == HttpReply::Mode::CutBody || reply.mode == HttpReply::Mode::StallBody;
+    const bool short_body =
+        reply.mode == HttpReply::Mode::CutBody || reply.mode == HttpReply::Mode::StallBody;
     const std::size_t announced = reply.body.size() + (short_body ? 100 : 0);
-    std::string answer = fmt::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\n", reply.status, reason(reply.status),
-                                     announced);
-    if (!reply.content_type.empty()) answer += fmt::format("Content-Type: {}\r\n", reply.content_type);
+    std::string answer = fmt::format("HTTP/1.1 {} {}\r\nContent-Length: {}\r\n", reply.status,
+                                     reason(reply.status), announced);
+    if (!reply.content_type.empty())
+      answer += fmt::format("Content-Type: {}\r\n", reply.content_type);
     answer += "\r\n" + reply.body;
     if (!connection.write_all(answer)) return;
     if (reply.mode == HttpReply::Mode::CutBody) {

@@ -18,7 +18,8 @@ class LogCapture::Sink : public spdlog::sinks::base_sink<std::mutex> {
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    lines_.push_back(CapturedLine{msg.level, std::string(msg.logger_name.begin(), msg.logger_name.end()),
+    lines_.push_back(CapturedLine{msg.level,
+                                  std::string(msg.logger_name.begin(), msg.logger_name.end()),
                                   std::string(msg.payload.begin(), msg.payload.end())});
   }
   void flush_() override {}
@@ -58,12 +59,14 @@ std::vector<CapturedLine> LogCapture::lines() const { return sink_->lines(); }
 std::string LogCapture::all() const {
   std::string out;
   for (const CapturedLine& line : lines()) {
-    out += fmt::format("{} {}: {}\n", spdlog::level::to_string_view(line.level), line.target, line.text);
+    out += fmt::format("{} {}: {}\n", spdlog::level::to_string_view(line.level), line.target,
+                       line.text);
   }
   return out;
 }
 
-std::vector<std::string> LogCapture::texts(std::string_view target, spdlog::level::level_enum level) const {
+std::vector<std::string> LogCapture::texts(std::string_view target,
+                                           spdlog::level::level_enum level) const {
   std::vector<std::string> out;
   for (const CapturedLine& line : lines()) {
     if (line.target == target && line.level == level) out.push_back(line.text);

@@ -29,8 +29,8 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 
 // Issued by `issuer` (or self-signed when it is null), valid from an hour ago
 // for thirty days.
-X509* make_certificate(EVP_PKEY* key, const char* common_name, long serial, X509* issuer, EVP_PKEY* issuer_key,
-                       const char* subject_alt_names) {
+X509* make_certificate(EVP_PKEY* key, const char* common_name, long serial, X509* issuer,
+                       EVP_PKEY* issuer_key, const char* subject_alt_names) {
   X509* cert = X509_new();
   check(cert != nullptr, "new certificate");
   X509_set_version(cert, 2);
@@ -39,7 +39,8 @@ X509* make_certificate(EVP_PKEY* key, const char* common_name, long serial, X509
   X509_gmtime_adj(X509_getm_notAfter(cert), 30L * 24 * 3600);
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
   X509* signer = issuer != nullptr ? issuer : cert;
   X509_set_issuer_name(cert, X509_get_subject_name(signer));
   add_extension(cert, signer, NID_subject_key_identifier, "hash");
@@ -82,13 +83,14 @@ ScratchDir& folder() {
   return dir;
 }
 
-TestIdentity issue(const char* file_stem, const char* common_name, long serial, const TestIdentity* issuer,
-                   const char* subject_alt_names) {
+TestIdentity issue(const char* file_stem, const char* common_name, long serial,
+                   const TestIdentity* issuer, const char* subject_alt_names) {
   TestIdentity id;
   id.key = EVP_EC_gen("P-256");
   check(id.key != nullptr, "key");
-  id.certificate = make_certificate(id.key, common_name, serial, issuer ? issuer->certificate : nullptr,
-                                    issuer ? issuer->key : nullptr, subject_alt_names);
+  id.certificate =
+      make_certificate(id.key, common_name, serial, issuer ? issuer->certificate : nullptr,
+                       issuer ? issuer->key : nullptr, subject_alt_names);
   id.certificate_file = folder().write(std::string(file_stem) + ".crt", to_pem(id.certificate));
   id.key_file = folder().write(std::string(file_stem) + ".key", to_pem(id.key));
   return id;
@@ -108,7 +110,8 @@ const TestPki& TestPki::instance() {
 
 TestPki::TestPki()
     : authority_(issue("ca", "Velmoran Test CA", 1, nullptr, nullptr)),
-      localhost_(issue("localhost", "localhost", 2, &authority_, "DNS:localhost,IP:127.0.0.1,IP:::1")),
+      localhost_(
+          issue("localhost", "localhost", 2, &authority_, "DNS:localhost,IP:127.0.0.1,IP:::1")),
       other_name_(issue("other", "other.test", 3, &authority_, "DNS:other.test")),
       ca_key_pem_(to_pem(authority_.key)),
       ca_pem_(to_pem(authority_.certificate)) {}

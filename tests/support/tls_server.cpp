@@ -57,8 +57,7 @@ namespace {
 // the wait: pending data does not wake it.
 void wait_for_hangup(int fd) {
   pollfd pfd{fd, POLLRDHUP, 0};
-  while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {
-  }
+  while (::poll(&pfd, 1, -1) < 0 && errno == EINTR) {}
 }
 
 }  // namespace
@@ -74,7 +73,8 @@ TlsTestServer::TlsTestServer(Handler handler, TlsServerOptions options)
     : handler_(std::move(handler)),
       close_before_handshake_(options.close_before_handshake),
       silent_before_handshake_(options.silent_before_handshake) {
-  const TestIdentity& identity = options.identity != nullptr ? *options.identity : TestPki::instance().localhost();
+  const TestIdentity& identity =
+      options.identity != nullptr ? *options.identity : TestPki::instance().localhost();
   ctx_ = SSL_CTX_new(TLS_server_method());
   if (ctx_ == nullptr || SSL_CTX_use_certificate(ctx_, identity.certificate) != 1 ||
       SSL_CTX_use_PrivateKey(ctx_, identity.key) != 1 ||
@@ -99,7 +99,8 @@ TlsTestServer::TlsTestServer(Handler handler, TlsServerOptions options)
     v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     size = sizeof *v4;
   }
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&storage), size) < 0 || ::listen(listen_fd_, 16) < 0 ||
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&storage), size) < 0 ||
+      ::listen(listen_fd_, 16) < 0 ||
       ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&storage), &size) < 0) {
     ::close(listen_fd_);
     SSL_CTX_free(ctx_);
@@ -123,7 +124,9 @@ TlsTestServer::~TlsTestServer() {
   SSL_CTX_free(ctx_);
 }
 
-std::string TlsTestServer::address(std::string_view host) const { return fmt::format("{}:{}", host, port_); }
+std::string TlsTestServer::address(std::string_view host) const {
+  return fmt::format("{}:{}", host, port_);
+}
 
 void TlsTestServer::accept_loop() {
   // A client that leaves early must not kill the test program through

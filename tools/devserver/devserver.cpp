@@ -12,7 +12,8 @@ std::expected<std::uint16_t, std::string> port_value(std::string_view flag, std:
   std::uint16_t port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    return std::unexpected(fmt::format("{} needs a port number from 0 to 65535, not \"{}\"", flag, text));
+    return std::unexpected(
+        fmt::format("{} needs a port number from 0 to 65535, not \"{}\"", flag, text));
   }
   return port;
 }
@@ -21,7 +22,8 @@ std::expected<std::uint16_t, std::string> port_value(std::string_view flag, std:
 
 std::string usage() {
   return "usage: devserver [--port-web N] [--port-game N] [--data-dir DIR] [--transcript FILE]\n"
-         "                 [--script FILE] [--outdated] [--deny-steps] [--email ADDRESS] [--password TEXT]\n"
+         "                 [--script FILE] [--outdated] [--deny-steps] [--email ADDRESS] "
+         "[--password TEXT]\n"
          "  --port-web N       the web site's port on 127.0.0.1 (8080; 0 picks a free one)\n"
          "  --port-game N      the game server's port on 127.0.0.1 (5555; 0 picks a free one)\n"
          "  --data-dir DIR     where the certificates are kept (devserver-data)\n"
@@ -38,7 +40,8 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string flag = args[i];
     std::optional<std::string> inline_value;
-    if (const std::size_t equals = flag.find('='); flag.starts_with("--") && equals != std::string::npos) {
+    if (const std::size_t equals = flag.find('=');
+        flag.starts_with("--") && equals != std::string::npos) {
       inline_value = flag.substr(equals + 1);
       flag.resize(equals);
     }
@@ -50,11 +53,12 @@ std::expected<Options, std::string> parse_options(const std::vector<std::string>
       options.outdated = true;
       continue;
     }
-    const bool takes_value = flag == "--port-web" || flag == "--port-game" || flag == "--data-dir" ||
-                             flag == "--transcript" || flag == "--script" || flag == "--email" ||
-                             flag == "--password";
+    const bool takes_value = flag == "--port-web" || flag == "--port-game" ||
+                             flag == "--data-dir" || flag == "--transcript" || flag == "--script" ||
+                             flag == "--email" || flag == "--password";
     if (!takes_value) return std::unexpected(fmt::format("unknown option {}", args[i]));
-    if (!inline_value && i + 1 >= args.size()) return std::unexpected(fmt::format("{} needs a value", flag));
+    if (!inline_value && i + 1 >= args.size())
+      return std::unexpected(fmt::format("{} needs a value", flag));
     const std::string value = inline_value ? *inline_value : args[++i];
     if (flag == "--port-web" || flag == "--port-game") {
       auto port = port_value(flag, value);
@@ -92,18 +96,20 @@ std::expected<std::unique_ptr<Server>, std::string> Server::start(const Options&
     transcript = std::move(*opened);
   }
   std::unique_ptr<Server> server(new Server(accounts::demo_account(options.email, options.password),
-                                            std::move(*identity), std::move(script), std::move(transcript)));
+                                            std::move(*identity), std::move(script),
+                                            std::move(transcript)));
   auto web = web::WebServer::start(options.port_web, server->accounts_, options.outdated);
   if (!web) return std::unexpected(web.error());
   server->web_ = std::move(*web);
-  auto game = game::GameServer::start(options.port_game, server->identity_, server->accounts_, server->script_,
-                                      server->transcript_);
+  auto game = game::GameServer::start(options.port_game, server->identity_, server->accounts_,
+                                      server->script_, server->transcript_);
   if (!game) return std::unexpected(game.error());
   server->game_ = std::move(*game);
   return server;
 }
 
-Server::Server(accounts::Account account, pki::Identity identity, script::Script script, Transcript transcript)
+Server::Server(accounts::Account account, pki::Identity identity, script::Script script,
+               Transcript transcript)
     : accounts_(std::move(account)),
       identity_(std::move(identity)),
       script_(std::move(script)),

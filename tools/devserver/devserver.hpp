@@ -60,7 +60,8 @@ class Server {
   void stop();
 
  private:
-  Server(accounts::Account account, pki::Identity identity, script::Script script, Transcript transcript);
+  Server(accounts::Account account, pki::Identity identity, script::Script script,
+         Transcript transcript);
 
   accounts::Accounts accounts_;
   pki::Identity identity_;

@@ -67,8 +67,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   char byte = 0;
-  while (::read(ending_pipe[0], &byte, 1) < 0 && errno == EINTR) {
-  }
+  while (::read(ending_pipe[0], &byte, 1) < 0 && errno == EINTR) {}
   spdlog::info("stopping");
   (*server)->stop();
   return 0;

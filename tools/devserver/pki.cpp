@@ -70,7 +70,8 @@ Cert make_certificate(EVP_PKEY* key, const char* common_name, X509* issuer, EVP_
   bool ok = add_extension(cert.get(), signer, NID_subject_key_identifier, "hash") &&
             add_extension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
   if (issuer == nullptr) {
-    ok = ok && add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
+    ok = ok &&
+         add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
          add_extension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
     ok = ok && add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE") &&
@@ -101,12 +102,16 @@ std::string pem_of(EVP_PKEY* key) {
 }
 
 // Writes through a temporary file renamed into place, so a crash never leaves half a file.
-std::expected<void, std::string> write_file(const fs::path& path, const std::string& text, mode_t mode) {
+std::expected<void, std::string> write_file(const fs::path& path, const std::string& text,
+                                            mode_t mode) {
   const fs::path temp = path.string() + ".new";
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), std::strerror(errno)));
+  if (fd < 0)
+    return std::unexpected(fmt::format("cannot write {}: {}", temp.string(), std::strerror(errno)));
   // A leftover temporary file keeps its old rights through O_TRUNC: set them again.
-  const bool ok = ::fchmod(fd, mode) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  const bool ok = ::fchmod(fd, mode) == 0 &&
+                  ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                  ::fsync(fd) == 0;
   ::close(fd);
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
     return std::unexpected(fmt::format("cannot write {}: {}", path.string(), std::strerror(errno)));
@@ -160,12 +165,15 @@ std::expected<void, std::string> make_identity(const Identity& id) {
 std::expected<Identity, std::string> ensure_identity(const fs::path& data_dir) {
   std::error_code ec;
   fs::create_directories(data_dir, ec);
-  if (ec) return std::unexpected(fmt::format("cannot make the data folder {}: {}", data_dir.string(), ec.message()));
+  if (ec)
+    return std::unexpected(
+        fmt::format("cannot make the data folder {}: {}", data_dir.string(), ec.message()));
   fs::permissions(data_dir, fs::perms::owner_all, ec);
   const fs::path dir = fs::absolute(data_dir, ec);
   Identity id{dir / "ca.pem", dir / "server.pem", dir / "server-key.pem"};
   if (usable(id)) return id;
-  logger("devserver::pki")->info("making a new certificate authority and server certificate in {}", dir.string());
+  logger("devserver::pki")
+      ->info("making a new certificate authority and server certificate in {}", dir.string());
   if (auto made = make_identity(id); !made) return std::unexpected(made.error());
   return id;
 }

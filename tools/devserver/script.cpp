@@ -20,8 +20,10 @@ using namespace protocol;
 enum class Parse { Ok, Bad, Unsupported };
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -96,8 +98,7 @@ Parse parse_value(std::string_view text, T& out) {
   }
 }
 template <class E>
-  requires std::is_enum_v<E>
-Parse parse_value(std::string_view text, E& out) {
+requires std::is_enum_v<E> Parse parse_value(std::string_view text, E& out) {
   const auto value = from_name<E>(text);
   if (!value) return Parse::Bad;
   out = *value;
@@ -153,13 +154,15 @@ std::expected<void, std::string> set_field(ServerMessage& message, std::string_v
   const std::string_view kind = kind_name(message);
   if (!result) return std::unexpected(fmt::format("{} has no field {}", kind, key));
   if (*result == Parse::Unsupported) {
-    return std::unexpected(fmt::format("the field {} of {} cannot be set from a script", key, kind));
+    return std::unexpected(
+        fmt::format("the field {} of {} cannot be set from a script", key, kind));
   }
   if (*result == Parse::Bad) return std::unexpected(fmt::format("bad value for {}: {}", key, text));
   return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> hex_bytes(const std::vector<std::string>& parts) {
+std::expected<std::vector<std::uint8_t>, std::string> hex_bytes(
+    const std::vector<std::string>& parts) {
   std::string digits;
   for (const std::string& part : parts) digits += part;
   if (digits.empty() || digits.size() % 2 != 0) {
@@ -181,17 +184,19 @@ std::expected<Trigger, std::string> parse_trigger(std::string_view text) {
   const auto parts = words(text);
   if (!parts) return std::unexpected(parts.error());
   const auto& w = *parts;
-  if (w.size() == 2 && w[0] == "on" && w[1] == "login") return Trigger{Trigger::Kind::Login, {}, {}};
+  if (w.size() == 2 && w[0] == "on" && w[1] == "login")
+    return Trigger{Trigger::Kind::Login, {}, {}};
   if (w.size() == 2 && w[0] == "on") {
-    if (!is_client_kind(w[1])) return std::unexpected(fmt::format("{} is not a request kind", w[1]));
+    if (!is_client_kind(w[1]))
+      return std::unexpected(fmt::format("{} is not a request kind", w[1]));
     return Trigger{Trigger::Kind::Request, w[1], {}};
   }
   std::uint32_t ms = 0;
   if (w.size() == 3 && w[0] == "after" && w[2] == "ms" && number(std::string_view(w[1]), ms)) {
     return Trigger{Trigger::Kind::After, {}, std::chrono::milliseconds(ms)};
   }
-  return std::unexpected(fmt::format("expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"{}\"",
-                                     trim(text)));
+  return std::unexpected(fmt::format(
+      "expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"{}\"", trim(text)));
 }
 
 std::expected<Action, std::string> parse_action(std::string_view text) {
@@ -238,7 +243,8 @@ std::expected<Script, std::string> parse(std::string_view text) {
       return std::unexpected(fmt::format("script line {}: expected <when>: <what>", number));
     }
     auto trigger = parse_trigger(line.substr(0, colon));
-    if (!trigger) return std::unexpected(fmt::format("script line {}: {}", number, trigger.error()));
+    if (!trigger)
+      return std::unexpected(fmt::format("script line {}: {}", number, trigger.error()));
     auto action = parse_action(line.substr(colon + 1));
     if (!action) return std::unexpected(fmt::format("script line {}: {}", number, action.error()));
     script.steps.push_back(Step{std::move(*trigger), std::move(*action)});

@@ -13,7 +13,8 @@ std::expected<Transcript, std::string> Transcript::open(const std::filesystem::p
   Transcript transcript;
   transcript.file_ = std::fopen(path.c_str(), "w");
   if (transcript.file_ == nullptr) {
-    return std::unexpected(fmt::format("cannot write the transcript {}: {}", path.string(), std::strerror(errno)));
+    return std::unexpected(
+        fmt::format("cannot write the transcript {}: {}", path.string(), std::strerror(errno)));
   }
   return transcript;
 }

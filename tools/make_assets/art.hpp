@@ -46,6 +46,7 @@ struct Palette {
 };
 
 /// Paints `shape` with its origin at (dx, dy); `seed` varies the noise.
-void paint(Canvas& canvas, Shape shape, const Palette& palette, int dx = 0, int dy = 0, int seed = 0);
+void paint(Canvas& canvas, Shape shape, const Palette& palette, int dx = 0, int dy = 0,
+           int seed = 0);
 
 }  // namespace make_assets

@@ -1,8 +1,8 @@
 #include "tools/make_assets/asset_set.hpp"
 
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -37,7 +37,8 @@ std::optional<std::vector<std::uint8_t>> read_file(const std::filesystem::path& 
   if (!in) {
     return std::nullopt;
   }
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -74,15 +75,14 @@ std::string WriteError::message() const {
   switch (failure) {
     case WriteFailure::CreateFolder:
       return fmt::format("cannot create the folder {}", path.string());
-    case WriteFailure::WriteFile:
-      return fmt::format("cannot write {}", path.string());
-    case WriteFailure::ReplaceFile:
-      return fmt::format("cannot replace {}", path.string());
+    case WriteFailure::WriteFile: return fmt::format("cannot write {}", path.string());
+    case WriteFailure::ReplaceFile: return fmt::format("cannot replace {}", path.string());
   }
   return fmt::format("cannot write {}", path.string());
 }
 
-std::expected<WriteSummary, WriteError> write_asset_set(const std::filesystem::path& root, const AssetSet& set) {
+std::expected<WriteSummary, WriteError> write_asset_set(const std::filesystem::path& root,
+                                                        const AssetSet& set) {
   WriteSummary summary;
   for (const auto& [relative, bytes] : set.files) {
     const std::filesystem::path target = root / relative;
@@ -99,7 +99,8 @@ std::expected<WriteSummary, WriteError> write_asset_set(const std::filesystem::p
     temporary += ".tmp";
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
       out.close();
       if (!out) {
         std::filesystem::remove(temporary, ec);

@@ -40,7 +40,8 @@ struct WriteError {
 /// Writes `set` below `root`, creating folders as needed. Each file goes to a
 /// temporary sibling first and is renamed over the old one, so a reader never
 /// sees a partial file. Stops at the first failure.
-std::expected<WriteSummary, WriteError> write_asset_set(const std::filesystem::path& root, const AssetSet& set);
+std::expected<WriteSummary, WriteError> write_asset_set(const std::filesystem::path& root,
+                                                        const AssetSet& set);
 
 /// `build_asset_set` followed by `write_asset_set`.
 std::expected<WriteSummary, WriteError> generate(const std::filesystem::path& root);

@@ -54,7 +54,9 @@ Rgba Canvas::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return transparent;
   }
-  auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+  auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(x)) *
+           4;
   return {pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
 }
 
@@ -62,7 +64,9 @@ void Canvas::set(int x, int y, Rgba c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     return;
   }
-  auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+  auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+            static_cast<std::size_t>(x)) *
+           4;
   pixels_[i] = c.r;
   pixels_[i + 1] = c.g;
   pixels_[i + 2] = c.b;
@@ -86,7 +90,8 @@ void Canvas::blend(int x, int y, Rgba c) {
     return;
   }
   set(x, y,
-      {static_cast<std::uint8_t>((c.r * sa + d.r * da) / oa), static_cast<std::uint8_t>((c.g * sa + d.g * da) / oa),
+      {static_cast<std::uint8_t>((c.r * sa + d.r * da) / oa),
+       static_cast<std::uint8_t>((c.g * sa + d.g * da) / oa),
        static_cast<std::uint8_t>((c.b * sa + d.b * da) / oa), static_cast<std::uint8_t>(oa)});
 }
 
@@ -180,7 +185,8 @@ void Canvas::noise_rect(int x, int y, int w, int h, Rgba base, int amplitude, in
   for (int yy = y; yy < y + h; ++yy) {
     for (int xx = x; xx < x + w; ++xx) {
       int spread = 2 * amplitude + 1;
-      int offset = static_cast<int>(hash3(xx, yy, seed) % static_cast<std::uint32_t>(spread)) - amplitude;
+      int offset =
+          static_cast<int>(hash3(xx, yy, seed) % static_cast<std::uint32_t>(spread)) - amplitude;
       blend(xx, yy, shade(base, 100 + offset));
     }
   }
@@ -246,8 +252,8 @@ std::vector<std::uint8_t> encode_png(const Canvas& image) {
     auto* begin = static_cast<const std::uint8_t*>(data);
     bytes->insert(bytes->end(), begin, begin + size);
   };
-  int ok = stbi_write_png_to_func(append, &out, image.width(), image.height(), 4, image.pixels().data(),
-                                  image.width() * 4);
+  int ok = stbi_write_png_to_func(append, &out, image.width(), image.height(), 4,
+                                  image.pixels().data(), image.width() * 4);
   if (ok == 0) {
     // Only an allocation failure inside the encoder gets here.
     throw std::runtime_error("PNG encoding failed");

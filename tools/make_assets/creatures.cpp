@@ -29,11 +29,17 @@ struct OutfitArt {
 };
 
 const std::array outfit_table{
-    OutfitArt{catalog::outfits::human, Kind::Biped, false,
+    OutfitArt{catalog::outfits::human,
+              Kind::Biped,
+              false,
               {{230, 190, 150}, {100, 70, 40}, {60, 90, 170}, {90, 70, 50}, {60, 45, 35}}},
-    OutfitArt{catalog::outfits::wolf, Kind::Quadruped, false,
+    OutfitArt{catalog::outfits::wolf,
+              Kind::Quadruped,
+              false,
               {{0, 0, 0}, {120, 120, 125}, {130, 130, 135}, {110, 110, 115}, {80, 80, 85}}},
-    OutfitArt{catalog::outfits::merchant, Kind::Biped, true,
+    OutfitArt{catalog::outfits::merchant,
+              Kind::Biped,
+              true,
               {{225, 185, 145}, {150, 40, 40}, {40, 130, 70}, {120, 100, 60}, {70, 50, 30}}},
 };
 
@@ -56,7 +62,8 @@ class Pen {
     apply(p, percent, [&](Canvas& c, Rgba colour) { c.fill_ellipse(x, y, w, h, colour); });
   }
   void tri(Part p, int x0, int y0, int x1, int y1, int x2, int y2, int percent = 100) {
-    apply(p, percent, [&](Canvas& c, Rgba colour) { c.fill_triangle(x0, y0, x1, y1, x2, y2, colour); });
+    apply(p, percent,
+          [&](Canvas& c, Rgba colour) { c.fill_triangle(x0, y0, x1, y1, x2, y2, colour); });
   }
   void line(Part p, int x0, int y0, int x1, int y1, int thickness, int percent = 100) {
     apply(p, percent, [&](Canvas& c, Rgba colour) { c.line(x0, y0, x1, y1, thickness, colour); });
@@ -86,35 +93,24 @@ class Pen {
 
   Rgba colour_of(Part p) const {
     switch (p) {
-      case Part::Head:
-        return look_.head;
-      case Part::Body:
-        return look_.body;
-      case Part::Legs:
-        return look_.legs;
-      case Part::Feet:
-        return look_.feet;
-      case Part::Skin:
-        return look_.skin;
-      case Part::Detail:
-        return detail_colour;
+      case Part::Head: return look_.head;
+      case Part::Body: return look_.body;
+      case Part::Legs: return look_.legs;
+      case Part::Feet: return look_.feet;
+      case Part::Skin: return look_.skin;
+      case Part::Detail: return detail_colour;
     }
     return detail_colour;
   }
 
   static std::optional<Rgba> key_of(Part p) {
     switch (p) {
-      case Part::Head:
-        return key_head;
-      case Part::Body:
-        return key_body;
-      case Part::Legs:
-        return key_legs;
-      case Part::Feet:
-        return key_feet;
+      case Part::Head: return key_head;
+      case Part::Body: return key_body;
+      case Part::Legs: return key_legs;
+      case Part::Feet: return key_feet;
       case Part::Skin:
-      case Part::Detail:
-        return std::nullopt;
+      case Part::Detail: return std::nullopt;
     }
     return std::nullopt;
   }

@@ -24,13 +24,24 @@ struct EffectArt {
 // Each effect uses another of the file's animation forms, so a demo session
 // shows all of them.
 const std::array effect_table{
-    EffectArt{catalog::effects::hit_burst, Style::Burst, {220, 40, 30},
-              {.loop = Loop::Counted, .loop_count = 1, .phases = UniformPhases{.count = 4, .duration_ms = 80}}},
-    EffectArt{catalog::effects::spark, Style::Spark, {250, 230, 80},
+    EffectArt{catalog::effects::hit_burst,
+              Style::Burst,
+              {220, 40, 30},
+              {.loop = Loop::Counted,
+               .loop_count = 1,
+               .phases = UniformPhases{.count = 4, .duration_ms = 80}}},
+    EffectArt{catalog::effects::spark,
+              Style::Spark,
+              {250, 230, 80},
               {.loop = Loop::Infinite, .phases = UniformPhases{.count = 3, .duration_ms = 100}}},
-    EffectArt{catalog::effects::smoke_puff, Style::Puff, {170, 170, 170},
-              {.loop = Loop::Infinite, .phases = PhaseRanges{{80, 120}, {80, 120}, {80, 120}, {80, 120}}}},
-    EffectArt{catalog::effects::heal_glow, Style::Glow, {80, 220, 120},
+    EffectArt{catalog::effects::smoke_puff,
+              Style::Puff,
+              {170, 170, 170},
+              {.loop = Loop::Infinite,
+               .phases = PhaseRanges{{80, 120}, {80, 120}, {80, 120}, {80, 120}}}},
+    EffectArt{catalog::effects::heal_glow,
+              Style::Glow,
+              {80, 220, 120},
               {.loop = Loop::PingPong, .phases = PhaseRanges{{100, 100}, {100, 100}, {100, 100}}}},
 };
 
@@ -145,8 +156,8 @@ Canvas draw_missile(const MissileArt& art, int px, int py) {
       const int alphas[] = {70, 120, 180};
       for (int i = 0; i < 3; ++i) {
         const int size = 4 + 2 * i;
-        out.fill_ellipse(16 - dx * lengths[i] - size / 2, 16 - dy * lengths[i] - size / 2, size, size,
-                         {240, 120, 20, static_cast<std::uint8_t>(alphas[i])});
+        out.fill_ellipse(16 - dx * lengths[i] - size / 2, 16 - dy * lengths[i] - size / 2, size,
+                         size, {240, 120, 20, static_cast<std::uint8_t>(alphas[i])});
       }
     }
     out.fill_ellipse(11, 11, 10, 10, {240, 120, 20});
@@ -171,9 +182,10 @@ std::vector<SpriteDescription> effect_sprites(SheetBuilder& sheet) {
 std::vector<SpriteDescription> missile_sprites(SheetBuilder& sheet) {
   std::vector<SpriteDescription> sprites;
   for (const auto& art : missile_table) {
-    sprites.push_back(make_sprite(sheet, art.id, Pattern{.x = 3, .y = 3}, std::nullopt, [&art](const Frame& f) {
-      return draw_missile(art, static_cast<int>(f.x), static_cast<int>(f.y));
-    }));
+    sprites.push_back(
+        make_sprite(sheet, art.id, Pattern{.x = 3, .y = 3}, std::nullopt, [&art](const Frame& f) {
+          return draw_missile(art, static_cast<int>(f.x), static_cast<int>(f.y));
+        }));
   }
   return sprites;
 }

@@ -22,14 +22,17 @@ constexpr Step rect(Ink i, std::int16_t x, std::int16_t y, std::int16_t w, std::
 constexpr Step ellipse(Ink i, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
   return {Op::Ellipse, i, {x, y, w, h, 0, 0}};
 }
-constexpr Step line(Ink i, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1, std::int16_t t) {
+constexpr Step line(Ink i, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1,
+                    std::int16_t t) {
   return {Op::Line, i, {x0, y0, x1, y1, t, 0}};
 }
-constexpr Step tri(Ink i, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                   std::int16_t y2) {
+constexpr Step tri(Ink i, std::int16_t x0, std::int16_t y0, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2) {
   return {Op::Triangle, i, {x0, y0, x1, y1, x2, y2}};
 }
-constexpr Step noise(Ink i, std::int16_t amplitude) { return {Op::Noise, i, {0, 0, 32, 32, amplitude, 0}}; }
+constexpr Step noise(Ink i, std::int16_t amplitude) {
+  return {Op::Noise, i, {0, 0, 32, 32, amplitude, 0}};
+}
 constexpr Step fringe(std::int16_t edge) { return {Op::Fringe, Ink::Main, {edge, 5, 12, 0, 0, 0}}; }
 
 using enum Ink;
@@ -37,76 +40,90 @@ using enum Ink;
 // --- shapes (32 x 32 unless noted) --------------------------------------
 
 constexpr std::array grass_shape{noise(Main, 12)};
-constexpr std::array dirt_shape{noise(Main, 10), ellipse(Dark, 6, 8, 3, 2), ellipse(Dark, 21, 19, 4, 2),
-                                ellipse(Light, 13, 26, 3, 2)};
+constexpr std::array dirt_shape{noise(Main, 10), ellipse(Dark, 6, 8, 3, 2),
+                                ellipse(Dark, 21, 19, 4, 2), ellipse(Light, 13, 26, 3, 2)};
 constexpr std::array sand_shape{noise(Main, 6)};
-constexpr std::array stone_floor_shape{noise(Main, 6),        rect(Dark, 0, 15, 32, 1), rect(Dark, 0, 31, 32, 1),
-                                       rect(Dark, 15, 0, 1, 15), rect(Dark, 31, 0, 1, 15), rect(Dark, 7, 16, 1, 15),
+constexpr std::array stone_floor_shape{noise(Main, 6),           rect(Dark, 0, 15, 32, 1),
+                                       rect(Dark, 0, 31, 32, 1), rect(Dark, 15, 0, 1, 15),
+                                       rect(Dark, 31, 0, 1, 15), rect(Dark, 7, 16, 1, 15),
                                        rect(Dark, 23, 16, 1, 15)};
-constexpr std::array water_shape{noise(Main, 14), line(Light, 4, 9, 9, 9, 1), line(Light, 19, 21, 25, 21, 1)};
-constexpr std::array roof_shape{noise(Main, 8),          rect(Dark, 0, 7, 32, 1),   rect(Dark, 0, 15, 32, 1),
-                                rect(Dark, 0, 23, 32, 1),   rect(Dark, 0, 31, 32, 1),  rect(Dark, 8, 0, 1, 7),
-                                rect(Dark, 24, 0, 1, 7),    rect(Dark, 0, 8, 1, 7),    rect(Dark, 16, 8, 1, 7),
-                                rect(Dark, 8, 16, 1, 7),    rect(Dark, 24, 16, 1, 7),  rect(Dark, 0, 24, 1, 7),
-                                rect(Dark, 16, 24, 1, 7)};
+constexpr std::array water_shape{noise(Main, 14), line(Light, 4, 9, 9, 9, 1),
+                                 line(Light, 19, 21, 25, 21, 1)};
+constexpr std::array roof_shape{
+    noise(Main, 8),           rect(Dark, 0, 7, 32, 1),  rect(Dark, 0, 15, 32, 1),
+    rect(Dark, 0, 23, 32, 1), rect(Dark, 0, 31, 32, 1), rect(Dark, 8, 0, 1, 7),
+    rect(Dark, 24, 0, 1, 7),  rect(Dark, 0, 8, 1, 7),   rect(Dark, 16, 8, 1, 7),
+    rect(Dark, 8, 16, 1, 7),  rect(Dark, 24, 16, 1, 7), rect(Dark, 0, 24, 1, 7),
+    rect(Dark, 16, 24, 1, 7)};
 constexpr std::array border_north_shape{fringe(0)};
 constexpr std::array border_east_shape{fringe(1)};
 constexpr std::array border_south_shape{fringe(2)};
 constexpr std::array border_west_shape{fringe(3)};
 constexpr std::array wall_horizontal_shape{
-    rect(Main, 0, 4, 32, 24), rect(Light, 0, 4, 32, 2),  rect(Dark, 0, 26, 32, 2), rect(Dark, 0, 12, 32, 1),
-    rect(Dark, 0, 20, 32, 1), rect(Dark, 10, 6, 1, 6),   rect(Dark, 24, 6, 1, 6),  rect(Dark, 4, 13, 1, 7),
-    rect(Dark, 18, 13, 1, 7), rect(Dark, 12, 21, 1, 5),  rect(Dark, 26, 21, 1, 5)};
-constexpr std::array wall_vertical_shape{
-    rect(Main, 8, 0, 16, 32),  rect(Light, 8, 0, 2, 32),  rect(Dark, 22, 0, 2, 32), rect(Dark, 10, 10, 12, 1),
-    rect(Dark, 10, 21, 12, 1), rect(Dark, 16, 0, 1, 10), rect(Dark, 13, 11, 1, 10), rect(Dark, 19, 22, 1, 10)};
+    rect(Main, 0, 4, 32, 24), rect(Light, 0, 4, 32, 2), rect(Dark, 0, 26, 32, 2),
+    rect(Dark, 0, 12, 32, 1), rect(Dark, 0, 20, 32, 1), rect(Dark, 10, 6, 1, 6),
+    rect(Dark, 24, 6, 1, 6),  rect(Dark, 4, 13, 1, 7),  rect(Dark, 18, 13, 1, 7),
+    rect(Dark, 12, 21, 1, 5), rect(Dark, 26, 21, 1, 5)};
+constexpr std::array wall_vertical_shape{rect(Main, 8, 0, 16, 32),  rect(Light, 8, 0, 2, 32),
+                                         rect(Dark, 22, 0, 2, 32),  rect(Dark, 10, 10, 12, 1),
+                                         rect(Dark, 10, 21, 12, 1), rect(Dark, 16, 0, 1, 10),
+                                         rect(Dark, 13, 11, 1, 10), rect(Dark, 19, 22, 1, 10)};
 constexpr std::array wall_corner_shape{
-    rect(Main, 8, 4, 24, 24),  rect(Main, 8, 28, 16, 4),  rect(Light, 8, 4, 24, 2), rect(Light, 8, 4, 2, 28),
-    rect(Dark, 22, 26, 10, 2), rect(Dark, 22, 26, 2, 6), rect(Dark, 10, 12, 22, 1), rect(Dark, 10, 20, 22, 1),
-    rect(Dark, 18, 6, 1, 6),   rect(Dark, 14, 13, 1, 7), rect(Dark, 26, 21, 1, 5)};
+    rect(Main, 8, 4, 24, 24),  rect(Main, 8, 28, 16, 4),  rect(Light, 8, 4, 24, 2),
+    rect(Light, 8, 4, 2, 28),  rect(Dark, 22, 26, 10, 2), rect(Dark, 22, 26, 2, 6),
+    rect(Dark, 10, 12, 22, 1), rect(Dark, 10, 20, 22, 1), rect(Dark, 18, 6, 1, 6),
+    rect(Dark, 14, 13, 1, 7),  rect(Dark, 26, 21, 1, 5)};
 // 64 x 64: the trunk stands on the item's own tile, the bottom-right quarter.
-constexpr std::array tree_shape{rect(Accent, 44, 38, 8, 24), rect(Dark, 44, 60, 10, 2),
-                                ellipse(Main, 24, 6, 40, 40),  ellipse(Dark, 34, 30, 26, 14),
+constexpr std::array tree_shape{rect(Accent, 44, 38, 8, 24),    rect(Dark, 44, 60, 10, 2),
+                                ellipse(Main, 24, 6, 40, 40),   ellipse(Dark, 34, 30, 26, 14),
                                 ellipse(Light, 30, 10, 18, 14), ellipse(Light, 48, 20, 10, 8)};
 // 64 x 64, drawn in the lower half only (its box), from the left tile to its own.
-constexpr std::array fallen_log_shape{rect(Main, 4, 42, 56, 14), ellipse(Light, 54, 41, 8, 16),
+constexpr std::array fallen_log_shape{rect(Main, 4, 42, 56, 14),   ellipse(Light, 54, 41, 8, 16),
                                       ellipse(Dark, 56, 45, 4, 8), rect(Dark, 4, 53, 52, 3),
-                                      rect(Dark, 20, 46, 10, 1), rect(Dark, 36, 48, 12, 1)};
-constexpr std::array crate_shape{rect(Main, 5, 5, 22, 22), rect(Dark, 5, 5, 22, 2), rect(Dark, 5, 25, 22, 2),
-                                 rect(Dark, 5, 5, 2, 22),  rect(Dark, 25, 5, 2, 22), line(Dark, 7, 7, 24, 24, 2),
+                                      rect(Dark, 20, 46, 10, 1),   rect(Dark, 36, 48, 12, 1)};
+constexpr std::array crate_shape{rect(Main, 5, 5, 22, 22), rect(Dark, 5, 5, 22, 2),
+                                 rect(Dark, 5, 25, 22, 2), rect(Dark, 5, 5, 2, 22),
+                                 rect(Dark, 25, 5, 2, 22), line(Dark, 7, 7, 24, 24, 2),
                                  rect(Light, 8, 8, 16, 1)};
 // Pile members: small pictures drawn several times (see pile_spots).
 constexpr std::array coin_shape{ellipse(Main, 0, 0, 8, 6), ellipse(Light, 2, 1, 4, 3)};
 constexpr std::array arrow_shape{line(Accent, 0, 11, 10, 1, 1), tri(Main, 7, 0, 12, 0, 12, 5),
                                  rect(Light, 0, 10, 2, 2)};
-constexpr std::array flask_shape{ellipse(Main, 8, 12, 16, 16), rect(Main, 13, 5, 6, 9),  rect(Accent, 13, 3, 6, 3),
-                                 ellipse(Fluid, 10, 17, 12, 9), ellipse(Light, 11, 14, 4, 4)};
+constexpr std::array flask_shape{ellipse(Main, 8, 12, 16, 16), rect(Main, 13, 5, 6, 9),
+                                 rect(Accent, 13, 3, 6, 3), ellipse(Fluid, 10, 17, 12, 9),
+                                 ellipse(Light, 11, 14, 4, 4)};
 constexpr std::array puddle_shape{ellipse(Fluid, 3, 12, 22, 12), ellipse(Fluid, 16, 8, 12, 8),
                                   ellipse(Fluid, 6, 21, 9, 6)};
-constexpr std::array backpack_shape{rect(Main, 8, 11, 16, 17),   ellipse(Main, 8, 5, 16, 12), rect(Dark, 9, 11, 14, 6),
-                                    rect(Accent, 15, 15, 2, 3),  rect(Dark, 11, 17, 1, 11),   rect(Dark, 20, 17, 1, 11)};
-constexpr std::array chest_shape{rect(Main, 4, 12, 24, 16),  rect(Dark, 4, 8, 24, 6),    rect(Accent, 8, 8, 2, 20),
-                                 rect(Accent, 22, 8, 2, 20), rect(Accent, 14, 13, 4, 5)};
+constexpr std::array backpack_shape{rect(Main, 8, 11, 16, 17), ellipse(Main, 8, 5, 16, 12),
+                                    rect(Dark, 9, 11, 14, 6),  rect(Accent, 15, 15, 2, 3),
+                                    rect(Dark, 11, 17, 1, 11), rect(Dark, 20, 17, 1, 11)};
+constexpr std::array chest_shape{rect(Main, 4, 12, 24, 16), rect(Dark, 4, 8, 24, 6),
+                                 rect(Accent, 8, 8, 2, 20), rect(Accent, 22, 8, 2, 20),
+                                 rect(Accent, 14, 13, 4, 5)};
 constexpr std::array battle_axe_shape{ellipse(Main, 14, 1, 16, 18), ellipse(Clear, 9, 3, 12, 14),
                                       ellipse(Light, 24, 5, 4, 10), line(Accent, 7, 29, 20, 4, 2)};
-constexpr std::array helmet_shape{ellipse(Main, 7, 6, 18, 20),  rect(Clear, 7, 16, 18, 10), rect(Dark, 6, 15, 20, 3),
-                                  rect(Main, 15, 15, 2, 8),     rect(Main, 8, 17, 3, 6),    rect(Main, 21, 17, 3, 6),
+constexpr std::array helmet_shape{ellipse(Main, 7, 6, 18, 20), rect(Clear, 7, 16, 18, 10),
+                                  rect(Dark, 6, 15, 20, 3),    rect(Main, 15, 15, 2, 8),
+                                  rect(Main, 8, 17, 3, 6),     rect(Main, 21, 17, 3, 6),
                                   ellipse(Light, 10, 8, 5, 4)};
 constexpr std::array amulet_shape{ellipse(Accent, 8, 3, 16, 16), ellipse(Clear, 10, 5, 12, 12),
                                   ellipse(Main, 12, 16, 8, 10), ellipse(Light, 14, 18, 3, 3)};
-constexpr std::array armor_shape{rect(Main, 9, 7, 14, 20),   ellipse(Main, 4, 6, 8, 9),   ellipse(Main, 20, 6, 8, 9),
-                                 ellipse(Clear, 12, 4, 8, 6), rect(Dark, 15, 11, 2, 14), rect(Light, 10, 8, 3, 18),
+constexpr std::array armor_shape{rect(Main, 9, 7, 14, 20),   ellipse(Main, 4, 6, 8, 9),
+                                 ellipse(Main, 20, 6, 8, 9), ellipse(Clear, 12, 4, 8, 6),
+                                 rect(Dark, 15, 11, 2, 14),  rect(Light, 10, 8, 3, 18),
                                  rect(Accent, 9, 22, 14, 2)};
 constexpr std::array shield_shape{rect(Main, 8, 5, 16, 13), tri(Main, 8, 18, 24, 18, 16, 28),
                                   rect(Accent, 15, 6, 2, 20), rect(Accent, 9, 11, 14, 2)};
 constexpr std::array sword_shape{line(Main, 10, 21, 25, 6, 2), line(Light, 11, 19, 24, 6, 1),
                                  line(Accent, 7, 18, 13, 24, 2), line(Dark, 5, 26, 9, 22, 2),
                                  ellipse(Accent, 2, 26, 4, 4)};
-constexpr std::array leg_guards_shape{rect(Main, 9, 7, 6, 21),   rect(Main, 17, 7, 6, 21),  rect(Dark, 9, 5, 14, 4),
-                                      rect(Light, 10, 9, 1, 17), rect(Light, 18, 9, 1, 17)};
-constexpr std::array boots_shape{rect(Main, 6, 10, 6, 14),   rect(Main, 6, 20, 10, 5),   rect(Main, 17, 8, 6, 14),
-                                 rect(Main, 17, 18, 10, 5),  rect(Dark, 6, 24, 10, 2),   rect(Dark, 17, 22, 10, 2),
-                                 rect(Light, 6, 10, 6, 2),   rect(Light, 17, 8, 6, 2)};
+constexpr std::array leg_guards_shape{rect(Main, 9, 7, 6, 21), rect(Main, 17, 7, 6, 21),
+                                      rect(Dark, 9, 5, 14, 4), rect(Light, 10, 9, 1, 17),
+                                      rect(Light, 18, 9, 1, 17)};
+constexpr std::array boots_shape{rect(Main, 6, 10, 6, 14), rect(Main, 6, 20, 10, 5),
+                                 rect(Main, 17, 8, 6, 14), rect(Main, 17, 18, 10, 5),
+                                 rect(Dark, 6, 24, 10, 2), rect(Dark, 17, 22, 10, 2),
+                                 rect(Light, 6, 10, 6, 2), rect(Light, 17, 8, 6, 2)};
 constexpr std::array ring_shape{ellipse(Accent, 9, 11, 14, 14), ellipse(Clear, 12, 14, 8, 8),
                                 ellipse(Main, 13, 6, 7, 7), ellipse(Light, 14, 7, 2, 2)};
 constexpr std::array charm_shape{line(Accent, 16, 1, 16, 6, 1), tri(Main, 16, 5, 23, 19, 9, 19),
@@ -142,9 +159,9 @@ constexpr std::array<std::array<int, 2>, 16> pile_spots{{{12, 13},
 
 // Colours of the fluid pictures v = 4 row + column; picture 0 is empty.
 constexpr std::array<std::optional<Rgba>, 12> fluid_colours{
-    std::nullopt,         Rgba{40, 90, 220},  Rgba{190, 20, 20},   Rgba{130, 80, 30},
-    Rgba{60, 170, 40},    Rgba{230, 210, 40}, Rgba{235, 235, 235}, Rgba{140, 50, 190},
-    Rgba{240, 130, 20},   Rgba{40, 200, 210}, Rgba{240, 120, 170}, Rgba{130, 130, 130}};
+    std::nullopt,       Rgba{40, 90, 220},  Rgba{190, 20, 20},   Rgba{130, 80, 30},
+    Rgba{60, 170, 40},  Rgba{230, 210, 40}, Rgba{235, 235, 235}, Rgba{140, 50, 190},
+    Rgba{240, 130, 20}, Rgba{40, 200, 210}, Rgba{240, 120, 170}, Rgba{130, 130, 130}};
 
 constexpr Rgba outline_colour{24, 20, 16};
 
@@ -187,8 +204,8 @@ struct ItemArt {
   Rgba main;
   Rgba accent{};
   Variety variety = Variety::Single;
-  bool large = false;    ///< drawn on the 64-pixel sheet
-  bool outline = true;   ///< grounds fill their cell and need none
+  bool large = false;   ///< drawn on the 64-pixel sheet
+  bool outline = true;  ///< grounds fill their cell and need none
   std::optional<Animation> animation{};
   /// The part of a large cell that holds the picture; the whole cell if none.
   std::optional<std::array<std::uint32_t, 4>> box{};
@@ -210,45 +227,232 @@ constexpr Rgba iron{180, 170, 150};
 
 const std::vector<ItemArt>& item_table() {
   static const std::vector<ItemArt> table{
-      {ids::grass, "grass", ground, 150, 18, {}, {}, grass_shape, grass_green, {}, Variety::ByPosition, false, false},
-      {ids::dirt, "dirt", ground, 120, 121, {}, {}, dirt_shape, {130, 95, 60}, {}, Variety::ByPosition, false, false},
-      {ids::sand, "sand", ground, 180, 207, {}, {}, sand_shape, {220, 200, 140}, {}, Variety::ByPosition, false,
+      {ids::grass,
+       "grass",
+       ground,
+       150,
+       18,
+       {},
+       {},
+       grass_shape,
+       grass_green,
+       {},
+       Variety::ByPosition,
+       false,
        false},
-      {ids::stone_floor, "stone floor", ground, 100, 129, {}, {}, stone_floor_shape, {150, 150, 150}, {},
-       Variety::ByPosition, false, false},
-      {ids::water, "water", Flags{.is_ground = true, .can_walk = false, .can_move = false}, 500, 52, {}, {},
-       water_shape, {50, 100, 200}, {}, Variety::ByPosition, false, false,
+      {ids::dirt,
+       "dirt",
+       ground,
+       120,
+       121,
+       {},
+       {},
+       dirt_shape,
+       {130, 95, 60},
+       {},
+       Variety::ByPosition,
+       false,
+       false},
+      {ids::sand,
+       "sand",
+       ground,
+       180,
+       207,
+       {},
+       {},
+       sand_shape,
+       {220, 200, 140},
+       {},
+       Variety::ByPosition,
+       false,
+       false},
+      {ids::stone_floor,
+       "stone floor",
+       ground,
+       100,
+       129,
+       {},
+       {},
+       stone_floor_shape,
+       {150, 150, 150},
+       {},
+       Variety::ByPosition,
+       false,
+       false},
+      {ids::water,
+       "water",
+       Flags{.is_ground = true, .can_walk = false, .can_move = false},
+       500,
+       52,
+       {},
+       {},
+       water_shape,
+       {50, 100, 200},
+       {},
+       Variety::ByPosition,
+       false,
+       false,
        Animation{.loop = Loop::Infinite, .phases = UniformPhases{.count = 2, .duration_ms = 500}}},
-      {ids::roof, "roof", ground, 100, 150, {}, {}, roof_shape, {160, 60, 40}, {}, Variety::ByPosition, false,
+      {ids::roof,
+       "roof",
+       ground,
+       100,
+       150,
+       {},
+       {},
+       roof_shape,
+       {160, 60, 40},
+       {},
+       Variety::ByPosition,
+       false,
        false},
-      {ids::grass_border_north, "grass edge", border, {}, {}, {}, {}, border_north_shape, grass_green, {},
-       Variety::Single, false, false},
-      {ids::grass_border_east, "grass edge", border, {}, {}, {}, {}, border_east_shape, grass_green, {},
-       Variety::Single, false, false},
-      {ids::grass_border_south, "grass edge", border, {}, {}, {}, {}, border_south_shape, grass_green, {},
-       Variety::Single, false, false},
-      {ids::grass_border_west, "grass edge", border, {}, {}, {}, {}, border_west_shape, grass_green, {},
-       Variety::Single, false, false},
+      {ids::grass_border_north,
+       "grass edge",
+       border,
+       {},
+       {},
+       {},
+       {},
+       border_north_shape,
+       grass_green,
+       {},
+       Variety::Single,
+       false,
+       false},
+      {ids::grass_border_east,
+       "grass edge",
+       border,
+       {},
+       {},
+       {},
+       {},
+       border_east_shape,
+       grass_green,
+       {},
+       Variety::Single,
+       false,
+       false},
+      {ids::grass_border_south,
+       "grass edge",
+       border,
+       {},
+       {},
+       {},
+       {},
+       border_south_shape,
+       grass_green,
+       {},
+       Variety::Single,
+       false,
+       false},
+      {ids::grass_border_west,
+       "grass edge",
+       border,
+       {},
+       {},
+       {},
+       {},
+       border_west_shape,
+       grass_green,
+       {},
+       Variety::Single,
+       false,
+       false},
       {ids::wall_horizontal, "stone wall", wall, {}, 86, {}, {}, wall_horizontal_shape, stone_grey},
       {ids::wall_vertical, "stone wall", wall, {}, 86, {}, {}, wall_vertical_shape, stone_grey},
       {ids::wall_corner, "stone wall", wall, {}, 86, {}, {}, wall_corner_shape, stone_grey},
-      {ids::tree, "tree", Flags{.can_walk = false, .can_move = false, .lying_object = true}, {}, 12, {}, {},
-       tree_shape, {50, 120, 40}, {110, 75, 40}, Variety::Single, true},
-      {ids::fallen_log, "fallen log", Flags{.can_walk = false, .can_move = false, .lying_object = true}, {}, 121,
-       {}, {}, fallen_log_shape, {120, 80, 45}, {}, Variety::Single, true, true, {},
+      {ids::tree,
+       "tree",
+       Flags{.can_walk = false, .can_move = false, .lying_object = true},
+       {},
+       12,
+       {},
+       {},
+       tree_shape,
+       {50, 120, 40},
+       {110, 75, 40},
+       Variety::Single,
+       true},
+      {ids::fallen_log,
+       "fallen log",
+       Flags{.can_walk = false, .can_move = false, .lying_object = true},
+       {},
+       121,
+       {},
+       {},
+       fallen_log_shape,
+       {120, 80, 45},
+       {},
+       Variety::Single,
+       true,
+       true,
+       {},
        std::array<std::uint32_t, 4>{0, 32, 64, 32}},
       {ids::crate, "crate", Flags{}, {}, {}, {}, 8, crate_shape, {170, 120, 60}},
       {ids::gold_coin, "gold coin", stackable, {}, {}, {}, {}, coin_shape, gold, {}, Variety::Pile},
-      {ids::arrow, "arrow", stackable, {}, {}, {}, {}, arrow_shape, {200, 200, 210}, {130, 90, 50}, Variety::Pile},
-      {ids::flask, "flask", Flags{.can_take = true, .liquid_container = true}, {}, {}, {}, {}, flask_shape,
-       {190, 210, 220}, {150, 110, 70}, Variety::Fluid},
-      {ids::puddle, "puddle", Flags{.can_move = false, .liquid_pool = true}, {}, {}, {}, {}, puddle_shape,
-       {190, 210, 220}, {}, Variety::Fluid},
-      {ids::backpack, "backpack", Flags{.is_container = true, .can_take = true}, {}, {}, 3, {}, backpack_shape,
-       leather, gold},
-      {ids::chest, "chest", Flags{.can_walk = false, .is_container = true, .can_move = false}, {}, {}, {}, 8,
-       chest_shape, wood, iron},
-      {ids::battle_axe, "battle axe", wearable, {}, {}, 0, {}, battle_axe_shape, steel, {120, 80, 40}},
+      {ids::arrow,
+       "arrow",
+       stackable,
+       {},
+       {},
+       {},
+       {},
+       arrow_shape,
+       {200, 200, 210},
+       {130, 90, 50},
+       Variety::Pile},
+      {ids::flask,
+       "flask",
+       Flags{.can_take = true, .liquid_container = true},
+       {},
+       {},
+       {},
+       {},
+       flask_shape,
+       {190, 210, 220},
+       {150, 110, 70},
+       Variety::Fluid},
+      {ids::puddle,
+       "puddle",
+       Flags{.can_move = false, .liquid_pool = true},
+       {},
+       {},
+       {},
+       {},
+       puddle_shape,
+       {190, 210, 220},
+       {},
+       Variety::Fluid},
+      {ids::backpack,
+       "backpack",
+       Flags{.is_container = true, .can_take = true},
+       {},
+       {},
+       3,
+       {},
+       backpack_shape,
+       leather,
+       gold},
+      {ids::chest,
+       "chest",
+       Flags{.can_walk = false, .is_container = true, .can_move = false},
+       {},
+       {},
+       {},
+       8,
+       chest_shape,
+       wood,
+       iron},
+      {ids::battle_axe,
+       "battle axe",
+       wearable,
+       {},
+       {},
+       0,
+       {},
+       battle_axe_shape,
+       steel,
+       {120, 80, 40}},
       {ids::helmet, "helmet", wearable, {}, {}, 1, {}, helmet_shape, steel},
       {ids::amulet, "amulet", wearable, {}, {}, 2, {}, amulet_shape, {80, 160, 220}, gold},
       {ids::armor, "armor", wearable, {}, {}, 4, {}, armor_shape, {150, 150, 165}, {110, 75, 40}},
@@ -273,14 +477,10 @@ const ItemArt& find_art(std::uint16_t id) {
 
 Pattern pattern_of(Variety variety) {
   switch (variety) {
-    case Variety::Single:
-      return {};
-    case Variety::ByPosition:
-      return {.x = 2, .y = 2};
-    case Variety::Pile:
-      return {.x = 4, .y = 2};
-    case Variety::Fluid:
-      return {.x = 4, .y = 3};
+    case Variety::Single: return {};
+    case Variety::ByPosition: return {.x = 2, .y = 2};
+    case Variety::Pile: return {.x = 4, .y = 2};
+    case Variety::Fluid: return {.x = 4, .y = 3};
   }
   return {};
 }
@@ -291,11 +491,10 @@ Canvas draw_item(const ItemArt& art, const Frame& frame) {
   Palette palette{art.main, art.accent, std::nullopt};
   const auto picture = static_cast<int>(frame.y * pattern_of(art.variety).x + frame.x);
   switch (art.variety) {
-    case Variety::Single:
-      paint(cell, art.shape, palette, 0, 0, art.id);
-      break;
+    case Variety::Single: paint(cell, art.shape, palette, 0, 0, art.id); break;
     case Variety::ByPosition:
-      paint(cell, art.shape, palette, 0, 0, art.id * 16 + static_cast<int>(frame.phase) * 4 + picture);
+      paint(cell, art.shape, palette, 0, 0,
+            art.id * 16 + static_cast<int>(frame.phase) * 4 + picture);
       break;
     case Variety::Pile:
       for (int i = 0; i < pile_copies[static_cast<std::size_t>(picture)]; ++i) {

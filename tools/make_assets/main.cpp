@@ -14,15 +14,16 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "usage: make_assets [output-folder]\n");
     return 2;
   }
-  const std::filesystem::path root = argc == 2 ? std::filesystem::path(argv[1]) : MAKE_ASSETS_DEFAULT_OUT;
+  const std::filesystem::path root =
+      argc == 2 ? std::filesystem::path(argv[1]) : MAKE_ASSETS_DEFAULT_OUT;
   try {
     auto result = make_assets::generate(root);
     if (!result) {
       fmt::print(stderr, "make_assets: {}\n", result.error().message());
       return 1;
     }
-    fmt::print("make_assets: {} files written, {} unchanged in {}\n", result->written, result->unchanged,
-               root.string());
+    fmt::print("make_assets: {} files written, {} unchanged in {}\n", result->written,
+               result->unchanged, root.string());
   } catch (const std::exception& e) {
     fmt::print(stderr, "make_assets: {}\n", e.what());
     return 1;

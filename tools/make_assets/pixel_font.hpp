@@ -21,7 +21,7 @@ void draw_text(Canvas& canvas, int x, int y, std::string_view text, Rgba colour,
 
 /// Draws `text` centred in the box (x, y, w, h), with a one-pixel dark
 /// shadow to the right and below when `shadow` has any alpha.
-void draw_text_centred(Canvas& canvas, int x, int y, int w, int h, std::string_view text, Rgba colour,
-                       Rgba shadow = transparent, int scale = 1);
+void draw_text_centred(Canvas& canvas, int x, int y, int w, int h, std::string_view text,
+                       Rgba colour, Rgba shadow = transparent, int scale = 1);
 
 }  // namespace make_assets

@@ -70,12 +70,8 @@ std::uint32_t Animation::phase_count() const {
 Json Animation::to_json() const {
   Json out;
   switch (loop) {
-    case Loop::Infinite:
-      out["loop_type"] = "INFINITE";
-      break;
-    case Loop::PingPong:
-      out["loop_type"] = "PINGPONG";
-      break;
+    case Loop::Infinite: out["loop_type"] = "INFINITE"; break;
+    case Loop::PingPong: out["loop_type"] = "PINGPONG"; break;
     case Loop::Counted:
       out["loop_type"] = "COUNTED";
       out["loop_count"] = loop_count;

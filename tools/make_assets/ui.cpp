@@ -35,9 +35,7 @@ Canvas window_icon(Glyph glyph) {
       out.line(1, 1, 6, 6, 1, label_grey);
       out.line(1, 6, 6, 1, 1, label_grey);
       break;
-    case Glyph::Minimize:
-      out.fill_rect(1, 5, 6, 2, label_grey);
-      break;
+    case Glyph::Minimize: out.fill_rect(1, 5, 6, 2, label_grey); break;
     case Glyph::Parent:
       out.fill_triangle(0, 4, 4, 0, 8, 4, label_grey);
       out.fill_rect(3, 4, 2, 3, label_grey);
@@ -142,8 +140,8 @@ Canvas spell_strip() {
     const Rgba face = hues[static_cast<std::size_t>((i * 5 + i / spell_columns) % 12)];
     out.bevel_box(x, y, spell_icon_size, spell_icon_size, shade(face, 150), shade(face, 50), face);
     out.fill_ellipse(x + 4, y + 4, 22, 22, shade(face, 125));
-    draw_text_centred(out, x, y, spell_icon_size, spell_icon_size, std::to_string(i + 1), {255, 255, 255},
-                      shadow, 2);
+    draw_text_centred(out, x, y, spell_icon_size, spell_icon_size, std::to_string(i + 1),
+                      {255, 255, 255}, shadow, 2);
   }
   return out;
 }

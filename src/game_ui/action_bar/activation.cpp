@@ -56,12 +56,14 @@ std::optional<Creature> combat_target(engine::World& world) {
 }
 
 void deny_no_target(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{{"You have no target.", core::text::TextMessageType::ActionDenied}});
+  commands.trigger(network::events::ShowTextMessage{
+      {"You have no target.", core::text::TextMessageType::ActionDenied}});
 }
 
 void target(engine::World& world, TargetingKind kind, std::uint16_t id) {
   if (auto mode = world.resource_mut<InteractionMode>()) {
-    mode.edit().value = InteractionMode::Targeting{kind, id, ItemLocation{ItemLocation::Unspecified{}}};
+    mode.edit().value =
+        InteractionMode::Targeting{kind, id, ItemLocation{ItemLocation::Unspecified{}}};
   }
 }
 
@@ -76,9 +78,9 @@ void use_on(engine::World& world, items::item::ItemId item, const Creature& crea
       index = peeked->second;
     }
   }
-  world.commands().trigger(InteractionIntent{InteractionIntent::UseWith{
-      item, top, creature.id, ItemLocation{ItemLocation::Unspecified{}},
-      ItemLocation{ItemLocation::Tile{creature.position, index}}}});
+  world.commands().trigger(InteractionIntent{
+      InteractionIntent::UseWith{item, top, creature.id, ItemLocation{ItemLocation::Unspecified{}},
+                                 ItemLocation{ItemLocation::Tile{creature.position, index}}}});
 }
 
 }  // namespace
@@ -99,7 +101,8 @@ void on_action_slot_activated(engine::World& world, engine::On<state::ActionSlot
   if (const auto* spell = std::get_if<SlotAction::Spell>(&action.value)) {
     using core::spells::SpellTarget;
     const auto cast = [&](SpellTarget target) {
-      commands.trigger(player::spells::CastSpellRequested{spell->id, std::move(target), std::nullopt});
+      commands.trigger(
+          player::spells::CastSpellRequested{spell->id, std::move(target), std::nullopt});
     };
     if (!spell->aim) {
       cast(SpellTarget{SpellTarget::None{}});
@@ -119,8 +122,8 @@ void on_action_slot_activated(engine::World& world, engine::On<state::ActionSlot
 
   const auto& item = std::get<SlotAction::Item>(action.value);
   if (!item.aim) {
-    commands.trigger(InteractionIntent{
-        InteractionIntent::Use{item.item_id, ItemLocation{ItemLocation::Unspecified{}}, std::nullopt}});
+    commands.trigger(InteractionIntent{InteractionIntent::Use{
+        item.item_id, ItemLocation{ItemLocation::Unspecified{}}, std::nullopt}});
   } else if (*item.aim == Aim::Yourself) {
     if (own) use_on(world, item.item_id, *own);
   } else if (*item.aim == Aim::Target) {

@@ -14,6 +14,7 @@ class World;
 namespace game_ui::action_bar::assign_item {
 
 /// Puts the picked item into the slot the pick was started for.
-void on_object_picked(engine::World& world, engine::On<player::interaction::mode::ObjectPicked>& event);
+void on_object_picked(engine::World& world,
+                      engine::On<player::interaction::mode::ObjectPicked>& event);
 
 }  // namespace game_ui::action_bar::assign_item

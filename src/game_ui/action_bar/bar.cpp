@@ -49,14 +49,16 @@ Entity spawn_cell(engine::Commands& commands, std::uint16_t slot) {
   node.style.justify_content = JustifyContent::Center;
   node.style.align_items = AlignItems::Center;
   node.style.flex_shrink = 0;
-  const Entity cell =
-      commands.spawn(std::move(node), ActionSlotCell{slot}, BackgroundColor{kCellBackground}, style::sunken_bevel());
-  commands.observe<Pointer<Click>>(cell, [slot](World& world, On<Pointer<Click>>& on) { on_cell_click(world, on, slot); });
+  const Entity cell = commands.spawn(std::move(node), ActionSlotCell{slot},
+                                     BackgroundColor{kCellBackground}, style::sunken_bevel());
+  commands.observe<Pointer<Click>>(
+      cell, [slot](World& world, On<Pointer<Click>>& on) { on_cell_click(world, on, slot); });
   return cell;
 }
 
 // The key bound to the slot, if any.
-std::optional<player::hotkey::Hotkey> slot_hotkey(const player::keyboard::Keybinds* keybinds, std::uint16_t slot) {
+std::optional<player::hotkey::Hotkey> slot_hotkey(const player::keyboard::Keybinds* keybinds,
+                                                  std::uint16_t slot) {
   if (!keybinds) return std::nullopt;
   for (const auto& [hotkey, action] : keybinds->bindings()) {
     const auto* bound = std::get_if<player::keyboard::PlayerAction::ActionSlot>(&action.value);
@@ -84,12 +86,14 @@ std::string hotkey_label(const player::hotkey::Hotkey& hotkey) {
 
 std::optional<UiImage> spell_image(const ActionBarAssets& assets, std::uint16_t icon) {
   if (icon < 1 || icon > kSpellIcons) return std::nullopt;
-  return UiImage{.image = assets.spells, .atlas = AtlasCell{assets.spells_layout, std::size_t{icon} - 1}};
+  return UiImage{.image = assets.spells,
+                 .atlas = AtlasCell{assets.spells_layout, std::size_t{icon} - 1}};
 }
 
 void setup_action_bar_assets(World& world) {
-  auto* server = world.resource_mut<engine::assets::AssetServer>() ? &world.res_mut<engine::assets::AssetServer>().bypass()
-                                                                   : nullptr;
+  auto* server = world.resource_mut<engine::assets::AssetServer>()
+                     ? &world.res_mut<engine::assets::AssetServer>().bypass()
+                     : nullptr;
   ActionBarAssets assets;
   assets.spells_layout = engine::assets::TextureAtlasLayout::from_grid({30, 30}, 12, 11);
   if (server) assets.spells = server->load<engine::assets::Image>("ui/spells.png");
@@ -98,8 +102,8 @@ void setup_action_bar_assets(World& world) {
 
 void update_slot_count(World& world) {
   std::vector<std::pair<Entity, float>> roots;
-  for (auto [root, computed] :
-       world.query<Entity, const ComputedNode>(engine::With<ActionBarRoot>{}, engine::Changed<ComputedNode>{})) {
+  for (auto [root, computed] : world.query<Entity, const ComputedNode>(
+           engine::With<ActionBarRoot>{}, engine::Changed<ComputedNode>{})) {
     roots.emplace_back(root, computed.size.width * computed.inverse_scale_factor);
   }
   if (roots.size() != 1) return;
@@ -108,8 +112,10 @@ void update_slot_count(World& world) {
   auto visible = world.resource_mut<state::VisibleSlots>();
   if (!visible || visible->count == count) return;
   auto& commands = world.commands();
-  for (Entity cell : world.query<Entity>(engine::With<ActionSlotCell>{}).entities()) commands.despawn(cell);
-  for (std::uint16_t slot = 0; slot < count; ++slot) commands.add_child(root, spawn_cell(commands, slot));
+  for (Entity cell : world.query<Entity>(engine::With<ActionSlotCell>{}).entities())
+    commands.despawn(cell);
+  for (std::uint16_t slot = 0; slot < count; ++slot)
+    commands.add_child(root, spawn_cell(commands, slot));
   visible.edit().count = count;
 }
 
@@ -126,7 +132,9 @@ void redraw_slots(World& world) {
     std::optional<cooldown::CooldownOverlay> overlay;
     if (bar && book && book->spells) {
       const auto found = bar->slots.find(slot.slot);
-      const auto* spell = found == bar->slots.end() ? nullptr : std::get_if<state::SlotAction::Spell>(&found->second.value);
+      const auto* spell = found == bar->slots.end()
+                              ? nullptr
+                              : std::get_if<state::SlotAction::Spell>(&found->second.value);
       if (spell) {
         const auto info = std::ranges::find(*book->spells, spell->id, &core::spells::SpellInfo::id);
         if (info != book->spells->end()) {
@@ -139,12 +147,14 @@ void redraw_slots(World& world) {
       Node node;
       node.style.width = px(32);
       node.style.height = px(32);
-      commands.add_child(cell, commands.spawn(std::move(node), std::move(*icon), Pickable::ignore()));
+      commands.add_child(cell,
+                         commands.spawn(std::move(node), std::move(*icon), Pickable::ignore()));
     }
     // A listed spell shows its cooldown even without a drawable icon.
     if (overlay) {
-      commands.add_child(cell, cooldown::spawn_cooldown_overlay(
-                                   commands, *overlay, ui ? std::optional{ui->font_bold} : std::nullopt));
+      commands.add_child(
+          cell, cooldown::spawn_cooldown_overlay(commands, *overlay,
+                                                 ui ? std::optional{ui->font_bold} : std::nullopt));
     }
     border.set_if_neq(icon ? style::raised_bevel() : style::sunken_bevel());
     if (const auto hotkey = slot_hotkey(keybinds, slot.slot)) {
@@ -152,14 +162,15 @@ void redraw_slots(World& world) {
       node.style.position_type = PositionType::Absolute;
       node.style.right = px(1);
       node.style.top = px(0);
-      commands.add_child(cell, commands.spawn(std::move(node),
-                                              UiText{.text = hotkey_label(*hotkey),
-                                                     .font = ui ? ui->font_bold : assets::FontHandle{},
-                                                     .size = 9,
-                                                     .weight = engine::text::FontWeight::Bold,
-                                                     .color = Color::white()},
-                                              text_outline::TextOutline{1.0f, engine::render::Color::black()},
-                                              Pickable::ignore()));
+      commands.add_child(
+          cell, commands.spawn(std::move(node),
+                               UiText{.text = hotkey_label(*hotkey),
+                                      .font = ui ? ui->font_bold : assets::FontHandle{},
+                                      .size = 9,
+                                      .weight = engine::text::FontWeight::Bold,
+                                      .color = Color::white()},
+                               text_outline::TextOutline{1.0f, engine::render::Color::black()},
+                               Pickable::ignore()));
     }
   }
 }

@@ -49,7 +49,8 @@ class DuplicateCheck final : public nlohmann::json_sax<Json> {
   }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
     error = ex.what();
     return false;
   }
@@ -69,7 +70,8 @@ const Json* member(const Json& object, std::string_view name) {
 }
 
 std::uint64_t read_unsigned(const Json& value, std::string_view what, std::uint64_t max) {
-  if (!value.is_number_unsigned() && !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
+  if (!value.is_number_unsigned() &&
+      !(value.is_number_integer() && value.get<std::int64_t>() >= 0)) {
     throw Bad{fmt::format("{} must be an integer from 0 to {}", what, max)};
   }
   const auto n = value.get<std::uint64_t>();
@@ -96,17 +98,20 @@ std::optional<Aim> read_aim(const Json* value) {
 
 std::optional<SlotAction> read_action(const Json* value) {
   if (!value || value->is_null()) return std::nullopt;
-  if (!value->is_object() || value->size() != 1) throw Bad{"an action must hold exactly one of \"spell\" or \"item\""};
+  if (!value->is_object() || value->size() != 1)
+    throw Bad{"an action must hold exactly one of \"spell\" or \"item\""};
   const auto first = value->begin();
   const std::string& name = first.key();
   const Json& body = first.value();
   if (!body.is_object()) throw Bad{fmt::format("{:?} must be an object", name)};
   if (name == "spell") {
-    const auto id = static_cast<std::uint16_t>(read_unsigned(required(body, "id"), "\"id\"", 65535));
+    const auto id =
+        static_cast<std::uint16_t>(read_unsigned(required(body, "id"), "\"id\"", 65535));
     return SlotAction{SlotAction::Spell{id, read_aim(member(body, "aim"))}};
   }
   if (name == "item") {
-    const auto id = static_cast<std::uint16_t>(read_unsigned(required(body, "item_id"), "\"item_id\"", 65535));
+    const auto id =
+        static_cast<std::uint16_t>(read_unsigned(required(body, "item_id"), "\"item_id\"", 65535));
     return SlotAction{SlotAction::Item{items::item::ItemId{id}, read_aim(member(body, "aim"))}};
   }
   throw Bad{fmt::format("unknown action {:?}", name)};
@@ -122,7 +127,8 @@ std::optional<player::hotkey::Hotkey> read_hotkey(const Json* value) {
 // A slot key is a decimal integer as JSON writes one: no sign, no leading
 // zero, no fraction or exponent, nothing around it.
 std::uint16_t read_slot_key(const std::string& key) {
-  const bool digits = !key.empty() && key.size() <= 5 && key.find_first_not_of("0123456789") == std::string::npos &&
+  const bool digits = !key.empty() && key.size() <= 5 &&
+                      key.find_first_not_of("0123456789") == std::string::npos &&
                       (key.size() == 1 || key.front() != '0');
   unsigned value = 0;
   if (digits) std::from_chars(key.data(), key.data() + key.size(), value);
@@ -143,21 +149,24 @@ const char* aim_text(const std::optional<Aim>& aim) {
 std::string action_text(const SlotAction& action) {
   if (const auto* spell = std::get_if<SlotAction::Spell>(&action.value)) {
     return fmt::format(
-        "{{\n        \"spell\": {{\n          \"id\": {},\n          \"aim\": {}\n        }}\n      }}", spell->id,
-        aim_text(spell->aim));
+        "{{\n        \"spell\": {{\n          \"id\": {},\n          \"aim\": {}\n        }}\n     "
+        " }}",
+        spell->id, aim_text(spell->aim));
   }
   const auto& item = std::get<SlotAction::Item>(action.value);
   return fmt::format(
-      "{{\n        \"item\": {{\n          \"item_id\": {},\n          \"aim\": {}\n        }}\n      }}",
+      "{{\n        \"item\": {{\n          \"item_id\": {},\n          \"aim\": {}\n        }}\n   "
+      "   }}",
       item.item_id.value, aim_text(item.aim));
 }
 
 }  // namespace
 
 std::string LoadError::message() const {
-  if (const auto* bad = std::get_if<Malformed>(&value)) return fmt::format("malformed: {}", bad->reason);
-  return fmt::format("version {}, and this client reads version {}", std::get<UnsupportedVersion>(value).version,
-                     kVersion);
+  if (const auto* bad = std::get_if<Malformed>(&value))
+    return fmt::format("malformed: {}", bad->reason);
+  return fmt::format("version {}, and this client reads version {}",
+                     std::get<UnsupportedVersion>(value).version, kVersion);
 }
 
 std::string serialize(const SlotRecords& records) {
@@ -172,8 +181,10 @@ std::string serialize(const SlotRecords& records) {
       first_slot = false;
       out += fmt::format("    \"{}\": ", slot);
       std::vector<std::string> members;
-      if (record.action) members.push_back(fmt::format("\"action\": {}", action_text(*record.action)));
-      if (record.hotkey) members.push_back(fmt::format("\"hotkey\": {}", Json(record.hotkey->long_label()).dump()));
+      if (record.action)
+        members.push_back(fmt::format("\"action\": {}", action_text(*record.action)));
+      if (record.hotkey)
+        members.push_back(fmt::format("\"hotkey\": {}", Json(record.hotkey->long_label()).dump()));
       if (members.empty()) {
         out += "{}";
       } else {
@@ -196,12 +207,14 @@ std::expected<SlotRecords, LoadError> parse(std::string_view text) {
     return std::unexpected(LoadError{LoadError::Malformed{std::move(reason)}});
   };
   DuplicateCheck check;
-  if (!Json::sax_parse(text, &check) || check.error) return malformed(check.error.value_or("unreadable JSON"));
+  if (!Json::sax_parse(text, &check) || check.error)
+    return malformed(check.error.value_or("unreadable JSON"));
   const Json root = Json::parse(text, nullptr, false);
   if (root.is_discarded()) return malformed("unreadable JSON");
   try {
     if (!root.is_object()) throw Bad{"the file must hold an object"};
-    const auto version = static_cast<std::uint32_t>(read_unsigned(required(root, "version"), "\"version\"", 0xFFFFFFFF));
+    const auto version = static_cast<std::uint32_t>(
+        read_unsigned(required(root, "version"), "\"version\"", 0xFFFFFFFF));
     const auto& slots = required(root, "slots");
     if (!slots.is_object()) throw Bad{"\"slots\" must be an object"};
     SlotRecords records;
@@ -209,9 +222,11 @@ std::expected<SlotRecords, LoadError> parse(std::string_view text) {
       const auto slot = read_slot_key(it.key());
       const Json& record = it.value();
       if (!record.is_object()) throw Bad{fmt::format("slot {} must be an object", slot)};
-      records[slot] = ActionSlot{read_action(member(record, "action")), read_hotkey(member(record, "hotkey"))};
+      records[slot] =
+          ActionSlot{read_action(member(record, "action")), read_hotkey(member(record, "hotkey"))};
     }
-    if (version != kVersion) return std::unexpected(LoadError{LoadError::UnsupportedVersion{version}});
+    if (version != kVersion)
+      return std::unexpected(LoadError{LoadError::UnsupportedVersion{version}});
     return records;
   } catch (const Bad& bad) {
     return malformed(bad.reason);

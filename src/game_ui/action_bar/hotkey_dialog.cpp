@@ -29,7 +29,9 @@ using namespace engine::ui;
 constexpr Color kFieldBackground{0.198f, 0.202f, 0.206f, 1};
 constexpr Color kWarning{0.95f, 0.30f, 0.30f, 1};
 
-std::string field_text(const std::optional<Hotkey>& pending) { return pending ? pending->long_label() : "None"; }
+std::string field_text(const std::optional<Hotkey>& pending) {
+  return pending ? pending->long_label() : "None";
+}
 
 std::optional<Hotkey> slot_key(const Keybinds& keybinds, std::uint16_t slot) {
   for (const auto& [hotkey, action] : keybinds.bindings()) {
@@ -39,7 +41,8 @@ std::optional<Hotkey> slot_key(const Keybinds& keybinds, std::uint16_t slot) {
   return std::nullopt;
 }
 
-Entity spawn_text(engine::Commands& commands, const assets::GameUiAssets& ui, std::string text, Color color) {
+Entity spawn_text(engine::Commands& commands, const assets::GameUiAssets& ui, std::string text,
+                  Color color) {
   return commands.spawn(Node{}, UiText{.text = std::move(text),
                                        .font = ui.font_bold,
                                        .size = 11,
@@ -49,12 +52,14 @@ Entity spawn_text(engine::Commands& commands, const assets::GameUiAssets& ui, st
 
 }  // namespace
 
-std::string warning(const Keybinds& keybinds, std::uint16_t slot, const std::optional<Hotkey>& pending) {
+std::string warning(const Keybinds& keybinds, std::uint16_t slot,
+                    const std::optional<Hotkey>& pending) {
   if (!pending) return {};
   const auto action = keybinds.action(*pending);
   if (!action) return {};
   if (const auto* bound = std::get_if<PlayerAction::ActionSlot>(&action->value)) {
-    return bound->slot == slot ? std::string{} : "This hotkey is already in use and will be overwritten.";
+    return bound->slot == slot ? std::string{}
+                               : "This hotkey is already in use and will be overwritten.";
   }
   return "This hotkey is reserved and cannot be assigned.";
 }
@@ -73,8 +78,8 @@ void on_open_hotkey_dialog(World& world, engine::On<state::OpenHotkeyDialog>& ev
       px(400),
       {{modal::DialogResponse::ok(), "Ok"},
        {modal::DialogResponse::custom_of("clear"), "Clear"},
-       {modal::DialogResponse::cancel(), "Cancel"}}}
-                          .spawn(commands, *ui, order.edit());
+       {modal::DialogResponse::cancel(),
+        "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, HotkeyDialog{slot, pending});
 
   Node field;
@@ -84,19 +89,20 @@ void on_open_hotkey_dialog(World& world, engine::On<state::OpenHotkeyDialog>& ev
   field.style.justify_content = JustifyContent::Center;
   field.style.align_items = AlignItems::Center;
   field.style.border = Edges::all(px(1));
-  const Entity field_node = commands.spawn(std::move(field), style::sunken_bevel(), BackgroundColor{kFieldBackground});
+  const Entity field_node =
+      commands.spawn(std::move(field), style::sunken_bevel(), BackgroundColor{kFieldBackground});
   const Entity field_label = spawn_text(commands, *ui, field_text(pending), Color::white());
   commands.insert(field_label, HotkeyFieldText{});
   commands.add_child(field_node, field_label);
   commands.add_child(dialog.content, field_node);
 
-  commands.add_child(
-      dialog.content,
-      spawn_text(commands, *ui,
-                 fmt::format("Click \"Ok\" to assign the hotkey. Click \"Clear\" to remove the hotkey from \"Action "
-                             "Button {}\".",
-                             slot + 1),
-                 style::kLabelGrey));
+  commands.add_child(dialog.content,
+                     spawn_text(commands, *ui,
+                                fmt::format("Click \"Ok\" to assign the hotkey. Click \"Clear\" to "
+                                            "remove the hotkey from \"Action "
+                                            "Button {}\".",
+                                            slot + 1),
+                                style::kLabelGrey));
 
   Node warning_node;
   warning_node.style.margin.top = px(8);
@@ -131,7 +137,8 @@ void capture_hotkey(World& world) {
 
 void refresh_hotkey_dialog(World& world) {
   std::vector<HotkeyDialog> changed;
-  for (auto [dialog] : world.query<const HotkeyDialog>(engine::Changed<HotkeyDialog>{})) changed.push_back(dialog);
+  for (auto [dialog] : world.query<const HotkeyDialog>(engine::Changed<HotkeyDialog>{}))
+    changed.push_back(dialog);
   const auto* keybinds = world.resource<Keybinds>();
   if (changed.size() != 1 || !keybinds) return;
   const auto& dialog = changed.front();

@@ -50,24 +50,20 @@ void on_slot_menu_picked(engine::World& world, engine::On<context_menu::ContextM
   const auto slot = menu->slot;
   auto& commands = world.commands();
   switch (event->value) {
-    case 0:
-      commands.trigger(state::OpenAssignSpellDialog{slot});
-      break;
+    case 0: commands.trigger(state::OpenAssignSpellDialog{slot}); break;
     case 1:
       if (auto mode = world.resource_mut<InteractionMode>()) {
-        mode.edit().value =
-            InteractionMode::Targeting{TargetingKind::PickObject, slot, ItemLocation{ItemLocation::Unspecified{}}};
+        mode.edit().value = InteractionMode::Targeting{TargetingKind::PickObject, slot,
+                                                       ItemLocation{ItemLocation::Unspecified{}}};
       }
       break;
-    case 2:
-      commands.trigger(state::OpenHotkeyDialog{slot});
-      break;
+    case 2: commands.trigger(state::OpenHotkeyDialog{slot}); break;
     case 3:
       if (auto bar = world.resource_mut<state::ActionBar>()) bar.edit().slots.erase(slot);
-      if (auto keybinds = world.resource_mut<player::keyboard::Keybinds>()) keybinds.edit().unbind_slot(slot);
+      if (auto keybinds = world.resource_mut<player::keyboard::Keybinds>())
+        keybinds.edit().unbind_slot(slot);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

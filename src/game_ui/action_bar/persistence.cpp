@@ -38,7 +38,8 @@ using state::WrittenActionBar;
 std::string quoted(const std::filesystem::path& path) { return fmt::format("{:?}", path.string()); }
 
 // The whole file; none when it does not exist.
-std::expected<std::optional<std::string>, std::string> read_file(const std::filesystem::path& path) {
+std::expected<std::optional<std::string>, std::string> read_file(
+    const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -58,7 +59,8 @@ std::expected<std::optional<std::string>, std::string> read_file(const std::file
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!conf::text_file::is_utf8(text)) return std::unexpected(std::string("the text is not valid UTF-8"));
+  if (!conf::text_file::is_utf8(text))
+    return std::unexpected(std::string("the text is not valid UTF-8"));
   return text;
 }
 
@@ -90,11 +92,13 @@ bool set_aside(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::rename(path, backup, error);
   if (!error) {
-    logging::logger(kTarget)->info("action bar: kept the unusable {} as {}", quoted(path), quoted(backup));
+    logging::logger(kTarget)->info("action bar: kept the unusable {} as {}", quoted(path),
+                                   quoted(backup));
     return true;
   }
   if (error == std::errc::no_such_file_or_directory) return true;
-  logging::logger(kTarget)->warn("action bar: cannot move {} aside: {}", quoted(path), error.message());
+  logging::logger(kTarget)->warn("action bar: cannot move {} aside: {}", quoted(path),
+                                 error.message());
   return false;
 }
 
@@ -108,7 +112,8 @@ SlotRecords merge_slots(const ActionBar& bar, const Keybinds& keybinds) {
   SlotRecords records;
   for (const auto& [slot, action] : bar.slots) records[slot].action = action;
   for (const auto& [hotkey, action] : keybinds.bindings()) {
-    if (const auto* bound = std::get_if<PlayerAction::ActionSlot>(&action.value)) records[bound->slot].hotkey = hotkey;
+    if (const auto* bound = std::get_if<PlayerAction::ActionSlot>(&action.value))
+      records[bound->slot].hotkey = hotkey;
   }
   return records;
 }
@@ -125,7 +130,8 @@ void flush_action_bar(const ActionBar& bar, const Keybinds& keybinds, WrittenAct
   }
   if (auto result = files::write_atomically(path, text); !result) {
     // The text stays unwritten, so the next save and the session's end try again.
-    logging::logger(kTarget)->warn("action bar: failed to write {}: {}", quoted(path), result.error().message());
+    logging::logger(kTarget)->warn("action bar: failed to write {}: {}", quoted(path),
+                                   result.error().message());
     return;
   }
   written.text = std::move(text);
@@ -149,7 +155,8 @@ void load_action_bar(engine::World& world) {
     if (folder) read = read_slots(file_path(folder->path, active->id));
   }
   auto& commands = world.commands();
-  commands.insert_resource(WrittenActionBar{file_format::serialize(read.records), character, read.set_aside_first});
+  commands.insert_resource(
+      WrittenActionBar{file_format::serialize(read.records), character, read.set_aside_first});
 
   const auto log = logging::logger(kTarget);
   auto keybinds = world.resource_mut<Keybinds>();
@@ -159,7 +166,8 @@ void load_action_bar(engine::World& world) {
     binds.unbind_all_slots();
     for (const auto& [slot, record] : read.records) {
       if (record.hotkey && !binds.bind_slot(slot, *record.hotkey)) {
-        log->info("action bar: dropped {} from slot {}, a built-in key holds it", record.hotkey->long_label(), slot);
+        log->info("action bar: dropped {} from slot {}, a built-in key holds it",
+                  record.hotkey->long_label(), slot);
       }
     }
   }
@@ -193,8 +201,8 @@ void prune_unknown_spells(engine::World& world) {
   for (const auto& [slot, action] : bar->slots) {
     const auto* spell = std::get_if<SlotAction::Spell>(&action.value);
     if (!spell) continue;
-    const bool listed =
-        std::ranges::any_of(*book->spells, [&](const core::spells::SpellInfo& info) { return info.id == spell->id; });
+    const bool listed = std::ranges::any_of(
+        *book->spells, [&](const core::spells::SpellInfo& info) { return info.id == spell->id; });
     if (!listed) unknown.push_back(slot);
   }
   if (unknown.empty()) return;
@@ -203,7 +211,8 @@ void prune_unknown_spells(engine::World& world) {
   auto keybinds = world.resource_mut<Keybinds>();
   for (const auto slot : unknown) {
     if (keybinds) keybinds.edit().unbind_slot(slot);
-    logging::logger(kTarget)->info("action bar: cleared slot {}, its spell is not in the spell list", slot);
+    logging::logger(kTarget)->info(
+        "action bar: cleared slot {}, its spell is not in the spell list", slot);
   }
 }
 

@@ -30,7 +30,8 @@ struct ActionBarFolder {
 std::filesystem::path file_path(const std::filesystem::path& folder, std::uint32_t character_id);
 
 /// The slot records of the bar and of the slot bindings of `keybinds`.
-file_format::SlotRecords merge_slots(const state::ActionBar& bar, const player::keyboard::Keybinds& keybinds);
+file_format::SlotRecords merge_slots(const state::ActionBar& bar,
+                                     const player::keyboard::Keybinds& keybinds);
 
 /// Writes the file of the session's character when its text differs from
 /// `written`; a failed write leaves `written` as it was, so the text is tried

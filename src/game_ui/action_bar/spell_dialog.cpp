@@ -33,8 +33,11 @@ constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
 constexpr float kLinePixels = 36;
 
 UiText text(const assets::GameUiAssets& ui, std::string value, float size, Color color) {
-  return UiText{.text = std::move(value), .font = ui.font_bold, .size = size,
-                .weight = engine::text::FontWeight::Bold, .color = color};
+  return UiText{.text = std::move(value),
+                .font = ui.font_bold,
+                .size = size,
+                .weight = engine::text::FontWeight::Bold,
+                .color = color};
 }
 
 float now_seconds(const World& world) {
@@ -42,15 +45,16 @@ float now_seconds(const World& world) {
   return time ? std::chrono::duration<float>(time->elapsed()).count() : 0.0f;
 }
 
-Entity spawn_spell_row(engine::Commands& commands, const assets::GameUiAssets& ui, const bar::ActionBarAssets* assets,
-                       Entity root, const SpellInfo& spell) {
+Entity spawn_spell_row(engine::Commands& commands, const assets::GameUiAssets& ui,
+                       const bar::ActionBarAssets* assets, Entity root, const SpellInfo& spell) {
   Node row_node;
   row_node.style.height = px(36);
   row_node.style.flex_shrink = 0;
   row_node.style.padding = {px(4), px(4), px(2), px(2)};
   row_node.style.align_items = AlignItems::Center;
   row_node.style.column_gap = px(6);
-  const Entity row = commands.spawn(std::move(row_node), SpellRow{spell.id}, BackgroundColor{Color::transparent()});
+  const Entity row = commands.spawn(std::move(row_node), SpellRow{spell.id},
+                                    BackgroundColor{Color::transparent()});
   Node icon;
   icon.style.width = px(32);
   icon.style.height = px(32);
@@ -63,11 +67,13 @@ Entity spawn_spell_row(engine::Commands& commands, const assets::GameUiAssets& u
   column_node.style.flex_direction = FlexDirection::Column;
   column_node.style.justify_content = JustifyContent::Center;
   const Entity column = commands.spawn(std::move(column_node), Pickable::ignore());
-  commands.add_child(column, commands.spawn(Node{}, text(ui, spell.name, 11, Color::white()), Pickable::ignore()));
-  commands.add_child(column, commands.spawn(Node{},
-                                            text(ui, fmt::format("{} \u00b7 level {}", spell.words, spell.level), 10,
-                                                 style::kLabelGrey),
-                                            Pickable::ignore()));
+  commands.add_child(
+      column, commands.spawn(Node{}, text(ui, spell.name, 11, Color::white()), Pickable::ignore()));
+  commands.add_child(
+      column, commands.spawn(Node{},
+                             text(ui, fmt::format("{} \u00b7 level {}", spell.words, spell.level),
+                                  10, style::kLabelGrey),
+                             Pickable::ignore()));
   commands.add_child(row, column);
   const auto id = spell.id;
   commands.observe<Pointer<Click>>(row, [root, id](World& world, engine::On<Pointer<Click>>& on) {
@@ -85,7 +91,8 @@ Entity spawn_spell_row(engine::Commands& commands, const assets::GameUiAssets& u
 
 bool click_row(AssignSpellDialog& dialog, core::spells::SpellId spell, float now) {
   dialog.selected = spell;
-  if (dialog.last_click && dialog.last_click->first == spell && now - dialog.last_click->second < kDoubleClickSeconds) {
+  if (dialog.last_click && dialog.last_click->first == spell &&
+      now - dialog.last_click->second < kDoubleClickSeconds) {
     dialog.last_click.reset();
     return true;
   }
@@ -104,17 +111,18 @@ void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpell
   auto order = world.resource_mut<modal::ModalOrder>();
   if (!ui || !order) return;
   auto& commands = world.commands();
-  const auto dialog =
-      modal::ModalDialog{fmt::format("Assign Spell to Action Button {}", event->slot + 1),
-                         px(300),
-                         {{modal::DialogResponse::ok(), "Ok"}, {modal::DialogResponse::cancel(), "Cancel"}}}
-          .spawn(commands, *ui, order.edit());
+  const auto dialog = modal::ModalDialog{
+      fmt::format("Assign Spell to Action Button {}", event->slot + 1),
+      px(300),
+      {{modal::DialogResponse::ok(), "Ok"},
+       {modal::DialogResponse::cancel(),
+        "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, AssignSpellDialog{event->slot, std::nullopt, std::nullopt});
 
   const auto* book = world.resource<core::spells::SpellBook>();
   if (!book || !book->spells || book->spells->empty()) {
-    commands.add_child(dialog.content,
-                       commands.spawn(Node{}, text(*ui, "No spells available.", 11, style::kLabelGrey)));
+    commands.add_child(dialog.content, commands.spawn(Node{}, text(*ui, "No spells available.", 11,
+                                                                   style::kLabelGrey)));
     return;
   }
   Node list_node;
@@ -123,19 +131,23 @@ void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpell
   list_node.style.flex_direction = FlexDirection::Column;
   list_node.style.overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll};
   list_node.style.border = Edges::all(px(1));
-  const Entity list = commands.spawn(std::move(list_node), style::sunken_bevel(), BackgroundColor{kListBackground});
+  const Entity list =
+      commands.spawn(std::move(list_node), style::sunken_bevel(), BackgroundColor{kListBackground});
   commands.observe<Pointer<Scroll>>(list, [list](World& world, engine::On<Pointer<Scroll>>& on) {
     on.stop_propagation();
     const auto* computed = world.get<ComputedNode>(list);
     auto node = world.get_mut<Node>(list);
     if (!computed || !node) return;
-    const float limit = (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
+    const float limit =
+        (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
     const auto& wheel = on.event().event;
-    const float offset = scrolled(node->scroll_position.y, wheel.y, wheel.unit == engine::MouseScrollUnit::Line, limit);
+    const float offset = scrolled(node->scroll_position.y, wheel.y,
+                                  wheel.unit == engine::MouseScrollUnit::Line, limit);
     if (offset != node->scroll_position.y) node.edit().scroll_position.y = offset;
   });
   const auto* assets = world.resource<bar::ActionBarAssets>();
-  for (const auto& spell : *book->spells) commands.add_child(list, spawn_spell_row(commands, *ui, assets, dialog.root, spell));
+  for (const auto& spell : *book->spells)
+    commands.add_child(list, spawn_spell_row(commands, *ui, assets, dialog.root, spell));
   commands.add_child(dialog.content, list);
 }
 
@@ -146,7 +158,8 @@ void update_spell_row_highlight(World& world) {
   }
   if (changed.size() != 1) return;
   for (auto [row, background] : world.query<const SpellRow, BackgroundColor>()) {
-    background.set_if_neq(BackgroundColor{changed.front() == row.spell ? kSelectedRow : Color::transparent()});
+    background.set_if_neq(
+        BackgroundColor{changed.front() == row.spell ? kSelectedRow : Color::transparent()});
   }
 }
 

@@ -46,7 +46,8 @@ bool click_row(AssignSpellDialog& dialog, core::spells::SpellId spell, float now
 float scrolled(float offset, float amount, bool lines, float limit);
 
 /// Opens the dialog unless one is open.
-void on_open_assign_spell_dialog(engine::World& world, engine::On<state::OpenAssignSpellDialog>& event);
+void on_open_assign_spell_dialog(engine::World& world,
+                                 engine::On<state::OpenAssignSpellDialog>& event);
 
 /// Highlights the selected row of a changed dialog.
 void update_spell_row_highlight(engine::World& world);

@@ -52,7 +52,9 @@ struct ActionBar {
 
   /// Puts `action` into the slot, replacing what is there; nothing else
   /// (the slot's hotkey, the other slots) changes.
-  void set_action(std::uint16_t slot, const SlotAction& action) { slots.insert_or_assign(slot, action); }
+  void set_action(std::uint16_t slot, const SlotAction& action) {
+    slots.insert_or_assign(slot, action);
+  }
 };
 
 /// One slot as the file keeps it: both halves together.
@@ -117,4 +119,5 @@ void cleanup_session(engine::World& world);
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<game_ui::action_bar::state::Aim> : engine::EnumNameFormatter<game_ui::action_bar::state::Aim> {};
+struct fmt::formatter<game_ui::action_bar::state::Aim>
+    : engine::EnumNameFormatter<game_ui::action_bar::state::Aim> {};

@@ -46,8 +46,8 @@ std::optional<UiImage> action_image(World& world, const state::SlotAction& actio
   return bar::spell_image(*assets, info->icon);
 }
 
-Entity spawn_option(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root, Aim aim,
-                    const char* label) {
+Entity spawn_option(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root,
+                    Aim aim, const char* label) {
   Node row_node;
   row_node.style.align_items = AlignItems::Center;
   const Entity row = commands.spawn(std::move(row_node));
@@ -56,8 +56,9 @@ Entity spawn_option(engine::Commands& commands, const assets::GameUiAssets& ui, 
   box.style.height = px(10);
   box.style.border = Edges::all(px(1));
   box.style.margin.right = px(6);
-  commands.add_child(row, commands.spawn(std::move(box), AimIndicator{aim}, style::sunken_bevel(),
-                                         BackgroundColor{Color::transparent()}, Pickable::ignore()));
+  commands.add_child(row,
+                     commands.spawn(std::move(box), AimIndicator{aim}, style::sunken_bevel(),
+                                    BackgroundColor{Color::transparent()}, Pickable::ignore()));
   commands.add_child(row, commands.spawn(Node{},
                                          UiText{.text = label,
                                                 .font = ui.font_bold,
@@ -81,11 +82,12 @@ void on_open_target_dialog(World& world, engine::On<state::OpenTargetDialog>& ev
   if (!ui || !order) return;
   const auto image = action_image(world, event->action);
   auto& commands = world.commands();
-  const auto dialog =
-      modal::ModalDialog{fmt::format("Assign Object to Action Button {}", event->slot + 1),
-                         px(300),
-                         {{modal::DialogResponse::ok(), "Ok"}, {modal::DialogResponse::cancel(), "Cancel"}}}
-          .spawn(commands, *ui, order.edit());
+  const auto dialog = modal::ModalDialog{
+      fmt::format("Assign Object to Action Button {}", event->slot + 1),
+      px(300),
+      {{modal::DialogResponse::ok(), "Ok"},
+       {modal::DialogResponse::cancel(),
+        "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, TargetDialog{event->slot, event->action, Aim::Yourself});
 
   Node content_row;
@@ -97,7 +99,8 @@ void on_open_target_dialog(World& world, engine::On<state::OpenTargetDialog>& ev
   box.style.border = Edges::all(px(1));
   box.style.justify_content = JustifyContent::Center;
   box.style.align_items = AlignItems::Center;
-  const Entity image_box = commands.spawn(std::move(box), style::sunken_bevel(), BackgroundColor{kBoxBackground});
+  const Entity image_box =
+      commands.spawn(std::move(box), style::sunken_bevel(), BackgroundColor{kBoxBackground});
   if (image) {
     Node icon;
     icon.style.width = px(32);
@@ -110,17 +113,20 @@ void on_open_target_dialog(World& world, engine::On<state::OpenTargetDialog>& ev
   column_node.style.flex_direction = FlexDirection::Column;
   column_node.style.row_gap = px(4);
   const Entity column = commands.spawn(std::move(column_node));
-  for (const auto& [aim, label] : kOptions) commands.add_child(column, spawn_option(commands, *ui, dialog.root, aim, label));
+  for (const auto& [aim, label] : kOptions)
+    commands.add_child(column, spawn_option(commands, *ui, dialog.root, aim, label));
   commands.add_child(row, column);
   commands.add_child(dialog.content, row);
 }
 
 void update_aim_options(World& world) {
   std::vector<Aim> changed;
-  for (auto [dialog] : world.query<const TargetDialog>(engine::Changed<TargetDialog>{})) changed.push_back(dialog.aim);
+  for (auto [dialog] : world.query<const TargetDialog>(engine::Changed<TargetDialog>{}))
+    changed.push_back(dialog.aim);
   if (changed.size() != 1) return;
   for (auto [indicator, background] : world.query<const AimIndicator, BackgroundColor>()) {
-    background.set_if_neq(BackgroundColor{indicator.aim == changed.front() ? style::kLabelGrey : Color::transparent()});
+    background.set_if_neq(BackgroundColor{indicator.aim == changed.front() ? style::kLabelGrey
+                                                                           : Color::transparent()});
   }
 }
 

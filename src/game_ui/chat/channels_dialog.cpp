@@ -67,20 +67,23 @@ void on_open_channels_dialog(World& world, engine::On<OpenChannelsDialog>&) {
   auto order = world.resource_mut<modal::ModalOrder>();
   if (ui == nullptr || !order) return;
   auto& commands = world.commands();
-  const modal::SpawnedDialog dialog =
-      modal::ModalDialog{"Channels",
-                         engine::ui::Length::px(300),
-                         {{modal::DialogResponse::ok(), "Ok"}, {modal::DialogResponse::cancel(), "Cancel"}}}
-          .spawn(commands, *ui, order.edit());
+  const modal::SpawnedDialog dialog = modal::ModalDialog{
+      "Channels",
+      engine::ui::Length::px(300),
+      {{modal::DialogResponse::ok(), "Ok"},
+       {modal::DialogResponse::cancel(),
+        "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, ChannelsDialog{});
 
   Node list_node = sunken_box();
   list_node.style.padding = engine::ui::Edges::all(px(2));
   list_node.style.flex_direction = engine::ui::FlexDirection::Column;
-  const Entity list = commands.spawn(std::move(list_node), style::sunken_bevel(), engine::ui::BackgroundColor{kBoxColor});
+  const Entity list = commands.spawn(std::move(list_node), style::sunken_bevel(),
+                                     engine::ui::BackgroundColor{kBoxColor});
   const auto& chat = world.res<state::ChatState>();
   for (const state::ChannelConfig& config : chat.available)
-    if (chat.find(config.key) == nullptr) commands.add_child(list, spawn_row(commands, config, dialog.root, *ui));
+    if (chat.find(config.key) == nullptr)
+      commands.add_child(list, spawn_row(commands, config, dialog.root, *ui));
 
   Node label_node;
   label_node.style.margin.top = px(6);
@@ -89,17 +92,19 @@ void on_open_channels_dialog(World& world, engine::On<OpenChannelsDialog>&) {
   Node box_node = sunken_box();
   box_node.style.height = px(24);
   box_node.style.padding = engine::ui::Edges::all(px(3));
-  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(), engine::ui::BackgroundColor{kBoxColor});
+  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(),
+                                    engine::ui::BackgroundColor{kBoxColor});
   Node field_node;
   field_node.style.flex_grow = 1;
-  const Entity field = commands.spawn(PrivateNameField{}, std::move(field_node),
-                                      engine::ui::TextInput{.max_length = kMaxNameLength,
-                                                            .prompt = "",
-                                                            .prompt_color = kPromptColor,
-                                                            .font = ui->font_bold,
-                                                            .size = 11,
-                                                            .weight = engine::text::FontWeight::Bold,
-                                                            .color = kNameColor});
+  const Entity field =
+      commands.spawn(PrivateNameField{}, std::move(field_node),
+                     engine::ui::TextInput{.max_length = kMaxNameLength,
+                                           .prompt = "",
+                                           .prompt_color = kPromptColor,
+                                           .font = ui->font_bold,
+                                           .size = 11,
+                                           .weight = engine::text::FontWeight::Bold,
+                                           .color = kNameColor});
   commands.add_child(box, field);
 
   commands.add_child(dialog.content, list);
@@ -112,11 +117,13 @@ void on_channels_dialog_button(World& world, engine::On<modal::DialogButtonPress
   if (!world.has<ChannelsDialog>(root)) return;
   auto& commands = world.commands();
   if (on->response == modal::DialogResponse::ok()) {
-    auto field = world.query<const engine::ui::TextInputValue>(engine::With<PrivateNameField>{}).single();
+    auto field =
+        world.query<const engine::ui::TextInputValue>(engine::With<PrivateNameField>{}).single();
     if (field) {
       std::string name = input::trim_unicode_space(std::get<0>(*field).text);
       if (!name.empty())
-        commands.trigger(::network::systems::SendMessage{::network::messages::client::OpenPmChat{std::move(name)}});
+        commands.trigger(::network::systems::SendMessage{
+            ::network::messages::client::OpenPmChat{std::move(name)}});
     }
   }
   commands.despawn(root);

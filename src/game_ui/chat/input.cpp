@@ -58,7 +58,8 @@ void OnTextInputSubmit::operator()(World& world) {
 void keyboard_exit_chat_mode(World& world) {
   const auto* mode = world.resource<state::ChatMode>();
   const auto* input = world.resource<engine::InputState>();
-  if (mode == nullptr || !mode->active || input == nullptr || !input->keys.just_pressed(engine::KeyCode::Escape))
+  if (mode == nullptr || !mode->active || input == nullptr ||
+      !input->keys.just_pressed(engine::KeyCode::Escape))
     return;
   const Entity field = single_field(world);
   if (!field.is_null()) {
@@ -101,11 +102,13 @@ void on_submit_chat_input(World& world, engine::On<events::SubmitChatInput>& on)
       commands.trigger(SendMessage{client::Say{on->text, SayTarget{SayTarget::Local{}}}});
       return;
     case state::ChannelKind::Channel:
-      commands.trigger(SendMessage{client::Say{on->text, SayTarget{SayTarget::Channel{active.id}}}});
+      commands.trigger(
+          SendMessage{client::Say{on->text, SayTarget{SayTarget::Channel{active.id}}}});
       return;
     case state::ChannelKind::Private:
       if (active.id >= chat.pm_names.size()) return;
-      commands.trigger(SendMessage{client::Say{on->text, SayTarget{SayTarget::Player{chat.pm_names[active.id]}}}});
+      commands.trigger(SendMessage{
+          client::Say{on->text, SayTarget{SayTarget::Player{chat.pm_names[active.id]}}}});
       commands.trigger(events::AppendChatMessage{on->text, std::nullopt, std::nullopt, active});
       return;
   }

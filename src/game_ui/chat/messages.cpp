@@ -36,24 +36,26 @@ void scroll_to_end(World& world) {
 
 }  // namespace
 
-void spawn_message_row(engine::Commands& commands, Entity scroller, const state::StoredMessage& message,
-                       state::ChannelKind kind, std::uint16_t id, engine::Color tab_color,
-                       const assets::FontHandle& font) {
+void spawn_message_row(engine::Commands& commands, Entity scroller,
+                       const state::StoredMessage& message, state::ChannelKind kind,
+                       std::uint16_t id, engine::Color tab_color, const assets::FontHandle& font) {
   const engine::Color color = message.color.value_or(tab_color);
   Node row;
   row.style.width = engine::ui::pct(100);
   row.style.flex_direction = engine::ui::FlexDirection::Row;
-  const Entity row_entity = commands.spawn(ChatMessageNode{message.id, state::ChannelKey{kind, id}}, std::move(row));
+  const Entity row_entity =
+      commands.spawn(ChatMessageNode{message.id, state::ChannelKey{kind, id}}, std::move(row));
   commands.add_child(scroller, row_entity);
   // The stamp and the speaker keep their width; only the text wraps beside them.
   const auto text = [&](std::string content, bool wraps) {
     Node node;
     if (!wraps) node.style.flex_shrink = 0;
-    const Entity e = commands.spawn(std::move(node), UiText{.text = std::move(content),
-                                                   .font = font,
-                                                   .size = 11,
-                                                   .weight = engine::text::FontWeight::Bold,
-                                                   .color = color});
+    const Entity e =
+        commands.spawn(std::move(node), UiText{.text = std::move(content),
+                                               .font = font,
+                                               .size = 11,
+                                               .weight = engine::text::FontWeight::Bold,
+                                               .color = color});
     commands.add_child(row_entity, e);
   };
   text(fmt::format("[{}] ", message.time.clock_text()), false);
@@ -72,7 +74,8 @@ void on_activate_channel_render(World& world, engine::On<events::ActivateChannel
   const auto* ui = world.resource<assets::GameUiAssets>();
   const assets::FontHandle font = ui ? ui->font_bold : assets::FontHandle{};
   for (const state::StoredMessage& message : tab->messages)
-    spawn_message_row(commands, scroller, message, on->key.kind, on->key.id, tab->config.color, font);
+    spawn_message_row(commands, scroller, message, on->key.kind, on->key.id, tab->config.color,
+                      font);
   scroll_to_end(world);
 }
 
@@ -81,7 +84,8 @@ void on_message_appended_ui_render(World& world, engine::On<events::MessageAppen
   if (!(on->key == chat.active)) return;
   const state::Channel* tab = chat.find(on->key);
   if (tab == nullptr) return;
-  const auto it = std::ranges::find_if(tab->messages, [&](const state::StoredMessage& m) { return m.id == on->id; });
+  const auto it = std::ranges::find_if(
+      tab->messages, [&](const state::StoredMessage& m) { return m.id == on->id; });
   if (it == tab->messages.end()) return;
   const Entity scroller = single_entity<panel::MessageScroller>(world);
   if (scroller.is_null()) return;
@@ -105,10 +109,12 @@ void track_scroll_pinning(World& world) {
   const auto* computed = world.get<engine::ui::ComputedNode>(panel);
   auto node = world.get_mut<Node>(panel);
   if (computed == nullptr || !node) return;
-  const float max = (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
+  const float max =
+      (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
   if (const auto* input = world.resource<engine::InputState>()) {
     for (const engine::MouseWheel& wheel : input->wheel) {
-      const float delta = wheel.unit == engine::MouseScrollUnit::Line ? -kWheelLine * wheel.y : -wheel.y;
+      const float delta =
+          wheel.unit == engine::MouseScrollUnit::Line ? -kWheelLine * wheel.y : -wheel.y;
       const float s = node->scroll_position.y + delta;
       // The lower bound first: with rows shorter than the view, max is negative.
       node.edit().scroll_position.y = s <= 0 ? 0 : (s >= max ? max : s);

@@ -32,9 +32,9 @@ inline constexpr float kPinnedDistance = 4.0f;
 /// Spawns the row of `message` as the last child of `scroller`: the
 /// "[HH:MM] " stamp, the speaker when there is one, and the text, in the
 /// line's own colour or else the tab's.
-void spawn_message_row(engine::Commands& commands, engine::Entity scroller, const state::StoredMessage& message,
-                       state::ChannelKind kind, std::uint16_t id, engine::Color tab_color,
-                       const assets::FontHandle& font);
+void spawn_message_row(engine::Commands& commands, engine::Entity scroller,
+                       const state::StoredMessage& message, state::ChannelKind kind,
+                       std::uint16_t id, engine::Color tab_color, const assets::FontHandle& font);
 
 void on_activate_channel_render(engine::World& world, engine::On<events::ActivateChannel>& on);
 void on_message_appended_ui_render(engine::World& world, engine::On<events::MessageAppendedUi>& on);

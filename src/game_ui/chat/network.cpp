@@ -5,8 +5,8 @@
 namespace game_ui::chat::network {
 
 namespace client = ::network::messages::client;
-using ::network::systems::SendMessage;
 using core::text::ChatMessageType;
+using ::network::systems::SendMessage;
 using state::ChannelConfig;
 using state::ChannelKey;
 using state::ChannelKind;
@@ -19,7 +19,8 @@ namespace {
 bool open_private(engine::World& world, const std::string& name) {
   const auto index = world.res_mut<ChatState>().edit().pm_tab(name);
   if (!index) return false;
-  world.commands().trigger(events::OpenChannel{ChannelConfig{name, state::kTabColor, ChannelKey::private_chat(*index), true}});
+  world.commands().trigger(events::OpenChannel{
+      ChannelConfig{name, state::kTabColor, ChannelKey::private_chat(*index), true}});
   return true;
 }
 
@@ -29,7 +30,8 @@ void request_channels(engine::World& world) {
   world.commands().trigger(SendMessage{client::RequestChannels{}});
 }
 
-void on_channel_list_received(engine::World& world, engine::On<::network::events::ChannelListReceived>& on) {
+void on_channel_list_received(engine::World& world,
+                              engine::On<::network::events::ChannelListReceived>& on) {
   std::vector<ChannelConfig> available;
   available.reserve(on->channels.size());
   for (const auto& [id, name] : on->channels)
@@ -37,11 +39,13 @@ void on_channel_list_received(engine::World& world, engine::On<::network::events
   world.res_mut<ChatState>().edit().available = std::move(available);
 }
 
-void on_private_chat_opened(engine::World& world, engine::On<::network::events::PrivateChatOpened>& on) {
+void on_private_chat_opened(engine::World& world,
+                            engine::On<::network::events::PrivateChatOpened>& on) {
   open_private(world, on->name);
 }
 
-void on_chat_message_received(engine::World& world, engine::On<::network::events::ChatMessageReceived>& on) {
+void on_chat_message_received(engine::World& world,
+                              engine::On<::network::events::ChatMessageReceived>& on) {
   const auto& line = on.event();
   auto& commands = world.commands();
   switch (line.message_type) {
@@ -54,7 +58,8 @@ void on_chat_message_received(engine::World& world, engine::On<::network::events
         floating.speaker = line.author;
         commands.trigger(std::move(floating));
       }
-      commands.trigger(events::AppendChatMessage{line.text, line.author, std::nullopt, ChannelKey::local()});
+      commands.trigger(
+          events::AppendChatMessage{line.text, line.author, std::nullopt, ChannelKey::local()});
       return;
     case ChatMessageType::Private: {
       const auto index = world.res_mut<ChatState>().edit().pm_tab(line.author);
@@ -63,7 +68,8 @@ void on_chat_message_received(engine::World& world, engine::On<::network::events
       if (world.res<ChatState>().find(key) == nullptr) {
         // A stranger's first line opens the tab unread, without taking the
         // player away from the tab he may be typing into.
-        commands.trigger(events::OpenChannel{ChannelConfig{line.author, state::kTabColor, key, true}, false});
+        commands.trigger(
+            events::OpenChannel{ChannelConfig{line.author, state::kTabColor, key, true}, false});
       }
       commands.trigger(events::AppendChatMessage{line.text, line.author, std::nullopt, key});
       return;
@@ -77,9 +83,11 @@ void on_chat_message_received(engine::World& world, engine::On<::network::events
   }
 }
 
-void on_look_message_logged(engine::World& world, engine::On<::network::events::ShowTextMessage>& on) {
+void on_look_message_logged(engine::World& world,
+                            engine::On<::network::events::ShowTextMessage>& on) {
   if (on->message_type != core::text::TextMessageType::Look) return;
-  world.commands().trigger(events::AppendChatMessage{on->text, std::nullopt, kLookColor, ChannelKey::local()});
+  world.commands().trigger(
+      events::AppendChatMessage{on->text, std::nullopt, kLookColor, ChannelKey::local()});
 }
 
 void on_open_channel_wire(engine::World& world, engine::On<events::OpenChannel>& on) {

@@ -18,10 +18,14 @@ inline constexpr engine::Color kLookColor{0.0f, 188.0f / 255.0f, 0.0f, 1.0f};
 /// Asks the server for its channel list (on entering the game).
 void request_channels(engine::World& world);
 
-void on_channel_list_received(engine::World& world, engine::On<::network::events::ChannelListReceived>& on);
-void on_private_chat_opened(engine::World& world, engine::On<::network::events::PrivateChatOpened>& on);
-void on_chat_message_received(engine::World& world, engine::On<::network::events::ChatMessageReceived>& on);
-void on_look_message_logged(engine::World& world, engine::On<::network::events::ShowTextMessage>& on);
+void on_channel_list_received(engine::World& world,
+                              engine::On<::network::events::ChannelListReceived>& on);
+void on_private_chat_opened(engine::World& world,
+                            engine::On<::network::events::PrivateChatOpened>& on);
+void on_chat_message_received(engine::World& world,
+                              engine::On<::network::events::ChatMessageReceived>& on);
+void on_look_message_logged(engine::World& world,
+                            engine::On<::network::events::ShowTextMessage>& on);
 void on_open_channel_wire(engine::World& world, engine::On<events::OpenChannel>& on);
 void on_close_channel_wire(engine::World& world, engine::On<events::CloseChannel>& on);
 

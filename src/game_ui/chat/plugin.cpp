@@ -47,11 +47,13 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<modal::DialogButtonPressed>(channels_dialog::on_channels_dialog_button);
 
   app.add_systems(engine::OnEnter(core::GameState::InGame), system<&network::request_channels>());
-  app.add_systems(engine::Update, engine::group(system<&messages::track_scroll_pinning>(),
-                                                engine::SystemConfigs(input::OnTextInputSubmit{}).named("game_ui::chat::input::on_text_input_submit"),
-                                                system<&input::keyboard_exit_chat_mode>(),
-                                                system<&input::on_chat_mode_changed>())
-                                      .run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::Update,
+                  engine::group(system<&messages::track_scroll_pinning>(),
+                                engine::SystemConfigs(input::OnTextInputSubmit{})
+                                    .named("game_ui::chat::input::on_text_input_submit"),
+                                system<&input::keyboard_exit_chat_mode>(),
+                                system<&input::on_chat_mode_changed>())
+                      .run_if(engine::in_state(core::GameState::InGame)));
 }
 
 }  // namespace game_ui::chat

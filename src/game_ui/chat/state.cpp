@@ -20,13 +20,15 @@ constexpr char kLog[] = "game_ui::chat::state";
 char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return fold_ascii(x) == fold_ascii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return fold_ascii(x) == fold_ascii(y);
+         });
 }
 
 template <class Channels>
 auto find_in(Channels& channels, ChannelKey key) -> decltype(&channels.front()) {
-  const auto it = std::ranges::find_if(channels, [key](const auto& c) { return c.config.key == key; });
+  const auto it =
+      std::ranges::find_if(channels, [key](const auto& c) { return c.config.key == key; });
   return it == channels.end() ? nullptr : &*it;
 }
 
@@ -51,7 +53,8 @@ Channel* ChatState::find(ChannelKey key) { return find_in(channels, key); }
 const Channel* ChatState::find(ChannelKey key) const { return find_in(channels, key); }
 
 std::optional<std::uint16_t> ChatState::pm_tab(std::string_view name) {
-  const auto it = std::ranges::find_if(pm_names, [name](const std::string& n) { return same_name(n, name); });
+  const auto it =
+      std::ranges::find_if(pm_names, [name](const std::string& n) { return same_name(n, name); });
   if (it != pm_names.end()) return static_cast<std::uint16_t>(it - pm_names.begin());
   // A wider index would wrap and address another partner.
   if (pm_names.size() > std::numeric_limits<std::uint16_t>::max()) {
@@ -112,7 +115,8 @@ void on_append_chat_message(engine::World& world, engine::On<events::AppendChatM
     ChatState& state = chat.edit();
     Channel& tab = *state.find(key);
     const std::uint64_t id = tab.next_id++;
-    tab.messages.push_back(StoredMessage{line.text, line.speaker, line.color, key, ArrivalTime::now(), id});
+    tab.messages.push_back(
+        StoredMessage{line.text, line.speaker, line.color, key, ArrivalTime::now(), id});
     if (tab.messages.size() > state.max_messages) {
       const std::uint64_t dropped = tab.messages.front().id;
       tab.messages.pop_front();

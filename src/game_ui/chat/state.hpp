@@ -39,7 +39,9 @@ struct ChannelKey {
 
   static constexpr ChannelKey local() { return {}; }
   static constexpr ChannelKey channel(std::uint16_t id) { return {ChannelKind::Channel, id}; }
-  static constexpr ChannelKey private_chat(std::uint16_t index) { return {ChannelKind::Private, index}; }
+  static constexpr ChannelKey private_chat(std::uint16_t index) {
+    return {ChannelKind::Private, index};
+  }
 
   /// There is one local tab, so its id does not count.
   friend constexpr bool operator==(ChannelKey a, ChannelKey b) {
@@ -100,7 +102,8 @@ struct Channel {
 
 /// The tabs in strip order and what the chat knows of the session.
 struct ChatState {
-  std::vector<Channel> channels{Channel{ChannelConfig{"Local", kTabColor, ChannelKey::local(), false}, {}, 0, false, true}};
+  std::vector<Channel> channels{
+      Channel{ChannelConfig{"Local", kTabColor, ChannelKey::local(), false}, {}, 0, false, true}};
   std::vector<ChannelConfig> available;
   /// Private partners in order of first appearance; never shrinks in a session.
   std::vector<std::string> pm_names;

@@ -39,7 +39,10 @@ Entity single_entity(World& world) {
 
 /// Light top, bottom and left, dark right.
 constexpr engine::ui::BorderColor tab_edges() {
-  return {.top = style::kLightBevel, .right = style::kDarkBevel, .bottom = style::kLightBevel, .left = style::kLightBevel};
+  return {.top = style::kLightBevel,
+          .right = style::kDarkBevel,
+          .bottom = style::kLightBevel,
+          .left = style::kLightBevel};
 }
 
 Entity spawn_button(engine::Commands& commands, const char* text, const assets::GameUiAssets& ui) {
@@ -50,20 +53,24 @@ Entity spawn_button(engine::Commands& commands, const char* text, const assets::
   node.style.border = {.left = px(1), .right = px(1), .top = px(1), .bottom = px(0)};
   node.style.justify_content = engine::ui::JustifyContent::Center;
   node.style.align_items = engine::ui::AlignItems::Center;
-  const Entity button = commands.spawn(std::move(node), engine::ui::Interaction::None,
-                                       engine::ui::BorderColor{.top = style::kLightBevel, .right = style::kDarkBevel,
-                                                               .bottom = engine::Color::transparent(),
-                                                               .left = style::kLightBevel});
+  const Entity button =
+      commands.spawn(std::move(node), engine::ui::Interaction::None,
+                     engine::ui::BorderColor{.top = style::kLightBevel,
+                                             .right = style::kDarkBevel,
+                                             .bottom = engine::Color::transparent(),
+                                             .left = style::kLightBevel});
   Node face;
   face.style.position_type = engine::ui::PositionType::Absolute;
   face.style.width = pct(100);
   face.style.height = pct(100);
-  commands.add_child(button, commands.spawn(std::move(face), UiImage{.image = ui.background_light,
-                                                                     .mode = engine::ui::ImageMode::Tile}));
-  commands.add_child(button, commands.spawn(Node{}, UiText{.text = text,
-                                                           .size = 13,
-                                                           .weight = engine::text::FontWeight::Normal,
-                                                           .color = kButtonText}));
+  commands.add_child(button,
+                     commands.spawn(std::move(face), UiImage{.image = ui.background_light,
+                                                             .mode = engine::ui::ImageMode::Tile}));
+  commands.add_child(button,
+                     commands.spawn(Node{}, UiText{.text = text,
+                                                   .size = 13,
+                                                   .weight = engine::text::FontWeight::Normal,
+                                                   .color = kButtonText}));
   return button;
 }
 
@@ -81,19 +88,22 @@ void restyle_tab(World& world, Entity tab, bool active, const assets::GameUiAsse
 
 }  // namespace
 
-Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std::uint16_t id, const std::string& name,
-                        bool is_active, bool is_unread, const assets::GameUiAssets& ui) {
+Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std::uint16_t id,
+                        const std::string& name, bool is_active, bool is_unread,
+                        const assets::GameUiAssets& ui) {
   const ChannelKey key{kind, id};
   Node node;
   node.style.height = px(22);
   node.style.max_width = px(90);
   node.style.flex_grow = 1;
   node.style.flex_shrink = 1;
-  node.style.border = {.left = px(2), .right = px(2), .top = px(2), .bottom = px(is_active ? 0 : 2)};
-  const Entity tab = commands.spawn(ChannelTab{key}, engine::ui::Interaction::None, std::move(node), tab_edges(),
-                                    engine::ui::ZIndex{is_active ? 1 : 0});
+  node.style.border = {
+      .left = px(2), .right = px(2), .top = px(2), .bottom = px(is_active ? 0 : 2)};
+  const Entity tab = commands.spawn(ChannelTab{key}, engine::ui::Interaction::None, std::move(node),
+                                    tab_edges(), engine::ui::ZIndex{is_active ? 1 : 0});
   commands.observe<Click>(tab, [key](World& world, engine::On<Click>&) {
-    if (!(world.res<ChatState>().active == key)) world.commands().trigger(events::ActivateChannel{key});
+    if (!(world.res<ChatState>().active == key))
+      world.commands().trigger(events::ActivateChannel{key});
   });
 
   Node background;
@@ -102,14 +112,15 @@ Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std
   background.style.padding = engine::ui::Edges::all(px(2));
   background.style.flex_grow = 1;
   const Entity face = commands.spawn(
-      std::move(background),
-      UiImage{.image = is_active ? ui.background_light : ui.background_dark, .mode = engine::ui::ImageMode::Tile});
+      std::move(background), UiImage{.image = is_active ? ui.background_light : ui.background_dark,
+                                     .mode = engine::ui::ImageMode::Tile});
   commands.add_child(tab, face);
 
   Node title_node;
   title_node.style.height = pct(100);
   title_node.style.flex_grow = 1;
-  const engine::Color colour = is_active ? kActiveTitle : (is_unread ? kUnreadTitle : kInactiveTitle);
+  const engine::Color colour =
+      is_active ? kActiveTitle : (is_unread ? kUnreadTitle : kInactiveTitle);
   const Entity title = commands.spawn(ChannelTabTitle{key}, std::move(title_node),
                                       UiText{.text = name,
                                              .font = ui.font_bold,
@@ -132,8 +143,8 @@ void rebuild_tab_strip(World& world) {
   const auto& chat = world.res<ChatState>();
   for (const state::Channel& channel : chat.channels) {
     const ChannelKey key = channel.config.key;
-    commands.add_child(row, spawn_tab_entity(commands, key.kind, key.id, channel.config.name, key == chat.active,
-                                             channel.unread, *ui));
+    commands.add_child(row, spawn_tab_entity(commands, key.kind, key.id, channel.config.name,
+                                             key == chat.active, channel.unread, *ui));
   }
 }
 
@@ -156,9 +167,13 @@ void add_channel_buttons(Entity buttons, engine::Commands& commands, const ChatS
   commands.add_child(buttons, open);
 }
 
-void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) { rebuild_tab_strip(world); }
+void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) {
+  rebuild_tab_strip(world);
+}
 
-void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) { rebuild_tab_strip(world); }
+void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) {
+  rebuild_tab_strip(world);
+}
 
 void restyle_tabs_on_activate(World& world, engine::On<events::ActivateChannel>& on) {
   const Entity buttons = single_entity<panel::ChannelButtons>(world);
@@ -166,7 +181,8 @@ void restyle_tabs_on_activate(World& world, engine::On<events::ActivateChannel>&
   if (buttons.is_null() || ui == nullptr) return;
   const ChannelKey key = on->key;
   std::vector<std::pair<Entity, bool>> tabs;
-  for (auto [tab, channel] : world.query<Entity, const ChannelTab>()) tabs.emplace_back(tab, channel.key == key);
+  for (auto [tab, channel] : world.query<Entity, const ChannelTab>())
+    tabs.emplace_back(tab, channel.key == key);
   for (const auto& [tab, active] : tabs) restyle_tab(world, tab, active, *ui);
   for (auto [text, title] : world.query<UiText, const ChannelTabTitle>()) {
     const engine::Color colour = title.key == key ? kActiveTitle : kInactiveTitle;
@@ -179,7 +195,8 @@ void on_message_appended_ui_tabs(World& world, engine::On<events::MessageAppende
   const auto& chat = world.res<ChatState>();
   const state::Channel* tab = chat.find(on->key);
   if (tab == nullptr) return;
-  const engine::Color colour = (!(on->key == chat.active) && tab->unread) ? kUnreadTitle : kActiveTitle;
+  const engine::Color colour =
+      (!(on->key == chat.active) && tab->unread) ? kUnreadTitle : kActiveTitle;
   for (auto [text, title] : world.query<UiText, const ChannelTabTitle>())
     if (title.key == on->key && text->color != colour) text.edit().color = colour;
 }

@@ -30,17 +30,17 @@ inline constexpr engine::Color kInactiveTitle{0.5f, 0.5f, 0.5f, 1};
 inline constexpr engine::Color kUnreadTitle{0.85f, 0.2f, 0.2f, 1};
 
 /// Spawns one tab, unparented; the caller makes it a child of `TabsRow`.
-engine::Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std::uint16_t id,
-                                const std::string& name, bool is_active, bool is_unread,
-                                const assets::GameUiAssets& ui);
+engine::Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind,
+                                std::uint16_t id, const std::string& name, bool is_active,
+                                bool is_unread, const assets::GameUiAssets& ui);
 
 /// Replaces every tab with a fresh one per open tab, in order.
 void rebuild_tab_strip(engine::World& world);
 
 /// Replaces the children of `buttons` with "×" (when the active tab may be
 /// closed) and "+".
-void add_channel_buttons(engine::Entity buttons, engine::Commands& commands, const state::ChatState& chat,
-                         const assets::GameUiAssets& ui);
+void add_channel_buttons(engine::Entity buttons, engine::Commands& commands,
+                         const state::ChatState& chat, const assets::GameUiAssets& ui);
 
 void rebuild_tabs_on_open(engine::World& world, engine::On<events::ChannelOpenedUi>& on);
 void rebuild_tabs_on_close(engine::World& world, engine::On<events::ChannelClosedUi>& on);

@@ -70,13 +70,14 @@ void click_row(World& world, Entity root, std::size_t index) {
   d.last_click = LastClick{index, now};
 }
 
-Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root, std::size_t index,
-                 const CharacterSummary& character) {
+Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root,
+                 std::size_t index, const CharacterSummary& character) {
   Node node;
   node.style.width = pct(100);
   node.style.flex_direction = FlexDirection::Row;
   node.style.padding = {px(4), px(4), px(2), px(2)};
-  const Entity row = commands.spawn(std::move(node), CharacterRow{index}, BackgroundColor{Color::transparent()});
+  const Entity row =
+      commands.spawn(std::move(node), CharacterRow{index}, BackgroundColor{Color::transparent()});
   const Entity text = commands.spawn(Node{}, UiText{.text = row_label(character),
                                                     .font = ui.font_bold,
                                                     .size = 11,
@@ -84,10 +85,11 @@ Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Ent
                                                     .color = style::kLabelGrey});
   commands.add_child(row, text);
   // Clicks on the text bubble up to the row.
-  commands.observe<Pointer<Click>>(row, [root, index](World& world, engine::On<Pointer<Click>>& on) {
-    if (on->button != PointerButton::Primary) return;
-    click_row(world, root, index);
-  });
+  commands.observe<Pointer<Click>>(row,
+                                   [root, index](World& world, engine::On<Pointer<Click>>& on) {
+                                     if (on->button != PointerButton::Primary) return;
+                                     click_row(world, root, index);
+                                   });
   return row;
 }
 
@@ -118,15 +120,18 @@ void spawn_character_list(World& world) {
   list_node.style.border = Edges::all(px(1));
   const Entity list = commands.spawn(
       std::move(list_node),
-      BorderColor{.top = kSunkenDark, .right = kSunkenLight, .bottom = kSunkenLight, .left = kSunkenDark},
+      BorderColor{
+          .top = kSunkenDark, .right = kSunkenLight, .bottom = kSunkenLight, .left = kSunkenDark},
       BackgroundColor{kListBackground});
   const auto& all = characters(world);
-  for (std::size_t i = 0; i < all.size(); ++i) commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
+  for (std::size_t i = 0; i < all.size(); ++i)
+    commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
   commands.add_child(spawned.content, list);
 }
 
 void despawn_character_list(World& world) {
-  for (Entity e : world.query<Entity>(engine::With<CharacterListDialog>{}).entities()) world.commands().despawn(e);
+  for (Entity e : world.query<Entity>(engine::With<CharacterListDialog>{}).entities())
+    world.commands().despawn(e);
 }
 
 void keyboard_navigation(World& world) {
@@ -156,13 +161,15 @@ void keyboard_navigation(World& world) {
 
 void update_row_highlight(World& world) {
   std::optional<std::size_t> selected;
-  for (auto [dialog] : world.query<const CharacterListDialog>(engine::Changed<CharacterListDialog>{})) {
+  for (auto [dialog] :
+       world.query<const CharacterListDialog>(engine::Changed<CharacterListDialog>{})) {
     selected = dialog.selected;
     break;
   }
   if (!selected) return;
   for (auto [row, background] : world.query<const CharacterRow, BackgroundColor>()) {
-    background.set_if_neq(BackgroundColor{row.index == *selected ? kSelectedRow : Color::transparent()});
+    background.set_if_neq(
+        BackgroundColor{row.index == *selected ? kSelectedRow : Color::transparent()});
   }
 }
 

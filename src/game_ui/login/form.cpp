@@ -44,7 +44,11 @@ void apply_password_settings(TextInput& input) {
 }
 
 UiText overlay_text(const assets::FontHandle& font) {
-  return UiText{.text = {}, .font = font, .size = 12, .weight = engine::text::FontWeight::Normal, .color = kTypedText};
+  return UiText{.text = {},
+                .font = font,
+                .size = 12,
+                .weight = engine::text::FontWeight::Normal,
+                .color = kTypedText};
 }
 
 // The overlay is laid over the input inside the same frame, which clips it.
@@ -57,14 +61,16 @@ Entity spawn_password_overlay(engine::Commands& commands, const assets::FontHand
   root.style.align_items = AlignItems::Center;
   const Entity overlay = commands.spawn(std::move(root), PasswordDisplay{}, Pickable::ignore());
 
-  const Entity before = commands.spawn(Node{}, overlay_text(font), PasswordBulletsPre{}, Pickable::ignore());
+  const Entity before =
+      commands.spawn(Node{}, overlay_text(font), PasswordBulletsPre{}, Pickable::ignore());
   Node caret_node;
   caret_node.style.width = px(2);
   caret_node.style.height = px(14);
   caret_node.visibility = engine::Visibility::Hidden;
-  const Entity caret =
-      commands.spawn(std::move(caret_node), BackgroundColor{kTypedText}, PasswordCaret{}, Pickable::ignore());
-  const Entity after = commands.spawn(Node{}, overlay_text(font), PasswordBulletsPost{}, Pickable::ignore());
+  const Entity caret = commands.spawn(std::move(caret_node), BackgroundColor{kTypedText},
+                                      PasswordCaret{}, Pickable::ignore());
+  const Entity after =
+      commands.spawn(Node{}, overlay_text(font), PasswordBulletsPost{}, Pickable::ignore());
 
   commands.add_child(overlay, before);
   commands.add_child(overlay, caret);
@@ -88,23 +94,27 @@ TextField spawn_text_field(engine::Commands& commands, const assets::FontHandle&
   frame_node.style.padding = Edges::all(px(3));
   frame_node.style.border = Edges::all(px(1));
   frame_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  const Entity frame = commands.spawn(
-      std::move(frame_node), BackgroundColor{kFieldBackground},
-      BorderColor{.top = kFieldDarkEdge, .right = kFieldLightEdge, .bottom = kFieldLightEdge, .left = kFieldDarkEdge});
+  const Entity frame = commands.spawn(std::move(frame_node), BackgroundColor{kFieldBackground},
+                                      BorderColor{.top = kFieldDarkEdge,
+                                                  .right = kFieldLightEdge,
+                                                  .bottom = kFieldLightEdge,
+                                                  .left = kFieldDarkEdge});
 
   Node input_node;
   input_node.style.width = pct(100);
   input_node.style.height = pct(100);
-  const Entity input = commands.spawn(std::move(input_node), TextInput{.max_length = std::nullopt,
-                                                                       .font = font,
-                                                                       .size = 12,
-                                                                       .weight = engine::text::FontWeight::Normal,
-                                                                       .color = kTypedText});
+  const Entity input =
+      commands.spawn(std::move(input_node), TextInput{.max_length = std::nullopt,
+                                                      .font = font,
+                                                      .size = 12,
+                                                      .weight = engine::text::FontWeight::Normal,
+                                                      .color = kTypedText});
   commands.add_child(frame, input);
   return {frame, input};
 }
 
-Entity spawn_field_label(engine::Commands& commands, const assets::FontHandle& font, std::string text) {
+Entity spawn_field_label(engine::Commands& commands, const assets::FontHandle& font,
+                         std::string text) {
   Node label;
   label.style.margin = {px(0), px(0), px(0), px(3)};
   return commands.spawn(std::move(label), UiText{.text = std::move(text),
@@ -143,7 +153,8 @@ void spawn_login_form(World& world) {
   });
   commands.add_child(password.frame, spawn_password_overlay(commands, ui->font_bold));
 
-  for (Entity row : {email_label, email.frame, password_label, password.frame}) commands.add_child(spawned.content, row);
+  for (Entity row : {email_label, email.frame, password_label, password.frame})
+    commands.add_child(spawned.content, row);
 
   // The id is reserved already, so the focus can name it before the spawn lands.
   set_focus(world, email.input);
@@ -151,7 +162,9 @@ void spawn_login_form(World& world) {
 
 void despawn_login_form(World& world) {
   engine::Commands& commands = world.commands();
-  for (Entity e : world.query<Entity>(engine::Or<engine::With<LoginForm>, engine::With<LoginErrorModal>>{}).entities())
+  for (Entity e :
+       world.query<Entity>(engine::Or<engine::With<LoginForm>, engine::With<LoginErrorModal>>{})
+           .entities())
     commands.despawn(e);
   if (auto focus = world.resource_mut<InputFocus>()) {
     if (focus->has()) focus.edit().clear();
@@ -174,7 +187,8 @@ void OnLoginFieldSubmit::operator()(World& world) {
   if (messages == nullptr) return;
   // The sender and text do not matter: in this phase the form's two inputs
   // are the only fields, and the sign-in reads both of them afresh.
-  for (std::size_t n = reader.read(*messages).size(); n > 0; --n) world.commands().trigger(AttemptLogin{});
+  for (std::size_t n = reader.read(*messages).size(); n > 0; --n)
+    world.commands().trigger(AttemptLogin{});
 }
 
 }  // namespace game_ui::login::form

@@ -63,7 +63,8 @@ struct TextField {
 TextField spawn_text_field(engine::Commands& commands, const assets::FontHandle& font);
 
 /// A grey label of size 11 with 3 px below it; not attached to a parent.
-engine::Entity spawn_field_label(engine::Commands& commands, const assets::FontHandle& font, std::string text);
+engine::Entity spawn_field_label(engine::Commands& commands, const assets::FontHandle& font,
+                                 std::string text);
 
 /// OnEnter(EnterGame): spawns the dialog with both fields and the password's
 /// masking overlay, and gives the keyboard focus to the e-mail input.

@@ -24,8 +24,9 @@ constexpr bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x8
 
 // Counted over the bytes, skipping continuation bytes; nothing is decoded.
 std::size_t count_chars(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !is_continuation(static_cast<unsigned char>(c)); }));
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return !is_continuation(static_cast<unsigned char>(c));
+  }));
 }
 
 template <class Marker>
@@ -44,7 +45,8 @@ float elapsed_seconds(const World& world) {
 std::size_t chars_before_caret(std::string_view text, std::size_t caret) {
   const std::size_t end = std::min(caret, text.size());
   if (end == 0) return 0;
-  if (caret < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) return count_chars(text);
+  if (caret < text.size() && is_continuation(static_cast<unsigned char>(text[end])))
+    return count_chars(text);
   return count_chars(text.substr(0, end));
 }
 
@@ -62,8 +64,9 @@ void set_bullets(engine::Mut<UiText> text, std::size_t count) {
 }
 
 void update_password_display(World& world) {
-  auto password = world.query<Entity, const TextInputValue, const TextInputCursor, const TextInput>(
-                           engine::With<PasswordField>{})
+  auto password = world
+                      .query<Entity, const TextInputValue, const TextInputCursor, const TextInput>(
+                          engine::With<PasswordField>{})
                       .single();
   if (!password) return;
   const auto& [input, value, cursor, settings] = *password;
@@ -80,8 +83,10 @@ void update_password_display(World& world) {
 
   const auto* focus = world.resource<InputFocus>();
   const bool shown = focus && focus->is(input) && caret_blink_on(elapsed_seconds(world), interval);
-  const engine::Visibility want = shown ? engine::Visibility::Inherited : engine::Visibility::Hidden;
-  if (auto node = world.get_mut<Node>(caret); node && node->visibility != want) node.edit().visibility = want;
+  const engine::Visibility want =
+      shown ? engine::Visibility::Inherited : engine::Visibility::Hidden;
+  if (auto node = world.get_mut<Node>(caret); node && node->visibility != want)
+    node.edit().visibility = want;
 }
 
 }  // namespace game_ui::login::form

@@ -46,10 +46,13 @@ void apply_pending_login_phase(World& world) {
     engine::set_next_state(world.commands(), pending->phase);
 }
 
-void clear_pending_login_phase(World& world) { world.commands().remove_resource<PendingLoginPhase>(); }
+void clear_pending_login_phase(World& world) {
+  world.commands().remove_resource<PendingLoginPhase>();
+}
 
 void on_login_error(World& world, engine::On<network::events::LoginError>&) {
-  back_to_form_from_connecting(world, "Login Failed", "Your character could not be logged in. Please try again.");
+  back_to_form_from_connecting(world, "Login Failed",
+                               "Your character could not be logged in. Please try again.");
 }
 
 void on_connection_lost(World& world, engine::On<network::events::ConnectionLost>&) {
@@ -83,18 +86,20 @@ void LoginPlugin::build(engine::App& app) {
 
   // The pending phase covers the one pass in which EnterGame exists on the
   // way back from a game.
-  app.add_systems(OnEnter(LoginPhase::EnterGame),
-                  engine::chain(system<&form::spawn_login_form>(), system<&form::show_pending_error>())
-                      .run_if(engine::not_(engine::resource_exists<PendingLoginPhase>())));
+  app.add_systems(
+      OnEnter(LoginPhase::EnterGame),
+      engine::chain(system<&form::spawn_login_form>(), system<&form::show_pending_error>())
+          .run_if(engine::not_(engine::resource_exists<PendingLoginPhase>())));
   app.add_systems(OnExit(LoginPhase::EnterGame), system<&form::despawn_login_form>());
-  app.add_systems(Update, system<&form::tab_switch_field>().run_if(engine::in_state(LoginPhase::EnterGame)),
-                  // After the dialogs' keys: the Enter that opens an error
-                  // dialog must not also answer it in the same frame.
-                  engine::SystemConfigs(form::OnLoginFieldSubmit{})
-                      .named("game_ui::login::form::on_login_field_submit")
-                      .after(&modal::modal_keyboard)
-                      .run_if(engine::in_state(LoginPhase::EnterGame)),
-                  system<&form::update_password_display>().run_if(engine::in_state(LoginPhase::EnterGame)));
+  app.add_systems(
+      Update, system<&form::tab_switch_field>().run_if(engine::in_state(LoginPhase::EnterGame)),
+      // After the dialogs' keys: the Enter that opens an error
+      // dialog must not also answer it in the same frame.
+      engine::SystemConfigs(form::OnLoginFieldSubmit{})
+          .named("game_ui::login::form::on_login_field_submit")
+          .after(&modal::modal_keyboard)
+          .run_if(engine::in_state(LoginPhase::EnterGame)),
+      system<&form::update_password_display>().run_if(engine::in_state(LoginPhase::EnterGame)));
   app.add_observer<modal::DialogButtonPressed>(form::on_login_dialog_button);
   app.add_observer<form::AttemptLogin>(form::on_attempt_login);
 
@@ -106,9 +111,11 @@ void LoginPlugin::build(engine::App& app) {
   app.add_observer<modal::DialogButtonPressed>(charlist::on_charlist_dialog_button);
   app.add_observer<charlist::ConfirmCharacter>(charlist::on_confirm_character);
 
-  app.add_systems(Update,
-                  system<&update::route_to_update_required>().run_if(engine::in_state(GameState::LoginScreen)),
-                  system<&form::resolve_deferred_login>().run_if(engine::resource_exists<form::DeferredLogin>()));
+  app.add_systems(
+      Update,
+      system<&update::route_to_update_required>().run_if(engine::in_state(GameState::LoginScreen)),
+      system<&form::resolve_deferred_login>().run_if(
+          engine::resource_exists<form::DeferredLogin>()));
   app.add_systems(OnEnter(LoginPhase::UpdateRequired), system<&update::spawn_update_required>());
   app.add_systems(OnExit(LoginPhase::UpdateRequired), system<&update::despawn_update_required>());
   app.add_observer<modal::DialogButtonPressed>(update::on_update_required_button);

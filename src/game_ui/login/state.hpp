@@ -77,4 +77,5 @@ struct PendingLoginError {
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<game_ui::login::LoginPhase> : engine::EnumNameFormatter<game_ui::login::LoginPhase> {};
+struct fmt::formatter<game_ui::login::LoginPhase>
+    : engine::EnumNameFormatter<game_ui::login::LoginPhase> {};

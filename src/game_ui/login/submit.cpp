@@ -26,7 +26,8 @@ using VersionKind = network::version::VersionCheck::Kind;
 // The code points with the Unicode White_Space property.
 constexpr bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 template <class Marker>
@@ -35,7 +36,9 @@ Entity single_entity(World& world) {
   return found ? std::get<0>(*found) : Entity::null();
 }
 
-bool error_dialog_open(World& world) { return !world.query<Entity>(engine::With<LoginErrorModal>{}).empty(); }
+bool error_dialog_open(World& world) {
+  return !world.query<Entity>(engine::With<LoginErrorModal>{}).empty();
+}
 
 void clear_focus(World& world) {
   if (auto focus = world.resource_mut<InputFocus>()) {
@@ -48,7 +51,8 @@ void open_error_dialog(World& world, std::string title, std::string message) {
   auto order = world.resource_mut<modal::ModalOrder>();
   if (ui == nullptr || !order) return;
   engine::Commands& commands = world.commands();
-  const Entity root = modal::ModalDialog::message(std::move(title), std::move(message), commands, *ui, order.edit());
+  const Entity root = modal::ModalDialog::message(std::move(title), std::move(message), commands,
+                                                  *ui, order.edit());
   commands.insert(root, LoginErrorModal{});
   // Nothing is typed while the dialog waits; Enter and Escape answer it.
   clear_focus(world);
@@ -89,7 +93,8 @@ void on_attempt_login(World& world, engine::On<AttemptLogin>&) {
   // Kept exactly as typed: spaces may belong to the password.
   commands.insert_resource(DeferredLogin{email_text, password_text});
   const auto* check = world.resource<network::version::VersionCheck>();
-  if (check != nullptr && check->kind == VersionKind::Unreachable) commands.trigger(network::version::CheckVersion{});
+  if (check != nullptr && check->kind == VersionKind::Unreachable)
+    commands.trigger(network::version::CheckVersion{});
   engine::set_next_state(commands, LoginPhase::LoadingCharacters);
 }
 
@@ -97,12 +102,12 @@ void resolve_deferred_login(World& world) {
   const auto* check = world.resource<network::version::VersionCheck>();
   if (check == nullptr || !world.has_resource<DeferredLogin>()) return;
   switch (check->kind) {
-    case VersionKind::Pending:
-      return;
+    case VersionKind::Pending: return;
     case VersionKind::Current: {
       // Taken out, not copied: the password is held in one place less.
       auto login = world.remove_resource<DeferredLogin>();
-      world.commands().trigger(network::login::FetchCharacters{std::move(login->email), std::move(login->password)});
+      world.commands().trigger(
+          network::login::FetchCharacters{std::move(login->email), std::move(login->password)});
       return;
     }
     case VersionKind::Outdated:
@@ -110,7 +115,8 @@ void resolve_deferred_login(World& world) {
       world.remove_resource<DeferredLogin>();
       return;
     case VersionKind::Unreachable:
-      leave_error_for_the_form(world, {"Connection Error", "Cannot reach the Velmoran site. Try again later."});
+      leave_error_for_the_form(
+          world, {"Connection Error", "Cannot reach the Velmoran site. Try again later."});
       engine::set_next_state(world.commands(), LoginPhase::EnterGame);
       world.remove_resource<DeferredLogin>();
       return;

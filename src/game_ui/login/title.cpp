@@ -92,20 +92,21 @@ void spawn_backdrop(World& world) {
   node.style.height = pct(100);
   node.style.flex_direction = FlexDirection::Row;
   node.style.justify_content = JustifyContent::Center;
-  const Entity backdrop =
-      commands.spawn(std::move(node), LoginBackdrop{}, engine::StateScoped{TitleScreen::Shown},
-                     UiImage{.image = ui->title_background, .mode = ImageMode::Stretch, .tint = Color::white()},
-                     UiRenderLayer{camera::kUiLayer});
+  const Entity backdrop = commands.spawn(
+      std::move(node), LoginBackdrop{}, engine::StateScoped{TitleScreen::Shown},
+      UiImage{.image = ui->title_background, .mode = ImageMode::Stretch, .tint = Color::white()},
+      UiRenderLayer{camera::kUiLayer});
 
   Node title_node;
   title_node.style.margin.top = px(40);
-  const Entity title = commands.spawn(std::move(title_node),
-                                      UiText{.text = "VELMORAN",
-                                             .font = ui->font_bold,
-                                             .size = 56,
-                                             .weight = engine::text::FontWeight::Bold,
-                                             .color = kGold},
-                                      text_outline::TextOutline{.width = 3, .color = Color::black()});
+  const Entity title =
+      commands.spawn(std::move(title_node),
+                     UiText{.text = "VELMORAN",
+                            .font = ui->font_bold,
+                            .size = 56,
+                            .weight = engine::text::FontWeight::Bold,
+                            .color = kGold},
+                     text_outline::TextOutline{.width = 3, .color = Color::black()});
   commands.add_child(backdrop, title);
 }
 
@@ -121,8 +122,9 @@ void spawn_spinner(World& world) {
   plate_node.style.margin = {px(-kPlateSize / 2), px(0), px(-kPlateSize / 2), px(0)};
   plate_node.style.width = px(kPlateSize);
   plate_node.style.height = px(kPlateSize);
-  const Entity plate = commands.spawn(std::move(plate_node), LoginSpinner{}, engine::StateScoped{LoginBusy::Busy},
-                                      round(), BackgroundColor{Color{0, 0, 0, 0.45f}});
+  const Entity plate =
+      commands.spawn(std::move(plate_node), LoginSpinner{}, engine::StateScoped{LoginBusy::Busy},
+                     round(), BackgroundColor{Color{0, 0, 0, 0.45f}});
 
   for (std::size_t i = 0; i < kDots; ++i) {
     const Entity dot = commands.spawn(Node{dot_style(i, 1)}, SpinnerDot{i}, round(),

@@ -95,19 +95,20 @@ std::expected<pid_t, std::error_code> start_browser(std::string_view url) {
   // keeps it from lingering as a zombie once it ends.
   std::thread([pid] {
     int status = 0;
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {}
   }).detach();
   return pid;
 }
 
 void open_download_page(std::string_view url) {
   if (!is_web_address(url)) {
-    engine::logger(kLog)->error("refusing to open {:?} in a browser: not an http or https address", url);
+    engine::logger(kLog)->error("refusing to open {:?} in a browser: not an http or https address",
+                                url);
     return;
   }
   if (auto started = start_browser(url); !started)
-    engine::logger(kLog)->error("could not open {} in a browser: {}", url, started.error().message());
+    engine::logger(kLog)->error("could not open {} in a browser: {}", url,
+                                started.error().message());
 }
 
 void route_to_update_required(World& world) {
@@ -122,29 +123,33 @@ void spawn_update_required(World& world) {
   if (!check || !ui) return;
   engine::Commands& commands = world.commands();
 
-  modal::ModalDialog dialog{.title = "Update Required", .width = engine::ui::Length::px(300), .buttons = {}};
+  modal::ModalDialog dialog{
+      .title = "Update Required", .width = engine::ui::Length::px(300), .buttons = {}};
   dialog.buttons.emplace_back(modal::DialogResponse::custom_of(std::string(kDownloadResponse)),
                               "Open download page");
   const modal::SpawnedDialog spawned =
       std::move(dialog).spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
   commands.insert(spawned.root, UpdateRequiredDialog{});
-  const Entity body = commands.spawn(engine::ui::Node{},
-                                     engine::ui::UiText{.text = body_text(check->required, check->download_url),
-                                                        .font = ui->font_bold,
-                                                        .size = 11,
-                                                        .weight = engine::text::FontWeight::Normal,
-                                                        .color = style::kLabelGrey});
+  const Entity body =
+      commands.spawn(engine::ui::Node{},
+                     engine::ui::UiText{.text = body_text(check->required, check->download_url),
+                                        .font = ui->font_bold,
+                                        .size = 11,
+                                        .weight = engine::text::FontWeight::Normal,
+                                        .color = style::kLabelGrey});
   commands.add_child(spawned.content, body);
 }
 
 void despawn_update_required(World& world) {
-  for (Entity e : world.query<Entity>(engine::With<UpdateRequiredDialog>{}).entities()) world.commands().despawn(e);
+  for (Entity e : world.query<Entity>(engine::With<UpdateRequiredDialog>{}).entities())
+    world.commands().despawn(e);
 }
 
 void on_update_required_button(World& world, engine::On<modal::DialogButtonPressed>& event) {
   if (!world.has<UpdateRequiredDialog>(event->root)) return;
   const modal::DialogResponse& response = event->response;
-  if (response.kind != modal::DialogResponse::Kind::Custom || response.custom != kDownloadResponse) return;
+  if (response.kind != modal::DialogResponse::Kind::Custom || response.custom != kDownloadResponse)
+    return;
   if (const VersionCheck* check = outdated(world)) open_download_page(check->download_url);
 }
 

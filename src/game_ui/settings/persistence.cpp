@@ -48,9 +48,12 @@ bool is_known_key(std::string_view key) {
 }
 
 /// An unsigned integer member no larger than `max`, or the fault's text.
-std::expected<std::uint64_t, std::string> read_unsigned(const Json& value, std::string_view key, std::uint64_t max) {
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= max) return value.get<std::uint64_t>();
-  return std::unexpected(fmt::format("invalid value for `{}`: expected an integer from 0 to {}", key, max));
+std::expected<std::uint64_t, std::string> read_unsigned(const Json& value, std::string_view key,
+                                                        std::uint64_t max) {
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() <= max)
+    return value.get<std::uint64_t>();
+  return std::unexpected(
+      fmt::format("invalid value for `{}`: expected an integer from 0 to {}", key, max));
 }
 
 std::string quoted(const std::filesystem::path& path) { return fmt::format("{:?}", path.string()); }
@@ -59,7 +62,8 @@ std::string quoted(const std::filesystem::path& path) { return fmt::format("{:?}
 
 std::expected<SettingsFile, std::string> parse_settings_file(std::string_view text) {
   // The JSON reader would skip a byte-order mark; this file's form has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected("a byte-order mark before struct SettingsFile");
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return std::unexpected("a byte-order mark before struct SettingsFile");
 
   // The JSON reader keeps the last of two equal keys; a repeated option is a
   // fault of the file, so the top-level keys are counted as they are read.
@@ -78,7 +82,9 @@ std::expected<SettingsFile, std::string> parse_settings_file(std::string_view te
   } catch (const Json::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
-  if (!root.is_object()) return std::unexpected(fmt::format("invalid type: {}, expected struct SettingsFile", root.type_name()));
+  if (!root.is_object())
+    return std::unexpected(
+        fmt::format("invalid type: {}, expected struct SettingsFile", root.type_name()));
   if (!repeated.empty()) return std::unexpected(fmt::format("duplicate field `{}`", repeated));
 
   SettingsFile file;
@@ -91,7 +97,8 @@ std::expected<SettingsFile, std::string> parse_settings_file(std::string_view te
   for (const auto& flag : kFlags) {
     const auto it = root.find(flag.key);
     if (it == root.end()) continue;
-    if (!it->is_boolean()) return std::unexpected(fmt::format("invalid value for `{}`: expected a boolean", flag.key));
+    if (!it->is_boolean())
+      return std::unexpected(fmt::format("invalid value for `{}`: expected a boolean", flag.key));
     file.settings.*flag.field = it->get<bool>();
   }
   if (const auto it = root.find(kRepeatKey); it != root.end()) {
@@ -126,7 +133,8 @@ LoadedSettings read_settings(const std::filesystem::path& path) {
     } else {
       text.assign(std::istreambuf_iterator<char>(in), {});
       if (in.bad()) read_error = "input/output error";
-      else if (engine::text::to_valid_utf8(text) != text) read_error = "stream did not contain valid UTF-8";
+      else if (engine::text::to_valid_utf8(text) != text)
+        read_error = "stream did not contain valid UTF-8";
     }
   }
   if (!read_error.empty()) {
@@ -151,7 +159,8 @@ LoadedSettings read_settings(const std::filesystem::path& path) {
 
 std::string serialize(const Settings& settings) {
   std::string out = fmt::format("{{\n  \"{}\": {}", kVersionKey, kVersion);
-  for (const auto& flag : kFlags) out += fmt::format(",\n  \"{}\": {}", flag.key, settings.*flag.field);
+  for (const auto& flag : kFlags)
+    out += fmt::format(",\n  \"{}\": {}", flag.key, settings.*flag.field);
   out += fmt::format(",\n  \"{}\": {}\n}}", kRepeatKey, settings.key_repeat_ms);
   return out;
 }
@@ -178,7 +187,9 @@ void flush_settings(const Settings& settings, WrittenSettings& written, UnreadSe
                 quoted(set_aside_path(path)), ec.message());
       return;
     }
-    if (!ec) log->warn("settings: kept the file that could not be read as {}", quoted(set_aside_path(path)));
+    if (!ec)
+      log->warn("settings: kept the file that could not be read as {}",
+                quoted(set_aside_path(path)));
     unread.pending = false;
   }
 

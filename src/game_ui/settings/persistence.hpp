@@ -67,8 +67,8 @@ std::filesystem::path set_aside_path(const std::filesystem::path& path);
 /// Writes `settings` to `path` unless `written` already holds its text; moves
 /// an untaken file aside first. Failures are logged and leave `written` as
 /// it was, so the next change tries again.
-void flush_settings(const state::Settings& settings, WrittenSettings& written, UnreadSettingsFile& unread,
-                    const std::filesystem::path& path);
+void flush_settings(const state::Settings& settings, WrittenSettings& written,
+                    UnreadSettingsFile& unread, const std::filesystem::path& path);
 
 /// Update system: flushes the current options (run when they changed).
 void save_settings(engine::World& world);

@@ -33,10 +33,9 @@ void SettingsPlugin::build(engine::App& app) {
   app.add_observer<window::SelectOptionsPage>(window::on_select_options_page);
   app.add_observer<window::FlipSetting>(window::on_flip_setting);
   app.add_observer<modal::DialogButtonPressed>(window::on_options_button);
-  app.add_systems(engine::Update,
-                  engine::group(engine::system<&window::sync_toggle_ticks>(),
-                                engine::system<&window::sync_options_slider>())
-                      .run_if(engine::any_with_component<window::OptionsWindow>()));
+  app.add_systems(engine::Update, engine::group(engine::system<&window::sync_toggle_ticks>(),
+                                                engine::system<&window::sync_options_slider>())
+                                      .run_if(engine::any_with_component<window::OptionsWindow>()));
 }
 
 }  // namespace game_ui::settings

@@ -53,7 +53,8 @@ Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& u
     tab_node.style.align_items = AlignItems::Center;
     const Entity tab = commands.spawn(std::move(tab_node), OptionsTab{page}, style::raised_bevel(),
                                       BackgroundColor{kRaisedFace});
-    const Entity label = commands.spawn(Node{}, text(ui, std::string(kPageTitles[page]), page == 0 ? kTabShown : kTabOther));
+    const Entity label = commands.spawn(
+        Node{}, text(ui, std::string(kPageTitles[page]), page == 0 ? kTabShown : kTabOther));
     commands.add_child(tab, label);
     commands.observe<Pointer<Click>>(tab, [page](World& world, engine::On<Pointer<Click>>& on) {
       on.stop_propagation();
@@ -64,7 +65,8 @@ Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& u
   return row;
 }
 
-Entity spawn_toggle_row(engine::Commands& commands, const assets::GameUiAssets& ui, const ToggleRow& row) {
+Entity spawn_toggle_row(engine::Commands& commands, const assets::GameUiAssets& ui,
+                        const ToggleRow& row) {
   Node row_node;
   row_node.style.height = px(18);
   row_node.style.align_items = AlignItems::Center;
@@ -76,23 +78,27 @@ Entity spawn_toggle_row(engine::Commands& commands, const assets::GameUiAssets& 
   box_node.style.height = px(12);
   box_node.style.padding = Edges::all(px(2));
   box_node.style.border = Edges::all(px(1));
-  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kWell});
+  const Entity box =
+      commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kWell});
   Node tick_node;
   tick_node.style.width = pct(100);
   tick_node.style.height = pct(100);
-  const Entity tick = commands.spawn(std::move(tick_node), ToggleTick{row.key}, BackgroundColor{style::kLabelGrey});
+  const Entity tick =
+      commands.spawn(std::move(tick_node), ToggleTick{row.key}, BackgroundColor{style::kLabelGrey});
   commands.add_child(box, tick);
   commands.add_child(entity, box);
   commands.add_child(entity, commands.spawn(Node{}, text(ui, std::string(row.label))));
 
-  commands.observe<Pointer<Click>>(entity, [key = row.key](World& world, engine::On<Pointer<Click>>& on) {
-    on.stop_propagation();
-    world.commands().trigger(FlipSetting{key});
-  });
+  commands.observe<Pointer<Click>>(entity,
+                                   [key = row.key](World& world, engine::On<Pointer<Click>>& on) {
+                                     on.stop_propagation();
+                                     world.commands().trigger(FlipSetting{key});
+                                   });
   return entity;
 }
 
-Entity spawn_key_repeat(engine::Commands& commands, const assets::GameUiAssets& ui, std::uint16_t repeat_ms) {
+Entity spawn_key_repeat(engine::Commands& commands, const assets::GameUiAssets& ui,
+                        std::uint16_t repeat_ms) {
   Node column_node;
   column_node.style.flex_direction = FlexDirection::Column;
   column_node.style.row_gap = px(4);
@@ -130,7 +136,8 @@ Entity spawn_key_repeat(engine::Commands& commands, const assets::GameUiAssets& 
   readout_node.style.width = px(48);
   auto readout_text = text(ui, fmt::format("{} ms", repeat_ms));
   readout_text.justify = engine::text::Justify::Right;
-  const Entity readout = commands.spawn(std::move(readout_node), KeyRepeatReadout{}, std::move(readout_text));
+  const Entity readout =
+      commands.spawn(std::move(readout_node), KeyRepeatReadout{}, std::move(readout_text));
 
   commands.add_child(row, slider);
   commands.add_child(row, readout);
@@ -163,10 +170,10 @@ void on_open_options_window(World& world, engine::On<OpenOptionsWindow>&) {
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (!ui) return;
   auto& commands = world.commands();
-  const auto dialog = modal::ModalDialog{.title = "Options",
-                                         .width = px(320),
-                                         .buttons = {{modal::DialogResponse::ok(), "Close"}}}
-                          .spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
+  const auto dialog =
+      modal::ModalDialog{
+          .title = "Options", .width = px(320), .buttons = {{modal::DialogResponse::ok(), "Close"}}}
+          .spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
   commands.insert(dialog.root, OptionsWindow{});
 
   commands.add_child(dialog.content, spawn_tab_strip(commands, *ui));
@@ -181,17 +188,20 @@ void on_open_options_window(World& world, engine::On<OpenOptionsWindow>&) {
     for (const auto& row : kToggleRows)
       if (row.page == page) commands.add_child(page_entity, spawn_toggle_row(commands, *ui, row));
     if (page == 2)
-      commands.add_child(page_entity, spawn_key_repeat(commands, *ui, world.res<state::Settings>().key_repeat_ms));
+      commands.add_child(
+          page_entity, spawn_key_repeat(commands, *ui, world.res<state::Settings>().key_repeat_ms));
     commands.add_child(dialog.content, page_entity);
   }
 }
 
 void on_select_options_page(World& world, engine::On<SelectOptionsPage>& event) {
   const std::uint8_t shown = event->page;
-  for (auto [page, node] : world.query<const OptionsPage, Node>()) node.edit().style.display = shown_if(page.page == shown);
+  for (auto [page, node] : world.query<const OptionsPage, Node>())
+    node.edit().style.display = shown_if(page.page == shown);
   std::vector<std::pair<Entity, Color>> labels;
   for (auto [tab, children] : world.query<const OptionsTab, const engine::Children>())
-    for (const Entity child : children) labels.emplace_back(child, tab.page == shown ? kTabShown : kTabOther);
+    for (const Entity child : children)
+      labels.emplace_back(child, tab.page == shown ? kTabShown : kTabOther);
   for (const auto& [entity, color] : labels)
     if (auto label = world.get_mut<UiText>(entity)) label.edit().color = color;
 }
@@ -222,9 +232,11 @@ void sync_toggle_ticks(World& world) {
 void sync_options_slider(World& world) {
   std::vector<std::pair<Entity, float>> offsets;
   for (auto [slider, track, children, marker] :
-       world.query<const Slider, const ComputedNode, const engine::Children, const KeyRepeatSlider>()) {
+       world.query<const Slider, const ComputedNode, const engine::Children,
+                   const KeyRepeatSlider>()) {
     (void)marker;
-    const float fraction = slider.max > slider.min ? (slider.value - slider.min) / (slider.max - slider.min) : 0;
+    const float fraction =
+        slider.max > slider.min ? (slider.value - slider.min) / (slider.max - slider.min) : 0;
     for (const Entity child : children) {
       const auto* thumb = world.get<ComputedNode>(child);
       if (!thumb || !world.get<SliderThumb>(child)) continue;

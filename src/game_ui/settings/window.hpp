@@ -21,7 +21,15 @@ namespace game_ui::settings::window {
 struct OpenOptionsWindow {};
 
 /// The flags a toggle controls.
-enum class SettingKey : std::uint8_t { ShowPing, ShowNames, ShowHealthBars, ShowDamageNumbers, ShowSpeech, ShowFps, Vsync };
+enum class SettingKey : std::uint8_t {
+  ShowPing,
+  ShowNames,
+  ShowHealthBars,
+  ShowDamageNumbers,
+  ShowSpeech,
+  ShowFps,
+  Vsync
+};
 
 /// Shows one page (0 to 2).
 struct SelectOptionsPage {

@@ -9,7 +9,8 @@
 namespace game_ui::shop {
 
 void on_shop_received(engine::World& world, engine::On<network::events::ShopReceived>& event) {
-  state::Trade trade{.npc_name = event->npc_name, .offers = event->offers, .goods = {}, .money = event->money};
+  state::Trade trade{
+      .npc_name = event->npc_name, .offers = event->offers, .goods = {}, .money = event->money};
   // Of two entries for one ware the later count wins.
   for (const auto& g : event->goods) trade.goods[state::Ware{g.item_id, g.subtype}] = g.count;
   world.res_mut<ShopState>().edit().trade = std::move(trade);
@@ -28,7 +29,8 @@ void ShopPlugin::build(engine::App& app) {
   app.add_systems(engine::Update,
                   engine::chain(engine::system<&window::open_or_close_window>().run_if(
                                     engine::resource_changed<ShopState>()),
-                                engine::system<&window::read_search>(), engine::system<&window::refresh_window>(),
+                                engine::system<&window::read_search>(),
+                                engine::system<&window::refresh_window>(),
                                 engine::system<&window::sync_shop_slider>())
                       .run_if(engine::in_state(core::GameState::InGame)));
 }

@@ -11,13 +11,15 @@ namespace game_ui::shop::state {
 namespace {
 
 constexpr std::array<std::string_view, 20> kFluids{
-    "water", "manafluid", "beer",    "oil",  "blood",        "slime",        "mud", "lemonade", "milk", "wine",
-    "lifefluid", "urine", "rum", "fruit juice", "coconut milk", "tea", "mead", "ink", "candyfluid", "chocolate",
+    "water",        "manafluid", "beer", "oil",       "blood",      "slime",     "mud",
+    "lemonade",     "milk",      "wine", "lifefluid", "urine",      "rum",       "fruit juice",
+    "coconut milk", "tea",       "mead", "ink",       "candyfluid", "chocolate",
 };
 
 std::string lowercased(std::string_view text) {
   std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(out, out.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -28,15 +30,16 @@ std::optional<std::string_view> fluid_name(std::uint8_t subtype) {
   return kFluids[subtype - 1];
 }
 
-std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t item_id, std::uint8_t subtype) {
+std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t item_id,
+                       std::uint8_t subtype) {
   const auto config = configs.get(items::item::ItemId{item_id});
   std::string base = config && config->name ? *config->name : fmt::format("item {}", item_id);
   if (const auto fluid = fluid_name(subtype)) return fmt::format("{} of {}", base, *fluid);
   return base;
 }
 
-std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search, std::uint32_t capacity,
-                           const core::items::ItemConfigs& configs) {
+std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search,
+                           std::uint32_t capacity, const core::items::ItemConfigs& configs) {
   std::vector<OfferRow> out;
   for (const auto& offer : trade.offers) {
     const std::uint32_t price = tab == Tab::Buy ? offer.buy : offer.sell;

@@ -50,7 +50,9 @@ struct Ware {
 
 /// A hash of wares that is the same in every run.
 struct WareHash {
-  std::size_t operator()(const Ware& w) const noexcept { return (std::size_t{w.item_id} << 8) | w.subtype; }
+  std::size_t operator()(const Ware& w) const noexcept {
+    return (std::size_t{w.item_id} << 8) | w.subtype;
+  }
 };
 
 /// One open trade.
@@ -94,12 +96,13 @@ std::optional<std::string_view> fluid_name(std::uint8_t subtype);
 
 /// The name a ware is listed under: its configured name (or "item {id}"),
 /// with " of {fluid}" for a fluid subtype.
-std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t item_id, std::uint8_t subtype);
+std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t item_id,
+                       std::uint8_t subtype);
 
 /// The lines of `tab`, in offer order, whose lowercased label contains
 /// `search` (already trimmed and lowercased); `capacity` is the player's.
-std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search, std::uint32_t capacity,
-                           const core::items::ItemConfigs& configs);
+std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search,
+                           std::uint32_t capacity, const core::items::ItemConfigs& configs);
 
 /// `n` in decimal with a "," between groups of three digits: 1234567 -> "1,234,567".
 std::string grouped(std::uint64_t n);

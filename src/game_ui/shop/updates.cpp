@@ -33,7 +33,8 @@ std::string search_key(std::string_view typed) {
   while (!typed.empty() && is_space(typed.front())) typed.remove_prefix(1);
   while (!typed.empty() && is_space(typed.back())) typed.remove_suffix(1);
   std::string key(typed);
-  std::ranges::transform(key, key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(key, key.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return key;
 }
 
@@ -47,7 +48,8 @@ UiText line_text(const assets::GameUiAssets& ui, std::string text, float size, b
                 .wrap = TextWrap::None};
 }
 
-Entity spawn_line(engine::Commands& commands, const Icons& icons, const state::OfferRow& row, Entity root) {
+Entity spawn_line(engine::Commands& commands, const Icons& icons, const state::OfferRow& row,
+                  Entity root) {
   const Ware ware{row.item_id, row.subtype};
   const bool available = row.max > 0;
   Node line;
@@ -57,7 +59,8 @@ Entity spawn_line(engine::Commands& commands, const Icons& icons, const state::O
   line.style.flex_direction = FlexDirection::Row;
   line.style.column_gap = px(4);
   line.style.align_items = AlignItems::Center;
-  const Entity entity = commands.spawn(std::move(line), OfferLine{ware}, BackgroundColor{Color::transparent()});
+  const Entity entity =
+      commands.spawn(std::move(line), OfferLine{ware}, BackgroundColor{Color::transparent()});
   commands.add_child(entity, icons.spawn_ware(commands, row.item_id, row.subtype));
 
   Node texts;
@@ -66,18 +69,21 @@ Entity spawn_line(engine::Commands& commands, const Icons& icons, const state::O
   texts.style.justify_content = JustifyContent::Center;
   texts.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
   const Entity text_column = commands.spawn(std::move(texts), Pickable::ignore());
-  commands.add_child(text_column,
-                     commands.spawn(Node{}, line_text(icons.ui, row.label, 11, available), Pickable::ignore()));
-  commands.add_child(text_column, commands.spawn(Node{}, line_text(icons.ui, price_line(row.price, row.weight), 10,
-                                                                   available),
-                                                 Pickable::ignore()));
+  commands.add_child(
+      text_column,
+      commands.spawn(Node{}, line_text(icons.ui, row.label, 11, available), Pickable::ignore()));
+  commands.add_child(
+      text_column,
+      commands.spawn(Node{}, line_text(icons.ui, price_line(row.price, row.weight), 10, available),
+                     Pickable::ignore()));
   commands.add_child(entity, text_column);
 
-  commands.observe<Pointer<Click>>(entity, [root, ware, available](World& world, engine::On<Pointer<Click>>& on) {
-    if (on->button != PointerButton::Primary || !available) return;
-    auto window = world.get_mut<ShopWindow>(root);
-    if (window && window.get().selected != ware) window.edit().selected = ware;
-  });
+  commands.observe<Pointer<Click>>(
+      entity, [root, ware, available](World& world, engine::On<Pointer<Click>>& on) {
+        if (on->button != PointerButton::Primary || !available) return;
+        auto window = world.get_mut<ShopWindow>(root);
+        if (window && window.get().selected != ware) window.edit().selected = ware;
+      });
   return entity;
 }
 
@@ -92,7 +98,8 @@ std::vector<Entity> all_with(World& world) {
 
 void read_search(World& world) {
   std::vector<std::string> changed;
-  for (auto [value, marker] : world.query<const TextInputValue, const ShopSearch>(engine::Changed<TextInputValue>{}))
+  for (auto [value, marker] :
+       world.query<const TextInputValue, const ShopSearch>(engine::Changed<TextInputValue>{}))
     changed.push_back(value.text);
   if (changed.size() != 1) return;
   const auto windows = all_with<ShopWindow>(world);
@@ -115,15 +122,16 @@ void refresh_window(World& world) {
 
   // 1-2: the rows, and the selection only while its line can be selected.
   const ShopWindow& current = *world.get<ShopWindow>(root);
-  const auto rows = state::rows(*trade, current.tab, search_key(current.search), inventory ? inventory->capacity : 0,
-                                *configs);
+  const auto rows = state::rows(*trade, current.tab, search_key(current.search),
+                                inventory ? inventory->capacity : 0, *configs);
   const auto row_of = [&](const std::optional<Ware>& ware) -> const state::OfferRow* {
     if (!ware) return nullptr;
     for (const auto& r : rows)
       if (Ware{r.item_id, r.subtype} == *ware && r.max > 0) return &r;
     return nullptr;
   };
-  if (current.selected && !row_of(current.selected)) world.get_mut<ShopWindow>(root).edit().selected.reset();
+  if (current.selected && !row_of(current.selected))
+    world.get_mut<ShopWindow>(root).edit().selected.reset();
   const std::optional<Ware> selection = world.get<ShopWindow>(root)->selected;
   const state::OfferRow* selected_row = row_of(selection);
 
@@ -133,7 +141,8 @@ void refresh_window(World& world) {
   if (listed != world.get<ShopWindow>(root)->shown) {
     if (const auto lists = all_with<ShopList>(world); lists.size() == 1) {
       commands.despawn_children(lists.front());
-      for (const auto& r : rows) commands.add_child(lists.front(), spawn_line(commands, icons, r, root));
+      for (const auto& r : rows)
+        commands.add_child(lists.front(), spawn_line(commands, icons, r, root));
     }
     world.get_mut<ShopWindow>(root).edit().shown = std::move(listed);
   }
@@ -153,7 +162,9 @@ void refresh_window(World& world) {
   if (world.get<ShopWindow>(root)->icon_shown != selection) {
     if (const auto boxes = all_with<SelectedIcon>(world); boxes.size() == 1) {
       commands.despawn_children(boxes.front());
-      if (selection) commands.add_child(boxes.front(), icons.spawn_ware(commands, selection->item_id, selection->subtype));
+      if (selection)
+        commands.add_child(boxes.front(),
+                           icons.spawn_ware(commands, selection->item_id, selection->subtype));
       world.get_mut<ShopWindow>(root).edit().icon_shown = selection;
     }
   }
@@ -161,7 +172,8 @@ void refresh_window(World& world) {
   // 8: the slider's range follows the selection's most pieces.
   std::uint64_t amount = 1;
   if (const auto sliders = all_with<ShopSlider>(world); sliders.size() == 1) {
-    const float hi = selected_row ? static_cast<float>(std::max<std::uint16_t>(selected_row->max, 1)) : 1.0f;
+    const float hi =
+        selected_row ? static_cast<float>(std::max<std::uint16_t>(selected_row->max, 1)) : 1.0f;
     auto slider = world.get_mut<Slider>(sliders.front());
     float value = slider.get().value;
     if (world.get<ShopWindow>(root)->slider_for != selection) {
@@ -196,7 +208,8 @@ void sync_shop_slider(World& world) {
   std::vector<std::pair<Entity, float>> offsets;
   for (auto [slider, track, children, marker] :
        world.query<const Slider, const ComputedNode, const engine::Children, const ShopSlider>()) {
-    const float fraction = slider.min < slider.max ? (slider.value - slider.min) / (slider.max - slider.min) : 0;
+    const float fraction =
+        slider.min < slider.max ? (slider.value - slider.min) / (slider.max - slider.min) : 0;
     for (const Entity child : children) {
       const auto* thumb = world.get<ComputedNode>(child);
       if (!thumb || !world.get<SliderThumb>(child)) continue;

@@ -81,16 +81,18 @@ Entity spawn_header(engine::Commands& commands, const Icons& icons, Entity root)
     button.style.border = Edges::all(px(1));
     button.style.justify_content = JustifyContent::Center;
     button.style.align_items = AlignItems::Center;
-    const Entity tab_button = commands.spawn(std::move(button), TabButton{tab}, style::raised_bevel(),
-                                             UiImage{.image = ui.background_light});
+    const Entity tab_button =
+        commands.spawn(std::move(button), TabButton{tab}, style::raised_bevel(),
+                       UiImage{.image = ui.background_light});
     commands.add_child(tab_button, commands.spawn(Node{}, label(ui, title), Pickable::ignore()));
-    commands.observe<Pointer<Click>>(tab_button, [root, tab](World& world, engine::On<Pointer<Click>>&) {
-      auto window = world.get_mut<ShopWindow>(root);
-      if (!window || window.get().tab == tab) return;
-      auto& w = window.edit();
-      w.tab = tab;
-      w.selected.reset();
-    });
+    commands.observe<Pointer<Click>>(tab_button,
+                                     [root, tab](World& world, engine::On<Pointer<Click>>&) {
+                                       auto window = world.get_mut<ShopWindow>(root);
+                                       if (!window || window.get().tab == tab) return;
+                                       auto& w = window.edit();
+                                       w.tab = tab;
+                                       w.selected.reset();
+                                     });
     commands.add_child(tab_column, tab_button);
   }
   commands.add_child(entity, tab_column);
@@ -106,8 +108,8 @@ void scroll_list(World& world, engine::On<Pointer<Scroll>>& on) {
   auto node = world.get_mut<Node>(list);
   if (!computed || !node) return;
   const float lines = on->event.unit == engine::MouseScrollUnit::Line ? 36.0f : 1.0f;
-  const float overflow =
-      std::max(0.0f, (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor);
+  const float overflow = std::max(0.0f, (computed->content_size.height - computed->size.height) *
+                                            computed->inverse_scale_factor);
   const float y = std::clamp(node.get().scroll_position.y - on->event.y * lines, 0.0f, overflow);
   if (node.get().scroll_position.y != y) node.edit().scroll_position.y = y;
 }
@@ -119,7 +121,8 @@ Entity spawn_list_frame(engine::Commands& commands) {
   frame.style.height = px(110);
   frame.style.border = Edges::all(px(1));
   frame.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  const Entity entity = commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
+  const Entity entity =
+      commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
 
   Node list = column(0);
   list.style.flex_grow = 1;
@@ -131,14 +134,15 @@ Entity spawn_list_frame(engine::Commands& commands) {
   bar.style.height = pct(100);
   bar.style.min_width = px(10);
   bar.style.width = px(10);
-  const Entity scrollbar = commands.spawn(std::move(bar), Scrollbar{.target = list_entity, .min_thumb_length = 10},
-                                          BackgroundColor{kDark});
+  const Entity scrollbar =
+      commands.spawn(std::move(bar), Scrollbar{.target = list_entity, .min_thumb_length = 10},
+                     BackgroundColor{kDark});
   Node thumb;
   thumb.style.position_type = PositionType::Absolute;
   thumb.style.width = pct(100);
   thumb.style.border = Edges::all(px(1));
-  commands.add_child(scrollbar, commands.spawn(std::move(thumb), ScrollbarThumb{}, style::raised_bevel(),
-                                               BackgroundColor{kThumbFace}));
+  commands.add_child(scrollbar, commands.spawn(std::move(thumb), ScrollbarThumb{},
+                                               style::raised_bevel(), BackgroundColor{kThumbFace}));
   commands.add_child(entity, list_entity);
   commands.add_child(entity, scrollbar);
   return entity;
@@ -156,7 +160,8 @@ Entity spawn_search_row(engine::Commands& commands, const assets::GameUiAssets& 
   frame.style.flex_grow = 1;
   frame.style.padding = {px(3), px(3), px(2), px(2)};
   frame.style.border = Edges::all(px(1));
-  const Entity frame_entity = commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
+  const Entity frame_entity =
+      commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
   Node field_node;
   field_node.style.width = pct(100);
   const Entity field = commands.spawn(std::move(field_node), ShopSearch{},
@@ -179,7 +184,8 @@ Entity spawn_search_row(engine::Commands& commands, const assets::GameUiAssets& 
   cross.style.width = pct(100);
   cross.style.height = pct(100);
   commands.add_child(clear_button,
-                     commands.spawn(std::move(cross), UiImage{.image = ui.window_icons.close}, Pickable::ignore()));
+                     commands.spawn(std::move(cross), UiImage{.image = ui.window_icons.close},
+                                    Pickable::ignore()));
   commands.observe<Pointer<Click>>(clear_button, [](World& world, engine::On<Pointer<Click>>&) {
     std::vector<Entity> fields;
     for (auto [e, marker] : world.query<Entity, const ShopSearch>()) fields.push_back(e);
@@ -200,10 +206,14 @@ Entity spawn_slider(engine::Commands& commands) {
   track.style.height = px(12);
   track.style.margin.bottom = px(4);
   track.style.border = Edges::all(px(1));
-  const Entity slider = commands.spawn(
-      std::move(track), ShopSlider{},
-      Slider{.value = 1, .min = 1, .max = 1, .step = 1, .precision = 0, .track_click = TrackClick::Snap},
-      style::sunken_bevel(), BackgroundColor{kDark});
+  const Entity slider = commands.spawn(std::move(track), ShopSlider{},
+                                       Slider{.value = 1,
+                                              .min = 1,
+                                              .max = 1,
+                                              .step = 1,
+                                              .precision = 0,
+                                              .track_click = TrackClick::Snap},
+                                       style::sunken_bevel(), BackgroundColor{kDark});
   Node thumb;
   thumb.style.position_type = PositionType::Absolute;
   thumb.style.width = px(10);
@@ -221,15 +231,17 @@ void send_trade(World& world, Entity root) {
   const auto* window = world.get<ShopWindow>(root);
   if (!window || !window->selected) return;
   std::vector<const Slider*> sliders;
-  for (auto [slider, marker] : world.query<const Slider, const ShopSlider>()) sliders.push_back(&slider);
+  for (auto [slider, marker] : world.query<const Slider, const ShopSlider>())
+    sliders.push_back(&slider);
   if (sliders.size() != 1) return;
   const std::uint8_t amount = amount_to_send(sliders.front()->value, sliders.front()->max);
   const Ware ware = *window->selected;
   const items::item::ItemId id{ware.item_id};
   network::messages::ClientMessage message =
-      window->tab == Tab::Buy
-          ? network::messages::ClientMessage{network::messages::client::ShopBuy{id, ware.subtype, amount}}
-          : network::messages::ClientMessage{network::messages::client::ShopSell{id, ware.subtype, amount}};
+      window->tab == Tab::Buy ? network::messages::ClientMessage{network::messages::client::ShopBuy{
+                                    id, ware.subtype, amount}}
+                              : network::messages::ClientMessage{
+                                    network::messages::client::ShopSell{id, ware.subtype, amount}};
   world.commands().trigger(network::systems::SendMessage{std::move(message)});
 }
 
@@ -242,8 +254,9 @@ Entity spawn_bottom_row(engine::Commands& commands, const assets::GameUiAssets& 
   Node readouts = column(3);
   readouts.style.flex_grow = 1;
   const Entity readout_column = commands.spawn(std::move(readouts));
-  for (const auto& [kind, title] : {std::pair{Readout::Kind::Amount, "Amount:"}, std::pair{Readout::Kind::Price, "Price:"},
-                                   std::pair{Readout::Kind::Gold, "Gold:"}}) {
+  for (const auto& [kind, title] :
+       {std::pair{Readout::Kind::Amount, "Amount:"}, std::pair{Readout::Kind::Price, "Price:"},
+        std::pair{Readout::Kind::Gold, "Gold:"}}) {
     const Entity line = commands.spawn(row());
     Node name;
     name.style.width = px(52);
@@ -262,10 +275,12 @@ Entity spawn_bottom_row(engine::Commands& commands, const assets::GameUiAssets& 
   box.style.border = Edges::all(px(1));
   box.style.justify_content = JustifyContent::Center;
   box.style.align_items = AlignItems::Center;
-  commands.add_child(action_column,
-                     commands.spawn(std::move(box), SelectedIcon{}, style::sunken_bevel(), BackgroundColor{kDark}));
-  const Entity ok = button::spawn_panel_button(commands, "Ok", std::nullopt, ui, button::ButtonSize{40, 20});
-  commands.observe<Pointer<Click>>(ok, [root](World& world, engine::On<Pointer<Click>>&) { send_trade(world, root); });
+  commands.add_child(action_column, commands.spawn(std::move(box), SelectedIcon{},
+                                                   style::sunken_bevel(), BackgroundColor{kDark}));
+  const Entity ok =
+      button::spawn_panel_button(commands, "Ok", std::nullopt, ui, button::ButtonSize{40, 20});
+  commands.observe<Pointer<Click>>(
+      ok, [root](World& world, engine::On<Pointer<Click>>&) { send_trade(world, root); });
   commands.add_child(action_column, ok);
   commands.add_child(entity, action_column);
   return entity;
@@ -279,8 +294,10 @@ Entity Icons::spawn(engine::Commands& commands, std::uint16_t item_id, std::uint
   // The id comes from the server: an item without a configuration or a
   // picture is shown as an empty box rather than looked up blindly.
   if (config && appearances.items.contains(id)) {
-    auto item = std::make_shared<const items::item::Item>(items::item::Item{std::move(config), count});
-    const Entity icon = items::ui_item::spawn_ui_item(item, appearances, ui.font_bold, 0, 0).spawn(commands);
+    auto item =
+        std::make_shared<const items::item::Item>(items::item::Item{std::move(config), count});
+    const Entity icon =
+        items::ui_item::spawn_ui_item(item, appearances, ui.font_bold, 0, 0).spawn(commands);
     commands.insert(icon, Pickable::ignore());
     return icon;
   }
@@ -290,17 +307,22 @@ Entity Icons::spawn(engine::Commands& commands, std::uint16_t item_id, std::uint
   return commands.spawn(std::move(empty), Pickable::ignore());
 }
 
-Entity Icons::spawn_ware(engine::Commands& commands, std::uint16_t item_id, std::uint8_t subtype) const {
+Entity Icons::spawn_ware(engine::Commands& commands, std::uint16_t item_id,
+                         std::uint8_t subtype) const {
   const auto config = configs.get(items::item::ItemId{item_id});
   const bool fluid = config && config->has_flag(items::item::ItemFlag::LiquidContainer);
   return spawn(commands, item_id, fluid ? subtype : 1);
 }
 
-float centred_x(float logical_width) { return std::max(0.0f, (logical_width - kDialogWidth) * 0.5f); }
+float centred_x(float logical_width) {
+  return std::max(0.0f, (logical_width - kDialogWidth) * 0.5f);
+}
 
-void spawn_window(engine::Commands& commands, const Icons& icons, const std::string& npc_name, float x) {
+void spawn_window(engine::Commands& commands, const Icons& icons, const std::string& npc_name,
+                  float x) {
   const auto dialog =
-      floating::FloatingDialog{.title = "NPC Trade", .position = {x, 60}, .width = kDialogWidth}.spawn(commands, icons.ui);
+      floating::FloatingDialog{.title = "NPC Trade", .position = {x, 60}, .width = kDialogWidth}
+          .spawn(commands, icons.ui);
   ShopWindow window;
   window.npc_name = npc_name;
   commands.insert(dialog.frame, std::move(window));

@@ -73,14 +73,16 @@ struct Icons {
   /// item the client cannot draw; either ignores the pointer.
   engine::Entity spawn(engine::Commands& commands, std::uint16_t item_id, std::uint8_t count) const;
   /// The icon of a ware: a fluid container shows its fluid, anything else one piece.
-  engine::Entity spawn_ware(engine::Commands& commands, std::uint16_t item_id, std::uint8_t subtype) const;
+  engine::Entity spawn_ware(engine::Commands& commands, std::uint16_t item_id,
+                            std::uint8_t subtype) const;
 };
 
 /// Where a 190-pixel dialog is centred in a window `logical_width` wide (never left of 0).
 float centred_x(float logical_width);
 
 /// Builds one window for `npc_name` with its left edge at `x`.
-void spawn_window(engine::Commands& commands, const Icons& icons, const std::string& npc_name, float x);
+void spawn_window(engine::Commands& commands, const Icons& icons, const std::string& npc_name,
+                  float x);
 
 /// Update (when the trade changed): opens, keeps, replaces or closes the window.
 void open_or_close_window(engine::World& world);

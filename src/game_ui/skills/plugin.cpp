@@ -12,7 +12,8 @@
 namespace game_ui::skills {
 
 void on_toggle_skills_window(engine::World& world, engine::On<ToggleSkillsWindow>&) {
-  for (auto [ref, marker] : world.query<const game_ui::window::UiWindowRef, const window::SkillsWindow>()) {
+  for (auto [ref, marker] :
+       world.query<const game_ui::window::UiWindowRef, const window::SkillsWindow>()) {
     (void)marker;
     world.commands().trigger(game_ui::window::CloseUIWindow{ref.window});
     return;
@@ -21,7 +22,8 @@ void on_toggle_skills_window(engine::World& world, engine::On<ToggleSkillsWindow
   if (!ui) return;
   auto& commands = world.commands();
   const auto content = window::spawn_skills_content(commands, *ui, world.res<SkillsState>());
-  commands.trigger(game_ui::window::AddUIWindow{.title = "Skills", .buttons = {}, .content = content, .height = 150});
+  commands.trigger(game_ui::window::AddUIWindow{
+      .title = "Skills", .buttons = {}, .content = content, .height = 150});
 }
 
 void SkillsPlugin::build(engine::App& app) {

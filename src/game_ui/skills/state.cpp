@@ -23,7 +23,8 @@ void on_skill_changed(engine::World& world, engine::On<network::events::SkillCha
   world.res_mut<SkillsState>().edit().skills[event->skill] = event->progress;
 }
 
-void on_experience_changed(engine::World& world, engine::On<network::events::ExperienceChanged>& event) {
+void on_experience_changed(engine::World& world,
+                           engine::On<network::events::ExperienceChanged>& event) {
   world.res_mut<SkillsState>().edit().experience = event->experience;
 }
 

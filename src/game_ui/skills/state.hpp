@@ -36,7 +36,8 @@ void on_player_skills(engine::World& world, engine::On<network::events::PlayerSk
 /// Observer: one skill changed.
 void on_skill_changed(engine::World& world, engine::On<network::events::SkillChanged>& event);
 /// Observer: the experience changed.
-void on_experience_changed(engine::World& world, engine::On<network::events::ExperienceChanged>& event);
+void on_experience_changed(engine::World& world,
+                           engine::On<network::events::ExperienceChanged>& event);
 /// Observer: a creature's speed changed; only the player's own is kept.
 void on_speed_changed(engine::World& world, engine::On<network::events::AgentSpeedUpdated>& event);
 /// Observer: the player's description carries his speed.

@@ -26,10 +26,13 @@ Node spread_row() {
 
 /// The fill of a bar: its share of the frame, unclamped so that more than
 /// a whole level shows as an overfilled bar.
-Length fill_width(types::SkillProgress progress) { return pct(static_cast<float>(progress.percent_bp) / 100.0f); }
+Length fill_width(types::SkillProgress progress) {
+  return pct(static_cast<float>(progress.percent_bp) / 100.0f);
+}
 
 void set_text(engine::World& world, Entity entity, std::string text) {
-  if (auto found = world.get_mut<UiText>(entity); found && found.get().text != text) found.edit().text = std::move(text);
+  if (auto found = world.get_mut<UiText>(entity); found && found.get().text != text)
+    found.edit().text = std::move(text);
 }
 
 }  // namespace
@@ -50,8 +53,9 @@ Entity spawn_skills_content(engine::Commands& commands, const assets::GameUiAsse
   root_node.style.flex_direction = FlexDirection::Column;
   root_node.style.padding = Edges::all(px(4));
   root_node.style.row_gap = px(10);
-  const Entity root = commands.spawn(std::move(root_node), SkillsWindow{},
-                                     UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
+  const Entity root = commands.spawn(
+      std::move(root_node), SkillsWindow{},
+      UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
 
   const auto value_row = [&](std::string label, std::string value) {
     const Entity row = commands.spawn(spread_row());
@@ -61,7 +65,8 @@ Entity spawn_skills_content(engine::Commands& commands, const assets::GameUiAsse
     commands.add_child(root, row);
     return std::pair{row, value_text};
   };
-  const auto [experience_row, experience_value] = value_row("Experience", shop::state::grouped(state.experience));
+  const auto [experience_row, experience_value] =
+      value_row("Experience", shop::state::grouped(state.experience));
   commands.insert(experience_row, ExperienceRow{experience_value});
   const auto [speed_row, speed_value] = value_row("Speed", fmt::format("{}", state.speed));
   commands.insert(speed_row, SpeedRow{speed_value});
@@ -75,8 +80,10 @@ Entity spawn_skills_content(engine::Commands& commands, const assets::GameUiAsse
     const Entity row = commands.spawn(std::move(row_node));
 
     const Entity header = commands.spawn(spread_row());
-    const Entity level = spawn_label(commands, ui.font_bold, fmt::format("{}", found->second.level));
-    commands.add_child(header, spawn_label(commands, ui.font_bold, std::string(state::skill_label(skill))));
+    const Entity level =
+        spawn_label(commands, ui.font_bold, fmt::format("{}", found->second.level));
+    commands.add_child(header,
+                       spawn_label(commands, ui.font_bold, std::string(state::skill_label(skill))));
     commands.add_child(header, level);
 
     Node frame_node;
@@ -115,8 +122,10 @@ void update_skills_window(engine::World& world) {
   const auto& state = world.res<state::SkillsState>();
   std::vector<std::pair<Entity, std::string>> texts;
   std::vector<std::pair<Entity, types::SkillProgress>> fills;
-  for (auto [row] : world.query<const ExperienceRow>()) texts.emplace_back(row.value, shop::state::grouped(state.experience));
-  for (auto [row] : world.query<const SpeedRow>()) texts.emplace_back(row.value, fmt::format("{}", state.speed));
+  for (auto [row] : world.query<const ExperienceRow>())
+    texts.emplace_back(row.value, shop::state::grouped(state.experience));
+  for (auto [row] : world.query<const SpeedRow>())
+    texts.emplace_back(row.value, fmt::format("{}", state.speed));
   for (auto [row] : world.query<const SkillRow>()) {
     const auto found = state.skills.find(row.skill);
     if (found == state.skills.end()) continue;
@@ -126,7 +135,8 @@ void update_skills_window(engine::World& world) {
   for (auto& [entity, text] : texts) set_text(world, entity, std::move(text));
   for (const auto& [entity, progress] : fills) {
     auto node = world.get_mut<Node>(entity);
-    if (node && node.get().style.width != fill_width(progress)) node.edit().style.width = fill_width(progress);
+    if (node && node.get().style.width != fill_width(progress))
+      node.edit().style.width = fill_width(progress);
   }
 }
 

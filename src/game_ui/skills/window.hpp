@@ -33,12 +33,14 @@ struct SkillRow {
 
 /// The order of the skill rows.
 inline constexpr std::array<types::SkillType, 7> kRowOrder{
-    types::SkillType::Level,  types::SkillType::Magic,    types::SkillType::Sword,     types::SkillType::Axe,
-    types::SkillType::Club,   types::SkillType::Distance, types::SkillType::Shielding,
+    types::SkillType::Level,     types::SkillType::Magic, types::SkillType::Sword,
+    types::SkillType::Axe,       types::SkillType::Club,  types::SkillType::Distance,
+    types::SkillType::Shielding,
 };
 
 /// Spawns one text in the window's text style.
-engine::Entity spawn_label(engine::Commands& commands, const assets::FontHandle& font, std::string text);
+engine::Entity spawn_label(engine::Commands& commands, const assets::FontHandle& font,
+                           std::string text);
 
 /// Spawns the content tree for `state` and gives its root.
 engine::Entity spawn_skills_content(engine::Commands& commands, const assets::GameUiAssets& ui,

@@ -36,20 +36,23 @@ Entity spawn_window_button(World& world, const engine::assets::Handle<engine::as
   Node face;
   face.style.width = pct(100);
   face.style.height = pct(100);
-  commands.add_child(root, commands.spawn(std::move(face), UiImage{.image = icon, .tint = Color::white()}));
+  commands.add_child(
+      root, commands.spawn(std::move(face), UiImage{.image = icon, .tint = Color::white()}));
   world.observe<Pointer<Click>>(root, [event](World& w, On<Pointer<Click>>& click) {
     click.stop_propagation();
     w.commands().trigger(event);
   });
   // Pressing a button must never start a drag of the window.
-  world.observe<Pointer<DragStart>>(root, [](World&, On<Pointer<DragStart>>& start) { start.stop_propagation(); });
+  world.observe<Pointer<DragStart>>(
+      root, [](World&, On<Pointer<DragStart>>& start) { start.stop_propagation(); });
   return root;
 }
 
 }  // namespace
 
 Entity choose_dock(std::vector<DockRoom> docks, float need) {
-  std::stable_sort(docks.begin(), docks.end(), [](const DockRoom& a, const DockRoom& b) { return a.index < b.index; });
+  std::stable_sort(docks.begin(), docks.end(),
+                   [](const DockRoom& a, const DockRoom& b) { return a.index < b.index; });
   for (const DockRoom& d : docks) {
     if (!d.has_child_list) return d.dock;
     if (d.height - d.used >= need) return d.dock;  // false for a NaN
@@ -58,19 +61,23 @@ Entity choose_dock(std::vector<DockRoom> docks, float need) {
 }
 
 void set_window_title_bar_content(World& world, Entity title_bar, const std::string& title,
-                                  const game_ui::assets::GameUiAssets& assets, WindowId id, const std::vector<Entity>& buttons) {
+                                  const game_ui::assets::GameUiAssets& assets, WindowId id,
+                                  const std::vector<Entity>& buttons) {
   auto& commands = world.commands();
   Node text_node;
   text_node.style.flex_grow = 1;
-  const Entity text = commands.spawn(std::move(text_node), UiText{.text = title,
-                                                                   .font = assets.font_bold,
-                                                                   .size = 9,
-                                                                   .weight = engine::text::FontWeight::ExtraBold,
-                                                                   .color = Color::white()});
+  const Entity text =
+      commands.spawn(std::move(text_node), UiText{.text = title,
+                                                  .font = assets.font_bold,
+                                                  .size = 9,
+                                                  .weight = engine::text::FontWeight::ExtraBold,
+                                                  .color = Color::white()});
   commands.add_child(title_bar, text);
   for (Entity b : buttons) commands.add_child(title_bar, b);
-  commands.add_child(title_bar, spawn_window_button(world, assets.window_icons.minimize, MinimizeUIWindow{id}));
-  commands.add_child(title_bar, spawn_window_button(world, assets.window_icons.close, CloseUIWindow{id}));
+  commands.add_child(
+      title_bar, spawn_window_button(world, assets.window_icons.minimize, MinimizeUIWindow{id}));
+  commands.add_child(title_bar,
+                     spawn_window_button(world, assets.window_icons.close, CloseUIWindow{id}));
 }
 
 void on_add_window(World& world, On<AddUIWindow>& add) {
@@ -79,7 +86,8 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
 
   std::vector<DockRoom> docks;
   for (auto [e, dock, index, computed, children] :
-       world.query<Entity, const UIWindowDock, const Index, const ComputedNode, engine::Opt<const engine::Children>>()) {
+       world.query<Entity, const UIWindowDock, const Index, const ComputedNode,
+                   engine::Opt<const engine::Children>>()) {
     DockRoom room{e, index.value, children != nullptr, logical_height(computed), 0.0f};
     if (children) {
       for (Entity c : *children) {
@@ -107,7 +115,8 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   root.style.min_height = px(kMinWindowHeight);
   root.style.border = Edges::all(px(2));
   root.style.flex_direction = FlexDirection::Column;
-  const Entity window = commands.spawn(std::move(root), raised_bevel(), ZIndex{11}, identity, index);
+  const Entity window =
+      commands.spawn(std::move(root), raised_bevel(), ZIndex{11}, identity, index);
 
   Node bar;
   bar.style.min_height = px(kTitleBarHeight);
@@ -116,7 +125,8 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   bar.style.column_gap = px(2);
   bar.style.align_items = AlignItems::Center;
   bar.style.justify_content = JustifyContent::SpaceBetween;
-  const Entity title_bar = commands.spawn(std::move(bar), tiled(assets.background_dark), UIWindowTitleBar{});
+  const Entity title_bar =
+      commands.spawn(std::move(bar), tiled(assets.background_dark), UIWindowTitleBar{});
   commands.add_child(window, title_bar);
   set_window_title_bar_content(world, title_bar, event.title, assets, identity.id, event.buttons);
   world.observe<Pointer<DragStart>>(title_bar, start_drag_window);
@@ -134,7 +144,8 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   view_node.style.width = pct(100);
   view_node.style.border = Edges::all(px(1));
   view_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
-  const Entity view = commands.spawn(std::move(view_node), sunken_bevel(), Hovered{false}, UIScrollableView{});
+  const Entity view =
+      commands.spawn(std::move(view_node), sunken_bevel(), Hovered{false}, UIScrollableView{});
   commands.add_child(body, view);
 
   Node scroller_node;
@@ -158,8 +169,9 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   Node thumb_node;
   thumb_node.style.position_type = PositionType::Absolute;
   thumb_node.style.width = pct(100);  // the widget places the thumb vertically only
-  const Entity thumb = commands.spawn(std::move(thumb_node), BorderRadius::all(px(4)),
-                                      BackgroundColor{kScrollbarThumb}, Hovered{false}, ScrollbarThumb{});
+  const Entity thumb =
+      commands.spawn(std::move(thumb_node), BorderRadius::all(px(4)),
+                     BackgroundColor{kScrollbarThumb}, Hovered{false}, ScrollbarThumb{});
   commands.add_child(scrollbar, thumb);
   commands.add_child(view, scrollbar);
 

@@ -44,7 +44,8 @@ engine::Entity choose_dock(std::vector<DockRoom> docks, float need);
 /// Fills an empty title bar: the title text (growing, so that what follows
 /// stands at the right end), the extra `buttons` in order, then the minimise
 /// and the close button of window `id`.
-void set_window_title_bar_content(engine::World& world, engine::Entity title_bar, const std::string& title,
+void set_window_title_bar_content(engine::World& world, engine::Entity title_bar,
+                                  const std::string& title,
                                   const game_ui::assets::GameUiAssets& assets, WindowId id,
                                   const std::vector<engine::Entity>& buttons);
 

@@ -167,10 +167,11 @@ struct fmt::formatter<game_ui::window::DraggingIntent> : fmt::formatter<std::str
   auto format(const game_ui::window::DraggingIntent& d, Ctx& ctx) const {
     using game_ui::window::debug_vec2;
     const std::string current = d.current_dock ? fmt::format("Some({})", *d.current_dock) : "None";
-    return fmt::format_to(ctx.out(),
-                          "DraggingIntent {{ window: {}, start_position: {}, start_pointer_location: {}, "
-                          "start_dock: {}, current_dock: {}, current_index: {}, prev_index: {} }}",
-                          d.window, debug_vec2(d.start_position), debug_vec2(d.start_pointer_location),
-                          d.start_dock, current, d.current_index, d.prev_index);
+    return fmt::format_to(
+        ctx.out(),
+        "DraggingIntent {{ window: {}, start_position: {}, start_pointer_location: {}, "
+        "start_dock: {}, current_dock: {}, current_index: {}, prev_index: {} }}",
+        d.window, debug_vec2(d.start_position), debug_vec2(d.start_pointer_location), d.start_dock,
+        current, d.current_index, d.prev_index);
   }
 };

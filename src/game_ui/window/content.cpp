@@ -53,8 +53,8 @@ void on_replace_window_content(World& world, On<ReplaceUIWindowContent>& replace
 
   auto& commands = world.commands();
   commands.despawn_children(title_bar);
-  set_window_title_bar_content(world, title_bar, replace->title, window_assets(world), replace->window,
-                               replace->buttons);
+  set_window_title_bar_content(world, title_bar, replace->title, window_assets(world),
+                               replace->window, replace->buttons);
   commands.despawn_children(holder);
   commands.add_child(holder, replace->content);
   commands.insert(replace->content, UiWindowRef{replace->window});

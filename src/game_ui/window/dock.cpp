@@ -31,8 +31,9 @@ engine::Entity find_window(engine::World& world, WindowId id) {
 }
 
 void stable_sort_by_position(std::vector<DockedWindow>& windows) {
-  std::stable_sort(windows.begin(), windows.end(),
-                   [](const DockedWindow& a, const DockedWindow& b) { return a.position < b.position; });
+  std::stable_sort(
+      windows.begin(), windows.end(),
+      [](const DockedWindow& a, const DockedWindow& b) { return a.position < b.position; });
 }
 
 std::vector<DockedWindow> windows_by_index(engine::World& world, DockId dock) {

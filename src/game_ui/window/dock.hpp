@@ -55,7 +55,9 @@ inline float logical_height(const engine::ui::ComputedNode& node) {
 }
 
 /// A node's on-screen position, its centre, in physical pixels.
-inline engine::ui::Point screen_position(const engine::ui::ComputedNode& node) { return node.center(); }
+inline engine::ui::Point screen_position(const engine::ui::ComputedNode& node) {
+  return node.center();
+}
 
 /// The pixel value of a length, 0 for any other kind.
 inline float px_or_zero(const engine::ui::Length& length) {

@@ -22,10 +22,10 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-
 // The one placeholder, or null when there is none or more than one.
 Entity the_placeholder(World& world) {
-  if (auto found = world.query<Entity>(engine::With<UIWindowPreview>{}).single()) return std::get<0>(*found);
+  if (auto found = world.query<Entity>(engine::With<UIWindowPreview>{}).single())
+    return std::get<0>(*found);
   return Entity::null();
 }
 
@@ -41,7 +41,8 @@ std::vector<DockedWindow> windows_by_preview(World& world, DockId dock) {
 
 // The intent when it changed (or came) since the running system's last run.
 std::optional<std::pair<Entity, DraggingIntent>> changed_intent(World& world) {
-  for (auto [e, intent] : world.query<Entity, const DraggingIntent>(engine::Changed<DraggingIntent>{})) {
+  for (auto [e, intent] :
+       world.query<Entity, const DraggingIntent>(engine::Changed<DraggingIntent>{})) {
     return std::pair{e, intent};
   }
   return std::nullopt;
@@ -151,7 +152,8 @@ void on_drag_window(World& world, On<Pointer<Drag>>& drag) {
 
 void stop_drag_window(World& world, On<Pointer<DragEnd>>& end) {
   auto& commands = world.commands();
-  for (auto [dock] : world.query<Entity>(engine::With<UIWindowDock>{})) commands.remove<Outline>(dock);
+  for (auto [dock] : world.query<Entity>(engine::With<UIWindowDock>{}))
+    commands.remove<Outline>(dock);
 
   if (world.query<Entity>(engine::With<DraggingIntent>{}).count() != 1) return;
   const Entity window = dragged_window(world);
@@ -181,7 +183,8 @@ void update_preview_order(World& world) {
   const DraggingIntent& intent = changed->second;
   log()->info("{}", intent);
   const Entity placeholder = the_placeholder(world);
-  if (auto preview = world.get_mut<UIWindowPreview>(placeholder)) preview.set_if_neq(UIWindowPreview{intent.current_index});
+  if (auto preview = world.get_mut<UIWindowPreview>(placeholder))
+    preview.set_if_neq(UIWindowPreview{intent.current_index});
   if (intent.current_dock == intent.start_dock) {
     set_position_type(world, placeholder, PositionType::Relative);
     log()->info("Relative");
@@ -206,14 +209,16 @@ void apply_preview_order(World& world) {
   }
   log()->info("-------------");
   const auto windows = windows_by_preview(world, intent.start_dock);
-  for (const DockedWindow& w : windows) log()->info("{} {} PreviewIndex({})", w.entity, w.window, w.position);
+  for (const DockedWindow& w : windows)
+    log()->info("{} {} PreviewIndex({})", w.entity, w.window, w.position);
   const Entity placeholder = the_placeholder(world);
   const auto* slot = world.get<UIWindowPreview>(placeholder);
   for (std::size_t k = 0; k < windows.size(); ++k) {
     const Entity e = windows[k].entity;
     log()->info("Added {}", e);
     commands.add_child(dock, e);
-    if (const auto* node = world.get<ComputedNode>(e)) commands.insert(e, PreviousPosition{screen_position(*node)});
+    if (const auto* node = world.get<ComputedNode>(e))
+      commands.insert(e, PreviousPosition{screen_position(*node)});
     if (slot && k == slot->index) {
       log()->info("{}, {}", k, *slot);
       commands.add_child(dock, placeholder);
@@ -227,7 +232,8 @@ void window_follow_pointer(World& world) {
   const engine::WindowPoint pointer = *input->cursor.position;
   std::vector<std::pair<Entity, VisualOffset>> moves;
   for (auto [e, intent, node, offset] :
-       world.query<Entity, const DraggingIntent, const ComputedNode, engine::Opt<const VisualOffset>>()) {
+       world.query<Entity, const DraggingIntent, const ComputedNode,
+                   engine::Opt<const VisualOffset>>()) {
     const float s = node.inverse_scale_factor;
     const Point centre = screen_position(node);
     const float ox = offset ? px_or_zero(offset->x) : 0.0f;
@@ -235,7 +241,8 @@ void window_follow_pointer(World& world) {
     const Point layout{centre.x * s - ox, centre.y * s - oy};
     const Point grab{intent.start_position.x - intent.start_pointer_location.x,
                      intent.start_position.y - intent.start_pointer_location.y};
-    moves.emplace_back(e, VisualOffset{Length::px(pointer.x - layout.x + grab.x), Length::px(pointer.y - layout.y + grab.y)});
+    moves.emplace_back(e, VisualOffset{Length::px(pointer.x - layout.x + grab.x),
+                                       Length::px(pointer.y - layout.y + grab.y)});
   }
   for (auto& [e, offset] : moves) {
     if (auto current = world.get_mut<VisualOffset>(e)) {

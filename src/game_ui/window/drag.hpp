@@ -31,13 +31,15 @@ std::size_t preview_slot(float y, std::span<const float> heights, std::size_t cu
 /// Drag start on a title bar: the intent, the preview indices of the dock's
 /// windows and the placeholder. A drag start while another window is being
 /// dragged is ignored.
-void start_drag_window(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragStart>>& start);
+void start_drag_window(engine::World& world,
+                       engine::On<engine::ui::Pointer<engine::ui::DragStart>>& start);
 /// Drag on the dragged window's title bar: moves the intent's slot.
 void on_drag_window(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& drag);
 /// Drag end on the dragged window's title bar: commit, roll back or
 /// transfer, then the slide into place. Outlines go from every dock on any
 /// drag end.
-void stop_drag_window(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& end);
+void stop_drag_window(engine::World& world,
+                      engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& end);
 
 /// Update, first of the chain: applies a changed slot to the preview
 /// indices and the placeholder.

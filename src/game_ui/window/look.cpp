@@ -1,6 +1,5 @@
 #include "game_ui/window/look.hpp"
 
-
 namespace game_ui::window {
 
 const game_ui::assets::GameUiAssets& window_assets(const engine::World& world) {
@@ -10,7 +9,9 @@ const game_ui::assets::GameUiAssets& window_assets(const engine::World& world) {
 }
 
 engine::ui::UiImage tiled(const engine::assets::Handle<engine::assets::Image>& image) {
-  return engine::ui::UiImage{.image = image, .mode = engine::ui::ImageMode::Tile, .tile_scale = 1.0f,
+  return engine::ui::UiImage{.image = image,
+                             .mode = engine::ui::ImageMode::Tile,
+                             .tile_scale = 1.0f,
                              .tint = engine::ui::Color::white()};
 }
 

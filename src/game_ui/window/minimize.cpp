@@ -28,7 +28,8 @@ Entity body_of(World& world, Entity window) {
 }
 
 void set_body_visibility(World& world, Entity window, engine::Visibility visibility) {
-  if (auto body = world.get_mut<Node>(body_of(world, window)); body && body->visibility != visibility) {
+  if (auto body = world.get_mut<Node>(body_of(world, window));
+      body && body->visibility != visibility) {
     body.edit().visibility = visibility;
   }
 }
@@ -53,8 +54,7 @@ void on_minimize_window(World& world, On<MinimizeUIWindow>& minimize) {
 
 void animate_minimize_window(World& world) {
   const auto* time = world.resource<engine::Time>();
-  const float step =
-      time ? std::chrono::duration<float, std::milli>(time->delta()).count() : 0.0f;
+  const float step = time ? std::chrono::duration<float, std::milli>(time->delta()).count() : 0.0f;
   auto& commands = world.commands();
   std::vector<std::pair<Entity, MinimizeAnimation>> finished;
   for (auto [e, node, animation] : world.query<Entity, Node, const MinimizeAnimation>()) {

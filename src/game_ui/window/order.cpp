@@ -21,7 +21,8 @@ void inner_apply_order(World& world, Entity dock, DockId id, engine::Commands& c
   }
   log()->info("-------------");
   const auto windows = windows_by_index(world, id);
-  for (const DockedWindow& w : windows) log()->info("{} {} Index({})", w.entity, w.window, w.position);
+  for (const DockedWindow& w : windows)
+    log()->info("{} {} Index({})", w.entity, w.window, w.position);
   for (const DockedWindow& w : windows) {
     log()->info("Added {}", w.entity);
     commands.add_child(dock, w.entity);

@@ -14,7 +14,8 @@ namespace game_ui::window {
 /// Rebuilds `dock`'s child list from the `Index` of the windows of dock
 /// `id` (deferred). Every child is detached first; children that are not
 /// windows of the dock, such as a drag placeholder, stay detached.
-void inner_apply_order(engine::World& world, engine::Entity dock, DockId id, engine::Commands& commands);
+void inner_apply_order(engine::World& world, engine::Entity dock, DockId id,
+                       engine::Commands& commands);
 
 /// Copies the preview positions of the dock's windows into `Index` and
 /// rebuilds the dock. A dock id that names no dock is ignored.

@@ -21,10 +21,11 @@ void UIWindowPlugin::build(engine::App& app) {
 
   app.add_systems(engine::Update,
                   engine::chain(system<&update_preview_order>(), system<&apply_preview_order>(),
-                                system<&check_window_position_changed>(), system<&snap_window_to_place>(),
-                                system<&window_follow_pointer>()));
-  app.add_systems(engine::Update, engine::group(system<&check_dock_hover>(), system<&resize_window>(),
-                                                system<&on_window_scroll>(), system<&animate_minimize_window>()));
+                                system<&check_window_position_changed>(),
+                                system<&snap_window_to_place>(), system<&window_follow_pointer>()));
+  app.add_systems(engine::Update,
+                  engine::group(system<&check_dock_hover>(), system<&resize_window>(),
+                                system<&on_window_scroll>(), system<&animate_minimize_window>()));
 
   app.add_observer<AddUIWindow>(on_add_window);
   app.add_observer<CloseUIWindow>(on_close_window);

@@ -31,7 +31,8 @@ float reduced(const ResizeCandidate& c, float amount) {
 }
 
 void set_cursor(World& world, engine::SystemCursor icon) {
-  if (auto window = world.resource_mut<engine::PrimaryWindow>(); window && window->cursor_icon != icon) {
+  if (auto window = world.resource_mut<engine::PrimaryWindow>();
+      window && window->cursor_icon != icon) {
     window.edit().cursor_icon = icon;
   }
 }
@@ -46,18 +47,21 @@ bool targeting(const World& world) {
 
 // The one window with a resize in progress, or null for none or several.
 Entity resizing_window(World& world) {
-  if (auto found = world.query<Entity>(engine::With<ResizeIntent>{}).single()) return std::get<0>(*found);
+  if (auto found = world.query<Entity>(engine::With<ResizeIntent>{}).single())
+    return std::get<0>(*found);
   return Entity::null();
 }
 
 void set_height(World& world, Entity e, float height) {
   const Length wanted = Length::px(height);
-  if (auto node = world.get_mut<Node>(e); node && node->style.height != wanted) node.edit().style.height = wanted;
+  if (auto node = world.get_mut<Node>(e); node && node->style.height != wanted)
+    node.edit().style.height = wanted;
 }
 
 }  // namespace
 
-ResizePlan plan_resize(float requested, float start, float dock, float others, std::span<const ResizeCandidate> below) {
+ResizePlan plan_resize(float requested, float start, float dock, float others,
+                       std::span<const ResizeCandidate> below) {
   ResizePlan plan;
   plan.candidates.resize(below.size());
   if (requested < kMinWindowHeight) return plan;
@@ -136,14 +140,16 @@ void resize_window(World& world) {
   if (!dock) return;
   float others = 0;
   std::vector<DockedWindow> below;
-  for (auto [e, w, index, node] : world.query<Entity, const UIWindow, const Index, const ComputedNode>()) {
+  for (auto [e, w, index, node] :
+       world.query<Entity, const UIWindow, const Index, const ComputedNode>()) {
     if (w.dock_id != me.dock_id || e == window) continue;
     others += logical_height(node);
     if (index.value > my_index) below.push_back({e, w, index.value});
   }
   // Bottom-most first; equal indices keep the query's order.
-  std::stable_sort(below.begin(), below.end(),
-                   [](const DockedWindow& a, const DockedWindow& b) { return a.position > b.position; });
+  std::stable_sort(below.begin(), below.end(), [](const DockedWindow& a, const DockedWindow& b) {
+    return a.position > b.position;
+  });
   std::vector<ResizeCandidate> candidates;
   for (const DockedWindow& w : below) {
     const auto* node = world.get<Node>(w.entity);
@@ -152,7 +158,8 @@ void resize_window(World& world) {
                           px ? std::optional(node->style.height.value) : std::nullopt});
   }
 
-  const ResizePlan plan = plan_resize(want.height, want.start_height, logical_height(*dock), others, candidates);
+  const ResizePlan plan =
+      plan_resize(want.height, want.start_height, logical_height(*dock), others, candidates);
   for (std::size_t i = 0; i < below.size(); ++i) {
     if (plan.candidates[i]) set_height(world, below[i].entity, *plan.candidates[i]);
   }

@@ -36,16 +36,21 @@ struct ResizePlan {
 /// One frame of a resize: `requested` height for a window that started at
 /// `start`, in a dock `dock` high whose other windows take `others`;
 /// `below` are the windows below it, bottom-most first.
-ResizePlan plan_resize(float requested, float start, float dock, float others, std::span<const ResizeCandidate> below);
+ResizePlan plan_resize(float requested, float start, float dock, float others,
+                       std::span<const ResizeCandidate> below);
 
 /// Pointer over / out of a resize handle: the row-resize cursor, unless the
 /// player is choosing a target or the window is minimised.
-void on_over_resize_handle(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Over>>& over);
-void on_out_resize_handle(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Out>>& out);
+void on_over_resize_handle(engine::World& world,
+                           engine::On<engine::ui::Pointer<engine::ui::Over>>& over);
+void on_out_resize_handle(engine::World& world,
+                          engine::On<engine::ui::Pointer<engine::ui::Out>>& out);
 /// Drag start on a handle of a window that is not minimised: `ResizeIntent`.
-void on_resize_start(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragStart>>& start);
+void on_resize_start(engine::World& world,
+                     engine::On<engine::ui::Pointer<engine::ui::DragStart>>& start);
 /// Drag: the requested height follows the vertical drag distance.
-void on_resize_change(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& drag);
+void on_resize_change(engine::World& world,
+                      engine::On<engine::ui::Pointer<engine::ui::Drag>>& drag);
 /// Drag end: the resize is over; heights stay as they are.
 void on_resize_end(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& end);
 

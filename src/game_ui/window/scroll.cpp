@@ -39,10 +39,12 @@ void on_window_scroll(World& world) {
   auto node = world.get_mut<Node>(scroller);
   const auto* computed = world.get<ComputedNode>(scroller);
   if (!node || !computed) return;
-  const float max = (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
+  const float max =
+      (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
   for (const engine::MouseWheel& wheel : input->wheel) {
     log()->info("{}", debug_vec2({-wheel.x, -wheel.y}));
-    const float dy = wheel.unit == engine::MouseScrollUnit::Line ? -wheel.y * kScrollLine : -wheel.y;
+    const float dy =
+        wheel.unit == engine::MouseScrollUnit::Line ? -wheel.y * kScrollLine : -wheel.y;
     const float next = scrolled_offset(node->scroll_position.y, dy, max);
     if (next != node->scroll_position.y) node.edit().scroll_position.y = next;
   }

@@ -21,14 +21,14 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-
 // The frame's length in seconds: whole seconds plus nanoseconds.
 float frame_seconds(const World& world) {
   const auto* time = world.resource<engine::Time>();
   if (!time) return 0.0f;
   const auto delta = time->delta();
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(delta);
-  return static_cast<float>(whole.count()) + static_cast<float>((delta - whole).count()) / 1'000'000'000.0f;
+  return static_cast<float>(whole.count()) +
+         static_cast<float>((delta - whole).count()) / 1'000'000'000.0f;
 }
 
 void set_offset(World& world, Entity e, float x, float y) {
@@ -53,8 +53,8 @@ void check_dock_hover(World& world) {
     const Point centre{node.center().x * s, node.center().y * s};
     const float half_w = node.size.width * s * 0.5f;
     const float half_h = node.size.height * s * 0.5f;
-    const bool inside = centre.x - half_w < p.x && p.x < centre.x + half_w && centre.y - half_h < p.y &&
-                        p.y < centre.y + half_h;
+    const bool inside = centre.x - half_w < p.x && p.x < centre.x + half_w &&
+                        centre.y - half_h < p.y && p.y < centre.y + half_h;
     if (inside && hover->dock != dock.id) {
       hover.edit().dock = dock.id;
       commands.trigger(OverDock{dock.id});
@@ -72,7 +72,8 @@ void on_pointer_enter_dock(World& world, On<OverDock>& over) {
   if (window.is_null()) return;
   auto intent = world.get_mut<DraggingIntent>(window);
   const Entity dock = get_dock_by_id(world, over->dock);
-  if (!dock.is_null() && over->dock != intent->start_dock) world.commands().insert(dock, kDropOutline);
+  if (!dock.is_null() && over->dock != intent->start_dock)
+    world.commands().insert(dock, kDropOutline);
   if (intent->current_dock != over->dock) intent.edit().current_dock = over->dock;
 }
 
@@ -113,13 +114,14 @@ void check_window_position_changed(World& world) {
   if (dragged_window(world).is_null()) return;
   auto& commands = world.commands();
   std::vector<std::pair<Entity, Point>> slides;
-  for (auto [e, previous, node] :
-       world.query<Entity, const PreviousPosition, const ComputedNode>(engine::Without<DraggingIntent>{})) {
+  for (auto [e, previous, node] : world.query<Entity, const PreviousPosition, const ComputedNode>(
+           engine::Without<DraggingIntent>{})) {
     const Point now = screen_position(node);
     // A NaN on either side counts as a change.
     if (!(now.x == previous.position.x) || !(now.y == previous.position.y)) {
       const float s = node.inverse_scale_factor;
-      slides.emplace_back(e, Point{(previous.position.x - now.x) * s, (previous.position.y - now.y) * s});
+      slides.emplace_back(
+          e, Point{(previous.position.x - now.x) * s, (previous.position.y - now.y) * s});
       commands.insert(e, SnapToPlace{});
     }
     remove_later<PreviousPosition>(commands, e, "PreviousPosition");
@@ -132,12 +134,14 @@ void snap_window_to_place(World& world) {
   const float k = std::exp(-12.0f * dt);
   auto& commands = world.commands();
   std::vector<std::pair<Entity, Point>> offsets;
-  for (auto [e, offset] : world.query<Entity, engine::Opt<const VisualOffset>>(engine::With<SnapToPlace>{})) {
+  for (auto [e, offset] :
+       world.query<Entity, engine::Opt<const VisualOffset>>(engine::With<SnapToPlace>{})) {
     const float x = offset ? px_or_zero(offset->x) : 0.0f;
     const float y = offset ? px_or_zero(offset->y) : 0.0f;
     // A NaN counts as farther than half a pixel.
     if (!(std::abs(x) <= 0.5f) || !(std::abs(y) <= 0.5f)) {
-      offsets.emplace_back(e, Point{(x + (0.0f - x) * 40.0f * dt) * k, (y + (0.0f - y) * 40.0f * dt) * k});
+      offsets.emplace_back(
+          e, Point{(x + (0.0f - x) * 40.0f * dt) * k, (y + (0.0f - y) * 40.0f * dt) * k});
     } else {
       offsets.emplace_back(e, Point{0.0f, 0.0f});
       remove_later<SnapToPlace>(commands, e, "SnapToPlace");

@@ -328,12 +328,13 @@ struct CloseShop {
 
 }  // namespace client
 
-using ClientMessageVariant = std::variant<
-    client::Ping, client::Login, client::MovePlayer, client::GetPlayerPosition, client::MoveItem,
-    client::UseItem, client::CloseContainer, client::OpenParentContainer,
-    client::ChangeDirection, client::Logout, client::UseItemWith, client::Look, client::Say,
-    client::RequestChannels, client::OpenChannel, client::CloseChannel, client::OpenPmChat,
-    client::SetTarget, client::CastSpell, client::ShopBuy, client::ShopSell, client::CloseShop>;
+using ClientMessageVariant =
+    std::variant<client::Ping, client::Login, client::MovePlayer, client::GetPlayerPosition,
+                 client::MoveItem, client::UseItem, client::CloseContainer,
+                 client::OpenParentContainer, client::ChangeDirection, client::Logout,
+                 client::UseItemWith, client::Look, client::Say, client::RequestChannels,
+                 client::OpenChannel, client::CloseChannel, client::OpenPmChat, client::SetTarget,
+                 client::CastSpell, client::ShopBuy, client::ShopSell, client::CloseShop>;
 
 /// One request to the game server: a variant of the 22 kinds of `client`, whose
 /// alternative index is the opcode. Copyable: it is cloned when queued.

@@ -52,7 +52,8 @@ std::expected<void, MessageEncodeError> GameMessageCodec::encode(
     // frames; refuse the request instead and leave the buffer as it was.
     out.resize(start);
     MessageEncodeError error{body};
-    logging::logger("network::messages")->error("refusing to send {}: {}", message.kind_name(), error);
+    logging::logger("network::messages")
+        ->error("refusing to send {}: {}", message.kind_name(), error);
     return std::unexpected(error);
   }
   out[start] = static_cast<std::uint8_t>(body);

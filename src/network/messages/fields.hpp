@@ -106,16 +106,15 @@ decode_optional_position(Reader& reader) {
 }
 
 /// A u16 item id; 0xFFFF is none.
-inline std::expected<std::optional<items::item::ItemId>, MessageDecodeError> decode_optional_item_id(
-    Reader& reader) {
+inline std::expected<std::optional<items::item::ItemId>, MessageDecodeError>
+decode_optional_item_id(Reader& reader) {
   auto id = reader.read_u16();
   if (!id) return std::unexpected(id.error());
   if (*id == kNoItem) return std::nullopt;
   return items::item::ItemId{*id};
 }
 /// Pairs (dx, dy) filling the rest of the body; an odd rest is UnreadBytes(1).
-std::expected<std::vector<PositionDelta>, MessageDecodeError> decode_position_delta(
-    Reader& reader);
+std::expected<std::vector<PositionDelta>, MessageDecodeError> decode_position_delta(Reader& reader);
 
 /// The wire byte of a walking direction.
 std::uint8_t walking_to_wire(agent::components::WalkingDirection direction);

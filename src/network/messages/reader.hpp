@@ -33,11 +33,17 @@ class Reader {
     return static_cast<std::int8_t>(body_[pos_++]);
   }
   /// Little-endian.
-  std::expected<std::uint16_t, MessageDecodeError> read_u16() { return little_endian<std::uint16_t>(); }
+  std::expected<std::uint16_t, MessageDecodeError> read_u16() {
+    return little_endian<std::uint16_t>();
+  }
   /// Little-endian.
-  std::expected<std::uint32_t, MessageDecodeError> read_u32() { return little_endian<std::uint32_t>(); }
+  std::expected<std::uint32_t, MessageDecodeError> read_u32() {
+    return little_endian<std::uint32_t>();
+  }
   /// Little-endian.
-  std::expected<std::uint64_t, MessageDecodeError> read_u64() { return little_endian<std::uint64_t>(); }
+  std::expected<std::uint64_t, MessageDecodeError> read_u64() {
+    return little_endian<std::uint64_t>();
+  }
   /// n bytes as text, bad UTF-8 replaced; fewer than n left: PayloadEnded with size n.
   /// The count itself is read by the caller.
   std::expected<std::string, MessageDecodeError> read_string(std::size_t n);
@@ -55,9 +61,11 @@ class Reader {
  private:
   template <class T>
   std::expected<T, MessageDecodeError> little_endian() {
-    if (remaining() < sizeof(T)) return std::unexpected(MessageDecodeError::payload_ended(sizeof(T)));
+    if (remaining() < sizeof(T))
+      return std::unexpected(MessageDecodeError::payload_ended(sizeof(T)));
     T value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(T{body_[pos_ + i]} << (8 * i));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      value |= static_cast<T>(T{body_[pos_ + i]} << (8 * i));
     pos_ += sizeof(T);
     return value;
   }

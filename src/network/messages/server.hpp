@@ -19,18 +19,19 @@
 
 namespace network::messages {
 
-using ServerMessageVariant = std::variant<
-    server::Pong, server::LoginError, server::DescribePlayer, server::DescribeMap,
-    server::TileUpdated, server::PlayerWalkAck, server::PlayerPosition, server::TextMessage,
-    server::OpenContainer, server::UpdateContainer, server::ContainerClosed,
-    server::PlayerWalkDenied, server::IventorySlotUpdated, server::PlayerCapacityUpdated,
-    server::AgentChangedDirection, server::RemoveAgent, server::MoveAgent, server::SpawnAgent,
-    server::TeleportAgent, server::ChatMessage, server::ChannelList, server::PrivateChatOpened,
-    server::FloatingText, server::TargetLost, server::DamagedBy, server::ShowEffect,
-    server::AgentLifeUpdated, server::AgentManaUpdated, server::PlayerSkills,
-    server::SkillUpdated, server::ExperienceUpdated, server::LaunchMissile, server::SpellCast,
-    server::SpellList, server::AgentSpeedUpdated, server::PlayerStatus, server::PlayerDied,
-    server::Shop, server::ShopClosed>;
+using ServerMessageVariant =
+    std::variant<server::Pong, server::LoginError, server::DescribePlayer, server::DescribeMap,
+                 server::TileUpdated, server::PlayerWalkAck, server::PlayerPosition,
+                 server::TextMessage, server::OpenContainer, server::UpdateContainer,
+                 server::ContainerClosed, server::PlayerWalkDenied, server::IventorySlotUpdated,
+                 server::PlayerCapacityUpdated, server::AgentChangedDirection, server::RemoveAgent,
+                 server::MoveAgent, server::SpawnAgent, server::TeleportAgent, server::ChatMessage,
+                 server::ChannelList, server::PrivateChatOpened, server::FloatingText,
+                 server::TargetLost, server::DamagedBy, server::ShowEffect,
+                 server::AgentLifeUpdated, server::AgentManaUpdated, server::PlayerSkills,
+                 server::SkillUpdated, server::ExperienceUpdated, server::LaunchMissile,
+                 server::SpellCast, server::SpellList, server::AgentSpeedUpdated,
+                 server::PlayerStatus, server::PlayerDied, server::Shop, server::ShopClosed>;
 
 /// One message from the game server: a variant of the 39 kinds of `server`, which
 /// `std::visit`, `std::get_if` and `std::holds_alternative` take directly.
@@ -51,8 +52,7 @@ struct ServerMessage : ServerMessageVariant {
 /// Reads one message body (opcode and fields) into a ServerMessage. Fails on an unknown
 /// opcode or a bad field value (WrongSequence), a body shorter than its layout
 /// (PayloadEnded) or longer (UnreadBytes); a partly read message is discarded.
-std::expected<ServerMessage, MessageDecodeError> decode_message(
-    std::span<const std::uint8_t> body);
+std::expected<ServerMessage, MessageDecodeError> decode_message(std::span<const std::uint8_t> body);
 
 /// The highest opcode the server uses.
 inline constexpr std::uint8_t kLastServerOpcode = 38;

@@ -232,7 +232,8 @@ ServerMessage player_skills(Fields& f) {
     progress.percent_bp = f.u16();
     // A newer server may know more skills; skipping them keeps the client playable.
     if (type >= kKnownSkills) {
-      logging::logger("network::messages")->warn("ignoring a skill id this build does not know: {}", type);
+      logging::logger("network::messages")
+          ->warn("ignoring a skill id this build does not know: {}", type);
       continue;
     }
     m.skills.emplace_back(static_cast<SkillType>(type), progress);

@@ -32,7 +32,8 @@ using FloorTiles = std::pair<std::uint8_t, std::vector<Tile>>;
 /// A chat channel: its id and its name.
 using ChannelEntry = std::pair<std::uint16_t, std::string>;
 /// One skill and its progress.
-using SkillEntry = std::pair<game_ui::skills::types::SkillType, game_ui::skills::types::SkillProgress>;
+using SkillEntry =
+    std::pair<game_ui::skills::types::SkillType, game_ui::skills::types::SkillProgress>;
 
 /// The number of tiles of a map description: 14 rows of 18.
 inline constexpr std::size_t kMapTiles = 14 * 18;
@@ -387,7 +388,8 @@ struct FloatingText {
   static constexpr std::string_view kName = "FloatingText";
   std::string text;
   Position position;
-  core::floating_text::FloatingTextType text_type = core::floating_text::FloatingTextType::HitPoints;
+  core::floating_text::FloatingTextType text_type =
+      core::floating_text::FloatingTextType::HitPoints;
   std::optional<Rgb> color;
 
   template <class F>

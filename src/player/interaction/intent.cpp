@@ -38,7 +38,6 @@ bool next_to(const Position& player, const Position& tile) {
          std::abs(int{player.y} - int{tile.y}) <= 1;
 }
 
-
 std::optional<Position> player_position(engine::World& world) {
   auto found = world.query<const Player, const Position>().single();
   if (!found) return std::nullopt;
@@ -52,7 +51,8 @@ const map::minimap::MinimapData& minimap_cells(engine::World& world) {
 }
 
 void no_way(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{{"There is no way.", core::text::TextMessageType::ActionDenied}});
+  commands.trigger(network::events::ShowTextMessage{
+      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 bool is_rune(engine::World& world, items::item::ItemId id) {
@@ -119,8 +119,8 @@ void send_intent(engine::Commands& commands, const InteractionIntent& intent) {
   } else if (const auto* with = std::get_if<InteractionIntent::UseWith>(&intent.value)) {
     const auto [source, source_index] = place_of(with->source);
     const auto [target, target_index] = place_of(with->target);
-    request(client::UseItemWith{source, with->source_item_id, source_index, target, with->target_item_id,
-                                target_index, with->target_agent});
+    request(client::UseItemWith{source, with->source_item_id, source_index, target,
+                                with->target_item_id, target_index, with->target_agent});
   } else if (const auto* attack = std::get_if<InteractionIntent::Attack>(&intent.value)) {
     request(client::SetTarget{attack->agent_id, attack->seq});
   }
@@ -136,7 +136,8 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   if (const auto* walk = std::get_if<InteractionIntent::Walk>(&intent.value)) {
     const auto path = pathfinding::compute_path(*player, walk->position, cells);
     if (!path) return no_way(commands);
-    if (auto queue = world.resource_mut<movement::MovementQueue>()) queue.edit().replace_with_path(*path);
+    if (auto queue = world.resource_mut<movement::MovementQueue>())
+      queue.edit().replace_with_path(*path);
     commands.insert_resource(pathfinding::AutoWalkTarget{walk->position});
     // A new walk abandons the action the old one was heading for.
     commands.remove_resource<PendingWalkAction>();
@@ -151,11 +152,13 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   if (std::ranges::all_of(tiles, [&](const Position& t) { return next_to(*player, t); })) {
     return send_now(commands, intent);
   }
-  const auto path = tiles.size() == 1
-                        ? pathfinding::compute_path_to_adjacent(*player, tiles[0], cells)
-                        : pathfinding::compute_path_adjacent_to_both(*player, tiles[0], tiles[1], cells);
+  const auto path =
+      tiles.size() == 1
+          ? pathfinding::compute_path_to_adjacent(*player, tiles[0], cells)
+          : pathfinding::compute_path_adjacent_to_both(*player, tiles[0], tiles[1], cells);
   if (!path) return no_way(commands);
-  if (auto queue = world.resource_mut<movement::MovementQueue>()) queue.edit().replace_with_path(*path);
+  if (auto queue = world.resource_mut<movement::MovementQueue>())
+    queue.edit().replace_with_path(*path);
   commands.insert_resource(pathfinding::AutoWalkTarget{tiles.back()});
   commands.insert_resource(PendingWalkAction{intent, tiles.back()});
 }
@@ -174,14 +177,16 @@ void fire_pending_action(engine::World& world) {
 }
 
 void start_use(use_kind::UseKind kind, const ItemLocation& location, items::item::ItemId item_id,
-               std::optional<game_ui::window::WindowId> window, engine::Commands& commands, InteractionMode& mode) {
+               std::optional<game_ui::window::WindowId> window, engine::Commands& commands,
+               InteractionMode& mode) {
   if (kind == use_kind::UseKind::UseWith) {
     mode.value = InteractionMode::Targeting{mode::TargetingKind::UseWith, item_id.value, location};
     return;
   }
   const bool reuse = kind == use_kind::UseKind::Open && window &&
                      std::holds_alternative<ItemLocation::Container>(location.value);
-  commands.trigger(InteractionIntent{InteractionIntent::Use{item_id, location, reuse ? window : std::nullopt}});
+  commands.trigger(
+      InteractionIntent{InteractionIntent::Use{item_id, location, reuse ? window : std::nullopt}});
 }
 
 }  // namespace player::interaction::intent

@@ -39,10 +39,12 @@ void SyncTargetingCursor::operator()(engine::World& world) {
   if (!window) return;
   logging::logger(kTarget)->info("Is targeting: {}. Last active: {}", targeting, last_targeting);
   last_targeting = targeting;
-  window.edit().cursor_icon = targeting ? engine::SystemCursor::Crosshair : engine::SystemCursor::Default;
+  window.edit().cursor_icon =
+      targeting ? engine::SystemCursor::Crosshair : engine::SystemCursor::Default;
 }
 
-void on_targeting_tile_changed(engine::World& world, engine::On<network::events::TileChanged>& event) {
+void on_targeting_tile_changed(engine::World& world,
+                               engine::On<network::events::TileChanged>& event) {
   const auto* mode = world.resource<InteractionMode>();
   if (!mode) return;
   const auto* source = use_with_source<ItemLocation::Tile>(*mode);
@@ -59,23 +61,27 @@ void on_targeting_tile_changed(engine::World& world, engine::On<network::events:
   end_targeting(world);
 }
 
-void on_targeting_container_updated(engine::World& world, engine::On<network::events::UpdateContainer>& event) {
+void on_targeting_container_updated(engine::World& world,
+                                    engine::On<network::events::UpdateContainer>& event) {
   const auto* mode = world.resource<InteractionMode>();
   if (!mode) return;
   const auto* source = use_with_source<ItemLocation::Container>(*mode);
   if (!source || source->container_id != event->container_id.value) return;
   const auto& items = event->items;
-  if (source->slot >= items.size() || items[source->slot].first.value != targeting_id(*mode)) end_targeting(world);
+  if (source->slot >= items.size() || items[source->slot].first.value != targeting_id(*mode))
+    end_targeting(world);
 }
 
-void on_targeting_container_closed(engine::World& world, engine::On<network::events::ContainerClosed>& event) {
+void on_targeting_container_closed(engine::World& world,
+                                   engine::On<network::events::ContainerClosed>& event) {
   const auto* mode = world.resource<InteractionMode>();
   if (!mode) return;
   const auto* source = use_with_source<ItemLocation::Container>(*mode);
   if (source && source->container_id == event->container_id.value) end_targeting(world);
 }
 
-void on_targeting_inventory_updated(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event) {
+void on_targeting_inventory_updated(engine::World& world,
+                                    engine::On<network::events::IventorySlotUpdated>& event) {
   const auto* mode = world.resource<InteractionMode>();
   if (!mode) return;
   const auto* source = use_with_source<ItemLocation::Inventory>(*mode);

@@ -113,9 +113,13 @@ struct SyncTargetingCursor {
   void operator()(engine::World& world);
 };
 
-void on_targeting_tile_changed(engine::World& world, engine::On<network::events::TileChanged>& event);
-void on_targeting_container_updated(engine::World& world, engine::On<network::events::UpdateContainer>& event);
-void on_targeting_container_closed(engine::World& world, engine::On<network::events::ContainerClosed>& event);
-void on_targeting_inventory_updated(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event);
+void on_targeting_tile_changed(engine::World& world,
+                               engine::On<network::events::TileChanged>& event);
+void on_targeting_container_updated(engine::World& world,
+                                    engine::On<network::events::UpdateContainer>& event);
+void on_targeting_container_closed(engine::World& world,
+                                   engine::On<network::events::ContainerClosed>& event);
+void on_targeting_inventory_updated(engine::World& world,
+                                    engine::On<network::events::IventorySlotUpdated>& event);
 
 }  // namespace player::interaction::mode

@@ -32,7 +32,8 @@ TEST(Frame, FirstFrameRunsStartupBeforeTheInitialStateEnter) {
   App& app = t.app();
   app.init_state(Mode::Menu);
   app.add_systems(engine::Startup, [](World& w) {
-    log_event(w, engine::current_state<Mode>(w) == Mode::Menu ? "startup sees Menu" : "startup without state");
+    log_event(w, engine::current_state<Mode>(w) == Mode::Menu ? "startup sees Menu"
+                                                              : "startup without state");
   });
   app.add_systems(engine::PreUpdate, log_system("pre"));
   app.add_systems(engine::OnEnter(Mode::Menu), log_system("enter Menu"));
@@ -43,8 +44,8 @@ TEST(Frame, FirstFrameRunsStartupBeforeTheInitialStateEnter) {
   app.add_systems(engine::Last, log_system("last"));
 
   t.step();
-  EXPECT_THAT(t.take_log(), ElementsAre("startup sees Menu", "pre", "enter Menu", "transition", "fixed", "update",
-                                        "post", "last"));
+  EXPECT_THAT(t.take_log(), ElementsAre("startup sees Menu", "pre", "enter Menu", "transition",
+                                        "fixed", "update", "post", "last"));
   t.step();
   EXPECT_THAT(t.take_log(), ElementsAre("pre", "transition", "fixed", "update", "post", "last"));
 }
@@ -72,13 +73,15 @@ TEST_P(FixedUpdateRuns, RunZeroOrMoreTimesPerFrameCarryingTheRemainder) {
   EXPECT_THAT(seen, ElementsAreArray(GetParam().runs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FixedUpdateRuns,
-                         ::testing::Values(FixedCase{"exact_steps", {kFixedStep, kFixedStep, kFixedStep}, {1, 1, 1}},
-                                           FixedCase{"short_frames_carry", {10ms, 10ms, 10ms, 10ms, 10ms}, {0, 1, 0, 1, 1}},
-                                           FixedCase{"long_frames_carry", {40ms, 40ms, 40ms}, {2, 3, 2}},
-                                           FixedCase{"zero_length_frame", {0ms, 0ms}, {0, 0}},
-                                           FixedCase{"long_frame_runs_every_step_it_covers", {1s, 10ms}, {64, 0}}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedUpdateRuns,
+    ::testing::Values(FixedCase{"exact_steps", {kFixedStep, kFixedStep, kFixedStep}, {1, 1, 1}},
+                      FixedCase{
+                          "short_frames_carry", {10ms, 10ms, 10ms, 10ms, 10ms}, {0, 1, 0, 1, 1}},
+                      FixedCase{"long_frames_carry", {40ms, 40ms, 40ms}, {2, 3, 2}},
+                      FixedCase{"zero_length_frame", {0ms, 0ms}, {0, 0}},
+                      FixedCase{"long_frame_runs_every_step_it_covers", {1s, 10ms}, {64, 0}}),
+    [](const auto& info) { return info.param.label; });
 
 TEST(FixedUpdateClock, SystemsSeeTheFixedClock) {
   TestApp t;
@@ -157,8 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeDetection,
     ::testing::Values(ChangeCase{"reader_after_writer", engine::Update, engine::Update, false, 2},
                       ChangeCase{"reader_before_writer", engine::Update, engine::Update, true, 3},
-                      ChangeCase{"reader_in_a_later_schedule", engine::PreUpdate, engine::Last, false, 2},
-                      ChangeCase{"reader_in_an_earlier_schedule", engine::PostUpdate, engine::PreUpdate, false, 3}),
+                      ChangeCase{"reader_in_a_later_schedule", engine::PreUpdate, engine::Last,
+                                 false, 2},
+                      ChangeCase{"reader_in_an_earlier_schedule", engine::PostUpdate,
+                                 engine::PreUpdate, false, 3}),
     [](const auto& info) { return info.param.label; });
 
 TEST(ChangeDetection, SystemDoesNotSeeItsOwnWrite) {

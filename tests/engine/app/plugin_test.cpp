@@ -12,7 +12,9 @@ using engine::App;
 using engine::testing::EventLog;
 using ::testing::ElementsAre;
 
-void note(App& app, std::string what) { app.world().init_resource<EventLog>().push(std::move(what)); }
+void note(App& app, std::string what) {
+  app.world().init_resource<EventLog>().push(std::move(what));
+}
 
 struct InnerPlugin : engine::Plugin {
   void build(App& app) override { note(app, "inner"); }
@@ -40,17 +42,18 @@ TEST(Plugins, NestedPluginsBuildInPlaceOnce) {
   App app;
   app.add_plugin<OuterPlugin>();
   app.add_plugins(ConfiguredPlugin("configured"));
-  EXPECT_THAT(app.world().res<EventLog>().entries, ElementsAre("outer begins", "inner", "outer ends", "configured"));
+  EXPECT_THAT(app.world().res<EventLog>().entries,
+              ElementsAre("outer begins", "inner", "outer ends", "configured"));
 }
 
 TEST(Plugins, SameTypeTwiceStopsTheProgram) {
-  EXPECT_EXIT(App().add_plugin<InnerPlugin>().add_plugins(InnerPlugin{}), ::testing::ExitedWithCode(101),
-              "plugin .*InnerPlugin was added twice");
+  EXPECT_EXIT(App().add_plugin<InnerPlugin>().add_plugins(InnerPlugin{}),
+              ::testing::ExitedWithCode(101), "plugin .*InnerPlugin was added twice");
 }
 
 TEST(Plugins, NestedDuplicateStopsTheProgram) {
-  EXPECT_EXIT(App().add_plugin<InnerPlugin>().add_plugin<OuterPlugin>(), ::testing::ExitedWithCode(101),
-              "plugin .*InnerPlugin was added twice");
+  EXPECT_EXIT(App().add_plugin<InnerPlugin>().add_plugin<OuterPlugin>(),
+              ::testing::ExitedWithCode(101), "plugin .*InnerPlugin was added twice");
   EXPECT_EXIT(App().add_plugin<SelfAddingPlugin>(), ::testing::ExitedWithCode(101),
               "plugin .*SelfAddingPlugin was added twice");
 }

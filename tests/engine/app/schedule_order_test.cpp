@@ -30,7 +30,9 @@ enum class Phase { Input, Simulate, Present };
 struct Cleanup {};
 
 // Named so the ordering targets below can name it.
-engine::SystemConfigs sys(const std::string& name) { return engine::SystemConfigs(log_system(name)).named(name); }
+engine::SystemConfigs sys(const std::string& name) {
+  return engine::SystemConfigs(log_system(name)).named(name);
+}
 
 void plain_function_system(World& world) { log_event(world, "fn"); }
 
@@ -84,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"system_after_enum_set",
                   [](App& a) {
                     a.add_systems(Update, sys("late").after(Phase::Simulate));
-                    a.add_systems(Update, sys("sim1").in_set(Phase::Simulate), sys("sim2").in_set(Phase::Simulate));
+                    a.add_systems(Update, sys("sim1").in_set(Phase::Simulate),
+                                  sys("sim2").in_set(Phase::Simulate));
                   },
                   {"sim1", "sim2", "late"}},
         OrderCase{"system_before_tag_set",
@@ -95,14 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"early", "clean"}},
         OrderCase{"configured_sets_order_their_members",
                   [](App& a) {
-                    a.add_systems(Update, sys("present").in_set(Phase::Present), sys("input").in_set(Phase::Input),
+                    a.add_systems(Update, sys("present").in_set(Phase::Present),
+                                  sys("input").in_set(Phase::Input),
                                   sys("sim").in_set(Phase::Simulate));
                     a.configure_sets(Update, SetConfig(Phase::Input).before(Phase::Simulate));
                     a.configure_sets(Update, SetConfig(Phase::Present).after(Phase::Simulate));
                   },
                   {"input", "sim", "present"}},
         OrderCase{"ordering_against_an_empty_set_is_allowed",
-                  [](App& a) { a.add_systems(Update, sys("a").after(engine::EngineSet::UiLayout), sys("b")); },
+                  [](App& a) {
+                    a.add_systems(Update, sys("a").after(engine::EngineSet::UiLayout), sys("b"));
+                  },
                   {"a", "b"}},
         OrderCase{"chain_orders_against_insertion",
                   [](App& a) { a.add_systems(Update, chain(sys("c"), sys("b"), sys("a"))); },
@@ -127,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"fn", "a"}},
         OrderCase{"system_in_a_set_ordered_against_that_set",
                   [](App& a) {
-                    a.add_systems(Update, sys("a").in_set(Phase::Input).after(Phase::Input), sys("b").in_set(Phase::Input));
+                    a.add_systems(Update, sys("a").in_set(Phase::Input).after(Phase::Input),
+                                  sys("b").in_set(Phase::Input));
                   },
                   {"b", "a"}}),
     [](const auto& info) { return info.param.label; });
@@ -135,15 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScheduleOrder, NamedAfterTheFunction) {
   TestApp t;
   t.app().add_systems(Update, engine::system<&plain_function_system>());
-  EXPECT_THAT(t.app().schedule(Update)->system_names(), ElementsAre(HasSubstr("plain_function_system")));
+  EXPECT_THAT(t.app().schedule(Update)->system_names(),
+              ElementsAre(HasSubstr("plain_function_system")));
 }
 
 TEST(ScheduleOrder, ChainAppliesCommandsBetweenMembers) {
   struct Marker {};
   TestApp t;
   std::vector<std::size_t> seen;
-  t.app().add_systems(Update, chain([](World& w) { w.commands().spawn(Marker{}); },
-                                    [&seen](World& w) { seen.push_back(w.query<const Marker>().count()); }));
+  t.app().add_systems(
+      Update, chain([](World& w) { w.commands().spawn(Marker{}); },
+                    [&seen](World& w) { seen.push_back(w.query<const Marker>().count()); }));
   t.step();
   EXPECT_THAT(seen, ElementsAre(1u));
 }
@@ -154,8 +163,9 @@ TEST(ScheduleOrder, UnchainedSystemsSeeEarlierCommandsToo) {
   struct Marker {};
   TestApp t;
   std::size_t seen = 0;
-  t.app().add_systems(Update, [](World& w) { w.commands().spawn(Marker{}); },
-                      [&seen](World& w) { seen = w.query<const Marker>().count(); });
+  t.app().add_systems(
+      Update, [](World& w) { w.commands().spawn(Marker{}); },
+      [&seen](World& w) { seen = w.query<const Marker>().count(); });
   t.step();
   EXPECT_EQ(seen, 1u);
 }
@@ -209,17 +219,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "cycle: 'a' runs before 'b' runs before 'a'"},
         FatalCase{"cycle_through_sets",
                   [](App& a) {
-                    a.add_systems(Update, sys("in").in_set(Phase::Input), sys("sim").in_set(Phase::Simulate));
+                    a.add_systems(Update, sys("in").in_set(Phase::Input),
+                                  sys("sim").in_set(Phase::Simulate));
                     a.configure_sets(Update, SetConfig(Phase::Input).before(Phase::Simulate));
                     a.configure_sets(Update, SetConfig(Phase::Simulate).before(Phase::Input));
                   },
                   "Update are ordered in a cycle: 'in' runs before 'sim' runs before 'in'"},
-        FatalCase{"chain_against_after",
-                  [](App& a) { a.add_systems(Update, chain(sys("a"), sys("b"), sys("c").before("a"))); },
-                  "cycle: 'a' runs before 'b' runs before 'c' runs before 'a'"},
+        FatalCase{
+            "chain_against_after",
+            [](App& a) { a.add_systems(Update, chain(sys("a"), sys("b"), sys("c").before("a"))); },
+            "cycle: 'a' runs before 'b' runs before 'c' runs before 'a'"},
         FatalCase{"unknown_name",
                   [](App& a) { a.add_systems(Update, sys("reader").after("writer")); },
-                  "system 'reader' in Update is ordered after 'writer', which is not a system of that schedule"},
+                  "system 'reader' in Update is ordered after 'writer', which is not a system of "
+                  "that schedule"},
         FatalCase{"target_only_in_another_schedule",
                   [](App& a) {
                     a.add_systems(engine::PostUpdate, sys("writer"));
@@ -231,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "set .*Cleanup in Update is ordered after 'missing'"},
         FatalCase{"cycle_in_a_state_schedule",
                   [](App& a) {
-                    a.add_systems(engine::OnEnter(Phase::Input), sys("a").after("b"), sys("b").after("a"));
+                    a.add_systems(engine::OnEnter(Phase::Input), sys("a").after("b"),
+                                  sys("b").after("a"));
                   },
                   "OnEnter\\(Phase::Input\\) are ordered in a cycle"}),
     [](const auto& info) { return info.param.label; });

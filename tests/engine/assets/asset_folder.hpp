@@ -27,14 +27,16 @@
 namespace asset_tests {
 
 /// PNG file bytes of a `width` x `height` image with `channels` bytes a pixel.
-inline std::vector<std::uint8_t> png_bytes(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
+inline std::vector<std::uint8_t> png_bytes(int width, int height, int channels,
+                                           const std::vector<std::uint8_t>& pixels) {
   std::vector<std::uint8_t> out;
   auto append = [](void* context, void* data, int size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
-    static_cast<std::vector<std::uint8_t>*>(context)->insert(static_cast<std::vector<std::uint8_t>*>(context)->end(),
-                                                             bytes, bytes + size);
+    static_cast<std::vector<std::uint8_t>*>(context)->insert(
+        static_cast<std::vector<std::uint8_t>*>(context)->end(), bytes, bytes + size);
   };
-  if (stbi_write_png_to_func(append, &out, width, height, channels, pixels.data(), width * channels) == 0) {
+  if (stbi_write_png_to_func(append, &out, width, height, channels, pixels.data(),
+                             width * channels) == 0) {
     ADD_FAILURE() << "stb_image_write could not make a PNG";
   }
   return out;
@@ -43,7 +45,8 @@ inline std::vector<std::uint8_t> png_bytes(int width, int height, int channels, 
 /// PNG bytes of an RGBA image filled with one colour.
 inline std::vector<std::uint8_t> solid_png(int width, int height, engine::assets::Rgba8 colour) {
   std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), colour.begin(), colour.end());
+  for (int i = 0; i < width * height; ++i)
+    pixels.insert(pixels.end(), colour.begin(), colour.end());
   return png_bytes(width, height, 4, pixels);
 }
 
@@ -55,7 +58,8 @@ struct AssetFolder {
   std::filesystem::path outside;
 
   AssetFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmoran-assets-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmoran-assets-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
     base = pattern;
     root = base / "assets";
@@ -74,11 +78,14 @@ struct AssetFolder {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static void write_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  static void write_bytes(const std::filesystem::path& file,
+                          const std::vector<std::uint8_t>& bytes) {
     write_bytes(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   /// Writes `bytes` to `path` inside the asset folder.
-  void put(std::string_view path, const std::vector<std::uint8_t>& bytes) const { write_bytes(root / path, bytes); }
+  void put(std::string_view path, const std::vector<std::uint8_t>& bytes) const {
+    write_bytes(root / path, bytes);
+  }
   void put(std::string_view path, std::string_view bytes) const { write_bytes(root / path, bytes); }
 };
 
@@ -97,7 +104,8 @@ inline std::vector<engine::assets::PollReport> poll_until(engine::assets::AssetS
 
 /// Collects the asset server's log lines for one test.
 struct CapturedLog {
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
+      std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
   std::shared_ptr<spdlog::logger> log = engine::logger("engine::assets");
   CapturedLog() {
     sink->set_pattern("%l %v");

@@ -41,7 +41,8 @@ TEST(AssetPlugin, LoadsAndFreesAreAnnouncedToSystems) {
   std::vector<AssetLoaded> loaded;
   ASSERT_TRUE(step_until(t, [&] {
     for (const auto& m : t.read<AssetLoaded>()) loaded.push_back(m);
-    return server.load_state(a) == LoadState::Loaded && server.load_state(broken) == LoadState::Failed;
+    return server.load_state(a) == LoadState::Loaded &&
+           server.load_state(broken) == LoadState::Failed;
   }));
   ASSERT_EQ(loaded.size(), 1u) << "a failed load is not announced";
   EXPECT_EQ(loaded[0].id, a_id);
@@ -61,7 +62,8 @@ TEST(AssetPlugin, KeepsAServerThatIsAlreadyThere) {
   t.world().insert_resource(AssetServer(folder.root));
   t.app().add_plugin<AssetPlugin>();  // its default folder would not hold x.png
   const auto h = t.world().res_mut<AssetServer>().bypass().load<Image>("x.png");
-  ASSERT_TRUE(step_until(t, [&] { return t.world().res<AssetServer>().load_state(h) != LoadState::Loading; }));
+  ASSERT_TRUE(step_until(
+      t, [&] { return t.world().res<AssetServer>().load_state(h) != LoadState::Loading; }));
   EXPECT_EQ(t.world().res<AssetServer>().load_state(h), LoadState::Loaded);
 }
 

@@ -44,7 +44,8 @@ TEST(Image, FilledHasTheColourEverywhere) {
   EXPECT_EQ(image.height(), 2u);
   ASSERT_EQ(image.pixels().size(), 3u * 2u * 4u);
   for (std::uint32_t y = 0; y < 2; ++y) {
-    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(pixel(image, x, y), (Rgba8{10, 20, 30, 40})) << x << "," << y;
+    for (std::uint32_t x = 0; x < 3; ++x)
+      EXPECT_EQ(pixel(image, x, y), (Rgba8{10, 20, 30, 40})) << x << "," << y;
   }
   EXPECT_EQ(image.sampler(), Sampler::Nearest);
   EXPECT_TRUE(image.keep_cpu_copy());
@@ -61,9 +62,11 @@ TEST(Image, ResizeKeepsTheSharedCornerAndClearsTheRest) {
     ASSERT_EQ(image.pixels().size(), static_cast<std::size_t>(to.width) * to.height * 4);
     for (std::uint32_t y = 0; y < to.height; ++y) {
       for (std::uint32_t x = 0; x < to.width; ++x) {
-        const Rgba8 expected = x < 2 && y < 2 ? Rgba8{static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), 0, 255}
+        const Rgba8 expected = x < 2 && y < 2 ? Rgba8{static_cast<std::uint8_t>(x + 1),
+                                                      static_cast<std::uint8_t>(y + 1), 0, 255}
                                               : Rgba8{0, 0, 0, 0};
-        EXPECT_EQ(pixel(image, x, y), expected) << "to " << to.width << "x" << to.height << " at " << x << "," << y;
+        EXPECT_EQ(pixel(image, x, y), expected)
+            << "to " << to.width << "x" << to.height << " at " << x << "," << y;
       }
     }
   }

@@ -36,7 +36,8 @@ TEST(AssetPath, NormalisesOrRefuses) {
       {"ui/..", std::unexpected(LoadError::EmptyPath)},
       {std::string("ui/a.png\0../../x", 16), std::unexpected(LoadError::EmptyPath)},
   };
-  for (const auto& c : cases) EXPECT_EQ(normalise_asset_path(c.path), c.expected) << '"' << c.path << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(normalise_asset_path(c.path), c.expected) << '"' << c.path << '"';
 }
 
 TEST(ReadAssetFile, ReadsRegularFilesOnly) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <latch>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -34,12 +34,14 @@ using engine::assets::ShaderSource;
 template <class T>
 long announced(const std::vector<PollReport>& reports, const Handle<T>& handle) {
   long count = 0;
-  for (const auto& report : reports) count += std::ranges::count(report.template loaded<T>(), handle);
+  for (const auto& report : reports)
+    count += std::ranges::count(report.template loaded<T>(), handle);
   return count;
 }
 
 bool freed(const std::vector<PollReport>& reports, AssetId id) {
-  return std::ranges::any_of(reports, [&](const PollReport& r) { return std::ranges::count(r.freed(), id) > 0; });
+  return std::ranges::any_of(
+      reports, [&](const PollReport& r) { return std::ranges::count(r.freed(), id) > 0; });
 }
 
 TEST(AssetServer, LoadsAnImageInTheBackground) {
@@ -52,7 +54,8 @@ TEST(AssetServer, LoadsAnImageInTheBackground) {
   EXPECT_EQ(server.load_state(handle), LoadState::Loading);
   EXPECT_EQ(server.get(handle), nullptr);
 
-  const auto reports = poll_until(server, [&] { return server.load_state(handle) != LoadState::Loading; });
+  const auto reports =
+      poll_until(server, [&] { return server.load_state(handle) != LoadState::Loading; });
   ASSERT_EQ(server.load_state(handle), LoadState::Loaded);
   const Image* image = server.get(handle);
   ASSERT_NE(image, nullptr);
@@ -76,7 +79,8 @@ TEST(AssetServer, LoadsFontAndShaderFilesAsTheyAre) {
   const auto reports = poll_until(server, [&] { return server.get(font) && server.get(shader); });
   ASSERT_NE(server.get(font), nullptr);
   ASSERT_NE(server.get(shader), nullptr);
-  EXPECT_EQ(server.get(font)->bytes, std::vector<std::uint8_t>(font_bytes.begin(), font_bytes.end()));
+  EXPECT_EQ(server.get(font)->bytes,
+            std::vector<std::uint8_t>(font_bytes.begin(), font_bytes.end()));
   EXPECT_EQ(server.get(shader)->text, shader_text);
   EXPECT_EQ(announced(reports, font), 1);
   EXPECT_EQ(announced(reports, shader), 1);
@@ -196,11 +200,13 @@ TEST(AssetServer, FailedLoadsAreLoggedAndLeaveTheHandleEmpty) {
     AssetServer server(folder.root);
     const auto handle = server.load<Image>(c.path);
     EXPECT_EQ(server.load_state(handle) == LoadState::Failed, c.refused_at_once) << c.path;
-    const auto reports = poll_until(server, [&] { return server.load_state(handle) != LoadState::Loading; });
+    const auto reports =
+        poll_until(server, [&] { return server.load_state(handle) != LoadState::Loading; });
     EXPECT_EQ(server.load_state(handle), LoadState::Failed) << c.path;
     EXPECT_EQ(server.get(handle), nullptr) << c.path;
     EXPECT_EQ(announced(reports, handle), 0) << c.path;
-    EXPECT_THAT(log.lines(), testing::ElementsAre("error failed to load image \"" + c.path + "\": " + c.message));
+    EXPECT_THAT(log.lines(), testing::ElementsAre("error failed to load image \"" + c.path +
+                                                  "\": " + c.message));
   }
 }
 

@@ -108,8 +108,8 @@ TEST(Commands, ObserverCommandsApplyDepthFirst) {
   w.commands().queue([](World& w) { log(w, "last"); });
   EXPECT_TRUE(lines(w).empty());  // nothing happens before the flush
   w.flush();
-  EXPECT_EQ(lines(w), (std::vector<std::string>{"first", "observe 1", "inner command", "observe 2",
-                                                "last"}));
+  EXPECT_EQ(lines(w),
+            (std::vector<std::string>{"first", "observe 1", "inner command", "observe 2", "last"}));
 }
 
 TEST(Commands, SpawnedIdIsUsableBeforeApplication) {
@@ -145,7 +145,8 @@ TEST(Commands, ObserveAttachesInCommandOrderAndSkipsAGoneEntity) {
   Entity node = w.commands().spawn(Hp{1});
   // Queued before the observer: not seen by it.
   w.commands().trigger_on(node, Ping{1});
-  w.commands().observe<Ping>(node, [](World& w, On<Ping>& on) { log(w, fmt::format("node {}", on->n)); });
+  w.commands().observe<Ping>(node,
+                             [](World& w, On<Ping>& on) { log(w, fmt::format("node {}", on->n)); });
   w.commands().trigger_on(node, Ping{2});
   Entity gone = w.commands().spawn(Hp{2});
   w.commands().despawn(gone);
@@ -160,21 +161,26 @@ TEST(Commands, ObserveAttachesInCommandOrderAndSkipsAGoneEntity) {
 
 TEST(Lifecycle, AddInsertReplaceRemoveWithValuesReadable) {
   World w;
-  w.add_observer<engine::OnAdd<Hp>>(
-      [](World& w, On<engine::OnAdd<Hp>>& on) { log(w, fmt::format("add {}", w.get<Hp>(on.target())->value)); });
-  w.add_observer<engine::OnInsert<Hp>>(
-      [](World& w, On<engine::OnInsert<Hp>>& on) { log(w, fmt::format("insert {}", w.get<Hp>(on.target())->value)); });
-  w.add_observer<engine::OnReplace<Hp>>(
-      [](World& w, On<engine::OnReplace<Hp>>& on) { log(w, fmt::format("replace {}", w.get<Hp>(on.target())->value)); });
-  w.add_observer<engine::OnRemove<Hp>>(
-      [](World& w, On<engine::OnRemove<Hp>>& on) { log(w, fmt::format("remove {}", w.get<Hp>(on.target())->value)); });
+  w.add_observer<engine::OnAdd<Hp>>([](World& w, On<engine::OnAdd<Hp>>& on) {
+    log(w, fmt::format("add {}", w.get<Hp>(on.target())->value));
+  });
+  w.add_observer<engine::OnInsert<Hp>>([](World& w, On<engine::OnInsert<Hp>>& on) {
+    log(w, fmt::format("insert {}", w.get<Hp>(on.target())->value));
+  });
+  w.add_observer<engine::OnReplace<Hp>>([](World& w, On<engine::OnReplace<Hp>>& on) {
+    log(w, fmt::format("replace {}", w.get<Hp>(on.target())->value));
+  });
+  w.add_observer<engine::OnRemove<Hp>>([](World& w, On<engine::OnRemove<Hp>>& on) {
+    log(w, fmt::format("remove {}", w.get<Hp>(on.target())->value));
+  });
   Entity e = w.spawn(Hp{1});
   w.insert(e, Hp{2});
   w.remove<Hp>(e);
   w.insert(e, Hp{3});
   w.despawn(e);
-  EXPECT_EQ(lines(w), (std::vector<std::string>{"add 1", "insert 1", "replace 1", "insert 2", "replace 2",
-                                                "remove 2", "add 3", "insert 3", "replace 3", "remove 3"}));
+  EXPECT_EQ(lines(w),
+            (std::vector<std::string>{"add 1", "insert 1", "replace 1", "insert 2", "replace 2",
+                                      "remove 2", "add 3", "insert 3", "replace 3", "remove 3"}));
 }
 
 TEST(Lifecycle, RequiredComponentsAreAddedWhenAbsent) {

@@ -50,7 +50,11 @@ TEST_P(ButtonInputScript, EndsInExpectedState) {
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ButtonInputScript,
     ::testing::Values(
-        Case{"JustPressedKeepsArrivalOrder", {{'p', 3}, {'p', 1}, {'p', 2}}, {3, 1, 2}, {3, 1, 2}, {}},
+        Case{"JustPressedKeepsArrivalOrder",
+             {{'p', 3}, {'p', 1}, {'p', 2}},
+             {3, 1, 2},
+             {3, 1, 2},
+             {}},
         Case{"RepeatPressIsNotPressedAgain", {{'p', 1}, {'c'}, {'p', 1}}, {1}, {}, {}},
         Case{"DoublePressInOneFrameListedOnce", {{'p', 1}, {'r', 1}, {'p', 1}}, {1}, {1}, {1}},
         Case{"PressAndReleaseInOneFrame", {{'p', 5}, {'r', 5}}, {}, {5}, {5}},

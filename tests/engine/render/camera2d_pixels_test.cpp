@@ -51,7 +51,8 @@ TEST_F(WindowCameras, AnImageDrawnFirstIsShownByTheWindowCamera) {
   image_cam.fixed_area = Vec2{8, 8};  // two image pixels per unit
   t.world().spawn(image_cam, Transform::from_xyz(100, 100, 0));
 
-  sprite(Color::rgba8(0, 255, 0), {2, 2}, Transform::from_xyz(100, 100, 0));  // centre of the image camera
+  sprite(Color::rgba8(0, 255, 0), {2, 2},
+         Transform::from_xyz(100, 100, 0));  // centre of the image camera
   Sprite shown;
   shown.image = view;
   shown.custom_size = Vec2{32, 32};
@@ -68,7 +69,8 @@ TEST_F(WindowCameras, AnImageDrawnFirstIsShownByTheWindowCamera) {
   EXPECT_TRUE(pixel_near(img, 35, 27, kGreen));
   EXPECT_TRUE(pixel_near(img, 27, 20, kRed));
   EXPECT_TRUE(pixel_near(img, 36, 27, kRed));
-  EXPECT_TRUE(pixel_near(img, 60, 45, kBlue)) << "the layer-0 sprite is not drawn by the window camera";
+  EXPECT_TRUE(pixel_near(img, 60, 45, kBlue))
+      << "the layer-0 sprite is not drawn by the window camera";
 }
 
 TEST_F(WindowCameras, ScaleZoomsAndANonClearingCameraDrawsOver) {
@@ -172,7 +174,8 @@ TEST_F(WindowCameras, ScreenshotsGoToMessagesAndFiles) {
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->width(), 64u);
   EXPECT_EQ(decoded->height(), 48u);
-  EXPECT_EQ(std::vector<std::uint8_t>(decoded->pixels().begin(), decoded->pixels().end()), answers[0].image.rgba);
+  EXPECT_EQ(std::vector<std::uint8_t>(decoded->pixels().begin(), decoded->pixels().end()),
+            answers[0].image.rgba);
 }
 
 TEST_F(RenderApp, ImageTargetsKeepTheirAlphaInScreenshots) {

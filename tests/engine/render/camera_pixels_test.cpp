@@ -31,8 +31,8 @@ class Cameras : public GlTest {
     cam.clear_color = Color::transparent();
     cam.layers = RenderLayers::layer(1);
     DrawList draws;
-    for (Drawable d : {quad(0, 24, 8, 8, Color::rgba8(255, 0, 0)),
-                       quad(24, 0, 8, 8, Color::rgba8(0, 255, 0))}) {
+    for (Drawable d :
+         {quad(0, 24, 8, 8, Color::rgba8(255, 0, 0)), quad(24, 0, 8, 8, Color::rgba8(0, 255, 0))}) {
       d.layers = RenderLayers::layer(1);
       draws.push(d);
     }
@@ -51,8 +51,8 @@ TEST_F(Cameras, ImageOfOneCameraIsDrawnUprightByAnother) {
   Camera window = pixel_camera();
 
   DrawList draws;
-  for (Drawable d : {quad(0, 24, 8, 8, Color::rgba8(255, 0, 0)),
-                     quad(24, 0, 8, 8, Color::rgba8(0, 255, 0))}) {
+  for (Drawable d :
+       {quad(0, 24, 8, 8, Color::rgba8(255, 0, 0)), quad(24, 0, 8, 8, Color::rgba8(0, 255, 0))}) {
     d.layers = RenderLayers::layer(1);
     draws.push(d);
   }

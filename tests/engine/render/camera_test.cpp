@@ -18,8 +18,8 @@ TEST(ViewProjection, MapsTheShownAreaOntoTheTarget) {
     const char* name;
     Camera camera;
     bool top_row_first;
-    Vec2 world;     // a world point
-    Vec2 clip;      // where it lands in clip space
+    Vec2 world;  // a world point
+    Vec2 clip;   // where it lands in clip space
   };
   Camera fixed;
   fixed.area = Vec2{480, 352};

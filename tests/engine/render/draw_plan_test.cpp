@@ -19,8 +19,7 @@ Drawable at_depth(float depth, const Texture* texture = nullptr,
   return d;
 }
 
-std::vector<std::uint32_t> order_of(const std::vector<Drawable>& draws,
-                                    RenderLayers layers = {}) {
+std::vector<std::uint32_t> order_of(const std::vector<Drawable>& draws, RenderLayers layers = {}) {
   PassPlan plan;
   plan_pass(draws, layers, plan);
   return plan.order;
@@ -74,13 +73,11 @@ TEST(PlanPass, BatchesOnlyConsecutiveRunsOfOneTextureOrMaterial) {
   Texture a, b;
   Material m1, m2;
   std::vector<Drawable> draws = {
-      at_depth(0, &a), at_depth(0, &a),
-      at_depth(0, &b),                 // different texture splits
-      at_depth(0, &a),                 // same texture as the first run, but not adjacent
-      at_depth(0, nullptr, &m1),       // material: its texture decides, not the drawable's
-      at_depth(0, &b, &m1),            // same material, different drawable texture: same batch
-      at_depth(0, nullptr, &m2),
-      at_depth(0), at_depth(0),        // untextured sprites batch together
+      at_depth(0, &a),           at_depth(0, &a), at_depth(0, &b),  // different texture splits
+      at_depth(0, &a),            // same texture as the first run, but not adjacent
+      at_depth(0, nullptr, &m1),  // material: its texture decides, not the drawable's
+      at_depth(0, &b, &m1),       // same material, different drawable texture: same batch
+      at_depth(0, nullptr, &m2), at_depth(0),     at_depth(0),  // untextured sprites batch together
   };
   PassPlan plan;
   plan_pass(draws, {}, plan);
@@ -91,7 +88,7 @@ TEST(PlanPass, BatchesOnlyConsecutiveRunsOfOneTextureOrMaterial) {
     const Texture* texture;
   };
   const std::vector<Want> want = {
-      {0, 2, nullptr, &a}, {2, 1, nullptr, &b}, {3, 1, nullptr, &a},
+      {0, 2, nullptr, &a},  {2, 1, nullptr, &b},  {3, 1, nullptr, &a},
       {4, 2, &m1, nullptr}, {6, 1, &m2, nullptr}, {7, 2, nullptr, nullptr},
   };
   ASSERT_EQ(plan.batches.size(), want.size());
@@ -122,10 +119,8 @@ TEST(MakeInstance, AnchorPlacesTheQuad) {
   };
   // A 20 x 10 quad positioned at (100, 50).
   const Case cases[] = {
-      {Anchor::center(), 90, 45},
-      {Anchor::bottom_left(), 100, 50},
-      {Anchor::center_left(), 100, 45},
-      {Anchor::bottom_center(), 90, 50},
+      {Anchor::center(), 90, 45},       {Anchor::bottom_left(), 100, 50},
+      {Anchor::center_left(), 100, 45}, {Anchor::bottom_center(), 90, 50},
       {Anchor::top_left(), 100, 40},
   };
   for (const Case& c : cases) {

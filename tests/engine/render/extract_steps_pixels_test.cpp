@@ -15,20 +15,21 @@ class ExtractSteps : public RenderApp {
  protected:
   void SetUp() override {
     // Registered before the render plugin builds, as plugins added first do.
-    t.world().init_resource<RenderExtensions>().add_extract_step("test::backing", [this](ExtractContext& ctx) {
-      ++calls;
-      seen_before = ctx.draws.size();
-      pages_seen = ctx.glyph_pages.size();
-      // A red copy of every glyph of every text, at the text's depth.
-      for (auto [layout, t] : ctx.world.query<const Text2dLayout, const GlobalTransform>()) {
-        for (const GlyphQuad& q : layout.glyphs) {
-          Drawable d = text_glyph(q, t);
-          d.texture = q.page < ctx.glyph_pages.size() ? ctx.glyph_pages[q.page] : nullptr;
-          d.color = Color{1, 0, 0, 1};
-          ctx.draws.push(d);
-        }
-      }
-    });
+    t.world().init_resource<RenderExtensions>().add_extract_step(
+        "test::backing", [this](ExtractContext& ctx) {
+          ++calls;
+          seen_before = ctx.draws.size();
+          pages_seen = ctx.glyph_pages.size();
+          // A red copy of every glyph of every text, at the text's depth.
+          for (auto [layout, t] : ctx.world.query<const Text2dLayout, const GlobalTransform>()) {
+            for (const GlyphQuad& q : layout.glyphs) {
+              Drawable d = text_glyph(q, t);
+              d.texture = q.page < ctx.glyph_pages.size() ? ctx.glyph_pages[q.page] : nullptr;
+              d.color = Color{1, 0, 0, 1};
+              ctx.draws.push(d);
+            }
+          }
+        });
     RenderApp::SetUp();
   }
 

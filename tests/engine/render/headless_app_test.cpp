@@ -50,7 +50,8 @@ TEST(HeadlessApp, RunsGameLogicOnDrawableComponents) {
   EXPECT_EQ(w.get<Sprite>(player)->color, Color::rgba8(0, 255, 0));
   EXPECT_EQ(w.get<GlobalTransform>(label)->x(), 2.0f) << "children follow";
   EXPECT_TRUE(w.get<InheritedVisibility>(label)->visible);
-  EXPECT_TRUE(w.get<Text2dLayout>(label)->glyphs.empty()) << "nothing lays text out without the renderer";
+  EXPECT_TRUE(w.get<Text2dLayout>(label)->glyphs.empty())
+      << "nothing lays text out without the renderer";
 }
 
 }  // namespace

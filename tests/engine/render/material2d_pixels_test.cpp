@@ -14,8 +14,6 @@ namespace {
 using namespace render_tests;
 using test_support::floats;
 
-
-
 struct Colour {
   float r, g, b, a;
 };
@@ -29,8 +27,10 @@ class MaterialMeshes : public RenderApp {
   }
 
   MaterialHandle material(assets::Handle<assets::Image> texture = {}) {
-    return MaterialHandle(
-        Material2d{"records.glsl", std::move(texture), {{"Tint", floats({1, 1, 1, 1})}}, {{"Records", records}}});
+    return MaterialHandle(Material2d{"records.glsl",
+                                     std::move(texture),
+                                     {{"Tint", floats({1, 1, 1, 1})}},
+                                     {{"Records", records}}});
   }
   Entity mesh(const MaterialHandle& m, std::uint32_t tag, float x, float y) {
     return t.world().spawn(RectMesh{{4, 4}, Anchor::bottom_left()}, MeshMaterial2d{m}, MeshTag{tag},
@@ -44,7 +44,8 @@ TEST_F(MaterialMeshes, RecordsByTagUniformsAndTextureReachTheScreen) {
   const auto target = target_image(32, 16);
   image_camera(target);
   const MaterialHandle plain = material();
-  const MaterialHandle grey = material(server().add(assets::Image::filled(1, 1, {128, 128, 128, 255})));
+  const MaterialHandle grey =
+      material(server().add(assets::Image::filled(1, 1, {128, 128, 128, 255})));
   mesh(plain, 0, -12, 0);
   mesh(plain, 1, -6, 0);
   mesh(grey, 1, 0, 0);
@@ -107,7 +108,8 @@ TEST_F(MaterialMeshes, GpuCopiesGoWithTheirLastHandle) {
   const auto target = target_image(8, 8);
   image_camera(target);
   const Entity e = mesh(material(), 0, 0, 0);
-  ASSERT_TRUE(step_until([&] { return t.world().res<RenderState>().materials.material_count() == 1; }));
+  ASSERT_TRUE(
+      step_until([&] { return t.world().res<RenderState>().materials.material_count() == 1; }));
   t.world().despawn(e);
   t.step();
   EXPECT_EQ(t.world().res<RenderState>().materials.material_count(), 0u);

@@ -11,12 +11,11 @@ namespace {
 
 using namespace engine::render;
 using test_support::floats;
-using test_support::record_shader;
 using test_support::GlTest;
 using test_support::pixel_near;
 using test_support::quad;
+using test_support::record_shader;
 using test_support::Rgba;
-
 
 class Materials : public GlTest {
  protected:
@@ -36,7 +35,8 @@ class Materials : public GlTest {
   }
 
   Material material(std::vector<std::byte> tint, const Texture* tex = nullptr) {
-    auto m = Material::create({&program_, tex, {{"Tint", std::move(tint)}}, {{"Records", &records_}}});
+    auto m =
+        Material::create({&program_, tex, {{"Tint", std::move(tint)}}, {{"Records", &records_}}});
     EXPECT_TRUE(m.has_value()) << m.error().message;
     return m ? std::move(*m) : Material{};
   }

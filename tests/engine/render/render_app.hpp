@@ -41,7 +41,8 @@ class RenderApp : public ::testing::Test {
       window->present_mode = PresentMode::AutoNoVsync;
       t.app().add_plugins(WindowPlugin(*window));
     }
-    t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(folder.root), RenderPlugin{});
+    t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(folder.root),
+                        RenderPlugin{});
   }
   void SetUp() override { start(); }
 
@@ -87,7 +88,9 @@ class RenderApp : public ::testing::Test {
   template <class T>
   assets::Handle<T> loaded(const std::string& path) {
     auto handle = server().load<T>(path);
-    EXPECT_TRUE(step_until([&] { return server().load_state(handle) == assets::LoadState::Loaded; })) << path;
+    EXPECT_TRUE(step_until([&] {
+      return server().load_state(handle) == assets::LoadState::Loaded;
+    })) << path;
     return handle;
   }
 
@@ -99,13 +102,16 @@ class RenderApp : public ::testing::Test {
 /// The pixel of `image` (a `w` x `h` target seen by a camera at the origin
 /// with one unit per pixel) covering the world unit square whose bottom-left
 /// corner is (`x`, `y`).
-inline ::testing::AssertionResult at(const Image& image, int x, int y, Rgba want, int tolerance = 2) {
+inline ::testing::AssertionResult at(const Image& image, int x, int y, Rgba want,
+                                     int tolerance = 2) {
   const int col = x + static_cast<int>(image.width) / 2;
   const int row = static_cast<int>(image.height) / 2 - y - 1;
-  if (col < 0 || row < 0 || col >= static_cast<int>(image.width) || row >= static_cast<int>(image.height)) {
+  if (col < 0 || row < 0 || col >= static_cast<int>(image.width) ||
+      row >= static_cast<int>(image.height)) {
     return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the image";
   }
-  return pixel_near(image, static_cast<std::uint32_t>(col), static_cast<std::uint32_t>(row), want, tolerance);
+  return pixel_near(image, static_cast<std::uint32_t>(col), static_cast<std::uint32_t>(row), want,
+                    tolerance);
 }
 
 /// PNG bytes of a `w` x `h` image from its pixels, top row first.

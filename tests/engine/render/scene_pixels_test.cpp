@@ -21,7 +21,9 @@ constexpr Rgba kBlue{0, 0, 255, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kYellow{255, 255, 0, 255};
 
-Entity spawn_sprite(World& w, Sprite sprite, Transform at) { return w.spawn(std::move(sprite), at); }
+Entity spawn_sprite(World& w, Sprite sprite, Transform at) {
+  return w.spawn(std::move(sprite), at);
+}
 
 Sprite plain(Color c, float w, float h, Anchor anchor = Anchor::bottom_left()) {
   Sprite s;
@@ -43,7 +45,8 @@ TEST_F(RenderScene, SpritesBySizeAnchorAtlasCellAndMirroring) {
   image_camera(target);
   World& w = t.world();
 
-  spawn_sprite(w, plain(Color::rgba8(255, 0, 0), 4, 4, Anchor::center()), Transform::from_xyz(-10, 10, 0));
+  spawn_sprite(w, plain(Color::rgba8(255, 0, 0), 4, 4, Anchor::center()),
+               Transform::from_xyz(-10, 10, 0));
   Sprite image;
   image.image = quad;
   image.anchor = Anchor::bottom_left();
@@ -97,7 +100,8 @@ TEST_F(RenderScene, HiddenOrOtherLayerOrUnloadedSpritesAreNotDrawn) {
   const Entity parent = w.spawn(Transform{}, Visibility::Hidden);
   const Entity child = spawn_sprite(w, plain(Color::white(), 2, 2), Transform::from_xyz(-4, 0, 0));
   w.add_child(parent, child);
-  const Entity other_layer = spawn_sprite(w, plain(Color::white(), 2, 2), Transform::from_xyz(0, 0, 0));
+  const Entity other_layer =
+      spawn_sprite(w, plain(Color::white(), 2, 2), Transform::from_xyz(0, 0, 0));
   w.insert(other_layer, RenderLayers::layer(1));
   Sprite missing;
   missing.image = server().load<assets::Image>("nowhere.png");
@@ -161,7 +165,8 @@ void main() { o_color = colour; }
   const float blue[4] = {0, 0, 1, 1};
   const auto* raw = reinterpret_cast<const std::byte*>(blue);
   MaterialHandle flat(Material2d{"flat.glsl", {}, {{"Flat", {raw, raw + sizeof blue}}}, {}});
-  w.spawn(RectMesh{{6, 6}, Anchor::bottom_left()}, MeshMaterial2d{flat}, Transform::from_xyz(2, 2, 2));
+  w.spawn(RectMesh{{6, 6}, Anchor::bottom_left()}, MeshMaterial2d{flat},
+          Transform::from_xyz(2, 2, 2));
   Text2d block;
   block.text = "\u2588";  // a full block: solid ink over the glyph's whole cell
   block.size = 16;
@@ -170,7 +175,8 @@ void main() { o_color = colour; }
   w.spawn(std::move(block), Transform::from_xyz(4, 4, 3));
   spawn_sprite(w, plain(Color::white(), 1, 1), Transform::from_xyz(6, 7, 4));
   // Spawned last but deepest: under everything.
-  spawn_sprite(w, plain(Color::rgba8(255, 255, 0), 40, 40, Anchor::center()), Transform::from_xyz(0, 0, 0.5f));
+  spawn_sprite(w, plain(Color::rgba8(255, 255, 0), 40, 40, Anchor::center()),
+               Transform::from_xyz(0, 0, 0.5f));
   // Equal depths: the later spawn draws over the earlier.
   spawn_sprite(w, plain(Color::rgba8(255, 0, 0), 4, 4), Transform::from_xyz(-12, -12, 9));
   spawn_sprite(w, plain(Color::rgba8(0, 0, 255), 4, 4), Transform::from_xyz(-10, -10, 9));

@@ -28,16 +28,16 @@ class Sprites : public GlTest {};
 TEST_F(Sprites, SmallScenePlacesTexturesAndTints) {
   const Texture tex = texture(2, 2, quadrants());
   DrawList draws;
-  draws.push(quad(0, 0, 8, 8, Color::rgba8(255, 0, 0)));             // plain colour
-  Drawable textured = quad(16, 16, 16, 16, Color::white());         // texels 8 px wide
+  draws.push(quad(0, 0, 8, 8, Color::rgba8(255, 0, 0)));     // plain colour
+  Drawable textured = quad(16, 16, 16, 16, Color::white());  // texels 8 px wide
   textured.texture = &tex;
   draws.push(textured);
   Drawable tinted = quad(40, 0, 8, 8, Color{0.5f, 1.0f, 0.0f, 1.0f});
   tinted.texture = &tex;
-  tinted.uv = UvRect::from_pixels(1, 1, 1, 1, 2, 2);                 // the white texel
+  tinted.uv = UvRect::from_pixels(1, 1, 1, 1, 2, 2);  // the white texel
   draws.push(tinted);
   Drawable centred = quad(56, 40, 4, 4, Color::rgba8(0, 0, 255));
-  centred.anchor = Anchor::center();                                  // covers 54..58 x 38..42
+  centred.anchor = Anchor::center();  // covers 54..58 x 38..42
   draws.push(centred);
 
   const Camera cam = pixel_camera();

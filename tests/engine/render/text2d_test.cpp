@@ -4,8 +4,8 @@
 #include <engine/render/text2d.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,7 +153,8 @@ class Text2dSystem : public ::testing::Test {
   void SetUp() override {
     t.world().init_resource<text::FontAtlas>();
     t.world().insert_resource(assets::AssetServer(folder.root));
-    t.app().add_systems(PreUpdate, [](World& w) { (void)w.res_mut<assets::AssetServer>().bypass().poll(); });
+    t.app().add_systems(PreUpdate,
+                        [](World& w) { (void)w.res_mut<assets::AssetServer>().bypass().poll(); });
     t.app().add_systems(PostUpdate, system<&layout_text2d>());
   }
   const Text2dLayout& layout(Entity e) { return *t.world().get<Text2dLayout>(e); }
@@ -209,7 +210,8 @@ TEST_F(Text2dSystem, WaitsForItsFontAndSkipsABrokenOne) {
   const Entity b = t.world().spawn(std::move(broken));
 
   t.step();
-  ASSERT_TRUE(engine::testing::step_until(t, [&] { return !layout(a).waiting_for_font && !layout(b).waiting_for_font; }));
+  ASSERT_TRUE(engine::testing::step_until(
+      t, [&] { return !layout(a).waiting_for_font && !layout(b).waiting_for_font; }));
   EXPECT_FALSE(layout(a).waiting_for_font);
   EXPECT_EQ(layout(a).glyphs.size(), 2u);
   EXPECT_FALSE(layout(b).waiting_for_font);

@@ -25,7 +25,8 @@ TEST_F(Textures, BadSizesAndPixelCountsAreRefused) {
   };
   const Case cases[] = {
       {"zero width", 0, 4, TextureFormat::Rgba8, 0, RenderErrorKind::TextureSize},
-      {"beyond the largest size", 1u << 20, 1, TextureFormat::Rgba8, 0, RenderErrorKind::TextureSize},
+      {"beyond the largest size", 1u << 20, 1, TextureFormat::Rgba8, 0,
+       RenderErrorKind::TextureSize},
       {"huge both ways", kHuge, kHuge, TextureFormat::Rgba8, 0, RenderErrorKind::TextureSize},
       {"too few RGBA bytes", 2, 2, TextureFormat::Rgba8, 15, RenderErrorKind::PixelCount},
       {"RGBA count for an R8 image", 2, 2, TextureFormat::R8, 16, RenderErrorKind::PixelCount},

@@ -2,11 +2,11 @@
 // a UI camera into an image, checked pixel by pixel.
 #include "render_app.hpp"
 
+#include <engine/render/ui_pass.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/text.hpp>
-#include <engine/render/ui_pass.hpp>
 
 namespace {
 
@@ -51,8 +51,9 @@ TEST_F(UiPass, BevelledPanelWithImageAndText) {
   panel.style.padding = Edges::all(Length::px(2));
   panel.style.align_items = engine::ui::AlignItems::Start;
   World& w = t.world();
-  const Entity root = w.spawn(panel, BackgroundColor{color(kFill)},
-                              BorderColor{color(kLight), color(kDark), color(kDark), color(kLight)});
+  const Entity root =
+      w.spawn(panel, BackgroundColor{color(kFill)},
+              BorderColor{color(kLight), color(kDark), color(kDark), color(kLight)});
   Node icon;
   icon.style.width = Length::px(8);
   icon.style.height = Length::px(8);
@@ -66,20 +67,13 @@ TEST_F(UiPass, BevelledPanelWithImageAndText) {
     std::uint32_t x, y;
     Rgba want;
   } cases[] = {
-      {"outside the panel", 2, 2, kBlack},
-      {"top border", 30, 4, kLight},
-      {"top border, inner row", 30, 5, kLight},
-      {"left border", 4, 30, kLight},
-      {"top-left corner", 4, 4, kLight},
-      {"bottom border", 30, 43, kDark},
-      {"right border", 59, 30, kDark},
-      {"bottom-right corner", 59, 43, kDark},
-      {"below the panel", 30, 44, kBlack},
-      {"fill inside the border", 6, 40, kFill},
-      {"fill in the padding", 7, 7, kFill},
-      {"image, first pixel", 8, 8, kRed},
-      {"image, last pixel", 15, 15, kRed},
-      {"below the image", 8, 16, kFill},
+      {"outside the panel", 2, 2, kBlack},      {"top border", 30, 4, kLight},
+      {"top border, inner row", 30, 5, kLight}, {"left border", 4, 30, kLight},
+      {"top-left corner", 4, 4, kLight},        {"bottom border", 30, 43, kDark},
+      {"right border", 59, 30, kDark},          {"bottom-right corner", 59, 43, kDark},
+      {"below the panel", 30, 44, kBlack},      {"fill inside the border", 6, 40, kFill},
+      {"fill in the padding", 7, 7, kFill},     {"image, first pixel", 8, 8, kRed},
+      {"image, last pixel", 15, 15, kRed},      {"below the image", 8, 16, kFill},
   };
   for (const auto& c : cases) EXPECT_TRUE(pixel_near(img, c.x, c.y, c.want)) << c.what;
 
@@ -93,7 +87,8 @@ TEST_F(UiPass, BevelledPanelWithImageAndText) {
     }
   }
   EXPECT_GT(lit, 20);
-  for (std::uint32_t x = 44; x < 56; ++x) EXPECT_TRUE(pixel_near(img, x, 12, kFill)) << "right of the text, x " << x;
+  for (std::uint32_t x = 44; x < 56; ++x)
+    EXPECT_TRUE(pixel_near(img, x, 12, kFill)) << "right of the text, x " << x;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ void log_schedules(App& app, std::initializer_list<S> values) {
     app.add_systems(OnExit(v), log_system("exit " + engine::enum_name(v)));
     for (S to : values)
       if (to != v)
-        app.add_systems(OnTransition(v, to),
-                        log_system("transition " + engine::enum_name(v) + "->" + engine::enum_name(to)));
+        app.add_systems(OnTransition(v, to), log_system("transition " + engine::enum_name(v) +
+                                                        "->" + engine::enum_name(to)));
   }
 }
 
@@ -90,13 +90,16 @@ TEST_F(States, InitialValueIsEnteredInTheFirstFrame) {
 TEST_F(States, ExitsRunLeafToRootThenEntersRootToLeaf) {
   t.step();
   t.take_log();
-  EXPECT_THAT(go(Game::Login), ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
-                                           "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
-  EXPECT_THAT(go(Phase::Busy), ElementsAre("exit Phase::Form", "transition Phase::Form->Phase::Busy",
-                                           "enter Phase::Busy", "enter Spinner::Spinning"));
+  EXPECT_THAT(go(Game::Login),
+              ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
+                          "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
+  EXPECT_THAT(go(Phase::Busy),
+              ElementsAre("exit Phase::Form", "transition Phase::Form->Phase::Busy",
+                          "enter Phase::Busy", "enter Spinner::Spinning"));
   EXPECT_THAT(go(Game::InGame),
-              ElementsAre("exit Spinner::Spinning", "exit Title::Shown", "exit Phase::Busy", "exit Game::Login",
-                          "transition Game::Login->Game::InGame", "enter Game::InGame"));
+              ElementsAre("exit Spinner::Spinning", "exit Title::Shown", "exit Phase::Busy",
+                          "exit Game::Login", "transition Game::Login->Game::InGame",
+                          "enter Game::InGame"));
   EXPECT_FALSE(t.world().has_resource<engine::State<Phase>>());
   EXPECT_FALSE(t.world().has_resource<engine::State<Title>>());
 }
@@ -106,8 +109,9 @@ TEST_F(States, ComputedStateThatKeepsItsValueIsNeitherExitedNorEntered) {
   go(Game::Login);
   go(Phase::Busy);
   // Title stays Shown and Spinner stays Spinning (now through Connecting).
-  EXPECT_THAT(go(Game::Connecting), ElementsAre("exit Phase::Busy", "exit Game::Login",
-                                                "transition Game::Login->Game::Connecting", "enter Game::Connecting"));
+  EXPECT_THAT(go(Game::Connecting),
+              ElementsAre("exit Phase::Busy", "exit Game::Login",
+                          "transition Game::Login->Game::Connecting", "enter Game::Connecting"));
   EXPECT_EQ(engine::current_state<Spinner>(t.world()), Spinner::Spinning);
   EXPECT_EQ(engine::current_state<Title>(t.world()), Title::Shown);
 }
@@ -116,16 +120,18 @@ TEST_F(States, SubStateRequestPendingAtItsCreationWinsOverTheDefault) {
   t.step();
   go(Game::InGame);
   set_next_state(t.world(), Phase::List);
-  EXPECT_THAT(go(Game::Login), ElementsAre("exit Game::InGame", "transition Game::InGame->Game::Login",
-                                           "enter Game::Login", "enter Phase::List", "enter Title::Shown"));
+  EXPECT_THAT(go(Game::Login),
+              ElementsAre("exit Game::InGame", "transition Game::InGame->Game::Login",
+                          "enter Game::Login", "enter Phase::List", "enter Title::Shown"));
 }
 
 TEST_F(States, SubStateRequestWhileItDoesNotExistIsDropped) {
   t.step();
   t.take_log();
   EXPECT_THAT(go(Phase::List), IsEmpty());
-  EXPECT_THAT(go(Game::Login), ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
-                                           "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
+  EXPECT_THAT(go(Game::Login),
+              ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
+                          "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
 }
 
 TEST_F(States, RequestForTheCurrentValueChangesNothing) {
@@ -138,17 +144,20 @@ TEST_F(States, RequestMadeDuringAPassAppliesInTheNextFrame) {
   // Like a pending login phase applied on entering the login screen, once
   // directly and once through commands.
   t.app().add_systems(OnEnter(Game::Login), [](World& w) { set_next_state(w, Phase::Busy); });
-  t.app().add_systems(OnEnter(Phase::Busy), [](World& w) { set_next_state(w.commands(), Phase::List); });
+  t.app().add_systems(OnEnter(Phase::Busy),
+                      [](World& w) { set_next_state(w.commands(), Phase::List); });
   t.step();
   t.take_log();
-  EXPECT_THAT(go(Game::Login), ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
-                                           "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
+  EXPECT_THAT(go(Game::Login),
+              ElementsAre("exit Game::Loading", "transition Game::Loading->Game::Login",
+                          "enter Game::Login", "enter Phase::Form", "enter Title::Shown"));
   t.step();
   EXPECT_THAT(t.take_log(), ElementsAre("exit Phase::Form", "transition Phase::Form->Phase::Busy",
                                         "enter Phase::Busy", "enter Spinner::Spinning"));
   t.step();
-  EXPECT_THAT(t.take_log(), ElementsAre("exit Spinner::Spinning", "exit Phase::Busy",
-                                        "transition Phase::Busy->Phase::List", "enter Phase::List"));
+  EXPECT_THAT(t.take_log(),
+              ElementsAre("exit Spinner::Spinning", "exit Phase::Busy",
+                          "transition Phase::Busy->Phase::List", "enter Phase::List"));
 }
 
 TEST_F(States, StateScopedEntitiesGoWhenTheirValueIsExited) {

@@ -102,7 +102,8 @@ TEST(Channel, ReceiveWithoutSendersDrainsThenReportsClosed) {
 
 TEST(Channel, BlockedReceiverWakesWhenTheLastSenderGoes) {
   auto [tx, rx] = engine::channel<int>(1);
-  auto waiting = std::async(std::launch::async, [rx = std::move(rx)]() mutable { return rx.recv(); });
+  auto waiting =
+      std::async(std::launch::async, [rx = std::move(rx)]() mutable { return rx.recv(); });
   let_thread_block();
   { auto gone = std::move(tx); }
   EXPECT_EQ(waiting.get(), std::unexpected(RecvError::Closed));
@@ -145,7 +146,7 @@ TEST(Channel, MovedFromEndsActClosed) {
   auto [tx, rx] = engine::channel<int>(1);
   auto tx2 = std::move(tx);
   auto rx2 = std::move(rx);
-  EXPECT_EQ(tx.try_send(1).error().error, SendError::Closed);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(tx.try_send(1).error().error, SendError::Closed);    // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(rx.try_recv(), std::unexpected(RecvError::Closed));  // NOLINT(bugprone-use-after-move)
   EXPECT_TRUE(tx2.try_send(1));
   EXPECT_EQ(rx2.try_recv(), 1);

@@ -27,9 +27,7 @@ TEST(RandomRange, CoversTheClosedRangeAndNothingElse) {
     std::set<int> values;
   };
   const std::vector<Case> cases = {
-      {0, 3, {0, 1, 2, 3}},
-      {5, 5, {5}},
-      {2, -2, {-2, -1, 0, 1, 2}},  // reversed bounds
+      {0, 3, {0, 1, 2, 3}}, {5, 5, {5}}, {2, -2, {-2, -1, 0, 1, 2}},  // reversed bounds
   };
   for (const auto& c : cases) {
     EXPECT_EQ(draw(c.lo, c.hi, 2000), c.values) << c.lo << ".." << c.hi;
@@ -53,7 +51,8 @@ TEST(RandomRange, NarrowAndExtremeTypes) {
 TEST(RandomRange, EachThreadHasItsOwnSequence) {
   auto sequence = [] {
     std::vector<std::uint32_t> values;
-    for (int i = 0; i < 8; ++i) values.push_back(engine::random_range<std::uint32_t>(0, UINT32_MAX));
+    for (int i = 0; i < 8; ++i)
+      values.push_back(engine::random_range<std::uint32_t>(0, UINT32_MAX));
     return values;
   };
   auto a = std::async(std::launch::async, sequence);

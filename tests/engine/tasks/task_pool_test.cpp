@@ -9,12 +9,12 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <ostream>
 #include <vector>
 
 namespace {
@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 // Waits for a task by polling `is_finished` only, as the frame loop does.
 template <class T>
 void wait_until_finished(const engine::Task<T>& task) {
-  ASSERT_TRUE(engine::testing::wait_until([&] { return task.is_finished(); })) << "task never finished";
+  ASSERT_TRUE(engine::testing::wait_until([&] { return task.is_finished(); }))
+      << "task never finished";
 }
 
 // Captures what the task machinery logs, for the duration of a test.
@@ -119,7 +120,10 @@ TEST(TaskPool, DroppedOrDetachedTasksKeepRunning) {
     std::promise<void> gate;
     auto opened = gate.get_future().share();
     {
-      auto dropped = pool.spawn([opened, &ran] { opened.wait(); ++ran; });
+      auto dropped = pool.spawn([opened, &ran] {
+        opened.wait();
+        ++ran;
+      });
     }
     pool.spawn([&ran] { ++ran; }).detach();
     gate.set_value();

@@ -34,14 +34,15 @@ struct InputApp {
     t.app().add_plugins(engine::InputPlugin{});
     t.app().add_systems(engine::Update, [this](engine::World& w) {
       const auto& input = w.res<engine::InputState>();
-      std::string line = input.cursor.position
-                             ? fmt::format("{},{}", input.cursor.position->x, input.cursor.position->y)
-                             : "out";
+      std::string line = input.cursor.position ? fmt::format("{},{}", input.cursor.position->x,
+                                                             input.cursor.position->y)
+                                               : "out";
       if (input.mouse_buttons.just_pressed(MouseButton::Left)) line += " L+";
       if (input.mouse_buttons.just_released(MouseButton::Left)) line += " L-";
       if (input.mouse_buttons.just_pressed(MouseButton::Right)) line += " R+";
       if (input.mouse_buttons.just_released(MouseButton::Right)) line += " R-";
-      for (auto [key, name] : {std::pair{KeyCode::ControlLeft, "Ctrl"}, std::pair{KeyCode::KeyA, "A"}}) {
+      for (auto [key, name] :
+           {std::pair{KeyCode::ControlLeft, "Ctrl"}, std::pair{KeyCode::KeyA, "A"}}) {
         if (input.keys.just_pressed(key)) line += fmt::format(" {}+", name);
         if (input.keys.just_released(key)) line += fmt::format(" {}-", name);
       }
@@ -58,8 +59,8 @@ TEST(TestKitInput, GesturesSpanTheFramesTheySay) {
   engine::testing::tap_keys(a.t, {KeyCode::ControlLeft, KeyCode::KeyA});
   engine::testing::pointer_leaves(a.t.world());
   a.t.step();
-  EXPECT_THAT(a.frames, ElementsAre("10,20", "10,20 R+ R-", "30,40", "30,40 L+ L-", "30,40 Ctrl+ A+",
-                                    "30,40 Ctrl- A-", "out"));
+  EXPECT_THAT(a.frames, ElementsAre("10,20", "10,20 R+ R-", "30,40", "30,40 L+ L-",
+                                    "30,40 Ctrl+ A+", "30,40 Ctrl- A-", "out"));
 }
 
 TEST(TestKitWait, StepUntilRunsFramesUntilTheConditionHolds) {
@@ -75,7 +76,8 @@ TEST(TestKitWait, StepUntilRunsFramesUntilTheConditionHolds) {
 TEST(TestKitWait, AConditionThatNeverHoldsFailsAtTheLimit) {
   TestApp t;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(engine::testing::step_until(t, [] { return false; }, 20ms));
+  EXPECT_FALSE(engine::testing::step_until(
+      t, [] { return false; }, 20ms));
   EXPECT_FALSE(engine::testing::wait_until([] { return false; }, 20ms));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
@@ -86,8 +88,7 @@ TEST(TestKitWait, WaitsOutWorkOnTheIoPool) {
       .spawn([&done] {
         // Long enough that a check right after the spawn would miss it.
         const auto until = std::chrono::steady_clock::now() + 20ms;
-        while (std::chrono::steady_clock::now() < until) {
-        }
+        while (std::chrono::steady_clock::now() < until) {}
         done = true;
       })
       .detach();

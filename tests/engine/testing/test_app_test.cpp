@@ -19,7 +19,8 @@ TEST(TestApp, StepForLandsExactlyOnTheDuration) {
   TestApp t;
   t.set_frame_length(30ms);
   std::vector<std::chrono::nanoseconds> deltas;
-  t.app().add_systems(engine::Update, [&deltas](World& w) { deltas.push_back(w.res<Time>().delta()); });
+  t.app().add_systems(engine::Update,
+                      [&deltas](World& w) { deltas.push_back(w.res<Time>().delta()); });
   t.step_for(100ms);
   EXPECT_THAT(deltas, ElementsAre(30ms, 30ms, 30ms, 10ms));
   EXPECT_EQ(t.world().res<Time>().real_elapsed(), 100ms);
@@ -45,10 +46,11 @@ struct Reply {
 TEST(TestApp, InjectsMessagesAndReadsWhatSystemsSend) {
   TestApp t;
   t.app().add_message<Reply>();
-  t.app().add_systems(engine::Update, [cursor = engine::MessageReader<Greeting>{}](World& w) mutable {
-    for (const Greeting& g : cursor.read(w.res<engine::Messages<Greeting>>()))
-      w.res_mut<engine::Messages<Reply>>().edit().send(Reply{g.n * 10});
-  });
+  t.app().add_systems(engine::Update,
+                      [cursor = engine::MessageReader<Greeting>{}](World& w) mutable {
+                        for (const Greeting& g : cursor.read(w.res<engine::Messages<Greeting>>()))
+                          w.res_mut<engine::Messages<Reply>>().edit().send(Reply{g.n * 10});
+                      });
   t.send(Greeting{1});
   t.send(Greeting{2});
   t.step();

@@ -18,8 +18,7 @@ GlyphKey key_for(const Font& font, char32_t c, float size, bool antialias = true
 
 // Rectangles must not touch: one empty pixel separates neighbours.
 bool apart(const AtlasRect& a, const AtlasRect& b) {
-  return a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y ||
-         b.y + b.height < a.y;
+  return a.x + a.width < b.x || b.x + b.width < a.x || a.y + a.height < b.y || b.y + b.height < a.y;
 }
 
 bool contains(const AtlasRect& outer, const AtlasRect& inner) {

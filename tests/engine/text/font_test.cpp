@@ -96,8 +96,9 @@ TEST(FontGlyphs, UiMarksHaveRealGlyphsInBothFaces) {
 TEST(FontSizes, UnusableSizesAreRefusedEverywhere) {
   const auto face = regular_face();
   ASSERT_NE(face, nullptr);
-  const float sizes[] = {0.0F, -3.0F, std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(), 1e30F, 1e-9F};
+  const float sizes[] = {
+      0.0F,  -3.0F, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+      1e30F, 1e-9F};
   const auto glyph = face->glyph_index(U'a');
   for (float size : sizes) {
     SCOPED_TRACE(size);

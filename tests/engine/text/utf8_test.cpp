@@ -25,11 +25,14 @@ TEST_P(LossyUtf8, DecodesWithOneReplacementPerMaximalBadSubpart) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LossyUtf8,
     testing::Values(
-        Utf8Case{"empty", "", U""},
-        Utf8Case{"ascii", "Hi 7", U"Hi 7"},
+        Utf8Case{"empty", "", U""}, Utf8Case{"ascii", "Hi 7", U"Hi 7"},
         Utf8Case{"every_length", "\xC3\x97\xE2\x80\xA2\xF0\x9F\x98\x80", U"\u00D7\u2022\U0001F600"},
-        Utf8Case{"nul_is_a_character", std::string_view("a\0b", 3), std::u32string_view(U"a\0b", 3)},
-        Utf8Case{"stray_continuation", "a\x80" "b", U"a\uFFFDb"},
+        Utf8Case{"nul_is_a_character", std::string_view("a\0b", 3),
+                 std::u32string_view(U"a\0b", 3)},
+        Utf8Case{"stray_continuation",
+                 "a\x80"
+                 "b",
+                 U"a\uFFFDb"},
         Utf8Case{"two_stray_continuations", "\x80\xBF", U"\uFFFD\uFFFD"},
         Utf8Case{"overlong_two_byte", "\xC0\xAF", U"\uFFFD\uFFFD"},
         Utf8Case{"overlong_three_byte", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},

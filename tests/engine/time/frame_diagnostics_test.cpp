@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticsCase{"ThreeFrames", 3, {10ms, 20ms, 40ms}, 25.0, 50.0, Nanos{23'333'333}, 3},
         // The ring forgets the oldest frame; the smoothed rate does not:
         // factor 2/3 over 100, 50 and 100/3 fps gives 200/3, then 400/9.
-        DiagnosticsCase{"RingKeepsTheLatest", 2, {10ms, 20ms, 30ms}, 100.0 / 3.0, 400.0 / 9.0,
-                        25ms, 2},
+        DiagnosticsCase{
+            "RingKeepsTheLatest", 2, {10ms, 20ms, 30ms}, 100.0 / 3.0, 400.0 / 9.0, 25ms, 2},
         // A history of 0 keeps one frame and does not smooth.
         DiagnosticsCase{"ZeroHistoryMeansOne", 0, {10ms, 20ms}, 50.0, 50.0, 20ms, 1},
         // A zero-length frame has no rate and is skipped.

@@ -77,12 +77,11 @@ TEST_P(FixedSteps, AccumulatorRunsWholeStepsAndCarriesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Time, FixedSteps,
-    testing::Values(
-        FixedCase{"ShortFramesAccumulate", {10ms, 10ms}, {0, 1}, 20ms - 15'625us},
-        FixedCase{"LongFrameRunsSeveral", {40ms}, {2}, 40ms - 31'250us},
-        FixedCase{"ExactStep", {15'625us, 15'625us}, {1, 1}, 0ns},
-        FixedCase{"ZeroFrame", {0ns, 15'625us}, {0, 1}, 0ns},
-        FixedCase{"TwoSecondsIs128Steps", {1s, 1s}, {64, 64}, 0ns}),
+    testing::Values(FixedCase{"ShortFramesAccumulate", {10ms, 10ms}, {0, 1}, 20ms - 15'625us},
+                    FixedCase{"LongFrameRunsSeveral", {40ms}, {2}, 40ms - 31'250us},
+                    FixedCase{"ExactStep", {15'625us, 15'625us}, {1, 1}, 0ns},
+                    FixedCase{"ZeroFrame", {0ns, 15'625us}, {0, 1}, 0ns},
+                    FixedCase{"TwoSecondsIs128Steps", {1s, 1s}, {64, 64}, 0ns}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Time, RefusesANonPositiveFixedStep) {

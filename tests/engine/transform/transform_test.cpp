@@ -30,7 +30,8 @@ void expect_global(const GlobalTransform& g, const Expected& e) {
   EXPECT_NEAR(g.z, e.z, 1e-4f);
   EXPECT_NEAR(g.scale_x(), e.scale_x, 1e-4f);
   EXPECT_NEAR(g.scale_y(), e.scale_y, 1e-4f);
-  EXPECT_NEAR(std::remainder(g.rotation() - e.rotation, 2 * std::numbers::pi_v<float>), 0.0f, 1e-4f);
+  EXPECT_NEAR(std::remainder(g.rotation() - e.rotation, 2 * std::numbers::pi_v<float>), 0.0f,
+              1e-4f);
 }
 
 struct ComposeCase {
@@ -56,18 +57,25 @@ TEST_P(Propagation, ChildGlobalComposesParentAndLocal) {
   expect_global(*w.get<GlobalTransform>(child), GetParam().child_global);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Propagation,
-    ::testing::Values(
-        ComposeCase{"translations_add", Transform::from_xyz(10, 20, 1), Transform::from_xyz(1, 2, 0.5f),
-                    {11, 22, 1.5f, 1, 1, 0}},
-        ComposeCase{"parent_scale_scales_offset_but_not_depth", Transform{0, 0, 1, 2, 3, 0}, Transform{1, 2, 3},
-                    {2, 6, 4, 2, 3, 0}},
-        ComposeCase{"parent_rotation_turns_offset_counter_clockwise", Transform{5, 0, 0, 1, 1, kQuarter},
-                    Transform{1, 0, 0}, {5, 1, 0, 1, 1, kQuarter}},
-        ComposeCase{"rotations_and_scales_combine", Transform{0, 0, 0, 2, 2, kQuarter},
-                    Transform{0, 1, 0, 1, 1, kQuarter}, {-2, 0, 0, 2, 2, 2 * kQuarter}}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, Propagation,
+                         ::testing::Values(ComposeCase{"translations_add",
+                                                       Transform::from_xyz(10, 20, 1),
+                                                       Transform::from_xyz(1, 2, 0.5f),
+                                                       {11, 22, 1.5f, 1, 1, 0}},
+                                           ComposeCase{"parent_scale_scales_offset_but_not_depth",
+                                                       Transform{0, 0, 1, 2, 3, 0},
+                                                       Transform{1, 2, 3},
+                                                       {2, 6, 4, 2, 3, 0}},
+                                           ComposeCase{
+                                               "parent_rotation_turns_offset_counter_clockwise",
+                                               Transform{5, 0, 0, 1, 1, kQuarter},
+                                               Transform{1, 0, 0},
+                                               {5, 1, 0, 1, 1, kQuarter}},
+                                           ComposeCase{"rotations_and_scales_combine",
+                                                       Transform{0, 0, 0, 2, 2, kQuarter},
+                                                       Transform{0, 1, 0, 1, 1, kQuarter},
+                                                       {-2, 0, 0, 2, 2, 2 * kQuarter}}),
+                         [](const auto& info) { return info.param.label; });
 
 class Transforms : public ::testing::Test {
  protected:
@@ -106,7 +114,8 @@ TEST_F(Transforms, OnlyMovedEntitiesAreMarkedChanged) {
   w.add_child(parent, child);
   std::vector<Entity> moved;
   t.app().add_systems(engine::Last, [&moved](World& world) {
-    moved = world.query<Entity, const GlobalTransform>(engine::Changed<GlobalTransform>{}).entities();
+    moved =
+        world.query<Entity, const GlobalTransform>(engine::Changed<GlobalTransform>{}).entities();
   });
   t.step();
   EXPECT_THAT(moved, ::testing::ElementsAre(parent, child, still));
@@ -121,12 +130,12 @@ TEST_F(Transforms, SystemsOrderAgainstThePropagationSet) {
   World& w = t.world();
   const Entity e = w.spawn(Transform{});
   float seen_after = -1;
-  t.app().add_systems(engine::PostUpdate,
-                      engine::SystemConfigs([e](World& world) { world.get_mut<Transform>(e).edit().x += 1; })
-                          .before(engine::EngineSet::TransformPropagate));
-  t.app().add_systems(engine::PostUpdate,
-                      engine::SystemConfigs([&, e](World& world) { seen_after = world.get<GlobalTransform>(e)->x(); })
-                          .after(engine::EngineSet::TransformPropagate));
+  t.app().add_systems(engine::PostUpdate, engine::SystemConfigs([e](World& world) {
+                                            world.get_mut<Transform>(e).edit().x += 1;
+                                          }).before(engine::EngineSet::TransformPropagate));
+  t.app().add_systems(engine::PostUpdate, engine::SystemConfigs([&, e](World& world) {
+                                            seen_after = world.get<GlobalTransform>(e)->x();
+                                          }).after(engine::EngineSet::TransformPropagate));
   t.step();
   EXPECT_FLOAT_EQ(seen_after, 1);
 }

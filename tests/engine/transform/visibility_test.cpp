@@ -45,16 +45,17 @@ TEST_P(VisibilityPropagation, ChildFollowsOrOverridesItsParent) {
   EXPECT_EQ(visible(w, grandchild), GetParam().child_visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, VisibilityPropagation,
-                         ::testing::Values(VisibilityCase{Visibility::Inherited, Visibility::Inherited, true},
-                                           VisibilityCase{Visibility::Inherited, Visibility::Hidden, false},
-                                           VisibilityCase{Visibility::Inherited, Visibility::Visible, true},
-                                           VisibilityCase{Visibility::Hidden, Visibility::Inherited, false},
-                                           VisibilityCase{Visibility::Hidden, Visibility::Hidden, false},
-                                           VisibilityCase{Visibility::Hidden, Visibility::Visible, true},
-                                           VisibilityCase{Visibility::Visible, Visibility::Inherited, true},
-                                           VisibilityCase{Visibility::Visible, Visibility::Hidden, false},
-                                           VisibilityCase{Visibility::Visible, Visibility::Visible, true}));
+INSTANTIATE_TEST_SUITE_P(
+    All, VisibilityPropagation,
+    ::testing::Values(VisibilityCase{Visibility::Inherited, Visibility::Inherited, true},
+                      VisibilityCase{Visibility::Inherited, Visibility::Hidden, false},
+                      VisibilityCase{Visibility::Inherited, Visibility::Visible, true},
+                      VisibilityCase{Visibility::Hidden, Visibility::Inherited, false},
+                      VisibilityCase{Visibility::Hidden, Visibility::Hidden, false},
+                      VisibilityCase{Visibility::Hidden, Visibility::Visible, true},
+                      VisibilityCase{Visibility::Visible, Visibility::Inherited, true},
+                      VisibilityCase{Visibility::Visible, Visibility::Hidden, false},
+                      VisibilityCase{Visibility::Visible, Visibility::Visible, true}));
 
 class Visibilities : public ::testing::Test {
  protected:

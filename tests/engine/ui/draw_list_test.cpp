@@ -50,7 +50,8 @@ std::vector<std::string> kinds(const UiDrawList& list, Entity e) {
 template <class P>
 const P& nth(const UiDrawList& list, Entity e, int n = 0) {
   for (const UiDrawItem& item : list.items)
-    if (item.entity == e && std::holds_alternative<P>(item.primitive) && n-- == 0) return std::get<P>(item.primitive);
+    if (item.entity == e && std::holds_alternative<P>(item.primitive) && n-- == 0)
+      return std::get<P>(item.primitive);
   throw std::runtime_error("no such primitive");
 }
 
@@ -62,11 +63,12 @@ struct Panel {
   Panel() {
     const auto image = server.add(engine::assets::Image::filled(16, 8, {255, 0, 0, 255}));
     app.world().insert_resource(server);
-    panel = app.node({}, S().size(100, 60).border(2).padding(2).column(), BackgroundColor{kDark}, kRaised,
-                     UiRenderLayer{1});
+    panel = app.node({}, S().size(100, 60).border(2).padding(2).column(), BackgroundColor{kDark},
+                     kRaised, UiRenderLayer{1});
     label = app.node(panel, Node{}, UiText{.text = "Hi", .color = Color::white()});
-    icon = app.node(panel, S().size(16, 8),
-                    UiImage{.image = image, .rect = engine::assets::URect{4, 0, 8, 8}, .tint = kLight});
+    icon = app.node(
+        panel, S().size(16, 8),
+        UiImage{.image = image, .rect = engine::assets::URect{4, 0, 8, 8}, .tint = kLight});
     app.step();
   }
   const UiDrawList& list() { return app.world().res<UiDrawList>(); }
@@ -190,17 +192,19 @@ TEST(UiDrawList, TextHooksQueueBetweenTheBackgroundAndTheText) {
   World& w = p.app.world();
   w.insert(p.label, BackgroundColor{kLight});
   std::vector<std::string> seen;
-  w.init_resource<UiTextHooks>().add([&](World&, const UiTextView& text, std::vector<UiDrawItem>& items) {
-    seen.push_back(std::to_string(text.origin.x) + "," + std::to_string(text.origin.y) + " " +
-                   std::to_string(text.layout.glyphs.size()) + " glyphs");
-    EXPECT_EQ(text.entity, p.label);
-    EXPECT_EQ(&text.node, w.get<ComputedNode>(p.label));
-    EXPECT_EQ(text.color, Color::white());
-    items.push_back({text.entity, text.node.render_layer, text.node.clip, UiGlyphQuads{}});
-  });
-  w.init_resource<UiTextHooks>().add([&](World&, const UiTextView&, std::vector<UiDrawItem>& items) {
-    items.push_back({p.label, 1, std::nullopt, UiBox{}});
-  });
+  w.init_resource<UiTextHooks>().add(
+      [&](World&, const UiTextView& text, std::vector<UiDrawItem>& items) {
+        seen.push_back(std::to_string(text.origin.x) + "," + std::to_string(text.origin.y) + " " +
+                       std::to_string(text.layout.glyphs.size()) + " glyphs");
+        EXPECT_EQ(text.entity, p.label);
+        EXPECT_EQ(&text.node, w.get<ComputedNode>(p.label));
+        EXPECT_EQ(text.color, Color::white());
+        items.push_back({text.entity, text.node.render_layer, text.node.clip, UiGlyphQuads{}});
+      });
+  w.init_resource<UiTextHooks>().add(
+      [&](World&, const UiTextView&, std::vector<UiDrawItem>& items) {
+        items.push_back({p.label, 1, std::nullopt, UiBox{}});
+      });
   p.app.step();
   EXPECT_THAT(seen, ElementsAre("4.000000,4.000000 2 glyphs"));
   EXPECT_THAT(kinds(p.list(), p.label), ElementsAre("box", "quads", "box", "glyphs"));

@@ -35,48 +35,132 @@ struct St {
 
   St& row() { return dir(FlexDirection::Row); }
   St& column() { return dir(FlexDirection::Column); }
-  St& dir(FlexDirection d) { s.flex_direction = d; return *this; }
+  St& dir(FlexDirection d) {
+    s.flex_direction = d;
+    return *this;
+  }
   St& grid(std::vector<GridTrack> cols, std::vector<GridTrack> rows = {}) {
     s.display = Display::Grid;
     s.grid_template_columns = std::move(cols);
     s.grid_template_rows = std::move(rows);
     return *this;
   }
-  St& none() { s.display = Display::None; return *this; }
-  St& w(Length l) { s.width = l; return *this; }
-  St& h(Length l) { s.height = l; return *this; }
+  St& none() {
+    s.display = Display::None;
+    return *this;
+  }
+  St& w(Length l) {
+    s.width = l;
+    return *this;
+  }
+  St& h(Length l) {
+    s.height = l;
+    return *this;
+  }
   St& w(float v) { return w(px(v)); }
   St& h(float v) { return h(px(v)); }
   St& size(float width, float height) { return w(width).h(height); }
-  St& min_w(Length l) { s.min_width = l; return *this; }
-  St& max_w(Length l) { s.max_width = l; return *this; }
-  St& min_h(Length l) { s.min_height = l; return *this; }
-  St& max_h(Length l) { s.max_height = l; return *this; }
-  St& aspect(float r) { s.aspect_ratio = r; return *this; }
-  St& grow(float g) { s.flex_grow = g; return *this; }
-  St& shrink(float f) { s.flex_shrink = f; return *this; }
-  St& basis(Length l) { s.flex_basis = l; return *this; }
-  St& wrap() { s.flex_wrap = FlexWrap::Wrap; return *this; }
+  St& min_w(Length l) {
+    s.min_width = l;
+    return *this;
+  }
+  St& max_w(Length l) {
+    s.max_width = l;
+    return *this;
+  }
+  St& min_h(Length l) {
+    s.min_height = l;
+    return *this;
+  }
+  St& max_h(Length l) {
+    s.max_height = l;
+    return *this;
+  }
+  St& aspect(float r) {
+    s.aspect_ratio = r;
+    return *this;
+  }
+  St& grow(float g) {
+    s.flex_grow = g;
+    return *this;
+  }
+  St& shrink(float f) {
+    s.flex_shrink = f;
+    return *this;
+  }
+  St& basis(Length l) {
+    s.flex_basis = l;
+    return *this;
+  }
+  St& wrap() {
+    s.flex_wrap = FlexWrap::Wrap;
+    return *this;
+  }
   St& gap(float row_gap, float column_gap) {
     s.row_gap = px(row_gap);
     s.column_gap = px(column_gap);
     return *this;
   }
-  St& justify(JustifyContent j) { s.justify_content = j; return *this; }
-  St& align(AlignItems a) { s.align_items = a; return *this; }
-  St& self(AlignSelf a) { s.align_self = a; return *this; }
-  St& lines(AlignContent a) { s.align_content = a; return *this; }
-  St& padding(Edges e) { s.padding = e; return *this; }
-  St& border(Edges e) { s.border = e; return *this; }
-  St& margin(Edges e) { s.margin = e; return *this; }
-  St& absolute() { s.position_type = PositionType::Absolute; return *this; }
-  St& left(Length l) { s.left = l; return *this; }
-  St& right(Length l) { s.right = l; return *this; }
-  St& top(Length l) { s.top = l; return *this; }
-  St& bottom(Length l) { s.bottom = l; return *this; }
-  St& overflow(OverflowAxis x, OverflowAxis y) { s.overflow = {x, y}; return *this; }
-  St& z(int v) { s.z_index = v; return *this; }
-  St& global_z(int v) { s.global_z_index = v; return *this; }
+  St& justify(JustifyContent j) {
+    s.justify_content = j;
+    return *this;
+  }
+  St& align(AlignItems a) {
+    s.align_items = a;
+    return *this;
+  }
+  St& self(AlignSelf a) {
+    s.align_self = a;
+    return *this;
+  }
+  St& lines(AlignContent a) {
+    s.align_content = a;
+    return *this;
+  }
+  St& padding(Edges e) {
+    s.padding = e;
+    return *this;
+  }
+  St& border(Edges e) {
+    s.border = e;
+    return *this;
+  }
+  St& margin(Edges e) {
+    s.margin = e;
+    return *this;
+  }
+  St& absolute() {
+    s.position_type = PositionType::Absolute;
+    return *this;
+  }
+  St& left(Length l) {
+    s.left = l;
+    return *this;
+  }
+  St& right(Length l) {
+    s.right = l;
+    return *this;
+  }
+  St& top(Length l) {
+    s.top = l;
+    return *this;
+  }
+  St& bottom(Length l) {
+    s.bottom = l;
+    return *this;
+  }
+  St& overflow(OverflowAxis x, OverflowAxis y) {
+    s.overflow = {x, y};
+    return *this;
+  }
+  St& z(int v) {
+    s.z_index = v;
+    return *this;
+  }
+  St& global_z(int v) {
+    s.global_z_index = v;
+    return *this;
+  }
 };
 
 /// A node: a style, optional text or image, children.

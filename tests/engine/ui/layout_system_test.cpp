@@ -65,7 +65,8 @@ TEST(UiLayoutPass, SizesThatAreNoFiniteNumberAreIgnored) {
   app.step();
   for (Entity e : {wide, nan_width, fixed}) {
     const Rect r = app.computed(e).rect();
-    EXPECT_TRUE(std::isfinite(r.min.x) && std::isfinite(r.max.x) && std::isfinite(r.min.y) && std::isfinite(r.max.y));
+    EXPECT_TRUE(std::isfinite(r.min.x) && std::isfinite(r.max.x) && std::isfinite(r.min.y) &&
+                std::isfinite(r.max.y));
   }
   EXPECT_EQ(app.computed(wide).rect().width(), 0.0f);
   EXPECT_EQ(app.computed(fixed).rect().width(), 30.0f);
@@ -184,7 +185,8 @@ TEST(UiLayoutPass, UnchangedLayoutLeavesComputedNodesUnmarked) {
   app.world().get_mut<Node>(a).edit();  // marked, but equal
   app.step();
   // The root's content size grows with a; b moves.
-  EXPECT_THAT(changed, ElementsAre(ElementsAre(root, a, b), ElementsAre(), ElementsAre(root, a, b), ElementsAre()));
+  EXPECT_THAT(changed, ElementsAre(ElementsAre(root, a, b), ElementsAre(), ElementsAre(root, a, b),
+                                   ElementsAre()));
   EXPECT_EQ(app.computed(b).position.x, 80);
 }
 
@@ -265,7 +267,8 @@ TEST(UiLayoutPass, AListChangedFrameByFrameMatchesOneBuiltAfresh) {
       const Entity fresh_text = (*fresh.app.world().children(fresh.rows[i]))[0];
       EXPECT_EQ(live.app.computed(live_text), fresh.app.computed(fresh_text)) << "text " << i;
     }
-    EXPECT_EQ(live.app.world().res<UiStack>().order.size(), fresh.app.world().res<UiStack>().order.size());
+    EXPECT_EQ(live.app.world().res<UiStack>().order.size(),
+              fresh.app.world().res<UiStack>().order.size());
   }
 }
 
@@ -301,8 +304,9 @@ TEST(UiLayoutPass, ImagesSizeNodesByTheShownPart) {
   };
   UiImage whole{.image = image};
   UiImage part{.image = image, .rect = engine::assets::URect{8, 8, 16, 4}};
-  UiImage cell{.image = image,
-               .atlas = AtlasCell{engine::assets::TextureAtlasLayout::from_grid({16, 16}, 4, 2), 5}};
+  UiImage cell{
+      .image = image,
+      .atlas = AtlasCell{engine::assets::TextureAtlasLayout::from_grid({16, 16}, 4, 2), 5}};
   UiImage past_end{.image = image, .rect = engine::assets::URect{60, 30, 16, 16}};
   const Case cases[] = {{"whole image", whole, {64, 32}},
                         {"sub-rectangle", part, {16, 4}},
@@ -323,15 +327,18 @@ TEST(UiLayoutPass, ImageNodesAreSizedWhenTheirImageArrives) {
   UiApp app;
   engine::assets::AssetServer server(folder.root);
   app.world().insert_resource(server);
-  const Entity icon = app.node({}, S().abs(0, 0), UiImage{.image = server.load<engine::assets::Image>("ui/icon.png")});
-  const Entity missing =
-      app.node({}, S().abs(0, 0), UiImage{.image = server.load<engine::assets::Image>("ui/missing.png")});
+  const Entity icon = app.node({}, S().abs(0, 0),
+                               UiImage{.image = server.load<engine::assets::Image>("ui/icon.png")});
+  const Entity missing = app.node(
+      {}, S().abs(0, 0), UiImage{.image = server.load<engine::assets::Image>("ui/missing.png")});
   app.step();
   EXPECT_EQ(app.computed(icon).size, (Size{0, 0}));
 
   asset_tests::poll_until(server, [&] {
-    return server.load_state(app.world().get<UiImage>(icon)->image) == engine::assets::LoadState::Loaded &&
-           server.load_state(app.world().get<UiImage>(missing)->image) == engine::assets::LoadState::Failed;
+    return server.load_state(app.world().get<UiImage>(icon)->image) ==
+               engine::assets::LoadState::Loaded &&
+           server.load_state(app.world().get<UiImage>(missing)->image) ==
+               engine::assets::LoadState::Failed;
   });
   app.step();
   EXPECT_EQ(app.computed(icon).size, (Size{24, 12}));

@@ -73,25 +73,37 @@ TEST(UiPicking, EventOrderLogs) {
     const char* script;
     std::vector<std::string> log;
   } cases[] = {
-      {"out of one child before over the next", "move 50 50 | move 150 50",
-       {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)", "Over b", "Over dialog (bubbled)"}},
-      {"click on the pressed node, bubbling to the dialog", "move 150 50 | down up",
+      {"out of one child before over the next",
+       "move 50 50 | move 150 50",
+       {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)", "Over b",
+        "Over dialog (bubbled)"}},
+      {"click on the pressed node, bubbling to the dialog",
+       "move 150 50 | down up",
        {"Over b", "Over dialog (bubbled)", "Press b", "Press dialog (bubbled)", "Release b",
         "Release dialog (bubbled)", "Click b", "Click dialog (bubbled)"}},
-      {"release elsewhere: no click, the drag ends on the pressed node", "move 150 50 | down | move 250 50 | up",
-       {"Over b", "Over dialog (bubbled)", "Press b", "Press dialog (bubbled)", "Out b", "Out dialog (bubbled)",
-        "Over dialog", "DragStart b", "DragStart dialog (bubbled)", "Drag b", "Drag dialog (bubbled)",
-        "Release dialog", "DragEnd b", "DragEnd dialog (bubbled)"}},
-      {"a drag released on its own node clicks before the drag ends", "move 110 50 | down | move 150 50 | up",
+      {"release elsewhere: no click, the drag ends on the pressed node",
+       "move 150 50 | down | move 250 50 | up",
+       {"Over b", "Over dialog (bubbled)", "Press b", "Press dialog (bubbled)", "Out b",
+        "Out dialog (bubbled)", "Over dialog", "DragStart b", "DragStart dialog (bubbled)",
+        "Drag b", "Drag dialog (bubbled)", "Release dialog", "DragEnd b",
+        "DragEnd dialog (bubbled)"}},
+      {"a drag released on its own node clicks before the drag ends",
+       "move 110 50 | down | move 150 50 | up",
        {"Over b", "Over dialog (bubbled)", "Press b", "Press dialog (bubbled)", "DragStart b",
-        "DragStart dialog (bubbled)", "Drag b", "Drag dialog (bubbled)", "Release b", "Release dialog (bubbled)",
-        "Click b", "Click dialog (bubbled)", "DragEnd b", "DragEnd dialog (bubbled)"}},
-      {"leaving the window is an out", "move 50 50 | leave", {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)"}},
+        "DragStart dialog (bubbled)", "Drag b", "Drag dialog (bubbled)", "Release b",
+        "Release dialog (bubbled)", "Click b", "Click dialog (bubbled)", "DragEnd b",
+        "DragEnd dialog (bubbled)"}},
+      {"leaving the window is an out",
+       "move 50 50 | leave",
+       {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)"}},
       {"outside every node nothing happens", "move 500 500 | down up | wheel", {}},
-      {"wheel over a node", "move 150 50 | wheel", {"Over b", "Over dialog (bubbled)", "Scroll b", "Scroll dialog (bubbled)"}},
-      {"secondary button clicks too", "move 50 50 | right-down | right-up",
-       {"Over a", "Over dialog (bubbled)", "Press a", "Press dialog (bubbled)", "Release a", "Release dialog (bubbled)",
-        "Click a", "Click dialog (bubbled)"}},
+      {"wheel over a node",
+       "move 150 50 | wheel",
+       {"Over b", "Over dialog (bubbled)", "Scroll b", "Scroll dialog (bubbled)"}},
+      {"secondary button clicks too",
+       "move 50 50 | right-down | right-up",
+       {"Over a", "Over dialog (bubbled)", "Press a", "Press dialog (bubbled)", "Release a",
+        "Release dialog (bubbled)", "Click a", "Click dialog (bubbled)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,10 +118,13 @@ TEST(UiPicking, EventOrderLogs) {
 TEST(UiPicking, StoppedEventsDoNotReachAncestors) {
   Scene s;
   s.app.log_events(s.dialog, "dialog");
-  s.app.world().observe<Pointer<Click>>(s.b, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
-  s.app.world().observe<Pointer<Scroll>>(s.b, [](World&, On<Pointer<Scroll>>& on) { on.stop_propagation(); });
-  EXPECT_THAT(s.run("move 150 50 | down up | wheel"),
-              ElementsAre("Over dialog (bubbled)", "Press dialog (bubbled)", "Release dialog (bubbled)"));
+  s.app.world().observe<Pointer<Click>>(
+      s.b, [](World&, On<Pointer<Click>>& on) { on.stop_propagation(); });
+  s.app.world().observe<Pointer<Scroll>>(
+      s.b, [](World&, On<Pointer<Scroll>>& on) { on.stop_propagation(); });
+  EXPECT_THAT(
+      s.run("move 150 50 | down up | wheel"),
+      ElementsAre("Over dialog (bubbled)", "Press dialog (bubbled)", "Release dialog (bubbled)"));
 }
 
 TEST(UiPicking, EventsCarryButtonPositionAndMovement) {
@@ -117,27 +132,34 @@ TEST(UiPicking, EventsCarryButtonPositionAndMovement) {
   std::vector<std::string> seen;
   const auto fmt_point = [](Point p) { return fmt::format("({},{})", int(p.x), int(p.y)); };
   const auto button = [](const std::optional<PointerButton>& b) {
-    return !b ? "-" : *b == PointerButton::Primary ? "primary" : *b == PointerButton::Secondary ? "secondary" : "middle";
+    return !b                               ? "-"
+           : *b == PointerButton::Primary   ? "primary"
+           : *b == PointerButton::Secondary ? "secondary"
+                                            : "middle";
   };
   World& w = s.app.world();
   w.add_observer<Pointer<Press>>([&](World&, On<Pointer<Press>>& on) {
     if (on.target() == on.original_target())
-      seen.push_back(std::string("press ") + button(on->button) + " at " + fmt_point({on->position.x, on->position.y}));
+      seen.push_back(std::string("press ") + button(on->button) + " at " +
+                     fmt_point({on->position.x, on->position.y}));
   });
   w.add_observer<Pointer<Drag>>([&](World&, On<Pointer<Drag>>& on) {
     if (on.target() == on.original_target())
-      seen.push_back("drag " + fmt_point(on->event.delta) + " total " + fmt_point(on->event.distance));
+      seen.push_back("drag " + fmt_point(on->event.delta) + " total " +
+                     fmt_point(on->event.distance));
   });
   w.add_observer<Pointer<DragEnd>>([&](World&, On<Pointer<DragEnd>>& on) {
-    if (on.target() == on.original_target()) seen.push_back("end total " + fmt_point(on->event.distance));
+    if (on.target() == on.original_target())
+      seen.push_back("end total " + fmt_point(on->event.distance));
   });
   w.add_observer<Pointer<Scroll>>([&](World&, On<Pointer<Scroll>>& on) {
     if (on.target() == on.original_target())
-      seen.push_back(std::string("scroll ") + button(on->button) + " " + std::to_string(int(on->event.y)));
+      seen.push_back(std::string("scroll ") + button(on->button) + " " +
+                     std::to_string(int(on->event.y)));
   });
   s.run("move 10 10 | down | move 15 12 | move 15 12 | move 20 20 | up | wheel");
-  EXPECT_THAT(seen, ElementsAre("press primary at (10,10)", "drag (5,2) total (5,2)", "drag (5,8) total (10,10)",
-                                "end total (10,10)", "scroll - -1"));
+  EXPECT_THAT(seen, ElementsAre("press primary at (10,10)", "drag (5,2) total (5,2)",
+                                "drag (5,8) total (10,10)", "end total (10,10)", "scroll - -1"));
 }
 
 TEST(UiPicking, PickableFlagsDecideTargetAndHover) {
@@ -147,11 +169,19 @@ TEST(UiPicking, PickableFlagsDecideTargetAndHover) {
     std::vector<std::string> log;
     Interaction a_state;
   } cases[] = {
-      {"an overlay without settings takes the pointer", std::nullopt, {"Over overlay"}, Interaction::None},
+      {"an overlay without settings takes the pointer",
+       std::nullopt,
+       {"Over overlay"},
+       Interaction::None},
       {"an ignored overlay is seen through", Pickable::ignore(), {"Over a"}, Interaction::Hovered},
-      {"a hoverable overlay that does not block: target, and a is hovered too", Pickable{false, true},
-       {"Over overlay"}, Interaction::Hovered},
-      {"a blocker that is not hoverable hides a and is no target", Pickable{true, false}, {}, Interaction::None},
+      {"a hoverable overlay that does not block: target, and a is hovered too",
+       Pickable{false, true},
+       {"Over overlay"},
+       Interaction::Hovered},
+      {"a blocker that is not hoverable hides a and is no target",
+       Pickable{true, false},
+       {},
+       Interaction::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,8 +216,14 @@ TEST(UiPicking, InteractionAndHoveredFollowThePointerOverDescendants) {
       {"off while held", [&] { app.move(300, 300); }, Interaction::None, false},
       {"back while held", [&] { app.move(15, 15); }, Interaction::Pressed, true},
       {"released", [&] { app.up(); }, Interaction::Hovered, true},
-      {"secondary press does not press", [&] { app.down(MouseButton::Right); }, Interaction::Hovered, true},
-      {"left the window", [&] { app.up(MouseButton::Right); app.leave(); }, Interaction::None, false},
+      {"secondary press does not press", [&] { app.down(MouseButton::Right); },
+       Interaction::Hovered, true},
+      {"left the window",
+       [&] {
+         app.up(MouseButton::Right);
+         app.leave();
+       },
+       Interaction::None, false},
   };
   for (const auto& f : frames) {
     SCOPED_TRACE(f.action);
@@ -214,7 +250,8 @@ TEST(UiPicking, HiddenClippedAndScaledNodes) {
   const Entity base = app.node({}, S().size(200, 100));
   const Entity invisible = app.node({}, hidden);
   const Entity frame = app.node({}, S().size(50, 50).abs(100, 0).clip());
-  const Entity spill = app.node(frame, S().size(100, 50).shrink(0));  // reaches x 200 but is cut at 150
+  const Entity spill =
+      app.node(frame, S().size(100, 50).shrink(0));  // reaches x 200 but is cut at 150
   app.log_events(base, "base");
   app.log_events(invisible, "hidden");
   app.log_events(spill, "spill");
@@ -235,7 +272,8 @@ TEST(UiPicking, DespawnedTargetsAreSkipped) {
   s.app.log_events(s.dialog, "dialog");
   s.run("move 150 50 | down");
   s.app.world().despawn(s.b);
-  EXPECT_THAT(s.run("move 160 50 | move 250 50 | up"), ElementsAre("Over dialog", "Release dialog"));
+  EXPECT_THAT(s.run("move 160 50 | move 250 50 | up"),
+              ElementsAre("Over dialog", "Release dialog"));
 }
 
 TEST(UiPicking, GlobalZIndexLayerBlocksWhatIsBelow) {
@@ -250,7 +288,8 @@ TEST(UiPicking, GlobalZIndexLayerBlocksWhatIsBelow) {
   app.down();
   app.up();
   app.step();
-  EXPECT_THAT(app.t.take_log(), ElementsAre("Over modal", "Press modal", "Release modal", "Click modal"));
+  EXPECT_THAT(app.t.take_log(),
+              ElementsAre("Over modal", "Press modal", "Release modal", "Click modal"));
   app.world().despawn(modal);
   app.step();
   app.move(11, 11);

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <engine/ecs/message.hpp>
-#include <engine/window/clipboard.hpp>
-#include <engine/ui/focus.hpp>
 #include <engine/testing/input.hpp>
+#include <engine/ui/focus.hpp>
 #include <engine/ui/text_input.hpp>
+#include <engine/window/clipboard.hpp>
 
 #include "engine/ui/ui_app_fixture.hpp"
 
@@ -101,7 +101,8 @@ TEST(TextInputWidget, EnterSubmitsAndKeepsOrClearsTheText) {
   step();
   f.app.key(KeyCode::NumpadEnter);  // only the main Enter key submits
   step();
-  EXPECT_THAT(sent, ElementsAre(std::pair{f.first, std::string("one")}, std::pair{f.second, std::string("two")}));
+  EXPECT_THAT(sent, ElementsAre(std::pair{f.first, std::string("one")},
+                                std::pair{f.second, std::string("two")}));
   EXPECT_EQ(f.text(f.first), "one");
   EXPECT_EQ(f.text(f.second), "");
 }
@@ -139,8 +140,8 @@ TEST(TextInputWidget, ContentsChangeOnlyWhenTheTextDoes) {
   f.app.step();
   f.app.key(KeyCode::Delete);
   f.app.step();
-  EXPECT_THAT(changed, ElementsAre(ElementsAre(f.first, f.second, f.disabled), IsEmpty(), ElementsAre(f.first),
-                                   IsEmpty(), ElementsAre(f.first)));
+  EXPECT_THAT(changed, ElementsAre(ElementsAre(f.first, f.second, f.disabled), IsEmpty(),
+                                   ElementsAre(f.first), IsEmpty(), ElementsAre(f.first)));
 }
 
 TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
@@ -173,8 +174,9 @@ TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
   EXPECT_EQ(f.text(f.second), "plain");
 
   bool prompt = true;
-  EXPECT_EQ(shown_text(*f.app.world().get<TextInput>(f.second), TextInputValue{"pass\u00e9"}, &prompt),
-            "\u2022\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(
+      shown_text(*f.app.world().get<TextInput>(f.second), TextInputValue{"pass\u00e9"}, &prompt),
+      "\u2022\u2022\u2022\u2022\u2022");
   EXPECT_FALSE(prompt);
 }
 

@@ -30,7 +30,8 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 
 TEST(UiFonts, IdsFacesAndBrokenFonts) {
   engine::assets::AssetServer server(kFontDir);
-  const auto bold = server.add(engine::assets::FontData{read_file(std::string(kFontDir) + "/DejaVuSans-Bold.ttf")});
+  const auto bold = server.add(
+      engine::assets::FontData{read_file(std::string(kFontDir) + "/DejaVuSans-Bold.ttf")});
   const auto broken = server.add(engine::assets::FontData{{1, 2, 3, 4}});
   UiFonts fonts;
   EXPECT_EQ(fonts.id({}), 0u);
@@ -55,8 +56,9 @@ TEST(FontMeasurer, AnswersLikeTheTextEngineAndCaches) {
   const TextStyle style{0, 12, 400, TextWrap::Word};
   const Size wide = m.measure("two words", style, std::numeric_limits<float>::infinity(), 2);
   const auto expected = engine::text::TextMeasurer{}.measure(
-      "two words", engine_text_style(engine::text::default_font(), 12, engine::text::FontWeight::Normal,
-                                     TextWrap::Word, engine::text::Justify::Left, true, 2),
+      "two words",
+      engine_text_style(engine::text::default_font(), 12, engine::text::FontWeight::Normal,
+                        TextWrap::Word, engine::text::Justify::Left, true, 2),
       std::nullopt);
   EXPECT_EQ(wide, (Size{expected.width, expected.height}));
   const Size narrow = m.measure("two words", style, wide.width / 2, 2);
@@ -76,7 +78,8 @@ TEST(FontMeasurer, ForgetsWhatWasNotAskedForSinceTheLastSweep) {
   FontMeasurer m(fonts, 2);
   const TextStyle style{0, 10, 400, TextWrap::None};
   const float inf = std::numeric_limits<float>::infinity();
-  for (const char* t : {"a", "b", "c"}) m.measure(t, style, inf, 1);  // over the limit: a sweep keeps all three
+  for (const char* t : {"a", "b", "c"})
+    m.measure(t, style, inf, 1);  // over the limit: a sweep keeps all three
   EXPECT_EQ(m.cached(), 3u);
   for (const char* t : {"d", "e", "f", "a"}) m.measure(t, style, inf, 1);
   EXPECT_EQ(m.cached(), 6u);
@@ -88,9 +91,11 @@ TEST(UiTextLayout, TextIsMeasuredAgainWhenItsFontArrives) {
   UiApp app;
   engine::assets::AssetServer server(kFontDir);
   app.world().insert_resource(server);
-  app.world().insert_resource(UiTextMeasurer{std::make_shared<FontMeasurer>(app.world().res<UiFonts>())});
+  app.world().insert_resource(
+      UiTextMeasurer{std::make_shared<FontMeasurer>(app.world().res<UiFonts>())});
   const auto bold = server.load<engine::assets::FontData>("DejaVuSans-Bold.ttf");
-  const Entity label = app.node({}, S().abs(0, 0), UiText{.text = "Waiting for the bold face", .font = bold});
+  const Entity label =
+      app.node({}, S().abs(0, 0), UiText{.text = "Waiting for the bold face", .font = bold});
   app.step();
   const float regular_width = app.computed(label).size.width;
   EXPECT_GT(regular_width, 0);

@@ -13,11 +13,11 @@
 #include <engine/input/input_state.hpp>
 #include <engine/testing/input.hpp>
 #include <engine/testing/test_app.hpp>
-#include <engine/window/plugin.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
+#include <engine/window/plugin.hpp>
 
 namespace ui_fixture {
 
@@ -33,22 +33,52 @@ struct S {
     s.height = px(h);
     return *this;
   }
-  S& w(Length l) { s.width = l; return *this; }
-  S& h(Length l) { s.height = l; return *this; }
+  S& w(Length l) {
+    s.width = l;
+    return *this;
+  }
+  S& h(Length l) {
+    s.height = l;
+    return *this;
+  }
   S& abs(float left, float top) {
     s.position_type = PositionType::Absolute;
     s.left = px(left);
     s.top = px(top);
     return *this;
   }
-  S& column() { s.flex_direction = FlexDirection::Column; return *this; }
-  S& border(float b) { s.border = Edges::all(px(b)); return *this; }
-  S& padding(float p) { s.padding = Edges::all(px(p)); return *this; }
-  S& scroll_y() { s.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll}; return *this; }
-  S& clip() { s.overflow = {OverflowAxis::Clip, OverflowAxis::Clip}; return *this; }
-  S& none() { s.display = Display::None; return *this; }
-  S& grow(float g) { s.flex_grow = g; return *this; }
-  S& shrink(float f) { s.flex_shrink = f; return *this; }
+  S& column() {
+    s.flex_direction = FlexDirection::Column;
+    return *this;
+  }
+  S& border(float b) {
+    s.border = Edges::all(px(b));
+    return *this;
+  }
+  S& padding(float p) {
+    s.padding = Edges::all(px(p));
+    return *this;
+  }
+  S& scroll_y() {
+    s.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
+    return *this;
+  }
+  S& clip() {
+    s.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
+    return *this;
+  }
+  S& none() {
+    s.display = Display::None;
+    return *this;
+  }
+  S& grow(float g) {
+    s.flex_grow = g;
+    return *this;
+  }
+  S& shrink(float f) {
+    s.flex_shrink = f;
+    return *this;
+  }
   operator Style() const { return s; }
   operator Node() const { return Node{s}; }
 };
@@ -75,9 +105,15 @@ class UiApp {
   void step() { t.step(); }
   void move(float x, float y) { engine::testing::move_pointer(world(), x, y); }
   void leave() { engine::testing::pointer_leaves(world()); }
-  void down(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::press_button(world(), b); }
-  void up(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::release_button(world(), b); }
-  void key(engine::KeyCode k, bool repeat = false) { engine::testing::press_key(world(), k, repeat); }
+  void down(engine::MouseButton b = engine::MouseButton::Left) {
+    engine::testing::press_button(world(), b);
+  }
+  void up(engine::MouseButton b = engine::MouseButton::Left) {
+    engine::testing::release_button(world(), b);
+  }
+  void key(engine::KeyCode k, bool repeat = false) {
+    engine::testing::press_key(world(), k, repeat);
+  }
   void key_up(engine::KeyCode k) { engine::testing::release_key(world(), k); }
   void type(std::string text) { engine::testing::type_text(world(), std::move(text)); }
 
@@ -102,9 +138,11 @@ class UiApp {
  private:
   template <class E>
   void watch(Entity e, const std::string& name, const char* what) {
-    world().observe<Pointer<E>>(e, [entry = std::string(what) + " " + name](World& w, engine::On<Pointer<E>>& on) {
-      engine::testing::log_event(w, on.target() == on.original_target() ? entry : entry + " (bubbled)");
-    });
+    world().observe<Pointer<E>>(
+        e, [entry = std::string(what) + " " + name](World& w, engine::On<Pointer<E>>& on) {
+          engine::testing::log_event(
+              w, on.target() == on.original_target() ? entry : entry + " (bubbled)");
+        });
   }
 };
 

@@ -25,8 +25,14 @@ TEST(SliderValue, ClampsStepsAndRounds) {
     float raw;
     float want;
   } cases[] = {
-      {"whole steps round to the nearest", {.min = 1, .max = 20, .step = 1, .precision = 0}, 10.4f, 10},
-      {"whole steps round up past the half", {.min = 1, .max = 20, .step = 1, .precision = 0}, 10.6f, 11},
+      {"whole steps round to the nearest",
+       {.min = 1, .max = 20, .step = 1, .precision = 0},
+       10.4f,
+       10},
+      {"whole steps round up past the half",
+       {.min = 1, .max = 20, .step = 1, .precision = 0},
+       10.6f,
+       11},
       {"below the range", {.min = 1, .max = 20, .step = 1}, -5, 1},
       {"above the range", {.min = 1, .max = 20, .step = 1}, 25, 20},
       {"NaN gives the start", {.min = 1, .max = 20}, std::nanf(""), 1},
@@ -51,19 +57,21 @@ struct SliderScene {
   explicit SliderScene(Slider s) {
     slider = app.node({}, S().size(110, 10), s);
     thumb = app.node(slider, S().size(10, 10).abs(0, 0), SliderThumb{});
-    app.world().observe<SliderValueChange>(slider, [this](World& w, engine::On<SliderValueChange>& on) {
-      asked.push_back(on->value);
-      const Slider& stored = *w.get<Slider>(on->source);
-      w.get_mut<Slider>(on->source).edit().value = on->value;
-      const float fraction = (on->value - stored.min) / (stored.max - stored.min);
-      w.get_mut<Node>(thumb).edit().style.left = px(fraction * 100);
-    });
+    app.world().observe<SliderValueChange>(
+        slider, [this](World& w, engine::On<SliderValueChange>& on) {
+          asked.push_back(on->value);
+          const Slider& stored = *w.get<Slider>(on->source);
+          w.get_mut<Slider>(on->source).edit().value = on->value;
+          const float fraction = (on->value - stored.min) / (stored.max - stored.min);
+          w.get_mut<Node>(thumb).edit().style.left = px(fraction * 100);
+        });
     place_thumb();
     app.step();
   }
   void place_thumb() {
     const Slider& s = *app.world().get<Slider>(slider);
-    app.world().get_mut<Node>(thumb).edit().style.left = px((s.value - s.min) / (s.max - s.min) * 100);
+    app.world().get_mut<Node>(thumb).edit().style.left =
+        px((s.value - s.min) / (s.max - s.min) * 100);
   }
   void press(float x) {
     app.move(x, 5);
@@ -114,7 +122,8 @@ TEST(SliderWidget, DraggingAsksForValuesFromTheDragStart) {
   s.drag_to(10);  // the drag is over
   EXPECT_THAT(s.asked, ElementsAre(70, 80, 100));
 
-  SliderScene fine(Slider{.value = 0, .min = 0, .max = 1, .precision = 1, .track_click = TrackClick::Ignore});
+  SliderScene fine(
+      Slider{.value = 0, .min = 0, .max = 1, .precision = 1, .track_click = TrackClick::Ignore});
   fine.press(5);
   fine.drag_to(38);  // 33 px: 0.33, kept to one decimal
   fine.release();

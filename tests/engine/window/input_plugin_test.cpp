@@ -27,7 +27,8 @@ std::string describe(const InputState& in) {
   for (KeyCode k : in.keys.get_just_pressed()) out += fmt::format("+{} ", k);
   for (KeyCode k : in.keys.get_just_released()) out += fmt::format("-{} ", k);
   for (KeyCode k : in.keys.get_pressed()) out += fmt::format("held {} ", k);
-  if (in.cursor.position) out += fmt::format("at {},{} ", in.cursor.position->x, in.cursor.position->y);
+  if (in.cursor.position)
+    out += fmt::format("at {},{} ", in.cursor.position->x, in.cursor.position->y);
   return out;
 }
 
@@ -38,8 +39,8 @@ TEST(InputPlugin, InjectedInputLastsForTheFrameItArrivedIn) {
   // A reader early in the frame and one at its end see the same input.
   for (auto schedule : {PreUpdate, Last}) {
     t.app().add_systems(schedule, [schedule](World& w) {
-      w.res_mut<Seen>().edit().frames.push_back(fmt::format("{}: {}", schedule == PreUpdate ? "pre" : "last",
-                                                            describe(w.res<InputState>())));
+      w.res_mut<Seen>().edit().frames.push_back(fmt::format(
+          "{}: {}", schedule == PreUpdate ? "pre" : "last", describe(w.res<InputState>())));
     });
   }
 
@@ -67,13 +68,17 @@ TEST(InputPlugin, InputMessagesReachEachReaderOnce) {
   t.app().add_plugin<InputPlugin>();
   t.world().init_resource<Seen>();
   auto reader = [keys = MessageReader<KeyboardInput>{}, text = MessageReader<TextInput>{},
-                 wheel = MessageReader<MouseWheel>{}, moves = MessageReader<CursorMoved>{}](World& w) mutable {
+                 wheel = MessageReader<MouseWheel>{},
+                 moves = MessageReader<CursorMoved>{}](World& w) mutable {
     std::string line;
     for (const auto& k : keys.read(w.res<Messages<KeyboardInput>>()))
       line += fmt::format("key {}{} ", k.key, k.repeat ? " again" : "");
-    for (const auto& s : text.read(w.res<Messages<TextInput>>())) line += fmt::format("text {} ", s.text);
-    for (const auto& m : wheel.read(w.res<Messages<MouseWheel>>())) line += fmt::format("wheel {} ", m.y);
-    for (const auto& c : moves.read(w.res<Messages<CursorMoved>>())) line += fmt::format("move {} ", c.position.x);
+    for (const auto& s : text.read(w.res<Messages<TextInput>>()))
+      line += fmt::format("text {} ", s.text);
+    for (const auto& m : wheel.read(w.res<Messages<MouseWheel>>()))
+      line += fmt::format("wheel {} ", m.y);
+    for (const auto& c : moves.read(w.res<Messages<CursorMoved>>()))
+      line += fmt::format("move {} ", c.position.x);
     w.res_mut<Seen>().edit().frames.push_back(line);
   };
   t.app().add_systems(Update, std::move(reader));

@@ -147,9 +147,9 @@ TEST_F(WindowTest, PointerTextAndWindowEventsAreTranslated) {
   wheel.wheel.preciseY = 2.0f;
   wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
 
-  for (SDL_Event e : {text, button, odd_button, wheel, window_event(SDL_WINDOWEVENT_LEAVE),
-                      window_event(SDL_WINDOWEVENT_ENTER),
-                      window_event(SDL_WINDOWEVENT_FOCUS_LOST)}) {
+  for (SDL_Event e :
+       {text, button, odd_button, wheel, window_event(SDL_WINDOWEVENT_LEAVE),
+        window_event(SDL_WINDOWEVENT_ENTER), window_event(SDL_WINDOWEVENT_FOCUS_LOST)}) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
   const auto got = window_->poll_events();
@@ -226,8 +226,8 @@ TEST_F(WindowTest, ClipboardAndCursorIcons) {
   EXPECT_EQ(window_->clipboard_text(), "copied \xe2\x80\xa2 text");
 
   // The offscreen driver has no cursors; the wish is still kept.
-  for (SystemCursor icon : {SystemCursor::Crosshair, SystemCursor::RowResize,
-                            SystemCursor::Pointer, SystemCursor::Default}) {
+  for (SystemCursor icon : {SystemCursor::Crosshair, SystemCursor::RowResize, SystemCursor::Pointer,
+                            SystemCursor::Default}) {
     window_->set_cursor_icon(icon);
     EXPECT_EQ(window_->cursor_icon(), icon);
   }

@@ -62,7 +62,8 @@ TEST(WindowPlugin, SystemEventsBecomeInputForTheFrame) {
   t.app().add_systems(Update, [reader = MessageReader<TextInput>{}](World& w) mutable {
     auto& seen = w.res_mut<Seen>().edit();
     for (KeyCode k : w.res<InputState>().keys.get_just_pressed()) seen.just_pressed.push_back(k);
-    for (const auto& text : reader.read(w.res<Messages<TextInput>>())) seen.typed.push_back(text.text);
+    for (const auto& text : reader.read(w.res<Messages<TextInput>>()))
+      seen.typed.push_back(text.text);
   });
 
   push(key(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER));
@@ -75,7 +76,8 @@ TEST(WindowPlugin, SystemEventsBecomeInputForTheFrame) {
   push(key(SDL_KEYUP, SDL_SCANCODE_RETURN));
   t.step();
 
-  EXPECT_EQ(t.world().res<Seen>().just_pressed, (std::vector<KeyCode>{KeyCode::NumpadEnter, KeyCode::Enter}));
+  EXPECT_EQ(t.world().res<Seen>().just_pressed,
+            (std::vector<KeyCode>{KeyCode::NumpadEnter, KeyCode::Enter}));
   EXPECT_EQ(t.world().res<Seen>().typed, std::vector<std::string>{"hé"});
   EXPECT_TRUE(t.world().res<InputState>().keys.pressed(KeyCode::NumpadEnter));
   EXPECT_FALSE(t.world().res<InputState>().keys.pressed(KeyCode::Enter));

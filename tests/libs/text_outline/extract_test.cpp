@@ -35,7 +35,7 @@ TEST(RimPixels, RoundsHalfAwayAndDropsWhatIsNoPixel) {
     int pixels;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, 1}, {1.0f, 2.0f, 2}, {0.5f, 1.0f, 1}, {1.0f, 1.5f, 2}, {0.4f, 1.0f, 0},
+      {1.0f, 1.0f, 1}, {1.0f, 2.0f, 2},  {0.5f, 1.0f, 1},  {1.0f, 1.5f, 2}, {0.4f, 1.0f, 0},
       {0.0f, 1.0f, 0}, {-1.0f, 1.0f, 0}, {-0.5f, 1.0f, 0}, {kNaN, 1.0f, 0}, {1.0f, kNaN, 0},
   };
   for (const Case& c : cases) {
@@ -83,7 +83,9 @@ struct WorldText : testing::Test {
   }
 };
 
-GlyphQuad glyph(float x, float y, std::uint32_t page = 0) { return GlyphQuad{page, x, y, 4, 6, UvRect{}}; }
+GlyphQuad glyph(float x, float y, std::uint32_t page = 0) {
+  return GlyphQuad{page, x, y, 4, 6, UvRect{}};
+}
 
 TEST_F(WorldText, FourCopiesRightLeftUpDownByWholePhysicalPixels) {
   struct Case {
@@ -93,13 +95,15 @@ TEST_F(WorldText, FourCopiesRightLeftUpDownByWholePhysicalPixels) {
   };
   // At scale 2 the layout's unit is two physical pixels: a 1.0 rim is 2 px,
   // one unit; a 0.5 rim is 1 px, half a unit.
-  for (const Case& c : {Case{1.0f, 1.0f, 1.0f}, Case{1.0f, 2.0f, 1.0f}, Case{0.5f, 2.0f, 0.5f}, Case{2.0f, 1.0f, 2.0f}}) {
+  for (const Case& c : {Case{1.0f, 1.0f, 1.0f}, Case{1.0f, 2.0f, 1.0f}, Case{0.5f, 2.0f, 0.5f},
+                        Case{2.0f, 1.0f, 2.0f}}) {
     draws.clear();
     const auto e = spawn({glyph(10, 5)}, c.scale, TextOutline{c.width, Color::black()});
     extract();
     const float s = c.shift;
-    EXPECT_THAT(corners(), testing::ElementsAre(std::pair{110 + s, 55.0f}, std::pair{110 - s, 55.0f},
-                                                std::pair{110.0f, 55 + s}, std::pair{110.0f, 55 - s}))
+    EXPECT_THAT(corners(),
+                testing::ElementsAre(std::pair{110 + s, 55.0f}, std::pair{110 - s, 55.0f},
+                                     std::pair{110.0f, 55 + s}, std::pair{110.0f, 55 - s}))
         << c.width << " at scale " << c.scale;
     for (const Drawable& d : draws.items()) {
       EXPECT_EQ(d.depth, 3.0f) << "the text's own depth";
@@ -112,7 +116,8 @@ TEST_F(WorldText, FourCopiesRightLeftUpDownByWholePhysicalPixels) {
 }
 
 TEST_F(WorldText, RimsOfNoWholePixelAppendNothing) {
-  for (float width : {0.4f, 0.0f, -1.0f, kNaN}) spawn({glyph(0, 0)}, 1.0f, TextOutline{width, Color::black()});
+  for (float width : {0.4f, 0.0f, -1.0f, kNaN})
+    spawn({glyph(0, 0)}, 1.0f, TextOutline{width, Color::black()});
   extract();
   EXPECT_TRUE(draws.empty());
 }
@@ -128,12 +133,14 @@ TEST_F(WorldText, EmptyHiddenOrUnlaidTextsAppendNothing) {
 }
 
 TEST_F(WorldText, RimAlphaFollowsTheTextsAlpha) {
-  spawn({glyph(0, 0)}, 1.0f, TextOutline{1.0f, Color{0.2f, 0.3f, 0.4f, 0.8f}}, Color{1, 1, 1, 0.5f});
+  spawn({glyph(0, 0)}, 1.0f, TextOutline{1.0f, Color{0.2f, 0.3f, 0.4f, 0.8f}},
+        Color{1, 1, 1, 0.5f});
   spawn({glyph(0, 0)}, 1.0f, TextOutline{1.0f, Color::black()}, Color{1, 0, 0, 0});
   extract();
   ASSERT_EQ(draws.size(), 8u);
   EXPECT_EQ(draws.items()[0].color, (Color{0.2f, 0.3f, 0.4f, 0.4f}));
-  EXPECT_EQ(draws.items()[4].color, (Color{0, 0, 0, 0})) << "a transparent text has a transparent rim";
+  EXPECT_EQ(draws.items()[4].color, (Color{0, 0, 0, 0}))
+      << "a transparent text has a transparent rim";
 }
 
 TEST_F(WorldText, EachPassWalksEveryGlyphInOrderAcrossAtlasPages) {
@@ -150,15 +157,18 @@ TEST_F(WorldText, EachPassWalksEveryGlyphInOrderAcrossAtlasPages) {
   for (int p = 0; p < 4; ++p) {
     EXPECT_TRUE(std::equal(pass.begin(), pass.end(), textures.begin() + p * 4)) << "pass " << p;
   }
-  EXPECT_THAT(std::vector(lefts.begin(), lefts.begin() + 4), testing::ElementsAre(101, 106, 111, 116));
-  EXPECT_THAT(std::vector(lefts.begin() + 4, lefts.begin() + 8), testing::ElementsAre(99, 104, 109, 114));
+  EXPECT_THAT(std::vector(lefts.begin(), lefts.begin() + 4),
+              testing::ElementsAre(101, 106, 111, 116));
+  EXPECT_THAT(std::vector(lefts.begin() + 4, lefts.begin() + 8),
+              testing::ElementsAre(99, 104, 109, 114));
 
   // Consecutive copies on one page are drawn together; a page change splits.
   PassPlan plan;
   plan_pass(draws.items(), RenderLayers::layer(2), plan);
   std::vector<const Texture*> runs;
   for (const Batch& b : plan.batches) runs.push_back(b.texture);
-  EXPECT_THAT(runs, testing::ElementsAre(&page0, &page1, &page0, &page1, &page0, &page1, &page0, &page1, &page0));
+  EXPECT_THAT(runs, testing::ElementsAre(&page0, &page1, &page0, &page1, &page0, &page1, &page0,
+                                         &page1, &page0));
 }
 
 TEST_F(WorldText, GlyphsOnAPageNotOnTheGpuAreLeftOut) {
@@ -197,7 +207,9 @@ struct UiText : testing::Test {
     text_outline::extract_ui_text_outlines(world, view, items);
   }
 
-  engine::text::GlyphAtlas& atlas() { return world.res_mut<engine::text::FontAtlas>().bypass().glyphs(); }
+  engine::text::GlyphAtlas& atlas() {
+    return world.res_mut<engine::text::FontAtlas>().bypass().glyphs();
+  }
 
   // Where the text's own glyph `i` is drawn, as the layout documents it.
   engine::ui::Rect own_rect(std::size_t i) {
@@ -205,10 +217,14 @@ struct UiText : testing::Test {
     const auto placed = *atlas().find(g.key);
     const float x = 20 + std::round(g.x) + static_cast<float>(placed.left);
     const float y = 10 + std::round(g.y) - static_cast<float>(placed.top);
-    return {{x, y}, {x + static_cast<float>(placed.rect.width), y + static_cast<float>(placed.rect.height)}};
+    return {
+        {x, y},
+        {x + static_cast<float>(placed.rect.width), y + static_cast<float>(placed.rect.height)}};
   }
 
-  const engine::ui::UiGlyphQuads& run(std::size_t i) { return std::get<engine::ui::UiGlyphQuads>(items.at(i).primitive); }
+  const engine::ui::UiGlyphQuads& run(std::size_t i) {
+    return std::get<engine::ui::UiGlyphQuads>(items.at(i).primitive);
+  }
 };
 
 TEST_F(UiText, FourCopiesShiftedRightLeftDownUpOnScreen) {
@@ -224,8 +240,10 @@ TEST_F(UiText, FourCopiesShiftedRightLeftDownUpOnScreen) {
       for (std::size_t g = 0; g < 2; ++g) {
         const auto own = own_rect(g);
         const auto copy = run(p).quads[g].rect;
-        EXPECT_EQ(copy.min.x, own.min.x + dx[p]) << "pass " << p << " glyph " << g << " scale " << scale;
-        EXPECT_EQ(copy.min.y, own.min.y + dy[p]) << "pass " << p << " glyph " << g << " scale " << scale;
+        EXPECT_EQ(copy.min.x, own.min.x + dx[p])
+            << "pass " << p << " glyph " << g << " scale " << scale;
+        EXPECT_EQ(copy.min.y, own.min.y + dy[p])
+            << "pass " << p << " glyph " << g << " scale " << scale;
         EXPECT_EQ(copy.width(), own.width());
         EXPECT_EQ(run(p).quads[g].atlas, atlas().find(layout.glyphs[g].key)->rect);
       }

@@ -31,7 +31,8 @@ class Outlined : public RenderApp {
   // Checks the rim pixel by pixel around the white pixels of `img`.
   static void expect_one_pixel_rim(const Image& img) {
     const auto is = [&](int x, int y, int r, int g, int b) {
-      if (x < 0 || y < 0 || x >= static_cast<int>(img.width) || y >= static_cast<int>(img.height)) return false;
+      if (x < 0 || y < 0 || x >= static_cast<int>(img.width) || y >= static_cast<int>(img.height))
+        return false;
       const auto p = img.pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
       return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
     };
@@ -44,7 +45,8 @@ class Outlined : public RenderApp {
           ++glyph_pixels;
           continue;
         }
-        const bool beside_glyph = white(x - 1, y) || white(x + 1, y) || white(x, y - 1) || white(x, y + 1);
+        const bool beside_glyph =
+            white(x - 1, y) || white(x + 1, y) || white(x, y - 1) || white(x, y + 1);
         if (beside_glyph) {
           ++rim_pixels;
           EXPECT_TRUE(is(x, y, 0, 0, 0)) << "(" << x << ", " << y << ") lies one pixel off a glyph";
@@ -66,7 +68,8 @@ TEST_F(Outlined, WorldSpaceTextGetsAOnePixelRimUnderItsGlyphs) {
   text.text = "Hx";
   text.size = 20;
   text.antialias = false;
-  const Entity label = t.world().spawn(std::move(text), Transform::from_xyz(0, 0, 1), TextOutline{1.0f, Color::black()});
+  const Entity label = t.world().spawn(std::move(text), Transform::from_xyz(0, 0, 1),
+                                       TextOutline{1.0f, Color::black()});
   ASSERT_TRUE(step_until([&] { return !t.world().get<Text2dLayout>(label)->glyphs.empty(); }));
   expect_one_pixel_rim(shot(target));
 }
@@ -83,9 +86,11 @@ TEST_F(Outlined, UiTextGetsAOnePixelRimUnderItsGlyphs) {
   panel.style.padding = engine::ui::Edges::all(engine::ui::Length::px(6));
   World& w = t.world();
   const Entity root = w.spawn(panel, engine::ui::BackgroundColor{kGrey});
-  w.add_child(root, w.spawn(engine::ui::Node{},
-                            engine::ui::UiText{.text = "Hx", .size = 20, .color = Color::white(), .antialias = false},
-                            TextOutline{1.0f, Color::black()}));
+  w.add_child(root,
+              w.spawn(engine::ui::Node{},
+                      engine::ui::UiText{
+                          .text = "Hx", .size = 20, .color = Color::white(), .antialias = false},
+                      TextOutline{1.0f, Color::black()}));
   t.step();  // laid out; the next frame draws what is laid out
   expect_one_pixel_rim(shot(target));
 }

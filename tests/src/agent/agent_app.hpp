@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "agent/components.hpp"
 #include "agent/instancing.hpp"
@@ -71,13 +71,16 @@ struct AgentApp : testing::Test {
     configs.outfits[core::sprite::OutfitId{1}] = {
         std::make_shared<const core::sprite::SpriteConfig>(outfit_config(0, 1)),
         std::make_shared<const core::sprite::SpriteConfig>(outfit_config(8, 2))};
-    t.insert_resource(core::sprite::Appearances{std::move(configs), std::move(sheets), sheet_files.server()});
+    t.insert_resource(
+        core::sprite::Appearances{std::move(configs), std::move(sheets), sheet_files.server()});
     t.step();
   }
 
   engine::World& world() { return t.world(); }
   map::storage::Map& map() { return world().res_mut<map::storage::Map>().bypass(); }
-  agent::material::AgentInstances& records() { return world().res_mut<agent::material::AgentInstances>().bypass(); }
+  agent::material::AgentInstances& records() {
+    return world().res_mut<agent::material::AgentInstances>().bypass();
+  }
 
   /// Lays one ground item of `speed` (none: no ground speed) and `elevation`.
   void ground(Position p, std::optional<std::uint16_t> speed, std::uint8_t elevation = 0) {
@@ -85,15 +88,18 @@ struct AgentApp : testing::Test {
     config->ground_speed = speed;
     if (elevation != 0) config->elevation = elevation;
     config->flags = {items::item::ItemFlag::IsGround};
-    map().tiles[p].items = {std::make_shared<const items::item::Item>(items::item::Item{config, 1})};
+    map().tiles[p].items = {
+        std::make_shared<const items::item::Item>(items::item::Item{config, 1})};
   }
   /// A walkable row of tiles from (x0, y) to (x1, y) on floor z.
-  void ground_row(std::uint16_t x0, std::uint16_t x1, std::uint16_t y, std::uint8_t z, std::uint16_t speed) {
+  void ground_row(std::uint16_t x0, std::uint16_t x1, std::uint16_t y, std::uint8_t z,
+                  std::uint16_t speed) {
     for (std::uint16_t x = x0; x <= x1; ++x) ground({x, y, z}, speed);
   }
 
   void spawn(std::uint16_t id, Position at, std::uint32_t health = 100, std::uint8_t stack = 0,
-             std::uint16_t outfit = 1, agent::components::FacingDirection facing = agent::components::FacingDirection::South,
+             std::uint16_t outfit = 1,
+             agent::components::FacingDirection facing = agent::components::FacingDirection::South,
              std::uint16_t speed = 220) {
     network::events::SpawnAgent e;
     e.agent_id = AgentId{id};
@@ -106,7 +112,8 @@ struct AgentApp : testing::Test {
     e.stack = stack;
     world().trigger(e);
   }
-  void move(std::uint16_t id, Position from, agent::components::WalkingDirection d, std::uint8_t stack = 0) {
+  void move(std::uint16_t id, Position from, agent::components::WalkingDirection d,
+            std::uint8_t stack = 0) {
     network::events::MoveAgent e;
     e.agent_id = AgentId{id};
     e.from = from;

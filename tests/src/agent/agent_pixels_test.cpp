@@ -63,7 +63,8 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::shared_ptr<const core::sprite::SpriteConfig> outfit(std::uint32_t cell, std::array<float, 4> box) {
+std::shared_ptr<const core::sprite::SpriteConfig> outfit(std::uint32_t cell,
+                                                         std::array<float, 4> box) {
   core::sprite::SpriteConfig c;
   c.group = "creatures";
   c.pattern_x = 4;
@@ -94,8 +95,10 @@ class CreaturePixels : public RenderApp {
     core::sprite::SheetMap sheets;
     sheets.emplace("creatures", core::sprite::SpriteSheet{"creatures.png", {2, 2}, {32, 32}});
     core::sprite::SpriteConfigs configs;
-    configs.outfits[core::sprite::OutfitId{1}] = {outfit(0, {0, 0, 32, 32}), outfit(0, {0, 0, 32, 32})};
-    configs.outfits[core::sprite::OutfitId{2}] = {outfit(1, {0, 0, 32, 16}), outfit(1, {0, 0, 32, 16})};
+    configs.outfits[core::sprite::OutfitId{1}] = {outfit(0, {0, 0, 32, 32}),
+                                                  outfit(0, {0, 0, 32, 32})};
+    configs.outfits[core::sprite::OutfitId{2}] = {outfit(1, {0, 0, 32, 16}),
+                                                  outfit(1, {0, 0, 32, 16})};
     w.insert_resource(core::sprite::Appearances{std::move(configs), std::move(sheets), server()});
     // What the creature and map plugins run for drawing: stacking, keys,
     // depths, bars and the record upload.
@@ -135,7 +138,8 @@ class CreaturePixels : public RenderApp {
     const auto target = target_image(96, 96);
     target_ = target;
     const Entity cam = image_camera(target);
-    t.world().get_mut<Camera2d>(cam).edit().clear = ClearColorConfig::custom(Color::rgba8(0, 0, 64));
+    t.world().get_mut<Camera2d>(cam).edit().clear =
+        ClearColorConfig::custom(Color::rgba8(0, 0, 64));
     // The world and the heads-up layer in one picture.
     t.world().insert(cam, RenderLayers::layer(0).with(2));
     return cam;
@@ -198,7 +202,8 @@ TEST_F(CreaturePixels, StackedCreaturesDrawTheUpperOverTheLower) {
   EXPECT_TRUE(at(img, 8, -24, kGrey)) << "the lower creature below its box";
 
   // The server puts the second creature at the bottom instead.
-  const Entity second = t.world().res<map::storage::Map>().agent_entities.at(agent::components::AgentId{2});
+  const Entity second =
+      t.world().res<map::storage::Map>().agent_entities.at(agent::components::AgentId{2});
   t.world().insert(second, map::tile_agents::StackIndex{0}, Position{0, 0, 7});
   img = picture_when([](const Image& i) { return at(i, 8, -8, kWhite); });
   EXPECT_TRUE(at(img, 8, -8, kWhite)) << "the first creature now covers it";

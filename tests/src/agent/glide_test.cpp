@@ -24,19 +24,18 @@ TEST(StepDuration, FollowsSpeedAndGround) {
     std::uint32_t ms;
   };
   const std::vector<Case> cases{
-      {220, 100, 200},     // k = 500
-      {110, 150, 550},     // k = 278: 539.57 down to 539, up to 550
-      {100, 150, 600},     // k = 255
-      {0, 100, 100000},    // speeds 0 to 7 give k = 1
-      {7, 100, 100000},
-      {8, 100, 33350},     // k = 3: 33333 up to 33350
-      {220, 0, 0},         // ground speed 0: no time at all
-      {0, 65535, 65535000},
-      {65535, 100, 50},    // k = 4717: 21 ms up to one 50 ms tick
-      {65535, 1, 0},       // under a millisecond is no time
+      {220, 100, 200},                         // k = 500
+      {110, 150, 550},                         // k = 278: 539.57 down to 539, up to 550
+      {100, 150, 600},                         // k = 255
+      {0, 100, 100000},                        // speeds 0 to 7 give k = 1
+      {7, 100, 100000},     {8, 100, 33350},   // k = 3: 33333 up to 33350
+      {220, 0, 0},                             // ground speed 0: no time at all
+      {0, 65535, 65535000}, {65535, 100, 50},  // k = 4717: 21 ms up to one 50 ms tick
+      {65535, 1, 0},                           // under a millisecond is no time
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(step_duration(c.speed, c.ground), c.ms) << "speed " << c.speed << ", ground " << c.ground;
+    EXPECT_EQ(step_duration(c.speed, c.ground), c.ms)
+        << "speed " << c.speed << ", ground " << c.ground;
   }
 }
 
@@ -98,7 +97,11 @@ TEST(Glide, DrawTileAndSubAlongSteps) {
       {"north-east, end", WalkingDirection::NorthEast, 32.0F, {101, 99, 7}, 128},
       {"south-west, corner", WalkingDirection::SouthWest, 16.0F, {100, 101, 7}, 32},
       {"north-west, keyed to its source", WalkingDirection::NorthWest, 16.0F, {100, 100, 7}, 128},
-      {"south-east, keyed to its destination", WalkingDirection::SouthEast, 16.0F, {101, 101, 7}, 128},
+      {"south-east, keyed to its destination",
+       WalkingDirection::SouthEast,
+       16.0F,
+       {101, 101, 7},
+       128},
   };
   const Position from{100, 100, 7};
   for (const auto& c : cases) {

@@ -43,7 +43,8 @@ TEST(BandColor, FiveColoursFromRedToGreen) {
       {154.0F / 255.0F, 205.0F / 255.0F, 50.0F / 255.0F, 1.0F},
       {0.0F, 188.0F / 255.0F, 0.0F, 1.0F},
   };
-  for (std::uint8_t band = 0; band < want.size(); ++band) EXPECT_EQ(agent::hud::band_color(band), want[band]) << int{band};
+  for (std::uint8_t band = 0; band < want.size(); ++band)
+    EXPECT_EQ(agent::hud::band_color(band), want[band]) << int{band};
   EXPECT_EQ(agent::hud::band_color(9), want[4]);
 }
 

@@ -24,7 +24,8 @@ using agent::components::WalkingDirection;
 using agent::instancing::sprite_ids;
 using engine::Visibility;
 
-core::sprite::SpriteConfig numbered(std::uint32_t px, std::uint32_t py, std::uint32_t layers, std::uint32_t count) {
+core::sprite::SpriteConfig numbered(std::uint32_t px, std::uint32_t py, std::uint32_t layers,
+                                    std::uint32_t count) {
   core::sprite::SpriteConfig c;
   c.pattern_x = px;
   c.pattern_y = py;
@@ -48,10 +49,20 @@ TEST(SpriteIds, RowsAndLayersOfOnePhase) {
   };
   const std::vector<Case> cases{
       {"west, one row, two layers", numbered(4, 1, 2, 8), 0, 3, 3, {6, 7}},
-      {"east, three rows, two layers, phase 1", numbered(4, 3, 2, 48), 1, 1, 3,
-       {at(1, 0, 0, 2), at(1, 0, 1, 2), at(1, 1, 0, 2), at(1, 1, 1, 2), at(1, 2, 0, 2), at(1, 2, 1, 2)}},
-      {"three layers fill six ids from two rows", numbered(4, 3, 3, 72), 0, 1, 3,
-       {at(0, 0, 0, 3), at(0, 0, 1, 3), at(0, 0, 2, 3), at(0, 1, 0, 3), at(0, 1, 1, 3), at(0, 1, 2, 3)}},
+      {"east, three rows, two layers, phase 1",
+       numbered(4, 3, 2, 48),
+       1,
+       1,
+       3,
+       {at(1, 0, 0, 2), at(1, 0, 1, 2), at(1, 1, 0, 2), at(1, 1, 1, 2), at(1, 2, 0, 2),
+        at(1, 2, 1, 2)}},
+      {"three layers fill six ids from two rows",
+       numbered(4, 3, 3, 72),
+       0,
+       1,
+       3,
+       {at(0, 0, 0, 3), at(0, 0, 1, 3), at(0, 0, 2, 3), at(0, 1, 0, 3), at(0, 1, 1, 3),
+        at(0, 1, 2, 3)}},
       {"mask 2 skips row 1", numbered(4, 3, 1, 12), 0, 0, 2, {0, 8}},
       {"ids past the list are 0", numbered(4, 1, 2, 3), 0, 2, 3, {4, 5}},
       {"no layers, no ids", numbered(4, 1, 0, 8), 0, 0, 3, {}},
@@ -67,7 +78,9 @@ TEST(SpriteIds, RowsAndLayersOfOnePhase) {
 }
 
 struct Looks : AgentApp {
-  const core::animation::SpriteAnimator& animator(std::uint16_t id) { return *get<core::animation::SpriteAnimator>(id); }
+  const core::animation::SpriteAnimator& animator(std::uint16_t id) {
+    return *get<core::animation::SpriteAnimator>(id);
+  }
   engine::Entity label(std::uint16_t id) { return get<AgentHud>(id)->name_label; }
   engine::Entity health_fill(std::uint16_t id) { return *get<AgentHud>(id)->health_bar; }
   Visibility visibility(engine::Entity e) { return *world().get<Visibility>(e); }
@@ -95,7 +108,7 @@ TEST_F(Looks, WalkingShowsTheMovingOutfitInStepWithTheStep) {
   EXPECT_EQ(animator(5).phase, 0U);
   EXPECT_EQ(record_of(5).bounds, (std::array<float, 4>{1, 10, 64, 64}));  // moving box, East
   EXPECT_EQ(record_of(5).sprite_ids[0], 8U + 2U);  // walk ids start at 8, East column
-  t.step_frames(8);  // 0.45
+  t.step_frames(8);                                // 0.45
   EXPECT_EQ(animator(5).phase, 0U);
   t.step_frames(1);  // 0.5
   EXPECT_EQ(animator(5).phase, 1U);
@@ -162,7 +175,8 @@ TEST_F(Looks, NamesAndBarsFollowTheirOptions) {
   t.step();
   const engine::Entity frame = world().parent(health_fill(5));
   EXPECT_EQ(visibility(label(5)), Visibility::Inherited);
-  world().insert_resource(game_ui::settings::state::Settings{.show_names = false, .show_health_bars = false});
+  world().insert_resource(
+      game_ui::settings::state::Settings{.show_names = false, .show_health_bars = false});
   t.step();
   EXPECT_EQ(visibility(label(5)), Visibility::Hidden);
   EXPECT_EQ(visibility(frame), Visibility::Hidden);

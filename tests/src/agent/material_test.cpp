@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 #include "agent/instancing.hpp"
 
@@ -36,8 +36,9 @@ AgentInstance sample() {
 }
 
 // f32 bit patterns: 1.0, 2.0, 32.0, -0.5, 16.0, -16.0.
-const std::vector<std::byte> kSampleBytes = le32({1, 2, 3, 4, 0x01020304, 6, 5, 0x281E140A, 0x3F800000, 0x40000000,
-                                                  0x42000000, 0xBF000000, 0x41800000, 0xC1800000, 1});
+const std::vector<std::byte> kSampleBytes =
+    le32({1, 2, 3, 4, 0x01020304, 6, 5, 0x281E140A, 0x3F800000, 0x40000000, 0x42000000, 0xBF000000,
+          0x41800000, 0xC1800000, 1});
 
 TEST(AgentInstance, BytesAreTheShadersRecord) {
   const AgentInstance r = sample();
@@ -50,7 +51,8 @@ TEST(AgentMaterial, UniformBlockIsGridThenTheThreeConstantsPadded) {
   agent::material::AgentMaterial m;
   m.grid = {8.0F, 8.0F};
   // 8.0, 8.0, 0.08, 0.1, 1.0, then four zero bytes.
-  EXPECT_EQ(m.params_bytes(), le32({0x41000000, 0x41000000, 0x3DA3D70A, 0x3DCCCCCD, 0x3F800000, 0}));
+  EXPECT_EQ(m.params_bytes(),
+            le32({0x41000000, 0x41000000, 0x3DA3D70A, 0x3DCCCCCD, 0x3F800000, 0}));
   const auto material = m.to_material2d();
   EXPECT_EQ(material.shader, "shaders/agent.glsl");
   ASSERT_EQ(material.storage.size(), 1U);
@@ -66,7 +68,9 @@ struct Upload : testing::Test {
     agent::instancing::init_instances_buffer(world);
   }
   AgentInstances& records() { return world.res_mut<AgentInstances>().bypass(); }
-  const std::vector<std::byte>& buffer() { return world.res<LoadedMaterials>().buffer.get()->bytes; }
+  const std::vector<std::byte>& buffer() {
+    return world.res<LoadedMaterials>().buffer.get()->bytes;
+  }
   void upload() { agent::instancing::upload_instance_buffer(world); }
 };
 

@@ -37,7 +37,8 @@ TEST_F(Spawning, ACreatureStandsOnItsTileWithItsFirstRecord) {
   EXPECT_EQ(agent.moving_boxes[2], (std::array<float, 4>{2, 10, 64, 64}));
   EXPECT_EQ(position_of(5), (Position{100, 50, 7}));
   EXPECT_EQ(translation_of(5), (std::array<float, 2>{3192.0F, -1592.0F}));
-  EXPECT_EQ(*get<map::draw_order::DrawOrder>(5), (map::draw_order::DrawOrder{1, 128.0F, {100, 50, 7}}));
+  EXPECT_EQ(*get<map::draw_order::DrawOrder>(5),
+            (map::draw_order::DrawOrder{1, 128.0F, {100, 50, 7}}));
   EXPECT_EQ(*get<agent::components::Health>(5), (agent::components::Health{70, 100}));
   EXPECT_EQ(get<agent::components::Mana>(5), nullptr);
   EXPECT_TRUE(get<agent::movement::MoveQueue>(5)->moves.empty());
@@ -70,9 +71,11 @@ TEST_F(Spawning, NameAndHealthBarTakeTheBandOfTheHealth) {
   EXPECT_FLOAT_EQ(fill.custom_size->x, 13.05F);
   // The fill sits in its black 31 x 4 frame, under the root above the creature.
   const engine::Entity frame = world().parent(*hud.health_bar);
-  EXPECT_EQ(world().get<engine::render::Sprite>(frame)->custom_size, (engine::render::Vec2{31.0F, 4.0F}));
+  EXPECT_EQ(world().get<engine::render::Sprite>(frame)->custom_size,
+            (engine::render::Vec2{31.0F, 4.0F}));
   EXPECT_EQ(world().parent(frame), hud.root);
-  EXPECT_EQ(*world().get<engine::Transform>(hud.root), engine::Transform::from_xyz(12.0F, 10.0F, 0.0F));
+  EXPECT_EQ(*world().get<engine::Transform>(hud.root),
+            engine::Transform::from_xyz(12.0F, 10.0F, 0.0F));
 }
 
 TEST_F(Spawning, TheSameIdAgainReplacesTheCreatureAndReusesItsSlot) {

@@ -136,7 +136,8 @@ TEST_F(Steps, ASpeedChangeWaitsForTheNextStep) {
 TEST_F(Steps, MessagesForUnknownCreaturesChangeNothing) {
   move(9, {10, 10, 7}, WalkingDirection::East);
   teleport(9, {10, 10, 7});
-  world().trigger(agent::movement::StartAgentMove{std::nullopt, AgentId{9}, WalkingDirection::East});
+  world().trigger(
+      agent::movement::StartAgentMove{std::nullopt, AgentId{9}, WalkingDirection::East});
   t.step();
   EXPECT_TRUE(world().query<engine::Entity>(engine::With<Agent>{}).entities().empty());
 }

@@ -20,12 +20,14 @@ TEST(DataDir, JoinsHomeWithTheUsersShareFolder) {
       {"home not UTF-8", "/home/\xFF", "./.local/share/Velmoran"},
       {"empty home stays relative", "", ".local/share/Velmoran"},
   };
-  for (const auto& c : cases) EXPECT_EQ(data_dir_for(c.home), std::filesystem::path(c.expected)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(data_dir_for(c.home), std::filesystem::path(c.expected)) << c.name;
 }
 
 TEST(DataDir, FollowsTheEnvironment) {
   ASSERT_EQ(::setenv("HOME", "/var/empty/player", 1), 0);
-  EXPECT_EQ(conf::paths::data_dir(), std::filesystem::path("/var/empty/player/.local/share/Velmoran"));
+  EXPECT_EQ(conf::paths::data_dir(),
+            std::filesystem::path("/var/empty/player/.local/share/Velmoran"));
   ASSERT_EQ(::unsetenv("HOME"), 0);
   EXPECT_EQ(conf::paths::data_dir(), std::filesystem::path("./.local/share/Velmoran"));
 }

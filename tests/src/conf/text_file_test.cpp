@@ -29,7 +29,10 @@ TEST(TextFile, RecognisesWellFormedUtf8) {
       {"surrogate", "\xED\xA0\x80", false},
       {"above U+10FFFF", "\xF4\x90\x80\x80", false},
       {"lead byte F5", "\xF5\x80\x80\x80", false},
-      {"lone continuation", "a\x80" "b", false},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       false},
       {"truncated at the end", "ok\xE2\x80", false},
       {"bad continuation", "\xE2\x28\xA1", false},
       {"latin-1 text", "caf\xE9", false},

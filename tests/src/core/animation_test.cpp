@@ -1,9 +1,9 @@
 #include "core/animation.hpp"
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
 #include <engine/time/time.hpp>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,15 +73,28 @@ TEST(SpriteAnimator, PhaseSequences) {
       {"ping-pong", uniform(3, 100, {Kind::PingPong, 0}), 0, {1, 2, 1, 0, 1, 2}, false},
       {"counted twice", uniform(3, 100, {Kind::Counted, 2}), 0, {1, 2, 0, 1, 2, 2, 2}, true},
       {"counted single phase", uniform(1, 100, {Kind::Counted, 2}), 0, {0, 0, 0}, true},
-      {"untimed phases skipped", ranges({{0, 0}, {100, 100}, {0, 0}, {100, 100}}), 1, {3, 1, 3, 1}, false},
+      {"untimed phases skipped",
+       ranges({{0, 0}, {100, 100}, {0, 0}, {100, 100}}),
+       1,
+       {3, 1, 3, 1},
+       false},
       {"all untimed", ranges({{0, 0}, {0, 0}}), 0, {0, 0}, false},
       {"counted ending on an untimed phase",
-       ranges({{100, 100}, {100, 100}, {0, 0}}, {Kind::Counted, 1}), 0, {1, 1, 1}, true},
+       ranges({{100, 100}, {100, 100}, {0, 0}}, {Kind::Counted, 1}),
+       0,
+       {1, 1, 1},
+       true},
       {"counted ending on untimed phases only before it",
-       ranges({{0, 0}, {100, 100}, {0, 0}, {0, 0}}, {Kind::Counted, 1}), 1, {1, 1}, true},
+       ranges({{0, 0}, {100, 100}, {0, 0}, {0, 0}}, {Kind::Counted, 1}),
+       1,
+       {1, 1},
+       true},
       // Passing an untimed end is the turn, so the phase beside it shows twice.
-      {"ping-pong over untimed ends", ranges({{0, 0}, {100, 100}, {100, 100}, {0, 0}}, {Kind::PingPong, 0}), 1,
-       {2, 2, 1, 1, 2, 2}, false},
+      {"ping-pong over untimed ends",
+       ranges({{0, 0}, {100, 100}, {100, 100}, {0, 0}}, {Kind::PingPong, 0}),
+       1,
+       {2, 2, 1, 1, 2, 2},
+       false},
   };
   for (const auto& c : cases) {
     SpriteAnimator a(config_of(c.animation, 4), 0, 0, 0);
@@ -93,7 +106,8 @@ TEST(SpriteAnimator, PhaseSequences) {
 }
 
 TEST(SpriteAnimator, StillAnimatorsNeverStartTheirTimer) {
-  for (const auto& anim : {SpriteAnimation{}, uniform(0, 100), uniform(4, 0), ranges({{0, 0}, {0, 0}})}) {
+  for (const auto& anim :
+       {SpriteAnimation{}, uniform(0, 100), uniform(4, 0), ranges({{0, 0}, {0, 0}})}) {
     SpriteAnimator a(config_of(anim, 4), 0, 0, 0);
     EXPECT_EQ(a.timer.duration, nanoseconds{0});
     EXPECT_FALSE(a.tick(milliseconds{1000}));
@@ -187,11 +201,13 @@ TEST(TickSpriteAnimators, MarksChangedOnlyInFramesWhereThePhaseMoved) {
     std::uint32_t phase;
   };
   // A 280 ms frame still moves one phase; the phase wraps after the fourth.
-  const Frame frames[] = {{60, false, 0},  {120, true, 1},  {180, false, 1}, {200, true, 2},
+  const Frame frames[] = {{60, false, 0},  {120, true, 1}, {180, false, 1}, {200, true, 2},
                           {220, false, 2}, {500, true, 3}, {520, false, 3}, {600, true, 0}};
   for (const auto& f : frames) {
     const auto changed = changed_after_frame(milliseconds{f.at_ms});
-    EXPECT_EQ(changed, f.moved ? std::vector<engine::Entity>{running} : std::vector<engine::Entity>{}) << f.at_ms;
+    EXPECT_EQ(changed,
+              f.moved ? std::vector<engine::Entity>{running} : std::vector<engine::Entity>{})
+        << f.at_ms;
     EXPECT_EQ(world.get<SpriteAnimator>(running)->phase, f.phase) << f.at_ms;
     EXPECT_EQ(world.get<SpriteAnimator>(running)->layer_ids[0], 100 + f.phase) << f.at_ms;
   }

@@ -4,12 +4,12 @@
 #include <future>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <engine/assets/server.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/state/state.hpp>
 #include <engine/tasks/task_pool.hpp>
 #include <engine/testing/wait.hpp>
-#include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
 #include "src/core/config_folder.hpp"
@@ -36,7 +36,9 @@ struct LoadFlow : testing::Test {
 
   std::filesystem::path configs() const { return folder.configs(); }
 
-  std::optional<GameState> requested() const { return world.res<engine::NextState<GameState>>().pending(); }
+  std::optional<GameState> requested() const {
+    return world.res<engine::NextState<GameState>>().pending();
+  }
 
   // One fixed step: each poller runs while the resource it consumes exists.
   void fixed_step() {
@@ -68,7 +70,8 @@ TEST_F(LoadFlow, ReadsTheThreeFilesInTheBackgroundThenAsksForTheLoginScreen) {
   step_until([&] { return requested().has_value(); });
 
   EXPECT_EQ(requested(), GameState::LoginScreen);
-  EXPECT_EQ(world.res<engine::State<GameState>>().get(), GameState::LoadingAssets) << "only requested";
+  EXPECT_EQ(world.res<engine::State<GameState>>().get(), GameState::LoadingAssets)
+      << "only requested";
   EXPECT_FALSE(world.has_resource<GameAssetsLoaded>());
   EXPECT_FALSE(world.has_resource<LoadTasks>());
 
@@ -80,7 +83,8 @@ TEST_F(LoadFlow, ReadsTheThreeFilesInTheBackgroundThenAsksForTheLoginScreen) {
   EXPECT_EQ(world.res<core::items::ItemConfigs>().configs.size(), 3U);
   // The model loads its sheets through the app's own asset server.
   auto server = world.res<engine::assets::AssetServer>();
-  EXPECT_EQ(appearances.get_sheet("ground").texture(), server.load<engine::assets::Image>("sheets/ground.png"));
+  EXPECT_EQ(appearances.get_sheet("ground").texture(),
+            server.load<engine::assets::Image>("sheets/ground.png"));
 
   const auto lines = log.texts("core::assets", spdlog::level::info);
   EXPECT_EQ(std::ranges::count(lines, "Sprites loaded"), 1);

@@ -2,8 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <spdlog/sinks/ringbuffer_sink.h>
+#include <nlohmann/json.hpp>
 
 #include "logging.hpp"
 #include "src/core/config_folder.hpp"
@@ -39,8 +39,8 @@ TEST(AssetFiles, FixturesLoad) {
   EXPECT_EQ(outfit.moving->animation,
             (core::sprite::SpriteAnimation{UniformAnimation{2, milliseconds{150}, LoopType{}}}));
   const auto& effect = *sprites->effects.at(core::sprite::EffectId{7});
-  EXPECT_EQ(effect.animation,
-            (core::sprite::SpriteAnimation{UniformAnimation{3, milliseconds{100}, {LoopType::Kind::Counted, 1}}}));
+  EXPECT_EQ(effect.animation, (core::sprite::SpriteAnimation{UniformAnimation{
+                                  3, milliseconds{100}, {LoopType::Kind::Counted, 1}}}));
   EXPECT_EQ(effect.boxes, (std::vector<std::array<float, 4>>{{0, 0, 32, 32}}));
   EXPECT_TRUE(sprites->missiles.empty());
 
@@ -64,17 +64,22 @@ TEST(AssetFiles, FixturesLoad) {
   const auto& chest = *items->at(ItemId{102});
   EXPECT_EQ(chest.name, std::nullopt);
   EXPECT_EQ(chest.elevation, 8);
-  EXPECT_EQ(chest.flags, (std::vector<ItemFlag>{ItemFlag::NotWalkable, ItemFlag::IsContainer, ItemFlag::NotMovable,
-                                                ItemFlag::Bottom, ItemFlag::Usable, ItemFlag::BlockSight}));
+  EXPECT_EQ(chest.flags, (std::vector<ItemFlag>{ItemFlag::NotWalkable, ItemFlag::IsContainer,
+                                                ItemFlag::NotMovable, ItemFlag::Bottom,
+                                                ItemFlag::Usable, ItemFlag::BlockSight}));
 }
 
 TEST(AssetFiles, UnreadableFilesHaveTheirOwnMessages) {
   test_files::TempDir dir;
   test_files::write_file(dir / "latin1.json", "[\"caf\xE9\"]");
-  EXPECT_EQ(core::assets::read_sprites(dir / "none.json").error().message(), "Could not read sprites file");
-  EXPECT_EQ(core::assets::read_sheets(dir / "none.json").error().message(), "Could not read sheets file");
-  EXPECT_EQ(core::assets::read_items(dir / "none.json").error().message(), "Could not read items file");
-  EXPECT_EQ(core::assets::read_items(dir / "latin1.json").error().message(), "Could not read items file");
+  EXPECT_EQ(core::assets::read_sprites(dir / "none.json").error().message(),
+            "Could not read sprites file");
+  EXPECT_EQ(core::assets::read_sheets(dir / "none.json").error().message(),
+            "Could not read sheets file");
+  EXPECT_EQ(core::assets::read_items(dir / "none.json").error().message(),
+            "Could not read items file");
+  EXPECT_EQ(core::assets::read_items(dir / "latin1.json").error().message(),
+            "Could not read items file");
 }
 
 // `base` with the keys of `changes` set to their values (null included). The
@@ -92,8 +97,9 @@ Json without(Json base, const char* key) {
 
 // A plain sprite description, with changes.
 Json sprite_with(const Json& changes) {
-  const Json base = {{"id", 1},       {"group", "g"},      {"pattern_x", 1}, {"pattern_y", 1},
-                     {"pattern_z", 1}, {"layers", 1},      {"sprite_ids", {1}}, {"boxes", Json::array()}};
+  const Json base = {{"id", 1},           {"group", "g"},          {"pattern_x", 1},
+                     {"pattern_y", 1},    {"pattern_z", 1},        {"layers", 1},
+                     {"sprite_ids", {1}}, {"boxes", Json::array()}};
   return with(base, changes);
 }
 
@@ -112,9 +118,11 @@ TEST(SpriteDescription, ReadsOptionalPartsAndLowBits) {
       {"lower-case loop type is infinite",
        {{"animation", {{"loop_type", "counted"}, {"phases", {{10, 20}}}}}},
        {PhasedAnimation{LoopType{}, {{10, 20}}}}},
-      {"ping-pong", {{"animation", {{"loop_type", "PINGPONG"}, {"phases", {{5, 5, "extra"}}}}}},
+      {"ping-pong",
+       {{"animation", {{"loop_type", "PINGPONG"}, {"phases", {{5, 5, "extra"}}}}}},
        {PhasedAnimation{{LoopType::Kind::PingPong, 0}, {{5, 5}}}}},
-      {"null loop type is infinite", {{"animation", {{"loop_type", nullptr}, {"phases", Json::array()}}}},
+      {"null loop type is infinite",
+       {{"animation", {{"loop_type", nullptr}, {"phases", Json::array()}}}},
        {PhasedAnimation{LoopType{}, {}}}},
       {"counted with zero loops counts one",
        {{"animation", {{"loop_type", "COUNTED"}, {"loop_count", 0}, {"phases", Json::array()}}}},
@@ -123,10 +131,12 @@ TEST(SpriteDescription, ReadsOptionalPartsAndLowBits) {
        {{"animation", {{"loop_type", "COUNTED"}, {"loop_count", 2.5}, {"phases", Json::array()}}}},
        {PhasedAnimation{counted(1), {}}}},
       {"counted keeps the low 32 bits",
-       {{"animation", {{"loop_type", "COUNTED"}, {"loop_count", 0x100000003ULL}, {"phases", Json::array()}}}},
+       {{"animation",
+         {{"loop_type", "COUNTED"}, {"loop_count", 0x100000003ULL}, {"phases", Json::array()}}}},
        {PhasedAnimation{counted(3), {}}}},
       {"phases null with count and duration",
-       {{"animation", {{"loop_type", "X"}, {"phases", nullptr}, {"phase_count", 4}, {"phase_duration", 150}}}},
+       {{"animation",
+         {{"loop_type", "X"}, {"phases", nullptr}, {"phase_count", 4}, {"phase_duration", 150}}}},
        {UniformAnimation{4, milliseconds{150}, LoopType{}}}},
       {"shift with extra elements", {{"shift", {1, 2, 3}}}, {}, {1, 2}},
       {"shift not an array", {{"shift", "left"}}, {}, {0, 0}},
@@ -137,7 +147,8 @@ TEST(SpriteDescription, ReadsOptionalPartsAndLowBits) {
     EXPECT_EQ(config->animation, c.animation) << c.name;
     EXPECT_EQ(config->shift, c.shift) << c.name;
   }
-  auto wrapped = core::sprite::read_sprite_config(sprite_with({{"id", 65536 + 5}, {"layers", 0x100000002ULL}}));
+  auto wrapped = core::sprite::read_sprite_config(
+      sprite_with({{"id", 65536 + 5}, {"layers", 0x100000002ULL}}));
   ASSERT_TRUE(wrapped);
   EXPECT_EQ(wrapped->id, 5);
   EXPECT_EQ(wrapped->layers, 2U);
@@ -155,8 +166,9 @@ TEST(SpriteDescription, RefusesMalformedDescriptions) {
       {"group not a string", sprite_with({{"group", 3}})},
       {"negative pattern", sprite_with({{"pattern_x", -1}})},
       {"fractional layers", sprite_with({{"layers", 1.5}})},
-      {"exponent layers", Json::parse(R"({"id":1,"group":"g","pattern_x":1,"pattern_y":1,"pattern_z":1,)"
-                                      R"("layers":1e0,"sprite_ids":[],"boxes":[]})")},
+      {"exponent layers",
+       Json::parse(R"({"id":1,"group":"g","pattern_x":1,"pattern_y":1,"pattern_z":1,)"
+                   R"("layers":1e0,"sprite_ids":[],"boxes":[]})")},
       {"no sprite ids", without(sprite_with({}), "sprite_ids")},
       {"sprite id not a number", sprite_with({{"sprite_ids", {1, "two"}}})},
       {"no boxes", without(sprite_with({}), "boxes")},
@@ -165,8 +177,10 @@ TEST(SpriteDescription, RefusesMalformedDescriptions) {
       {"shift with one number", sprite_with({{"shift", {3}}})},
       {"animation without phases", sprite_with({{"animation", {{"loop_type", "PINGPONG"}}}})},
       {"animation without loop type", sprite_with({{"animation", {{"phases", Json::array()}}}})},
-      {"counted without a count", sprite_with({{"animation", {{"loop_type", "COUNTED"}, {"phases", Json::array()}}}})},
-      {"phase with one number", sprite_with({{"animation", {{"loop_type", "X"}, {"phases", {{100}}}}}})},
+      {"counted without a count",
+       sprite_with({{"animation", {{"loop_type", "COUNTED"}, {"phases", Json::array()}}}})},
+      {"phase with one number",
+       sprite_with({{"animation", {{"loop_type", "X"}, {"phases", {{100}}}}}})},
       {"uniform without a duration",
        sprite_with({{"animation", {{"loop_type", "X"}, {"phases", nullptr}, {"phase_count", 2}}}})},
   };
@@ -175,10 +189,11 @@ TEST(SpriteDescription, RefusesMalformedDescriptions) {
 
 TEST(SpriteFile, ListsAndTheirRequirements) {
   const auto sprite = sprite_with(Json::object()).dump();
-  const Json four_boxes = {{"boxes", {{0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}}}};
+  const Json four_boxes = {
+      {"boxes", {{0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}, {0, 0, 32, 32}}}};
   const auto outfit_sprite = sprite_with(four_boxes).dump();
-  const auto outfit =
-      R"({"id": 3, "still_sprite": )" + outfit_sprite + R"(, "moving_sprite": )" + outfit_sprite + "}";
+  const auto outfit = R"({"id": 3, "still_sprite": )" + outfit_sprite + R"(, "moving_sprite": )" +
+                      outfit_sprite + "}";
   struct Case {
     const char* name;
     std::string text;
@@ -186,16 +201,21 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
   };
   const Case cases[] = {
       {"items and outfits only", R"({"items": [], "outfits": [)" + outfit + "]}", std::nullopt},
-      {"effects not a list", R"({"items": [], "outfits": [], "effects": {}, "missiles": 5})", std::nullopt},
+      {"effects not a list", R"({"items": [], "outfits": [], "effects": {}, "missiles": 5})",
+       std::nullopt},
       {"no outfits", R"({"items": []})", LoadErrorKind::MalformedSprites},
       {"items not a list", R"({"items": {}, "outfits": []})", LoadErrorKind::MalformedSprites},
       {"top level a list", "[]", LoadErrorKind::MalformedSprites},
-      {"outfit without id", R"({"items": [], "outfits": [{"still_sprite": {}}]})", LoadErrorKind::MalformedSprites},
-      {"outfit without moving sprite", R"({"items": [], "outfits": [{"id": 1, "still_sprite": )" + outfit_sprite + "}]}",
+      {"outfit without id", R"({"items": [], "outfits": [{"still_sprite": {}}]})",
        LoadErrorKind::MalformedSprites},
-      {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})", LoadErrorKind::MalformedSprites},
+      {"outfit without moving sprite",
+       R"({"items": [], "outfits": [{"id": 1, "still_sprite": )" + outfit_sprite + "}]}",
+       LoadErrorKind::MalformedSprites},
+      {"bad missile", R"({"items": [], "outfits": [], "missiles": [{}]})",
+       LoadErrorKind::MalformedSprites},
       {"not JSON", R"({"items": [], )", LoadErrorKind::InvalidJson},
-      {"number beyond a double", R"({"items": [], "outfits": [], "x": 1e999})", LoadErrorKind::InvalidJson},
+      {"number beyond a double", R"({"items": [], "outfits": [], "x": 1e999})",
+       LoadErrorKind::InvalidJson},
   };
   for (const auto& c : cases) {
     auto parsed = core::assets::parse_sprites(c.text);
@@ -221,19 +241,22 @@ TEST(SpriteFile, RefusesOutfitsWithoutFourBoxesOrWithEmptyPatterns) {
   };
   const Case cases[] = {
       {"no boxes", sprite_with(Json::object()), good, "\"still_sprite\" holds 0 boxes"},
-      {"three boxes", good, sprite_with({{"boxes", {box, box, box}}}), "\"moving_sprite\" holds 3 boxes"},
+      {"three boxes", good, sprite_with({{"boxes", {box, box, box}}}),
+       "\"moving_sprite\" holds 3 boxes"},
       {"five boxes", sprite_with({{"boxes", {box, box, box, box, box}}}), good, "holds 5 boxes"},
       {"pattern x of 0", with(good, {{"pattern_x", 0}}), good, "pattern sizes 0 x 1 x 1"},
       {"pattern y of 0", good, with(good, {{"pattern_y", 0}}), "pattern sizes 1 x 0 x 1"},
       {"pattern z of 0", with(good, {{"pattern_z", 0}}), good, "pattern sizes 1 x 1 x 0"},
   };
   for (const auto& c : cases) {
-    const Json file = {{"items", Json::array()},
-                       {"outfits", {{{"id", 7}, {"still_sprite", c.still}, {"moving_sprite", c.moving}}}}};
+    const Json file = {
+        {"items", Json::array()},
+        {"outfits", {{{"id", 7}, {"still_sprite", c.still}, {"moving_sprite", c.moving}}}}};
     auto parsed = core::assets::parse_sprites(file.dump());
     ASSERT_FALSE(parsed) << c.name;
     EXPECT_EQ(parsed.error().kind, LoadErrorKind::MalformedSprites) << c.name;
-    EXPECT_NE(parsed.error().message().find("outfit 7"), std::string::npos) << parsed.error().message();
+    EXPECT_NE(parsed.error().message().find("outfit 7"), std::string::npos)
+        << parsed.error().message();
     EXPECT_NE(parsed.error().message().find(c.says), std::string::npos) << parsed.error().message();
   }
 }
@@ -262,7 +285,8 @@ TEST(SheetFile, RefusesMalformedSheets) {
     ASSERT_FALSE(parsed) << text;
     EXPECT_EQ(parsed.error().kind, LoadErrorKind::MalformedSheets) << text;
   }
-  auto later = core::assets::parse_sheets(R"([{"grid_size": 8, "sprite_size": 32, "sheet_name": "a.png", "group": "g"},
+  auto later = core::assets::parse_sheets(
+      R"([{"grid_size": 8, "sprite_size": 32, "sheet_name": "a.png", "group": "g"},
                                               {"grid_size": 4, "sprite_size": 16, "sheet_name": "b.png", "group": "g"}])");
   ASSERT_TRUE(later);
   EXPECT_EQ(later->at("g").sheet_name(), "b.png");
@@ -271,9 +295,10 @@ TEST(SheetFile, RefusesMalformedSheets) {
 // An item entry with every flag false and "can_walk"/"can_move" true, with changes.
 Json item_with(const Json& changes) {
   Json base = {{"id", 1}};
-  for (const auto* key : {"is_ground", "is_border", "fullbank", "top", "is_container", "cumulative", "can_take",
-                          "bottom", "usable", "avoid", "lying_object", "block_sight", "dont_hide", "multiuse",
-                          "forceuse", "liquid_pool", "liquid_container", "rune"}) {
+  for (const auto* key :
+       {"is_ground", "is_border", "fullbank", "top", "is_container", "cumulative", "can_take",
+        "bottom", "usable", "avoid", "lying_object", "block_sight", "dont_hide", "multiuse",
+        "forceuse", "liquid_pool", "liquid_container", "rune"}) {
     base[key] = false;
   }
   base["can_walk"] = true;
@@ -283,7 +308,8 @@ Json item_with(const Json& changes) {
 
 // Collects the item reader's log lines for one test.
 struct CapturedItemsLog {
-  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
+  std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink =
+      std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(8);
   std::shared_ptr<spdlog::logger> log = logging::logger("core::items");
   CapturedItemsLog() {
     sink->set_pattern("%l %v");
@@ -316,8 +342,10 @@ TEST(ItemEntry, ReadsOptionalFieldsAndFlags) {
   EXPECT_TRUE(read(Json::object()).flags.empty());
   EXPECT_EQ(read({{"can_walk", false}, {"can_move", false}}).flags,
             (std::vector<ItemFlag>{ItemFlag::NotWalkable, ItemFlag::NotMovable}));
-  EXPECT_EQ(read({{"rune", true}, {"is_border", true}, {"fullbank", true}, {"lying_object", true}}).flags,
-            (std::vector<ItemFlag>{ItemFlag::IsBorder, ItemFlag::Fullbank, ItemFlag::LyingObject, ItemFlag::Rune}));
+  EXPECT_EQ(
+      read({{"rune", true}, {"is_border", true}, {"fullbank", true}, {"lying_object", true}}).flags,
+      (std::vector<ItemFlag>{ItemFlag::IsBorder, ItemFlag::Fullbank, ItemFlag::LyingObject,
+                             ItemFlag::Rune}));
 }
 
 TEST(ItemEntry, BadEntriesMakeTheFileUnreadable) {
@@ -367,7 +395,8 @@ TEST(ItemEntry, SlotAboveTenIsLoggedOnce) {
 }
 
 TEST(ItemFile, LaterEntryWithTheSameIdWins) {
-  const Json file = Json::array({item_with({{"id", 3}, {"name", "old"}}), item_with({{"id", 3}, {"name", "new"}})});
+  const Json file = Json::array(
+      {item_with({{"id", 3}, {"name", "old"}}), item_with({{"id", 3}, {"name", "new"}})});
   auto parsed = core::assets::parse_items(file.dump());
   ASSERT_TRUE(parsed);
   ASSERT_EQ(parsed->size(), 1U);

@@ -29,7 +29,8 @@ struct ConfigFolder {
   /// Puts the three fixture files back.
   void restore() const {
     for (const char* name : {"sprite.json", "sheets.json", "items.json"}) {
-      std::filesystem::copy_file(kFixtures / name, configs() / name, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(kFixtures / name, configs() / name,
+                                 std::filesystem::copy_options::overwrite_existing);
     }
   }
 };
@@ -38,7 +39,9 @@ struct ConfigFolder {
 /// relative to it by background tasks, so it must outlast the load.
 struct WorkingDirectory {
   std::filesystem::path previous = std::filesystem::current_path();
-  explicit WorkingDirectory(const std::filesystem::path& dir) { std::filesystem::current_path(dir); }
+  explicit WorkingDirectory(const std::filesystem::path& dir) {
+    std::filesystem::current_path(dir);
+  }
   ~WorkingDirectory() { std::filesystem::current_path(previous); }
   WorkingDirectory(const WorkingDirectory&) = delete;
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;

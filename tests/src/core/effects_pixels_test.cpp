@@ -81,12 +81,13 @@ class EffectQuads : public RenderApp {
   // An effect of group "fx" at (x, y) drawing `record`.
   core::instances::InstanceSlot spawn(float x, float y, const EffectInstance& record) {
     World& w = t.world();
-    const auto group = core::effects::group_material(w.res<core::sprite::Appearances>(),
-                                                     w.res_mut<core::effects::EffectMaterials>().bypass(), "fx");
+    const auto group =
+        core::effects::group_material(w.res<core::sprite::Appearances>(),
+                                      w.res_mut<core::effects::EffectMaterials>().bypass(), "fx");
     const auto slot = records().allocate();
     records().update(slot, record);
-    w.spawn(group.mesh, MeshMaterial2d{group.material}, MeshTag{slot.index}, Transform::from_xyz(x, y, 0),
-            core::effects::Effect{}, core::effects::EffectSlot{slot});
+    w.spawn(group.mesh, MeshMaterial2d{group.material}, MeshTag{slot.index},
+            Transform::from_xyz(x, y, 0), core::effects::Effect{}, core::effects::EffectSlot{slot});
     return slot;
   }
 };
@@ -140,8 +141,10 @@ TEST_F(EffectQuads, ServerEffectsAndMissilesAreDrawnOnTheirTiles) {
   missile.pattern_x = missile.pattern_y = 3;
   missile.sprite_ids = {0, 0, 0, 0, 0, 2, 0, 0, 0};  // east: cell (2, 1)
   auto& appearances = w.res_mut<core::sprite::Appearances>().bypass();
-  appearances.effects[core::sprite::EffectId{1}] = std::make_shared<const core::sprite::SpriteConfig>(effect);
-  appearances.missiles[core::sprite::MissileId{1}] = std::make_shared<const core::sprite::SpriteConfig>(missile);
+  appearances.effects[core::sprite::EffectId{1}] =
+      std::make_shared<const core::sprite::SpriteConfig>(effect);
+  appearances.missiles[core::sprite::MissileId{1}] =
+      std::make_shared<const core::sprite::SpriteConfig>(missile);
 
   network::events::ShowEffect show;
   show.effect_id = core::sprite::EffectId{1};

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "core/asset_loading.hpp"
 #include "core/game_state.hpp"
@@ -44,8 +44,8 @@ std::vector<std::byte> le32(std::initializer_list<std::uint32_t> words) {
 TEST(EffectInstance, BytesAreTheShadersRecord) {
   const EffectInstance r{0x01020304, 0, 1.0f, 2.0f, 32.0f, -0.5f, 16.0f, -16.0f};
   // f32 bit patterns: 1.0, 2.0, 32.0, -0.5, 16.0, -16.0.
-  EXPECT_EQ(bytes_of(r),
-            le32({0x01020304, 0, 0x3F800000, 0x40000000, 0x42000000, 0xBF000000, 0x41800000, 0xC1800000}));
+  EXPECT_EQ(bytes_of(r), le32({0x01020304, 0, 0x3F800000, 0x40000000, 0x42000000, 0xBF000000,
+                               0x41800000, 0xC1800000}));
   EXPECT_EQ(bytes_of(EffectInstance{}), std::vector<std::byte>(32, std::byte{0}));
 }
 
@@ -60,7 +60,9 @@ struct Effects : testing::Test {
   }
 
   EffectInstances& records() { return world.res_mut<EffectInstances>().bypass(); }
-  const std::vector<std::byte>& buffer() { return world.res<EffectMaterials>().buffer.get()->bytes; }
+  const std::vector<std::byte>& buffer() {
+    return world.res<EffectMaterials>().buffer.get()->bytes;
+  }
   std::uint64_t generation() { return world.res<EffectMaterials>().buffer.generation(); }
   void upload() { core::effects::upload_effect_buffer(world); }
 
@@ -121,7 +123,8 @@ TEST_F(Effects, FreedSlotKeepsItsBytesUntilReusedThenStartsFromZero) {
   EXPECT_EQ(records().allocate().index, 2u);
   upload();
   ASSERT_EQ(buffer().size(), 3u * 32u);
-  EXPECT_EQ(std::vector(buffer().begin(), buffer().begin() + 64), std::vector<std::byte>(64, std::byte{0}));
+  EXPECT_EQ(std::vector(buffer().begin(), buffer().begin() + 64),
+            std::vector<std::byte>(64, std::byte{0}));
 }
 
 // The cache over a sprite model with two sheet groups.
@@ -165,7 +168,8 @@ TEST_F(Materials, FirstUseBuildsTheGroupsMaterialOnItsSheet) {
   EXPECT_EQ(m.storage[0].buffer, world.res<EffectMaterials>().buffer);
 
   EXPECT_EQ(look_up("fx").material, fx.material) << "one material per group";
-  EXPECT_FALSE(world.res<EffectMaterials>().groups.contains("bolts")) << "a group never used gets no entry";
+  EXPECT_FALSE(world.res<EffectMaterials>().groups.contains("bolts"))
+      << "a group never used gets no entry";
 }
 
 TEST_F(Materials, EvictionDropsTheEntryAndTheNextUseBindsTheReloadedSheet) {
@@ -180,7 +184,8 @@ TEST_F(Materials, EvictionDropsTheEntryAndTheNextUseBindsTheReloadedSheet) {
 
   const auto again = look_up("fx");
   EXPECT_NE(again.material, fx.material);
-  EXPECT_EQ(again.material.get()->texture, world.res<core::sprite::Appearances>().sheets.at("fx").texture());
+  EXPECT_EQ(again.material.get()->texture,
+            world.res<core::sprite::Appearances>().sheets.at("fx").texture());
   EXPECT_EQ(look_up("bolts").material, bolts.material);
 }
 

@@ -42,7 +42,8 @@ struct FloatingScreen {
     client.keep_own_game_view();
     // The end of the asset loading moves to the login screen whatever the
     // state, so it must be over before the game is entered.
-    EXPECT_TRUE(engine::testing::step_until(client.t, [&] { return state() == core::GameState::LoginScreen; }));
+    EXPECT_TRUE(engine::testing::step_until(
+        client.t, [&] { return state() == core::GameState::LoginScreen; }));
     client.enter(core::GameState::InGame);
     client.t.set_frame_length(std::chrono::milliseconds{10});
     player = world().spawn(Position{100, 100, 7}, player::components::Player{});
@@ -60,7 +61,8 @@ struct FloatingScreen {
     return n;
   }
 
-  void show(std::string text, Position at, FloatingTextType type, std::optional<std::string> speaker = std::nullopt,
+  void show(std::string text, Position at, FloatingTextType type,
+            std::optional<std::string> speaker = std::nullopt,
             std::optional<network::messages::Rgb> color = std::nullopt) {
     network::events::ShowFloatingText event;
     event.text = std::move(text);
@@ -77,7 +79,9 @@ struct FloatingScreen {
     return world().query<engine::Entity>(engine::With<T>{}).entities();
   }
 
-  const std::string& text_of(engine::Entity e) { return world().get<engine::render::Text2d>(e)->text; }
+  const std::string& text_of(engine::Entity e) {
+    return world().get<engine::render::Text2d>(e)->text;
+  }
   const core::floating_text::FloatingText& floating(engine::Entity e) {
     return *world().get<core::floating_text::FloatingText>(e);
   }

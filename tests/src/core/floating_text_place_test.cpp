@@ -45,13 +45,19 @@ TEST(SpeechLifts, NewerBlocksRiseAboveOlderOnesTheyOverlap) {
        {{40, 0, 100, 30, at(2)}, {0, 0, 100, 30, at(1)}},
        {32, 0}},
       {"touching sides do not collide", {{0, 0, 100, 30, at(1)}, {100, 0, 100, 30, at(2)}}, {0, 0}},
-      {"touching top and bottom do not collide", {{0, 0, 100, 30, at(1)}, {0, -30, 100, 30, at(2)}}, {0, 0}},
+      {"touching top and bottom do not collide",
+       {{0, 0, 100, 30, at(1)}, {0, -30, 100, 30, at(2)}},
+       {0, 0}},
       {"apart", {{0, 0, 100, 30, at(1)}, {300, 0, 100, 30, at(2)}}, {0, 0}},
       {"three form a column, oldest at the bottom",
        {{0, 0, 100, 30, at(1)}, {10, 0, 100, 30, at(2)}, {20, 0, 100, 30, at(3)}},
        {0, 32, 64}},
-      {"equal times keep the order given", {{40, 0, 100, 30, at(5)}, {0, 0, 100, 30, at(5)}}, {0, 32}},
-      {"lifted clear of a taller block", {{0, 0, 100, 50, at(1)}, {0, -10, 100, 20, at(2)}}, {0, 42}},
+      {"equal times keep the order given",
+       {{40, 0, 100, 30, at(5)}, {0, 0, 100, 30, at(5)}},
+       {0, 32}},
+      {"lifted clear of a taller block",
+       {{0, 0, 100, 50, at(1)}, {0, -10, 100, 20, at(2)}},
+       {0, 42}},
       {"lifted over one block into another, then over that",
        {{0, 0, 100, 30, at(1)}, {120, -40, 100, 30, at(2)}, {60, 0, 100, 30, at(3)}},
        {0, 0, 72}},
@@ -166,7 +172,8 @@ TEST(FloatingPlacement, TextsStandOverTheirTileInLogicalPixels) {
   }
 
   screen.step_for(490ms);
-  EXPECT_FLOAT_EQ(w.get<engine::Transform>(numbers.at(1))->y, 12.0f + 48.0f * 0.99f) << "60 px up at the end";
+  EXPECT_FLOAT_EQ(w.get<engine::Transform>(numbers.at(1))->y, 12.0f + 48.0f * 0.99f)
+      << "60 px up at the end";
 }
 
 TEST(FloatingPlacement, ShownOnlyOnThePlayersFloorWithTheirOptionOn) {

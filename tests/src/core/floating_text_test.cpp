@@ -56,7 +56,8 @@ TEST(FloatingTextRules, HitPointNumbersParseAsWholeSignedNumbersOnly) {
       {"1e3", std::nullopt},
       {"0x10", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(core::floating_text::parse_hit_points(c.text), c.value) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(core::floating_text::parse_hit_points(c.text), c.value) << c.text;
 }
 
 TEST(FloatingTextRules, SpeechLinesLive60MsPerCharacterWithin3To8Seconds) {
@@ -76,7 +77,8 @@ TEST(FloatingTextRules, SpeechLinesLive60MsPerCharacterWithin3To8Seconds) {
       {std::string(200, 'a'), 8000ms},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(core::floating_text::speech_line_life(c.text), engine::Nanos{c.life}) << c.text.size() << " bytes";
+    EXPECT_EQ(core::floating_text::speech_line_life(c.text), engine::Nanos{c.life})
+        << c.text.size() << " bytes";
 }
 
 TEST(FloatingTextRules, HitPointNumbersFadeOverTheLast17Percent) {
@@ -84,14 +86,16 @@ TEST(FloatingTextRules, HitPointNumbersFadeOverTheLast17Percent) {
     float progress;
     float alpha;
   };
-  const Case cases[] = {{0.0f, 1.0f}, {0.5f, 1.0f}, {0.82f, 1.0f}, {0.83f, 1.0f},
+  const Case cases[] = {{0.0f, 1.0f},   {0.5f, 1.0f}, {0.82f, 1.0f}, {0.83f, 1.0f},
                         {0.915f, 0.5f}, {1.0f, 0.0f}, {1.5f, 0.0f}};
   for (const auto& c : cases)
     EXPECT_NEAR(core::floating_text::hit_points_alpha(c.progress), c.alpha, 1e-5f) << c.progress;
 }
 
 TEST(FloatingTextRules, ABlockComposesItsHeaderAndLinesOldestFirst) {
-  const auto line = [](std::string text) { return SpeechBlock::Line{std::move(text), engine::Timer(1s, engine::TimerMode::Once)}; };
+  const auto line = [](std::string text) {
+    return SpeechBlock::Line{std::move(text), engine::Timer(1s, engine::TimerMode::Once)};
+  };
   SpeechBlock alone{std::nullopt, {line("Hi")}};
   EXPECT_EQ(alone.compose(), "Hi");
   SpeechBlock alice{"Alice says:", {line("Hi"), line("Bye")}};
@@ -142,12 +146,24 @@ TEST(HitPointNumbers, MergeIntoAFreshNumberOfTheSameColourOrStack) {
   const Case cases[] = {
       {"same colour, 0.2 s apart", {{0ms, "-10", {}}, {200ms, "-5", {}}}, {{"-15", 0}}},
       {"plus signs are not written back", {{0ms, "+5", {}}, {300ms, "+3", {}}}, {{"8", 0}}},
-      {"0.5 s apart: the first has risen 24", {{0ms, "-10", {}}, {500ms, "-5", {}}}, {{"-10", 0}, {"-5", 0}}},
-      {"different colours, 0.2 s apart", {{0ms, "-10", {}}, {200ms, "-5", red}}, {{"-10", 0}, {"-5", 21.6f}}},
-      {"a server white is not the built-in white", {{0ms, "-10", {}}, {0ms, "-5", white}}, {{"-10", 0}, {"-5", 12}}},
-      {"words never merge", {{0ms, "miss", {}}, {100ms, "miss", {}}}, {{"miss", 0}, {"miss", 16.8f}}},
+      {"0.5 s apart: the first has risen 24",
+       {{0ms, "-10", {}}, {500ms, "-5", {}}},
+       {{"-10", 0}, {"-5", 0}}},
+      {"different colours, 0.2 s apart",
+       {{0ms, "-10", {}}, {200ms, "-5", red}},
+       {{"-10", 0}, {"-5", 21.6f}}},
+      {"a server white is not the built-in white",
+       {{0ms, "-10", {}}, {0ms, "-5", white}},
+       {{"-10", 0}, {"-5", 12}}},
+      {"words never merge",
+       {{0ms, "miss", {}}, {100ms, "miss", {}}},
+       {{"miss", 0}, {"miss", 16.8f}}},
       {"a column up to 36, then the ground again",
-       {{0ms, "miss", {}}, {0ms, "miss", {}}, {0ms, "miss", {}}, {0ms, "miss", {}}, {0ms, "miss", {}}},
+       {{0ms, "miss", {}},
+        {0ms, "miss", {}},
+        {0ms, "miss", {}},
+        {0ms, "miss", {}},
+        {0ms, "miss", {}}},
        {{"miss", 0}, {"miss", 12}, {"miss", 24}, {"miss", 36}, {"miss", 0}}},
       {"a sum past the 64-bit range stands apart",
        {{0ms, "9223372036854775807", {}}, {0ms, "1", {}}},
@@ -189,7 +205,8 @@ TEST(HitPointNumbers, OnlyNumbersOfTheSameTileMeet) {
   screen.show("-5", Position{101, 100, 7}, FloatingTextType::HitPoints);
   screen.show("-5", Position{100, 100, 6}, FloatingTextType::HitPoints);
   screen.step();
-  for (const Entity text : screen.all<HitPointsText>()) EXPECT_EQ(screen.floating(text).offset, 0.0f);
+  for (const Entity text : screen.all<HitPointsText>())
+    EXPECT_EQ(screen.floating(text).offset, 0.0f);
   EXPECT_EQ(screen.all<HitPointsText>().size(), 3u);
 }
 
@@ -206,7 +223,11 @@ TEST(SpeechBlocks, HeaderAndColourFollowTheType) {
       {"a player's line", FloatingTextType::PlayerMessage, "Alice", {}, "Alice says:\nHi", kYellow},
       {"a player's line without a name", FloatingTextType::PlayerMessage, {}, {}, "Hi", kYellow},
       {"a creature never names itself", FloatingTextType::CreatureSay, "Rat", {}, "Hi", kOrange},
-      {"the server's colour wins", FloatingTextType::CreatureSay, {}, network::messages::Rgb{0, 0, 255}, "Hi",
+      {"the server's colour wins",
+       FloatingTextType::CreatureSay,
+       {},
+       network::messages::Rgb{0, 0, 255},
+       "Hi",
        Color{0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
@@ -242,7 +263,8 @@ TEST(FloatingTexts, StandAtTheirTileOnTheHudLayerWithAnOutline) {
     engine::text::Justify justify;
   };
   const Case cases[] = {
-      {"hit points", screen.all<HitPointsText>().at(0), y, std::nullopt, engine::text::Justify::Left},
+      {"hit points", screen.all<HitPointsText>().at(0), y, std::nullopt,
+       engine::text::Justify::Left},
       {"speech", screen.all<SpeechBlock>().at(0), y + 24.0f, 180.0f, engine::text::Justify::Center},
   };
   for (const auto& c : cases) {
@@ -257,16 +279,19 @@ TEST(FloatingTexts, StandAtTheirTileOnTheHudLayerWithAnOutline) {
     EXPECT_EQ(rt.rotation, 0.0f);
     EXPECT_EQ(w.children(root)->size(), 1u);
     for (const Entity e : {root, c.text}) {
-      EXPECT_EQ(*w.get<engine::render::RenderLayers>(e), engine::render::RenderLayers::layer(camera::kHudLayer));
+      EXPECT_EQ(*w.get<engine::render::RenderLayers>(e),
+                engine::render::RenderLayers::layer(camera::kHudLayer));
       EXPECT_EQ(*w.get<engine::ui::Pickable>(e), engine::ui::Pickable::ignore());
     }
     const auto& text = *w.get<Text2d>(c.text);
     EXPECT_EQ(text.font, w.res<game_ui::assets::GameUiAssets>().font_bold);
     EXPECT_EQ(text.size, 11.0f);
-    EXPECT_EQ(text.anchor, engine::render::Anchor::bottom_center()) << "grows upwards from its place";
+    EXPECT_EQ(text.anchor, engine::render::Anchor::bottom_center())
+        << "grows upwards from its place";
     EXPECT_EQ(text.bounds_width, c.bounds);
     EXPECT_EQ(text.justify, c.justify);
-    EXPECT_EQ(*w.get<text_outline::TextOutline>(c.text), (text_outline::TextOutline{1.0f, Color::black()}));
+    EXPECT_EQ(*w.get<text_outline::TextOutline>(c.text),
+              (text_outline::TextOutline{1.0f, Color::black()}));
   }
 }
 
@@ -285,7 +310,9 @@ TEST(SpeechBlocks, ALineJoinsItsSpeakersBlockOnItsTile) {
     std::vector<std::string> want;  // the blocks' texts in spawn order
   };
   const Case cases[] = {
-      {"same speaker, same tile", {{"Alice", say, kTile, "Hi"}, {"Alice", say, kTile, "Bye"}}, {"Alice says:\nHi\nBye"}},
+      {"same speaker, same tile",
+       {{"Alice", say, kTile, "Hi"}, {"Alice", say, kTile, "Bye"}},
+       {"Alice says:\nHi\nBye"}},
       {"two speakers on one tile",
        {{"Alice", say, kTile, "Hi"}, {"Bob", say, kTile, "Yo"}},
        {"Alice says:\nHi", "Bob says:\nYo"}},
@@ -296,14 +323,19 @@ TEST(SpeechBlocks, ALineJoinsItsSpeakersBlockOnItsTile) {
        {{"Alice", say, kTile, "Hi"}, {"Alice", creature, kTile, "Grr"}},
        {"Alice says:\nHi", "Grr"}},
       {"a sixth line drops the oldest",
-       {{"Rat", creature, kTile, "1"}, {"Rat", creature, kTile, "2"}, {"Rat", creature, kTile, "3"},
-        {"Rat", creature, kTile, "4"}, {"Rat", creature, kTile, "5"}, {"Rat", creature, kTile, "6"}},
+       {{"Rat", creature, kTile, "1"},
+        {"Rat", creature, kTile, "2"},
+        {"Rat", creature, kTile, "3"},
+        {"Rat", creature, kTile, "4"},
+        {"Rat", creature, kTile, "5"},
+        {"Rat", creature, kTile, "6"}},
        {"2\n3\n4\n5\n6"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FloatingScreen screen;
-    for (const auto& line : c.lines) screen.show(line.text, line.at, line.type, std::string(line.speaker));
+    for (const auto& line : c.lines)
+      screen.show(line.text, line.at, line.type, std::string(line.speaker));
     screen.step();
     std::vector<std::string> texts;
     for (const Entity block : screen.all<SpeechBlock>()) texts.push_back(screen.text_of(block));
@@ -325,7 +357,8 @@ TEST(SpeechBlocks, ExpiringLinesRecomposeTheBlockThenRemoveIt) {
   screen.step_for(2980ms);
   EXPECT_EQ(screen.text_of(block), "Alice says:\n" + long_line + "\nshort");
   screen.step();
-  EXPECT_EQ(screen.text_of(block), "Alice says:\n" + long_line) << "the younger, shorter line went first";
+  EXPECT_EQ(screen.text_of(block), "Alice says:\n" + long_line)
+      << "the younger, shorter line went first";
 
   screen.step_for(4990ms);
   EXPECT_TRUE(screen.world().alive(block));

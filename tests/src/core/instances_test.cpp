@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstring>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/render/material2d.hpp>
-#include <gtest/gtest.h>
 
 #include "core/animation.hpp"
 #include "core/sheet_eviction.hpp"
@@ -35,7 +35,8 @@ struct MapEffects : core_tests::OverlayApp {
   // The effects in the order their slots were taken.
   std::vector<engine::Entity> effects_by_slot() {
     auto effects = all<Effect>();
-    std::ranges::sort(effects, {}, [&](engine::Entity e) { return world().get<EffectSlot>(e)->slot.index; });
+    std::ranges::sort(effects, {},
+                      [&](engine::Entity e) { return world().get<EffectSlot>(e)->slot.index; });
     return effects;
   }
 };
@@ -69,8 +70,8 @@ TEST_F(MapEffects, OneEffectPerOffsetWithTheRecordOfItsPattern) {
     const auto slot = world().get<EffectSlot>(e)->slot;
     EXPECT_EQ(slot.index, i);
     EXPECT_EQ(world().get<engine::render::MeshTag>(e)->value, slot.index);
-    EXPECT_EQ(record_of(e), (EffectInstance{want[i].sprite_id, 0, want[i].box[0], want[i].box[1], want[i].box[2],
-                                            want[i].box[3], 3, -2}));
+    EXPECT_EQ(record_of(e), (EffectInstance{want[i].sprite_id, 0, want[i].box[0], want[i].box[1],
+                                            want[i].box[2], want[i].box[3], 3, -2}));
     EXPECT_EQ(*world().get<DrawOrder>(e), (DrawOrder{1, 144.0F, want[i].tile}));
     EXPECT_EQ(world().parent(e), floor(7));
     EXPECT_EQ(world().get<core::sheet_eviction::SheetUser>(e)->group, "small");
@@ -131,7 +132,8 @@ TEST_F(MapEffects, UnknownEffectsAndFloorsPastTheMapAreLoggedAndIgnored) {
   show(5, {10, 7, 16}, {{0, 0}});
   EXPECT_TRUE(all<Effect>().empty());
   EXPECT_TRUE(records().records().empty());
-  EXPECT_FALSE(appearances().sheets.at("big").has_texture()) << "nothing loaded for an ignored effect";
+  EXPECT_FALSE(appearances().sheets.at("big").has_texture())
+      << "nothing loaded for an ignored effect";
   const auto warnings = log.texts("core::effects", spdlog::level::warn);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], "server sent effect EffectId(99), which this client's assets do not have");
@@ -156,8 +158,12 @@ TEST(EffectLifetime, OnePassOfAnEndlessAnimationElseUntimedOrCounted) {
       {"zero ranges", {PhasedAnimation{infinite, {{0, 0}, {0, 0}}}}, milliseconds{300}},
       {"zero ranges, counted", {PhasedAnimation{counted, {{0, 0}}}}, milliseconds{300}},
       {"uniform, infinite", {UniformAnimation{5, milliseconds{100}, infinite}}, milliseconds{500}},
-      {"uniform, ping-pong", {UniformAnimation{5, milliseconds{100}, ping_pong}}, milliseconds{500}},
-      {"fixed ranges", {PhasedAnimation{infinite, {{100, 100}, {0, 0}, {50, 50}}}}, milliseconds{150}},
+      {"uniform, ping-pong",
+       {UniformAnimation{5, milliseconds{100}, ping_pong}},
+       milliseconds{500}},
+      {"fixed ranges",
+       {PhasedAnimation{infinite, {{100, 100}, {0, 0}, {50, 50}}}},
+       milliseconds{150}},
       {"uniform, counted", {UniformAnimation{5, milliseconds{100}, counted}}, std::nullopt},
       {"ranges, counted", {PhasedAnimation{counted, {{10, 20}}}}, std::nullopt},
   };
@@ -177,7 +183,8 @@ TEST(EffectLifetime, OnePassOfAnEndlessAnimationElseUntimedOrCounted) {
     EXPECT_LE(got, milliseconds{220});
   }
   // A pass too long for the clock saturates rather than wrapping to a short life.
-  const SpriteAnimation endless{UniformAnimation{4'000'000'000u, milliseconds{4'000'000'000}, infinite}};
+  const SpriteAnimation endless{
+      UniformAnimation{4'000'000'000u, milliseconds{4'000'000'000}, infinite}};
   EXPECT_EQ(*core::effects::effect_lifetime(endless), engine::Nanos::max());
 }
 
@@ -190,9 +197,15 @@ TEST_F(MapEffects, AnEffectLivesItsLifetimeOrUntilItsCountedAnimationEnds) {
   };
   const Case cases[] = {
       {"no animation", {}, milliseconds{300}},
-      {"uniform, infinite", {UniformAnimation{5, milliseconds{100}, {Kind::Infinite, 0}}}, milliseconds{500}},
-      {"counted once", {UniformAnimation{3, milliseconds{100}, {Kind::Counted, 1}}}, milliseconds{300}},
-      {"counted twice", {UniformAnimation{2, milliseconds{100}, {Kind::Counted, 2}}}, milliseconds{400}},
+      {"uniform, infinite",
+       {UniformAnimation{5, milliseconds{100}, {Kind::Infinite, 0}}},
+       milliseconds{500}},
+      {"counted once",
+       {UniformAnimation{3, milliseconds{100}, {Kind::Counted, 1}}},
+       milliseconds{300}},
+      {"counted twice",
+       {UniformAnimation{2, milliseconds{100}, {Kind::Counted, 2}}},
+       milliseconds{400}},
   };
   std::uint16_t id = 1;
   for (const auto& c : cases) {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/render/material2d.hpp>
-#include <gtest/gtest.h>
 
 #include "core/animation.hpp"
 #include "core/sheet_eviction.hpp"
@@ -34,17 +34,16 @@ TEST(MissileFlight, DirectionPicksThePatternCellAndDistanceTheDuration) {
   };
   // North is decreasing y; sectors are 45 degrees centred on the directions.
   const Case cases[] = {
-      {1, 0, {2, 1}, milliseconds{150}},   // east
-      {1, -1, {2, 0}, milliseconds{178}},  // north-east
-      {0, -1, {1, 0}, milliseconds{150}},  // north
-      {-1, -1, {0, 0}, milliseconds{178}}, // north-west
-      {-1, 0, {0, 1}, milliseconds{150}},  // west
-      {-1, 1, {0, 2}, milliseconds{178}},  // south-west
-      {0, 1, {1, 2}, milliseconds{150}},   // south
-      {1, 1, {2, 2}, milliseconds{178}},   // south-east: 150 x 1.1892
-      {3, 4, {2, 2}, milliseconds{335}},   // 306.9 degrees; distance 5: 150 x 2.236
-      {4, 0, {2, 1}, milliseconds{300}},
-      {9, 0, {2, 1}, milliseconds{450}},
+      {1, 0, {2, 1}, milliseconds{150}},    // east
+      {1, -1, {2, 0}, milliseconds{178}},   // north-east
+      {0, -1, {1, 0}, milliseconds{150}},   // north
+      {-1, -1, {0, 0}, milliseconds{178}},  // north-west
+      {-1, 0, {0, 1}, milliseconds{150}},   // west
+      {-1, 1, {0, 2}, milliseconds{178}},   // south-west
+      {0, 1, {1, 2}, milliseconds{150}},    // south
+      {1, 1, {2, 2}, milliseconds{178}},    // south-east: 150 x 1.1892
+      {3, 4, {2, 2}, milliseconds{335}},    // 306.9 degrees; distance 5: 150 x 2.236
+      {4, 0, {2, 1}, milliseconds{300}},   {9, 0, {2, 1}, milliseconds{450}},
       {3, -1, {2, 1}, milliseconds{266}},  // 18.4 degrees: still east
       {2, -1, {2, 0}, milliseconds{224}},  // 26.6 degrees: north-east
       {2, 1, {2, 2}, milliseconds{224}},   // 333.4 degrees: south-east
@@ -53,9 +52,11 @@ TEST(MissileFlight, DirectionPicksThePatternCellAndDistanceTheDuration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy);
-    EXPECT_EQ(core::missiles::direction_pattern(static_cast<float>(c.dx), static_cast<float>(c.dy)), c.pattern);
+    EXPECT_EQ(core::missiles::direction_pattern(static_cast<float>(c.dx), static_cast<float>(c.dy)),
+              c.pattern);
     const Position start{100, 100, 7};
-    const Position target{static_cast<std::uint16_t>(100 + c.dx), static_cast<std::uint16_t>(100 + c.dy), 6};
+    const Position target{static_cast<std::uint16_t>(100 + c.dx),
+                          static_cast<std::uint16_t>(100 + c.dy), 6};
     EXPECT_EQ(core::missiles::flight_duration(start, target), c.duration);
   }
 }
@@ -66,7 +67,8 @@ struct OrderWrites {
   std::vector<std::uint16_t> xs;
 };
 void note_order_writes(engine::World& world) {
-  for (auto [order] : world.query<const DrawOrder>(engine::With<Missile>{}, engine::Changed<DrawOrder>{})) {
+  for (auto [order] :
+       world.query<const DrawOrder>(engine::With<Missile>{}, engine::Changed<DrawOrder>{})) {
     world.res_mut<OrderWrites>().bypass().xs.push_back(order.position.x);
   }
 }
@@ -116,7 +118,8 @@ TEST_F(Missiles, ShortListsGiveSpriteZeroAndTheWholeCell) {
   add_missile(2, config);
   launch(2, {100, 100, 7}, {100, 101, 7});  // south: pattern (1, 2)
   EXPECT_EQ(record_of(only_missile()), (EffectInstance{0, 0, 0, 0, 64, 64, 0, 0}));
-  EXPECT_EQ(*world().get<engine::Transform>(only_missile()), engine::Transform::from_xyz(3200, -3200, 0));
+  EXPECT_EQ(*world().get<engine::Transform>(only_missile()),
+            engine::Transform::from_xyz(3200, -3200, 0));
 }
 
 TEST_F(Missiles, FliesAlongItsPathAndWritesItsTileOnlyOnReachingANewOne) {
@@ -139,7 +142,8 @@ TEST_F(Missiles, FliesAlongItsPathAndWritesItsTileOnlyOnReachingANewOne) {
   EXPECT_EQ(world().res<OrderWrites>().xs, (std::vector<std::uint16_t>{100, 101, 102, 103, 104}));
 
   launch(1, {100, 100, 7}, {101, 100, 7});
-  EXPECT_EQ(world().get<EffectSlot>(only_missile())->slot.index, slot.index) << "its slot was given back";
+  EXPECT_EQ(world().get<EffectSlot>(only_missile())->slot.index, slot.index)
+      << "its slot was given back";
 }
 
 TEST_F(Missiles, KeepsItsStartFloorWhileMovingTowardsAnotherFloorsPlace) {
@@ -172,7 +176,8 @@ TEST_F(Missiles, SelfLaunchesUnknownMissilesAndFloorsPastTheMapAreIgnored) {
   EXPECT_FALSE(appearances().sheets.at("small").has_texture());
   const auto warnings = log.texts("core::missiles", spdlog::level::warn);
   ASSERT_EQ(warnings.size(), 2u) << "a launch onto its own tile says nothing";
-  EXPECT_EQ(warnings[0], "server sent missile MissileId(42), which this client's assets do not have");
+  EXPECT_EQ(warnings[0],
+            "server sent missile MissileId(42), which this client's assets do not have");
   EXPECT_NE(warnings[1].find("floor 16"), std::string::npos) << warnings[1];
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "core/effects.hpp"
 #include "core/game_state.hpp"
@@ -52,8 +52,12 @@ struct OverlayApp : testing::Test {
   }
 
   engine::World& world() { return t.world(); }
-  core::sprite::Appearances& appearances() { return world().res_mut<core::sprite::Appearances>().bypass(); }
-  core::effects::EffectInstances& records() { return world().res_mut<core::effects::EffectInstances>().bypass(); }
+  core::sprite::Appearances& appearances() {
+    return world().res_mut<core::sprite::Appearances>().bypass();
+  }
+  core::effects::EffectInstances& records() {
+    return world().res_mut<core::effects::EffectInstances>().bypass();
+  }
   engine::Entity floor(std::size_t z) { return world().res<map::floors::FloorEntities>()[z]; }
 
   void add_effect(std::uint16_t id, core::sprite::SpriteConfig config) {
@@ -65,7 +69,8 @@ struct OverlayApp : testing::Test {
         std::make_shared<const core::sprite::SpriteConfig>(std::move(config));
   }
 
-  void show(std::uint16_t id, map::position::Position at, std::vector<std::pair<std::int8_t, std::int8_t>> offsets) {
+  void show(std::uint16_t id, map::position::Position at,
+            std::vector<std::pair<std::int8_t, std::int8_t>> offsets) {
     network::events::ShowEffect event;
     event.effect_id = core::sprite::EffectId{id};
     event.position = at;
@@ -100,7 +105,8 @@ struct OverlayApp : testing::Test {
 
 /// A description of group `group` with a `px` x `py` pattern, one layer and
 /// sprite ids 10, 11, 12 and so on, one per cell of the pattern.
-inline core::sprite::SpriteConfig sprite_config(std::string group, std::uint32_t px = 1, std::uint32_t py = 1) {
+inline core::sprite::SpriteConfig sprite_config(std::string group, std::uint32_t px = 1,
+                                                std::uint32_t py = 1) {
   core::sprite::SpriteConfig c;
   c.group = std::move(group);
   c.pattern_x = px;

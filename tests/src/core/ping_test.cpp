@@ -17,9 +17,11 @@ TEST(SendPing, OnePingEvery128FixedSteps) {
   engine::World w;
   w.insert_resource(engine::Time{});  // fixed step 1/64 s
   w.init_resource<core::systems::PingTimer>();
-  w.add_observer<network::systems::SendMessage>([](engine::World& w, engine::On<network::systems::SendMessage>& on) {
-    if (std::holds_alternative<network::messages::client::Ping>(on->message)) ++w.init_resource<Sent>().pings;
-  });
+  w.add_observer<network::systems::SendMessage>(
+      [](engine::World& w, engine::On<network::systems::SendMessage>& on) {
+        if (std::holds_alternative<network::messages::client::Ping>(on->message))
+          ++w.init_resource<Sent>().pings;
+      });
   std::vector<int> sent_at;
   for (int step = 1; step <= 384; ++step) {
     const int before = w.init_resource<Sent>().pings;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/testing/wait.hpp>
-#include <gtest/gtest.h>
 
 #include "core/animation.hpp"
 #include "core/asset_loading.hpp"
@@ -70,7 +70,9 @@ TEST_F(CoreApp, LoadsTheConfigurationsThenShowsTheLoginScreen) {
   EXPECT_FALSE(world().has_resource<core::assets::GameAssetsLoaded>());
 
   // Both pollers are off from now on.
-  auto polls = [&] { return std::ranges::count(log.texts("core::assets", spdlog::level::info), "pooling load tasks"); };
+  auto polls = [&] {
+    return std::ranges::count(log.texts("core::assets", spdlog::level::info), "pooling load tasks");
+  };
   const auto before = polls();
   t.step_for(seconds{1});
   EXPECT_EQ(polls(), before);
@@ -116,9 +118,12 @@ TEST_F(CoreApp, OnlyLeavingTheGameCleansTheSessionUp) {
     world().insert_resource(core::status::PlayerStatuses{0b11});
     world().res<core::systems::PingState>().value->store(850);
     enter(GameState::LoginScreen);
-    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned) << fmt::to_string(c.left);
-    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned) << fmt::to_string(c.left);
-    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned) << fmt::to_string(c.left);
+    EXPECT_EQ(!world().has_resource<core::session::ActiveCharacter>(), c.cleaned)
+        << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::status::PlayerStatuses>().flags == 0, c.cleaned)
+        << fmt::to_string(c.left);
+    EXPECT_EQ(world().res<core::systems::PingState>().value->load() == 0, c.cleaned)
+        << fmt::to_string(c.left);
   }
 }
 

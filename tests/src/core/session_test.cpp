@@ -1,8 +1,8 @@
 #include "core/session.hpp"
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
-#include <gtest/gtest.h>
 
 #include "core/spells.hpp"
 #include "core/status.hpp"
@@ -28,8 +28,8 @@ TEST(PlayerStatuses, EveryUpdateReplacesTheFlagsAndCountsAsAChange) {
   engine::Tick reader = 0;
   auto seen_change = [&] {
     bool changed = false;
-    reader = engine::testing::run_system(world, reader,
-                                    [&](engine::World& w) { changed = w.resource_changed<PlayerStatuses>(); });
+    reader = engine::testing::run_system(
+        world, reader, [&](engine::World& w) { changed = w.resource_changed<PlayerStatuses>(); });
     return changed;
   };
   seen_change();
@@ -51,11 +51,13 @@ TEST(SessionCleanup, PutsTheSessionStateBackToItsFirstValues) {
   core::systems::PingTimer timer;
   timer.timer.tick(milliseconds{1500});
   world.insert_resource(timer);
-  const core::spells::SpellInfo haste{4, "Haste", "utani hur", 14, 6, false, core::spells::SpellGroup::Support};
+  const core::spells::SpellInfo haste{
+      4, "Haste", "utani hur", 14, 6, false, core::spells::SpellGroup::Support};
   world.insert_resource(core::spells::SpellBook{std::vector{haste}});
   core::spells::SpellCooldowns cooldowns;
   cooldowns.spells[4] = {seconds{1}, seconds{5}};
-  cooldowns.group(core::spells::SpellGroup::Support) = core::spells::Cooldown{seconds{1}, seconds{2}};
+  cooldowns.group(core::spells::SpellGroup::Support) =
+      core::spells::Cooldown{seconds{1}, seconds{2}};
   world.insert_resource(cooldowns);
   world.insert_resource(PlayerStatuses{0xFF});
   world.insert_resource(core::session::ActiveCharacter{17});

@@ -1,8 +1,8 @@
 #include "core/sheet_eviction.hpp"
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/time/time.hpp>
-#include <gtest/gtest.h>
 
 #include "core/sprite.hpp"
 #include "src/core/sheet_folder.hpp"
@@ -19,11 +19,8 @@ using std::chrono::seconds;
 
 TEST(StaleGroups, IdleForTheFullLimitAndNotInUse) {
   const std::unordered_map<std::string, nanoseconds> last_use{
-      {"exact", seconds{0}},
-      {"almost", milliseconds{1}},
-      {"long ago", seconds{0} - seconds{9000}},
-      {"drawn", seconds{0}},
-      {"future", seconds{301}},
+      {"exact", seconds{0}}, {"almost", milliseconds{1}}, {"long ago", seconds{0} - seconds{9000}},
+      {"drawn", seconds{0}}, {"future", seconds{301}},
   };
   EXPECT_EQ(core::sheet_eviction::stale_groups(last_use, {"drawn"}, seconds{300}),
             (std::vector<std::string>{"exact", "long ago"}));

@@ -34,9 +34,11 @@ struct SheetFolder {
     const std::vector<std::uint8_t> pixels(2 * 2 * 4, 200);
     std::string bytes;
     auto append = [](void* out, void* data, int size) {
-      static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+      static_cast<std::string*>(out)->append(static_cast<const char*>(data),
+                                             static_cast<std::size_t>(size));
     };
-    if (stbi_write_png_to_func(append, &bytes, 2, 2, 4, pixels.data(), 2 * 4) == 0) ADD_FAILURE() << "no PNG";
+    if (stbi_write_png_to_func(append, &bytes, 2, 2, 4, pixels.data(), 2 * 4) == 0)
+      ADD_FAILURE() << "no PNG";
     test_files::write_file(dir.path / "sheets" / sheet_name, bytes);
   }
 
@@ -45,8 +47,9 @@ struct SheetFolder {
 
 /// Polls `server` until `handle` has finished loading (failing the test at
 /// the time-out); gives where the load ended.
-inline engine::assets::LoadState wait_loaded(engine::assets::AssetServer& server,
-                                             const engine::assets::Handle<engine::assets::Image>& handle) {
+inline engine::assets::LoadState wait_loaded(
+    engine::assets::AssetServer& server,
+    const engine::assets::Handle<engine::assets::Image>& handle) {
   EXPECT_TRUE(engine::testing::wait_until([&] {
     server.poll();
     return server.load_state(handle) != engine::assets::LoadState::Loading;

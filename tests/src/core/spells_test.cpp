@@ -1,7 +1,7 @@
 #include "core/spells.hpp"
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 #include "network/events.hpp"
 
@@ -31,7 +31,8 @@ TEST(Cooldown, RemainingTimeAndProgress) {
       {"exactly at its end", seconds{10}, seconds{4}, seconds{14}, std::nullopt, 0},
       {"long after its end", seconds{10}, seconds{4}, seconds{900}, std::nullopt, 0},
       {"before its start", seconds{10}, seconds{4}, seconds{9}, seconds{5}, -0.25F},
-      {"fractions of a second", milliseconds{500}, milliseconds{1500}, milliseconds{1250}, milliseconds{750}, 0.5F},
+      {"fractions of a second", milliseconds{500}, milliseconds{1500}, milliseconds{1250},
+       milliseconds{750}, 0.5F},
   };
   for (const auto& c : cases) {
     const auto state = Cooldown{c.start, c.duration}.state(c.now);

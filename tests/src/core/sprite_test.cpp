@@ -16,7 +16,8 @@ using core::sprite::SpriteConfigs;
 using core::sprite::SpriteSheet;
 using std::chrono::milliseconds;
 
-SpriteConfig pattern_config(std::uint32_t px, std::uint32_t py, std::uint32_t pz, std::uint32_t layers) {
+SpriteConfig pattern_config(std::uint32_t px, std::uint32_t py, std::uint32_t pz,
+                            std::uint32_t layers) {
   SpriteConfig c;
   c.pattern_x = px;
   c.pattern_y = py;
@@ -102,7 +103,8 @@ TEST(SpriteAnimation, TimedPhases) {
   EXPECT_TRUE(anim.is_timed(2));
   EXPECT_FALSE(anim.is_timed(3));
   EXPECT_EQ(SpriteAnimation{}.phase_count(), std::nullopt);
-  EXPECT_FALSE((SpriteAnimation{core::sprite::UniformAnimation{3, milliseconds{0}, {}}}.is_timed(0)));
+  EXPECT_FALSE(
+      (SpriteAnimation{core::sprite::UniformAnimation{3, milliseconds{0}, {}}}.is_timed(0)));
 }
 
 // A sprite model with one item, one effect and one sheet group, whose image

@@ -50,8 +50,8 @@ class ScreenMessagePixels : public RenderApp {
     const Entity cam = image_camera(target);
     w.get_mut<Camera2d>(cam).edit().clear = ClearColorConfig::custom(Color::rgba8(128, 128, 128));
     w.insert(cam, RenderLayers::layer(camera::kHudLayer));
-    w.spawn(Transform::from_xyz(0, 0, 1), Visibility::Inherited, RenderLayers::layer(camera::kHudLayer),
-            overlay::ViewportTextRoot{});
+    w.spawn(Transform::from_xyz(0, 0, 1), Visibility::Inherited,
+            RenderLayers::layer(camera::kHudLayer), overlay::ViewportTextRoot{});
     engine::ui::ComputedNode view;
     view.size = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
     w.spawn(view, game_ui::game_overlay::GameViewport{});
@@ -119,7 +119,8 @@ TEST_F(ScreenMessagePixels, ALookAtTheCentreAndARefusalNearTheBottom) {
   EXPECT_EQ(refusal.green, 0);
   EXPECT_GT(refusal.black, 10);
   for (const Band* empty : {&above, &between, &below}) {
-    EXPECT_EQ(empty->green + empty->white + empty->black, 0) << "nothing is drawn off the two lines";
+    EXPECT_EQ(empty->green + empty->white + empty->black, 0)
+        << "nothing is drawn off the two lines";
   }
 }
 

@@ -21,9 +21,9 @@
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/game_overlay.hpp"
-#include "src/headless_client.hpp"
 #include "network/events.hpp"
 #include "overlay.hpp"
+#include "src/headless_client.hpp"
 
 namespace {
 
@@ -65,7 +65,8 @@ struct Screen {
     view = world().spawn(node(width, height), game_ui::game_overlay::GameViewport{});
     // The end of the asset loading moves to the login screen whatever the
     // state, so it must be over before a test enters the game.
-    EXPECT_TRUE(engine::testing::step_until(client.t, [&] { return state() == GameState::LoginScreen; }));
+    EXPECT_TRUE(
+        engine::testing::step_until(client.t, [&] { return state() == GameState::LoginScreen; }));
   }
 
   GameState state() { return *engine::current_state<GameState>(world()); }
@@ -82,10 +83,14 @@ struct Screen {
     client.keep_own_game_view();
     client.enter(state);
   }
-  void show(std::string text, TextMessageType type) { world().trigger(::show(std::move(text), type)); }
+  void show(std::string text, TextMessageType type) {
+    world().trigger(::show(std::move(text), type));
+  }
   Entity root() { return client.single<overlay::ViewportTextRoot>(); }
 
-  std::vector<Entity> line_entities() { return world().query<Entity>(engine::With<TextMessage>{}).entities(); }
+  std::vector<Entity> line_entities() {
+    return world().query<Entity>(engine::With<TextMessage>{}).entities();
+  }
 
   std::vector<Line> lines() {
     std::vector<Line> out;
@@ -135,7 +140,8 @@ TEST(ScreenMessages, EachTypeHasItsColourPlaceAndLook) {
     EXPECT_EQ(text.color, c.color);
     EXPECT_EQ(text.font, w.res<game_ui::assets::GameUiAssets>().font_bold);
     EXPECT_EQ(text.size, 11.0f);
-    EXPECT_EQ(text.anchor, engine::render::Anchor::top_center()) << "the text hangs down from its position";
+    EXPECT_EQ(text.anchor, engine::render::Anchor::top_center())
+        << "the text hangs down from its position";
     EXPECT_EQ(text.justify, engine::text::Justify::Center);
     EXPECT_EQ(text.line_break, engine::text::LineBreak::WordWrap);
     EXPECT_EQ(text.bounds_width, 600.0f) << "wrapped at the view's width in logical pixels";
@@ -143,8 +149,10 @@ TEST(ScreenMessages, EachTypeHasItsColourPlaceAndLook) {
     EXPECT_EQ(transform.x, 0.0f);
     EXPECT_FLOAT_EQ(transform.y, c.top);
     EXPECT_EQ(transform.z, 0.0f);
-    EXPECT_EQ(*w.get<text_outline::TextOutline>(line), (text_outline::TextOutline{1.0f, Color::black()}));
-    EXPECT_EQ(*w.get<engine::render::RenderLayers>(line), engine::render::RenderLayers::layer(camera::kHudLayer));
+    EXPECT_EQ(*w.get<text_outline::TextOutline>(line),
+              (text_outline::TextOutline{1.0f, Color::black()}));
+    EXPECT_EQ(*w.get<engine::render::RenderLayers>(line),
+              engine::render::RenderLayers::layer(camera::kHudLayer));
     EXPECT_EQ(*w.get<engine::ui::Pickable>(line), engine::ui::Pickable::ignore());
   }
 }
@@ -218,7 +226,8 @@ TEST(ScreenMessages, AReplacingRefusalStartsItsOwnTime) {
   screen.show("second", TextMessageType::ActionDenied);
 
   screen.client.t.step_for(1999ms);
-  EXPECT_EQ(screen.lines(), (std::vector<Line>{{"look", TextMessageType::Look}, {"second", TextMessageType::ActionDenied}}));
+  EXPECT_EQ(screen.lines(), (std::vector<Line>{{"look", TextMessageType::Look},
+                                               {"second", TextMessageType::ActionDenied}}));
   screen.client.t.step_for(1ms);
   EXPECT_EQ(screen.lines(), (std::vector<Line>{{"look", TextMessageType::Look}}));
   screen.client.t.step_for(1500ms);
@@ -265,7 +274,8 @@ TEST(ScreenMessages, AResizedViewMovesAndRewrapsLinesInTheSameFrame) {
   EXPECT_EQ(w.get<Text2d>(look)->bounds_width, 960.0f);
   // The root's scale and the line's place reach the global transform in
   // this frame: 480 units over 960 pixels.
-  EXPECT_FLOAT_EQ(w.get<engine::GlobalTransform>(refusal)->y() - w.get<engine::GlobalTransform>(screen.root())->y(),
+  EXPECT_FLOAT_EQ(w.get<engine::GlobalTransform>(refusal)->y() -
+                      w.get<engine::GlobalTransform>(screen.root())->y(),
                   -332.0f * 0.5f);
 }
 
@@ -297,7 +307,8 @@ TEST(ScreenMessages, WithoutAPositiveViewWidthLinesStayWhereTheyAre) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Screen screen(c.width, 440);
-    for (int i = 0; i < c.views; ++i) screen.world().spawn(Screen::node(300, 220), game_ui::game_overlay::GameViewport{});
+    for (int i = 0; i < c.views; ++i)
+      screen.world().spawn(Screen::node(300, 220), game_ui::game_overlay::GameViewport{});
     screen.enter(GameState::InGame);
     screen.show("no", TextMessageType::ActionDenied);
     screen.client.t.step();

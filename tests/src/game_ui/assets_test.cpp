@@ -17,9 +17,9 @@
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/plugin.hpp"
+#include "support/asset_set.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_dir.hpp"
-#include "support/asset_set.hpp"
 
 namespace {
 

@@ -16,12 +16,12 @@
 namespace {
 
 using namespace toolkit_tests;
-using game_ui::button::ButtonSize;
-using game_ui::button::PanelButtonHighlight;
-using game_ui::button::spawn_panel_button;
 using engine::ui::BackgroundColor;
 using engine::ui::BorderColor;
 using engine::ui::Color;
+using game_ui::button::ButtonSize;
+using game_ui::button::PanelButtonHighlight;
+using game_ui::button::spawn_panel_button;
 
 Entity spawn_button(ToolkitApp& app, std::string label, std::optional<ButtonSize> size,
                     std::optional<game_ui::assets::ImageHandle> icon = std::nullopt) {
@@ -85,9 +85,12 @@ TEST(PanelButton, LookFollowsThePointer) {
       {"pointer over", [&] { app.move(x, y); }, game_ui::style::raised_bevel(), film},
       {"pressed", [&] { app.press(); }, game_ui::style::sunken_bevel(), Color::transparent()},
       {"released over it", [&] { app.release(); }, game_ui::style::raised_bevel(), film},
-      {"pressed with the right button", [&] { app.press(engine::MouseButton::Right); }, game_ui::style::raised_bevel(), film},
-      {"right button up", [&] { app.release(engine::MouseButton::Right); }, game_ui::style::raised_bevel(), film},
-      {"pointer gone", [&] { app.move(5, 5); }, game_ui::style::raised_bevel(), Color::transparent()},
+      {"pressed with the right button", [&] { app.press(engine::MouseButton::Right); },
+       game_ui::style::raised_bevel(), film},
+      {"right button up", [&] { app.release(engine::MouseButton::Right); },
+       game_ui::style::raised_bevel(), film},
+      {"pointer gone", [&] { app.move(5, 5); }, game_ui::style::raised_bevel(),
+       Color::transparent()},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);

@@ -17,6 +17,8 @@ namespace {
 using namespace toolkit_tests;
 using engine::KeyCode;
 using engine::MouseButton;
+using engine::ui::BackgroundColor;
+using engine::ui::Color;
 using game_ui::context_menu::ContextMenu;
 using game_ui::context_menu::ContextMenuEntry;
 using game_ui::context_menu::ContextMenuPanel;
@@ -24,8 +26,6 @@ using game_ui::context_menu::ContextMenuPicked;
 using game_ui::context_menu::ContextMenuRoot;
 using game_ui::context_menu::ContextMenuRow;
 using game_ui::context_menu::ContextMenuSeparator;
-using engine::ui::BackgroundColor;
-using engine::ui::Color;
 
 // "Look", a line, "Use", a greyed "Trade".
 std::vector<ContextMenuEntry> look_use_trade() {
@@ -41,7 +41,9 @@ struct Menu {
 
 Menu open(ToolkitApp& app, std::vector<ContextMenuEntry> entries, float x = 100, float y = 100) {
   Menu m;
-  m.root = app.build([&](engine::Commands& c) { return ContextMenu{std::move(entries)}.spawn(c, app.ui(), x, y); });
+  m.root = app.build([&](engine::Commands& c) {
+    return ContextMenu{std::move(entries)}.spawn(c, app.ui(), x, y);
+  });
   m.panel = app.find<ContextMenuPanel>(m.root).at(0);
   m.rows = app.find<ContextMenuRow>(m.root);
   m.separators = app.find<ContextMenuSeparator>(m.root);
@@ -94,7 +96,9 @@ TEST(ContextMenu, ClicksThatCloseAndClicksThatDoNot) {
       case Where::UseRow: app.click(menu.rows[1], c.button); break;
       case Where::GreyRow: app.click(menu.rows[2], c.button); break;
       case Where::Separator: app.click(menu.separators[0], c.button); break;
-      case Where::Padding: app.click_at(panel.position.x + 2, panel.position.y + 2, c.button); break;
+      case Where::Padding:
+        app.click_at(panel.position.x + 2, panel.position.y + 2, c.button);
+        break;
       case Where::Outside: app.click_at(600, 500, c.button); break;
     }
     EXPECT_TRUE(picks->empty());
@@ -124,7 +128,8 @@ TEST(ContextMenu, AnotherMenuReplacesTheOpenOne) {
   const Menu first = open(app, look_use_trade());
   const Menu second = open(app, {{"Attack", true, false}}, 300, 300);
   EXPECT_FALSE(app.world().alive(first.root));
-  EXPECT_EQ(app.world().query<Entity>(engine::With<ContextMenuRoot>{}).entities(), std::vector<Entity>{second.root});
+  EXPECT_EQ(app.world().query<Entity>(engine::With<ContextMenuRoot>{}).entities(),
+            std::vector<Entity>{second.root});
 
   // Two opened within the same flush: the later one stays.
   const auto [a, b] = app.build([&](engine::Commands& c) {
@@ -133,14 +138,17 @@ TEST(ContextMenu, AnotherMenuReplacesTheOpenOne) {
     return std::pair{x, y};
   });
   EXPECT_FALSE(app.world().alive(a));
-  EXPECT_EQ(app.world().query<Entity>(engine::With<ContextMenuRoot>{}).entities(), std::vector<Entity>{b});
+  EXPECT_EQ(app.world().query<Entity>(engine::With<ContextMenuRoot>{}).entities(),
+            std::vector<Entity>{b});
 }
 
 TEST(ContextMenu, EscapeClosesTheMenuAndAnswersADialogToo) {
   ToolkitApp app;
   const Entity dialog = app.build([&](engine::Commands& c) {
-    return game_ui::modal::ModalDialog{.title = "Q", .buttons = {{game_ui::modal::DialogResponse::ok(), "Ok"},
-                                                                 {game_ui::modal::DialogResponse::cancel(), "Cancel"}}}
+    return game_ui::modal::ModalDialog{
+        .title = "Q",
+        .buttons = {{game_ui::modal::DialogResponse::ok(), "Ok"},
+                    {game_ui::modal::DialogResponse::cancel(), "Cancel"}}}
         .spawn(c, app.ui(), app.order())
         .root;
   });

@@ -20,7 +20,8 @@ TEST(WriteAtomically, TemporarySiblingReplacesTheExtension) {
       {"/d/actionbars/Hero", "/d/actionbars/Hero.tmp"},
       {"archive.tar.gz", "archive.tar.tmp"},
   };
-  for (const auto& c : cases) EXPECT_EQ(temporary_sibling(c.path), std::filesystem::path(c.tmp)) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(temporary_sibling(c.path), std::filesystem::path(c.tmp)) << c.path;
 }
 
 TEST(WriteAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {

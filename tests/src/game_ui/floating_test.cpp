@@ -19,7 +19,8 @@ using game_ui::floating::SpawnedFloatingDialog;
 
 SpawnedFloatingDialog open(ToolkitApp& app) {
   return app.build([&](engine::Commands& c) {
-    return FloatingDialog{.title = "Trade", .position = {200, 150}, .width = 250}.spawn(c, app.ui());
+    return FloatingDialog{.title = "Trade", .position = {200, 150}, .width = 250}.spawn(c,
+                                                                                        app.ui());
   });
 }
 
@@ -29,9 +30,13 @@ Entity title_bar(ToolkitApp& app, Entity frame) {
   return app.world().children(body)->list.at(0);
 }
 
-Entity close_button(ToolkitApp& app, Entity frame) { return app.world().children(title_bar(app, frame))->list.at(1); }
+Entity close_button(ToolkitApp& app, Entity frame) {
+  return app.world().children(title_bar(app, frame))->list.at(1);
+}
 
-engine::ui::Style style(ToolkitApp& app, Entity e) { return app.world().get<engine::ui::Node>(e)->style; }
+engine::ui::Style style(ToolkitApp& app, Entity e) {
+  return app.world().get<engine::ui::Node>(e)->style;
+}
 
 TEST(FloatingDialog, DraggingTheTitleMovesTheDialogByTheSummedMovement) {
   ToolkitApp app;
@@ -68,7 +73,8 @@ TEST(FloatingDialog, CloseButtonReportsAnyClickAndLeavesTheDialogToItsOwner) {
   const ComputedNode& bar = app.computed(title_bar(app, dialog.frame));
   const ComputedNode& button = app.computed(close);
   EXPECT_EQ(button.size.width, 10);
-  EXPECT_EQ(button.position.x + button.size.width, bar.position.x + bar.size.width - 6) << "at the bar's right end";
+  EXPECT_EQ(button.position.x + button.size.width, bar.position.x + bar.size.width - 6)
+      << "at the bar's right end";
 
   const auto closed = app.record<FloatingDialogClosed>();
   app.click(close);

@@ -14,8 +14,8 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 
-#include "engine/render/render_app.hpp"
 #include "core/game_state.hpp"
+#include "engine/render/render_app.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
@@ -43,7 +43,8 @@ class ModalPixels : public RenderApp {
 std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
   auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
   if (!image) return std::nullopt;
   return std::move(*image);
@@ -64,9 +65,9 @@ TEST_F(ModalPixels, NoticeOverAPlainBackground) {
   backdrop.style.height = engine::ui::Length::percent(100);
   w.spawn(backdrop, engine::ui::UiRenderLayer{1},
           engine::ui::BackgroundColor{Color::rgba8(kBackdrop[0], kBackdrop[1], kBackdrop[2])});
-  game_ui::modal::ModalDialog::message("Connection Lost", "You have been disconnected from the game server.",
-                                       w.commands(), w.res<GameUiAssets>(),
-                                       w.res_mut<game_ui::modal::ModalOrder>().edit());
+  game_ui::modal::ModalDialog::message(
+      "Connection Lost", "You have been disconnected from the game server.", w.commands(),
+      w.res<GameUiAssets>(), w.res_mut<game_ui::modal::ModalOrder>().edit());
   w.flush();
 
   const auto& ui = w.res<GameUiAssets>();
@@ -91,7 +92,8 @@ TEST_F(ModalPixels, NoticeOverAPlainBackground) {
   EXPECT_TRUE(pixel_near(shot_image, 350, kHeight / 2, kBackdrop));
 
   const auto reference = read_png(kReference);
-  ASSERT_TRUE(reference) << "no reference image at " << kReference << "; the drawn one is " << drawn;
+  ASSERT_TRUE(reference) << "no reference image at " << kReference << "; the drawn one is "
+                         << drawn;
   ASSERT_EQ(reference->width(), shot_image.width);
   ASSERT_EQ(reference->height(), shot_image.height);
   const auto want = reference->pixels();
@@ -104,7 +106,8 @@ TEST_F(ModalPixels, NoticeOverAPlainBackground) {
       }
     }
   }
-  EXPECT_EQ(differing, 0) << "pixels differ from " << kReference << "; the drawn image is " << drawn;
+  EXPECT_EQ(differing, 0) << "pixels differ from " << kReference << "; the drawn image is "
+                          << drawn;
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ const DialogResponse kClear = DialogResponse::custom_of("clear");
 
 SpawnedDialog open(ToolkitApp& app, Buttons buttons, float width = 300) {
   return app.build([&](engine::Commands& c) {
-    return ModalDialog{.title = "Question", .width = engine::ui::Length::px(width), .buttons = std::move(buttons)}
+    return ModalDialog{
+        .title = "Question", .width = engine::ui::Length::px(width), .buttons = std::move(buttons)}
         .spawn(c, app.ui(), app.order());
   });
 }
@@ -49,16 +50,52 @@ TEST(ModalDialog, KeysAnswerTheDialog) {
     bool focused;
     std::optional<DialogResponse> want;
   } cases[] = {
-      {"Escape picks Cancel", {{kOk, "Ok"}, {kCancel, "Cancel"}}, {KeyCode::Escape}, false, kCancel},
+      {"Escape picks Cancel",
+       {{kOk, "Ok"}, {kCancel, "Cancel"}},
+       {KeyCode::Escape},
+       false,
+       kCancel},
       {"Escape on a lone Ok gives Ok", {{kOk, "Ok"}}, {KeyCode::Escape}, false, kOk},
-      {"Escape without Cancel and a custom default does nothing", {{kClear, "Clear"}, {kOk, "Ok"}}, {KeyCode::Escape}, false, std::nullopt},
-      {"a Cancel in the middle still answers Escape", {{kClear, "Clear"}, {kCancel, "Cancel"}, {kOk, "Ok"}}, {KeyCode::Escape}, false, kCancel},
-      {"Enter gives the first button, custom ones too", {{kClear, "Clear"}, {kOk, "Ok"}}, {KeyCode::Enter}, false, kClear},
-      {"Enter gives Ok before Cancel", {{kOk, "Ok"}, {kCancel, "Cancel"}}, {KeyCode::Enter}, false, kOk},
-      {"Enter while a field has the focus does nothing", {{kOk, "Ok"}, {kCancel, "Cancel"}}, {KeyCode::Enter}, true, std::nullopt},
-      {"Escape while a field has the focus still acts", {{kOk, "Ok"}, {kCancel, "Cancel"}}, {KeyCode::Escape}, true, kCancel},
-      {"Escape and Enter together give only Escape's answer", {{kOk, "Ok"}, {kCancel, "Cancel"}}, {KeyCode::Enter, KeyCode::Escape}, false, kCancel},
-      {"the keypad's Enter is not Enter", {{kOk, "Ok"}}, {KeyCode::NumpadEnter}, false, std::nullopt},
+      {"Escape without Cancel and a custom default does nothing",
+       {{kClear, "Clear"}, {kOk, "Ok"}},
+       {KeyCode::Escape},
+       false,
+       std::nullopt},
+      {"a Cancel in the middle still answers Escape",
+       {{kClear, "Clear"}, {kCancel, "Cancel"}, {kOk, "Ok"}},
+       {KeyCode::Escape},
+       false,
+       kCancel},
+      {"Enter gives the first button, custom ones too",
+       {{kClear, "Clear"}, {kOk, "Ok"}},
+       {KeyCode::Enter},
+       false,
+       kClear},
+      {"Enter gives Ok before Cancel",
+       {{kOk, "Ok"}, {kCancel, "Cancel"}},
+       {KeyCode::Enter},
+       false,
+       kOk},
+      {"Enter while a field has the focus does nothing",
+       {{kOk, "Ok"}, {kCancel, "Cancel"}},
+       {KeyCode::Enter},
+       true,
+       std::nullopt},
+      {"Escape while a field has the focus still acts",
+       {{kOk, "Ok"}, {kCancel, "Cancel"}},
+       {KeyCode::Escape},
+       true,
+       kCancel},
+      {"Escape and Enter together give only Escape's answer",
+       {{kOk, "Ok"}, {kCancel, "Cancel"}},
+       {KeyCode::Enter, KeyCode::Escape},
+       false,
+       kCancel},
+      {"the keypad's Enter is not Enter",
+       {{kOk, "Ok"}},
+       {KeyCode::NumpadEnter},
+       false,
+       std::nullopt},
       {"no buttons: Enter does nothing", {}, {KeyCode::Enter}, false, std::nullopt},
       {"no buttons: Escape does nothing", {}, {KeyCode::Escape}, false, std::nullopt},
   };
@@ -68,7 +105,8 @@ TEST(ModalDialog, KeysAnswerTheDialog) {
     const SpawnedDialog dialog = open(app, c.buttons);
     if (c.focused) app.world().res_mut<engine::ui::InputFocus>().edit().set(dialog.content);
     const auto seen = app.record<DialogButtonPressed>();
-    for (KeyCode k : c.keys) app.send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
+    for (KeyCode k : c.keys)
+      app.send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
     app.t.step();
     app.t.step();
     if (c.want) {
@@ -99,7 +137,9 @@ TEST(ModalDialog, ButtonsStandRightAndAnswerClicksWithAnyButton) {
   }
   // The row ends 10 pixels inside the inset box: 2 frame + 2 outer + 1 inner border.
   EXPECT_EQ(previous_right, frame.position.x + frame.size.width - 2 - 2 - 1 - 10);
-  EXPECT_EQ(app.computed(buttons[1]).position.x - (app.computed(buttons[0]).position.x + app.computed(buttons[0]).size.width), 6);
+  EXPECT_EQ(app.computed(buttons[1]).position.x -
+                (app.computed(buttons[0]).position.x + app.computed(buttons[0]).size.width),
+            6);
 
   const auto seen = app.record<DialogButtonPressed>();
   app.click(buttons[2]);
@@ -123,7 +163,8 @@ TEST(ModalDialog, LaterDialogsStackAboveAndTakeTheKeysAndThePointer) {
   EXPECT_EQ(marker(second.root).order, 2u);
   EXPECT_EQ(app.world().get<engine::ui::GlobalZIndex>(first.root)->value, 101);
   EXPECT_EQ(app.world().get<engine::ui::GlobalZIndex>(second.root)->value, 102);
-  EXPECT_GT(app.computed(second.root).stack_index, app.computed(app.find<PanelButton>(first.root).back()).stack_index);
+  EXPECT_GT(app.computed(second.root).stack_index,
+            app.computed(app.find<PanelButton>(first.root).back()).stack_index);
 
   const auto seen = app.record<DialogButtonPressed>();
   app.click(app.find<PanelButton>(first.root).front());
@@ -144,7 +185,8 @@ TEST(ModalDialog, LaterDialogsStackAboveAndTakeTheKeysAndThePointer) {
 TEST(ModalDialog, MessageIsAThreeHundredPixelNoticeWithOneOkButton) {
   ToolkitApp app;
   const Entity root = app.build([&](engine::Commands& c) {
-    return ModalDialog::message("Connection Lost", "You have been disconnected from the game server.", c, app.ui(),
+    return ModalDialog::message("Connection Lost",
+                                "You have been disconnected from the game server.", c, app.ui(),
                                 app.order());
   });
   const Entity frame = app.world().children(root)->list.front();
@@ -168,7 +210,9 @@ TEST(ModalDialog, MessageIsAThreeHundredPixelNoticeWithOneOkButton) {
       EXPECT_EQ(text.font, app.ui().font_bold);
     }
   }
-  EXPECT_THAT(texts, ::testing::ElementsAre("Connection Lost", "You have been disconnected from the game server.", "Ok"));
+  EXPECT_THAT(texts,
+              ::testing::ElementsAre("Connection Lost",
+                                     "You have been disconnected from the game server.", "Ok"));
 
   const auto seen = app.record<DialogButtonPressed>();
   app.keys({KeyCode::Escape});

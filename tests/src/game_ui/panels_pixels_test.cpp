@@ -12,8 +12,8 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 
-#include "engine/render/render_app.hpp"
 #include "core/game_state.hpp"
+#include "engine/render/render_app.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/plugin.hpp"
 #include "game_ui/settings/persistence.hpp"
@@ -43,7 +43,8 @@ class PanelPixels : public RenderApp {
     start();
     t.app().init_state(core::GameState::InGame);
     // The options come from the test, and any change would go to its folder.
-    t.world().insert_resource(game_ui::settings::persistence::SettingsPath{folder.root / "settings.json"});
+    t.world().insert_resource(
+        game_ui::settings::persistence::SettingsPath{folder.root / "settings.json"});
     game_ui::settings::state::Settings settings;
     settings.show_ping = false;
     t.world().insert_resource(settings);
@@ -80,7 +81,8 @@ TEST_F(PanelPixels, AnOptionsTickShowsOnlyWhileItsFlagIsOn) {
 
   // The box around each tick; a hidden tick is not laid out at all.
   const auto tick = [&](SettingKey key) {
-    for (auto [e, tick, parent] : t.world().query<Entity, const ToggleTick, const engine::ChildOf>())
+    for (auto [e, tick, parent] :
+         t.world().query<Entity, const ToggleTick, const engine::ChildOf>())
       if (tick.key == key) return parent.parent;
     return Entity::null();
   };
@@ -128,7 +130,8 @@ TEST_F(PanelPixels, TheSelectedTradeLineAndTheActiveTabStandOut) {
   sword->name = "sword";
   configs.configs[sword->id] = sword;
   t.world().insert_resource(std::move(configs));
-  t.world().insert_resource(core::sprite::Appearances(core::sprite::SpriteConfigs{}, core::sprite::SheetMap{},
+  t.world().insert_resource(core::sprite::Appearances(core::sprite::SpriteConfigs{},
+                                                      core::sprite::SheetMap{},
                                                       t.world().res<assets::AssetServer>()));
   network::events::ShopReceived shop;
   shop.npc_name = "Ulrik";
@@ -141,7 +144,8 @@ TEST_F(PanelPixels, TheSelectedTradeLineAndTheActiveTabStandOut) {
 
   Entity selected = Entity::null();
   Entity other = Entity::null();
-  for (auto [e, line] : t.world().query<Entity, const OfferLine>()) (line.ware.item_id == 175 ? selected : other) = e;
+  for (auto [e, line] : t.world().query<Entity, const OfferLine>())
+    (line.ware.item_id == 175 ? selected : other) = e;
   Entity buy = Entity::null();
   for (auto [e, tab] : t.world().query<Entity, const TabButton>())
     if (tab.tab == Tab::Buy) buy = e;
@@ -155,7 +159,8 @@ TEST_F(PanelPixels, TheSelectedTradeLineAndTheActiveTabStandOut) {
   EXPECT_TRUE(pixel_near(shot_image, x, middle(other).second, kWell));
   const auto& tab = *t.world().get<ComputedNode>(buy);
   const auto tab_x = static_cast<std::uint32_t>(tab.position.x + tab.size.width / 2);
-  EXPECT_TRUE(pixel_near(shot_image, tab_x, static_cast<std::uint32_t>(tab.position.y), {37, 37, 37, 255}));
+  EXPECT_TRUE(
+      pixel_near(shot_image, tab_x, static_cast<std::uint32_t>(tab.position.y), {37, 37, 37, 255}));
 }
 
 }  // namespace

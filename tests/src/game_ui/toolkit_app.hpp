@@ -41,18 +41,22 @@ class ToolkitApp {
  public:
   explicit ToolkitApp(GameState start = GameState::InGame, float scale = 1) {
     // The player's own settings file is never read or written by a test.
-    t.insert_resource(game_ui::settings::persistence::SettingsPath{settings_folder / "settings.json"});
-    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.insert_resource(
+        game_ui::settings::persistence::SettingsPath{settings_folder / "settings.json"});
+    t.insert_resource(
+        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     t.app().init_state(start);
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
-                        game_ui::GameUiPlugin{});
+    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
+                        engine::ui::UiPlugin{}, game_ui::GameUiPlugin{});
     t.insert_resource(engine::ui::UiViewport{{800, 600}, scale});
     t.step();  // start-up: the UI assets are requested
   }
 
   World& world() { return t.world(); }
   const game_ui::assets::GameUiAssets& ui() { return world().res<game_ui::assets::GameUiAssets>(); }
-  game_ui::modal::ModalOrder& order() { return world().res_mut<game_ui::modal::ModalOrder>().edit(); }
+  game_ui::modal::ModalOrder& order() {
+    return world().res_mut<game_ui::modal::ModalOrder>().edit();
+  }
 
   /// Takes away the in-game screen that entering the game built, for tests
   /// that build the one piece of it they check by themselves.

@@ -29,8 +29,8 @@ class Containers : public WindowsApp {
  protected:
   void SetUp() override { enter(); }
 
-  void open(std::uint16_t id, std::vector<network::messages::ItemEntry> items, std::uint8_t capacity,
-            bool has_parent = false, std::string title = "Backpack") {
+  void open(std::uint16_t id, std::vector<network::messages::ItemEntry> items,
+            std::uint8_t capacity, bool has_parent = false, std::string title = "Backpack") {
     network::events::OpenContainer event;
     event.container_id = ContainerId{id};
     event.title = std::move(title);
@@ -76,13 +76,16 @@ class Containers : public WindowsApp {
       std::uint16_t id = 0;
       for (Entity child : children(slot))
         for (Entity icon : children(child))
-          if (const auto* ui = world().get<items::ui_item::UiItem>(icon)) id = ui->item->config->id.value;
+          if (const auto* ui = world().get<items::ui_item::UiItem>(icon))
+            id = ui->item->config->id.value;
       ids.push_back(id);
     }
     return ids;
   }
   std::vector<ClientMessage> take_sent() { return std::exchange(sent, {}); }
-  static ClientMessage close_request(std::uint16_t id) { return client::CloseContainer{ContainerId{id}}; }
+  static ClientMessage close_request(std::uint16_t id) {
+    return client::CloseContainer{ContainerId{id}};
+  }
 };
 
 TEST_F(Containers, SlotsShowTheFirstItemsAndTheRestTheirBackgroundAlone) {
@@ -92,7 +95,8 @@ TEST_F(Containers, SlotsShowTheFirstItemsAndTheRestTheirBackgroundAlone) {
   ASSERT_EQ(windows(), 1u);
   const auto slots = children(root);
   ASSERT_EQ(slots.size(), 20u);
-  for (std::size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(world().get<ContainerSlot>(slots[i])->index, i);
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    EXPECT_EQ(world().get<ContainerSlot>(slots[i])->index, i);
   std::vector<std::uint16_t> want(20, 0);
   want[0] = ids::kSword;
   want[1] = ids::kCoin;
@@ -256,7 +260,8 @@ TEST_F(Containers, AHoveredSlotIsOutlinedAndNamedUntilThePointerLeaves) {
 
 TEST(ItemVec, KeepsTheOrderAndFailsWholeOnAnUnknownId) {
   const auto known = configs();
-  const std::vector<network::messages::ItemEntry> entries{{ItemId{ids::kCoin}, 9}, {ItemId{ids::kSword}, 1}};
+  const std::vector<network::messages::ItemEntry> entries{{ItemId{ids::kCoin}, 9},
+                                                          {ItemId{ids::kSword}, 1}};
   const auto items = items::container::as_item_vec(entries, known);
   ASSERT_TRUE(items);
   ASSERT_EQ(items->size(), 2u);
@@ -264,7 +269,8 @@ TEST(ItemVec, KeepsTheOrderAndFailsWholeOnAnUnknownId) {
   EXPECT_EQ((*items)[0]->count, 9);
   EXPECT_EQ((*items)[1]->config->id, ItemId{ids::kSword});
   EXPECT_TRUE(items::container::as_item_vec({}, known)->empty());
-  const std::vector<network::messages::ItemEntry> bad{{ItemId{ids::kCoin}, 9}, {ItemId{ids::kUnknown}, 1}};
+  const std::vector<network::messages::ItemEntry> bad{{ItemId{ids::kCoin}, 9},
+                                                      {ItemId{ids::kUnknown}, 1}};
   EXPECT_FALSE(items::container::as_item_vec(bad, known));
 }
 

@@ -37,7 +37,8 @@ TEST_F(Drawing, TileRootsLieAtTheTileCornerOfTheirFloor) {
   for (const auto& c : cases) {
     const auto root = root_of(c.tile);
     ASSERT_TRUE(root) << fmt::format("{}", c.tile);
-    EXPECT_EQ(transform_of(*root), engine::Transform::from_xyz(c.x, c.y, 0)) << fmt::format("{}", c.tile);
+    EXPECT_EQ(transform_of(*root), engine::Transform::from_xyz(c.x, c.y, 0))
+        << fmt::format("{}", c.tile);
     EXPECT_EQ(world().parent(*root), floors[c.tile.z]) << fmt::format("{}", c.tile);
     EXPECT_EQ(*world().get<engine::Visibility>(*root), engine::Visibility::Inherited);
   }
@@ -47,7 +48,12 @@ TEST_F(Drawing, EachItemIsADrawableInItemOrderLiftedByTheItemsBelow) {
   const Position tile{101, 50, 7};
   // Ground, box (8), plank (16), box (8): the second box stands on 24
   // pixels, and so do the coins above it (24 at most, not 32).
-  put(tile, {{ids::kGrass, 1}, {ids::kBox, 1}, {ids::kPlank, 1}, {ids::kBox, 1}, {ids::kCoin, 7}, {ids::kLamp, 1}});
+  put(tile, {{ids::kGrass, 1},
+             {ids::kBox, 1},
+             {ids::kPlank, 1},
+             {ids::kBox, 1},
+             {ids::kCoin, 7},
+             {ids::kLamp, 1}});
   t.step();
   const auto root = root_of(tile);
   ASSERT_TRUE(root);
@@ -59,14 +65,13 @@ TEST_F(Drawing, EachItemIsADrawableInItemOrderLiftedByTheItemsBelow) {
     std::uint32_t sprite;
   } want[] = {
       {16, -16, {0, 0, tile}, 1},  // grass variant (1, 0) by position
-      {16, -16, {1, 65, tile}, 4},
-      {8, -8, {1, 66, tile}, 5},
-      {-8, 8, {1, 67, tile}, 4},
-      {-8, 8, {1, 68, tile}, 12},  // a pile of 7: picture (0, 1)
+      {16, -16, {1, 65, tile}, 4}, {8, -8, {1, 66, tile}, 5},
+      {-8, 8, {1, 67, tile}, 4},   {-8, 8, {1, 68, tile}, 12},  // a pile of 7: picture (0, 1)
       {-8, 8, {1, 165, tile}, 6},
   };
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_EQ(transform_of(drawn[i]), engine::Transform::from_xyz(want[i].x, want[i].y, transform_of(drawn[i]).z))
+    EXPECT_EQ(transform_of(drawn[i]),
+              engine::Transform::from_xyz(want[i].x, want[i].y, transform_of(drawn[i]).z))
         << "item " << i;
     EXPECT_EQ(*world().get<DrawOrder>(drawn[i]), want[i].order) << "item " << i;
     EXPECT_EQ(record_of(drawn[i]).sprite, want[i].sprite) << "item " << i;
@@ -83,8 +88,10 @@ TEST_F(Drawing, ALargeLyingObjectHangsItsPiecesUnderARootOfItsOwn) {
   const auto children = children_of(*root);
   ASSERT_EQ(children.size(), 3u) << "one child per item";
   const engine::Entity large = children[1];
-  EXPECT_EQ(world().get<items::material::SpawnedItem>(large), nullptr) << "the root of the pieces draws nothing";
-  EXPECT_EQ(transform_of(large), engine::Transform::from_xyz(0, 0, 0)) << "a 64-pixel sprite keeps the corner";
+  EXPECT_EQ(world().get<items::material::SpawnedItem>(large), nullptr)
+      << "the root of the pieces draws nothing";
+  EXPECT_EQ(transform_of(large), engine::Transform::from_xyz(0, 0, 0))
+      << "a 64-pixel sprite keeps the corner";
 
   const auto pieces = children_of(large);
   ASSERT_EQ(pieces.size(), 4u);
@@ -99,7 +106,8 @@ TEST_F(Drawing, ALargeLyingObjectHangsItsPiecesUnderARootOfItsOwn) {
   };
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const auto& r = record_of(pieces[i]);
-    EXPECT_EQ((std::array{r.box_left, r.box_top, r.box_width, r.box_height}), want[i].box) << "piece " << i;
+    EXPECT_EQ((std::array{r.box_left, r.box_top, r.box_width, r.box_height}), want[i].box)
+        << "piece " << i;
     EXPECT_EQ(*world().get<DrawOrder>(pieces[i]), want[i].order) << "piece " << i;
     EXPECT_EQ(transform_of(pieces[i]).x, 0.0F) << "piece " << i;
     EXPECT_EQ(transform_of(pieces[i]).y, 0.0F) << "piece " << i;
@@ -198,25 +206,27 @@ TEST_F(Drawing, OutsideTheGameNothingIsDrawn) {
   put({4, 4, 7}, {{ids::kBox, 1}});
   t.step();
   EXPECT_FALSE(root_of({4, 4, 7}));
-  EXPECT_EQ(world().res<items::instancing::ChangedTileQueue>().size(), 1u) << "the tile waits in the queue";
+  EXPECT_EQ(world().res<items::instancing::ChangedTileQueue>().size(), 1u)
+      << "the tile waits in the queue";
 }
 
 TEST_F(Drawing, LeavingTheGameTakesEveryDrawingAndStartsTheRecordsAfresh) {
   put({1, 1, 7}, {{ids::kGrass, 1}, {ids::kLog, 1}});
   put({2, 1, 6}, {{ids::kBox, 1}});
   // A drawable outside any tile root goes too.
-  const auto group = items::material::group_material(world().res<core::sprite::Appearances>(),
-                                                     world().res_mut<items::material::LoadedMaterials>().bypass(),
-                                                     "small");
-  items::material::spawn_drawable(world().commands(), world().res_mut<items::material::ItemInstances>().bypass(),
-                                  group, {items_tests::sprite("small", 1, 1, 4), {0, 0, 0}, {0, 0, 32, 32}},
-                                  {0, 0, 0}, {});
+  const auto group = items::material::group_material(
+      world().res<core::sprite::Appearances>(),
+      world().res_mut<items::material::LoadedMaterials>().bypass(), "small");
+  items::material::spawn_drawable(
+      world().commands(), world().res_mut<items::material::ItemInstances>().bypass(), group,
+      {items_tests::sprite("small", 1, 1, 4), {0, 0, 0}, {0, 0, 32, 32}}, {0, 0, 0}, {});
   world().flush();
   t.step();
   ASSERT_EQ(count_drawables(), 7u);
   const auto floor_children = [&] {
     std::size_t n = 0;
-    for (engine::Entity floor : world().res<map::floors::FloorEntities>().floors) n += children_of(floor).size();
+    for (engine::Entity floor : world().res<map::floors::FloorEntities>().floors)
+      n += children_of(floor).size();
     return n;
   };
   ASSERT_EQ(floor_children(), 2u);
@@ -229,7 +239,8 @@ TEST_F(Drawing, LeavingTheGameTakesEveryDrawingAndStartsTheRecordsAfresh) {
   EXPECT_TRUE(world().res<items::instancing::ItemState>().roots.empty());
   EXPECT_TRUE(world().res<items::instancing::ChangedTileQueue>().empty());
   EXPECT_TRUE(world().res<items::material::ItemInstances>().records().empty());
-  EXPECT_EQ(world().res<items::material::LoadedMaterials>().cache.size(), 2u) << "materials outlive the session";
+  EXPECT_EQ(world().res<items::material::LoadedMaterials>().cache.size(), 2u)
+      << "materials outlive the session";
 
   // The next session starts from record 0.
   engine::set_next_state(world(), core::GameState::InGame);

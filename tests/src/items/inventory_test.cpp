@@ -34,7 +34,9 @@ class Equipment : public WindowsApp {
     return world().get<engine::ui::UiImage>(children(slot_node(slot)).front())->image;
   }
   const game_ui::assets::GameUiAssets& ui() { return world().res<game_ui::assets::GameUiAssets>(); }
-  std::string box_value(Entity box) { return world().get<engine::ui::UiText>(children(box)[2])->text; }
+  std::string box_value(Entity box) {
+    return world().get<engine::ui::UiText>(children(box)[2])->text;
+  }
   void equip(InventorySlot slot, std::shared_ptr<const items::item::Item> it) {
     auto inventory = world().res_mut<PlayerInventory>();
     if (it) {
@@ -59,7 +61,8 @@ TEST_F(Equipment, ThreeColumnsOfSlotsWithTheirPlaceholdersAndTheTwoBoxes) {
       {InventorySlot::Backpack, InventorySlot::RightHand, InventorySlot::Trinket}};
   for (std::size_t c = 0; c < 3; ++c) {
     const auto column = children(columns[c]);
-    for (std::size_t r = 0; r < want[c].size(); ++r) EXPECT_EQ(world().get<InventorySlotUi>(column[r])->slot, want[c][r]);
+    for (std::size_t r = 0; r < want[c].size(); ++r)
+      EXPECT_EQ(world().get<InventorySlotUi>(column[r])->slot, want[c][r]);
   }
   EXPECT_TRUE(world().has<SoulDisplay>(children(columns[0]).back()));
   EXPECT_TRUE(world().has<CapDisplay>(children(columns[2]).back()));
@@ -141,12 +144,13 @@ TEST_F(Equipment, AHoveredSlotIsNamedAndOutlinedOnlyDuringAStartedDrag) {
   EXPECT_FALSE(hover().inventory_slot);
 
   using player::interaction::mode::InteractionMode;
-  world().res_mut<InteractionMode>().edit().value =
-      InteractionMode::Dragging{true, *item(ids::kSword), player::interaction::mode::ItemLocation{}};
+  world().res_mut<InteractionMode>().edit().value = InteractionMode::Dragging{
+      true, *item(ids::kSword), player::interaction::mode::ItemLocation{}};
   point_at(ring);
   EXPECT_EQ(hover().inventory_slot, std::optional{InventorySlot::Ring});
   ASSERT_NE(world().get<engine::ui::Outline>(ring), nullptr);
-  EXPECT_EQ(*world().get<engine::ui::Outline>(ring), (engine::ui::Outline{1, 0, engine::ui::Color{0.8f, 0.8f, 0.8f, 1}}));
+  EXPECT_EQ(*world().get<engine::ui::Outline>(ring),
+            (engine::ui::Outline{1, 0, engine::ui::Color{0.8f, 0.8f, 0.8f, 1}}));
   point_at(10, 10);
   EXPECT_EQ(world().get<engine::ui::Outline>(ring), nullptr);
   EXPECT_FALSE(hover().inventory_slot);

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/transform/transform.hpp>
-#include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
 #include "core/items.hpp"
@@ -42,8 +42,8 @@ inline constexpr std::uint16_t kGrass = 1;  // ground, 2 x 2 variants by positio
 inline constexpr std::uint16_t kBox = 2;    // elevation 8
 inline constexpr std::uint16_t kPlank = 3;  // elevation 16
 inline constexpr std::uint16_t kCoin = 4;   // cumulative, 4 x 2 pile pictures
-inline constexpr std::uint16_t kLog = 5;    // lying object on the 64-pixel sheet, box the whole cell
-inline constexpr std::uint16_t kLamp = 6;   // top
+inline constexpr std::uint16_t kLog = 5;   // lying object on the 64-pixel sheet, box the whole cell
+inline constexpr std::uint16_t kLamp = 6;  // top
 }  // namespace ids
 
 inline std::shared_ptr<const ItemConfig> item_config(std::uint16_t id, std::vector<ItemFlag> flags,
@@ -67,8 +67,9 @@ inline core::items::ItemConfigs item_configs() {
   return configs;
 }
 
-inline core::sprite::SpriteConfigHandle sprite(const std::string& group, std::uint32_t px, std::uint32_t py,
-                                               std::uint32_t first_cell, std::vector<std::array<float, 4>> boxes = {}) {
+inline core::sprite::SpriteConfigHandle sprite(const std::string& group, std::uint32_t px,
+                                               std::uint32_t py, std::uint32_t first_cell,
+                                               std::vector<std::array<float, 4>> boxes = {}) {
   core::sprite::SpriteConfig s;
   s.group = group;
   s.pattern_x = px;
@@ -117,12 +118,14 @@ struct ItemsApp : testing::Test {
     tile.items.clear();
     const auto& configs = world().res<core::items::ItemConfigs>();
     for (const auto& [id, count] : items) {
-      tile.items.push_back(
-          std::make_shared<const items::item::Item>(items::item::Item{configs.get(ItemId{id}), count}));
+      tile.items.push_back(std::make_shared<const items::item::Item>(
+          items::item::Item{configs.get(ItemId{id}), count}));
     }
     queue(p);
   }
-  void queue(const Position& p) { world().res_mut<items::instancing::ChangedTileQueue>().bypass().push(p); }
+  void queue(const Position& p) {
+    world().res_mut<items::instancing::ChangedTileQueue>().bypass().push(p);
+  }
 
   std::optional<engine::Entity> root_of(const Position& p) {
     const auto& roots = world().res<items::instancing::ItemState>().roots;
@@ -136,7 +139,10 @@ struct ItemsApp : testing::Test {
   }
   engine::Transform transform_of(engine::Entity e) { return *world().get<engine::Transform>(e); }
   std::size_t count_drawables() {
-    return world().query<engine::Entity>(engine::With<items::material::SpawnedItem>{}).entities().size();
+    return world()
+        .query<engine::Entity>(engine::With<items::material::SpawnedItem>{})
+        .entities()
+        .size();
   }
   const items::material::ItemInstance& record_of(engine::Entity drawable) {
     const auto& slot = world().get<items::material::SpawnedItem>(drawable)->slot;

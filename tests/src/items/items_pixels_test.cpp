@@ -86,7 +86,10 @@ core::items::ItemConfigs item_configs() {
     std::uint16_t id;
     std::vector<ItemFlag> flags;
     std::optional<std::uint8_t> elevation;
-  } rows[] = {{kGrass, {IsGround}, {}}, {kBox, {}, 8}, {kCoin, {Cumulative}, {}}, {kRoof, {IsGround}, {}},
+  } rows[] = {{kGrass, {IsGround}, {}},
+              {kBox, {}, 8},
+              {kCoin, {Cumulative}, {}},
+              {kRoof, {IsGround}, {}},
               {kLog, {LyingObject}, {}}};
   core::items::ItemConfigs configs;
   for (const auto& row : rows) {
@@ -182,10 +185,10 @@ TEST_F(DescribedMap, GroundStackAndCutLyingObjectAreDrawnInPlace) {
 
   // Tile (8, 8): the log's 64-pixel picture covers tiles 7..8 both ways,
   // its quarters drawn as four pieces that line up without a seam.
-  for (const auto& [x, y, want] : {std::tuple{225, -225, kBlue}, std::tuple{255, -230, kBlue},
-                                   std::tuple{256, -230, kCyan}, std::tuple{287, -225, kCyan},
-                                   std::tuple{225, -287, kBlue}, std::tuple{255, -256, kBlue},
-                                   std::tuple{256, -257, kCyan}, std::tuple{287, -287, kCyan}}) {
+  for (const auto& [x, y, want] :
+       {std::tuple{225, -225, kBlue}, std::tuple{255, -230, kBlue}, std::tuple{256, -230, kCyan},
+        std::tuple{287, -225, kCyan}, std::tuple{225, -287, kBlue}, std::tuple{255, -256, kBlue},
+        std::tuple{256, -257, kCyan}, std::tuple{287, -287, kCyan}}) {
     EXPECT_TRUE(shows(img, x, y, want)) << x << ", " << y;
   }
   EXPECT_TRUE(shows(img, 289, -250, kGreen)) << "nothing beyond the log";

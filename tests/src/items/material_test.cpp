@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
-#include <gtest/gtest.h>
 
 #include "core/animation.hpp"
 #include "src/core/sheet_folder.hpp"
@@ -46,12 +46,13 @@ std::vector<std::byte> le32(std::initializer_list<std::uint32_t> words) {
 TEST(ItemInstance, BytesAreTheShadersRecord) {
   const ItemInstance r{0xA1B2C3D4, 0, 32.0F, 0.5F, 64.0F, 2.0F, -1.0F, 8.0F};
   // Sprite, a zero word, the box (left, top, width, height), the shift.
-  EXPECT_EQ(bytes_of(r),
-            le32({0xA1B2C3D4, 0, 0x42000000, 0x3F000000, 0x42800000, 0x40000000, 0xBF800000, 0x41000000}));
+  EXPECT_EQ(bytes_of(r), le32({0xA1B2C3D4, 0, 0x42000000, 0x3F000000, 0x42800000, 0x40000000,
+                               0xBF800000, 0x41000000}));
   EXPECT_EQ(bytes_of(ItemInstance{}), std::vector<std::byte>(32, std::byte{0}));
 }
 
-core::sprite::SpriteConfigHandle config(const std::string& group, std::vector<std::uint32_t> sprite_ids,
+core::sprite::SpriteConfigHandle config(const std::string& group,
+                                        std::vector<std::uint32_t> sprite_ids,
                                         core::sprite::SpriteAnimation animation = {},
                                         std::array<float, 2> shift = {0, 0}) {
   SpriteConfig c;
@@ -82,7 +83,9 @@ struct Drawables : testing::Test {
   }
 
   ItemInstances& records() { return world.res_mut<ItemInstances>().bypass(); }
-  const std::vector<std::byte>& buffer() { return world.res<LoadedMaterials>().buffer.get()->bytes; }
+  const std::vector<std::byte>& buffer() {
+    return world.res<LoadedMaterials>().buffer.get()->bytes;
+  }
   std::uint64_t generation() { return world.res<LoadedMaterials>().buffer.generation(); }
   void upload() { items::material::upload_instance_buffer(world); }
 
@@ -95,9 +98,10 @@ struct Drawables : testing::Test {
     world.trigger(core::sheet_eviction::SheetEvicted{group, group + ".png"});
   }
 
-  Entity spawn(const DrawnSprite& sprite, std::array<float, 3> at = {0, 0, 0}, DrawOrder order = {}) {
-    const Entity e = items::material::spawn_drawable(world.commands(), records(), look_up(sprite.config->group),
-                                                     sprite, at, order);
+  Entity spawn(const DrawnSprite& sprite, std::array<float, 3> at = {0, 0, 0},
+               DrawOrder order = {}) {
+    const Entity e = items::material::spawn_drawable(
+        world.commands(), records(), look_up(sprite.config->group), sprite, at, order);
     world.flush();
     return e;
   }
@@ -107,7 +111,8 @@ struct Drawables : testing::Test {
 
 TEST_F(Drawables, ADrawableCarriesItsRecordAndWhatTheRendererNeeds) {
   const DrawOrder order{1, 66.0F, {10, 9, 7}};
-  const Entity e = spawn({config("ground", {3, 4}, {}, {1.5F, -2}), {1, 0, 0}, {4, 8, 16, 24}}, {16, -16, 0}, order);
+  const Entity e = spawn({config("ground", {3, 4}, {}, {1.5F, -2}), {1, 0, 0}, {4, 8, 16, 24}},
+                         {16, -16, 0}, order);
 
   ASSERT_NE(world.get<SpawnedItem>(e), nullptr);
   EXPECT_EQ(slot_of(e), 0u) << "the first drawable takes record 0";
@@ -119,7 +124,8 @@ TEST_F(Drawables, ADrawableCarriesItsRecordAndWhatTheRendererNeeds) {
   EXPECT_EQ(*world.get<engine::Transform>(e), engine::Transform::from_xyz(16, -16, 0));
   EXPECT_EQ(*world.get<DrawOrder>(e), order);
   EXPECT_EQ(*world.get<engine::Visibility>(e), engine::Visibility::Inherited);
-  EXPECT_EQ(world.get<core::animation::SpriteAnimator>(e)->pattern_index, (core::sprite::Pattern{1, 0, 0}));
+  EXPECT_EQ(world.get<core::animation::SpriteAnimator>(e)->pattern_index,
+            (core::sprite::Pattern{1, 0, 0}));
   EXPECT_EQ(world.get<core::sheet_eviction::SheetUser>(e)->group, "ground");
 }
 
@@ -159,7 +165,8 @@ TEST_F(Drawables, FreedSlotsAreReusedLastFirstAndZeroedBeforeReuse) {
   const Entity second = spawn_plain();
   EXPECT_EQ(slot_of(first), 5u);
   EXPECT_EQ(slot_of(second), 3u);
-  EXPECT_EQ(records().records()[5], (ItemInstance{7, 0, 1, 1, 1, 1, 0, 0})) << "nothing of the old record is left";
+  EXPECT_EQ(records().records()[5], (ItemInstance{7, 0, 1, 1, 1, 1, 0, 0}))
+      << "nothing of the old record is left";
   EXPECT_EQ(records().records().size(), 6u) << "reused, not grown";
 }
 
@@ -191,7 +198,8 @@ TEST_F(Drawables, MaterialsAreMadeOncePerGroupOnTheirSheet) {
   EXPECT_EQ(m.storage[0].buffer, world.res<LoadedMaterials>().buffer);
 
   EXPECT_EQ(look_up("big").material, big.material);
-  EXPECT_FALSE(world.res<LoadedMaterials>().cache.contains("ground")) << "a group never used has no entry";
+  EXPECT_FALSE(world.res<LoadedMaterials>().cache.contains("ground"))
+      << "a group never used has no entry";
 }
 
 TEST_F(Drawables, AnEvictedGroupIsMadeAgainOnItsReloadedSheet) {
@@ -202,7 +210,8 @@ TEST_F(Drawables, AnEvictedGroupIsMadeAgainOnItsReloadedSheet) {
 
   const auto again = look_up("ground");
   EXPECT_NE(again.material, ground.material);
-  EXPECT_EQ(again.material.get()->texture, world.res<core::sprite::Appearances>().sheets.at("ground").texture());
+  EXPECT_EQ(again.material.get()->texture,
+            world.res<core::sprite::Appearances>().sheets.at("ground").texture());
   EXPECT_EQ(world.res<LoadedMaterials>().cache.size(), 2u);
   EXPECT_EQ(look_up("big").material, big.material);
 }
@@ -224,11 +233,11 @@ TEST(AnimatedItems, RecordTakesTheNewPhasesSpriteAndUploadsOnlyThen) {
                           core::animation::AnimationSet{}));
 
   // Phases of 100 ms; phases 0 and 2 show sprite 5, phase 1 sprite 6.
-  const auto animated = config(
-      "ground", {5, 0, 6, 0, 5, 0},
-      core::sprite::SpriteAnimation{core::sprite::UniformAnimation{3, std::chrono::milliseconds{100}, {}}});
-  const auto group = items::material::group_material(world.res<core::sprite::Appearances>(),
-                                                     world.res_mut<LoadedMaterials>().bypass(), "ground");
+  const auto animated = config("ground", {5, 0, 6, 0, 5, 0},
+                               core::sprite::SpriteAnimation{core::sprite::UniformAnimation{
+                                   3, std::chrono::milliseconds{100}, {}}});
+  const auto group = items::material::group_material(
+      world.res<core::sprite::Appearances>(), world.res_mut<LoadedMaterials>().bypass(), "ground");
   items::material::spawn_drawable(world.commands(), world.res_mut<ItemInstances>().bypass(), group,
                                   {animated, {0, 0, 0}, {0, 0, 32, 32}}, {0, 0, 0}, {});
   world.flush();
@@ -249,10 +258,13 @@ TEST(AnimatedItems, RecordTakesTheNewPhasesSpriteAndUploadsOnlyThen) {
   EXPECT_TRUE(world.res<ItemInstances>().dirty());
   world.res_mut<ItemInstances>().bypass().clear_dirty();
   t.step_frames(2);
-  EXPECT_EQ(world.get<core::animation::SpriteAnimator>(
-                world.query<Entity>(engine::With<SpawnedItem>{}).entities()[0])->phase,
+  EXPECT_EQ(world
+                .get<core::animation::SpriteAnimator>(
+                    world.query<Entity>(engine::With<SpawnedItem>{}).entities()[0])
+                ->phase,
             0u);
-  EXPECT_FALSE(world.res<ItemInstances>().dirty()) << "back to phase 0, which shows the same sprite";
+  EXPECT_FALSE(world.res<ItemInstances>().dirty())
+      << "back to phase 0, which shows the same sprite";
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ Item make_item(std::initializer_list<ItemFlag> flags, std::uint8_t count = 1,
   return Item{config, count};
 }
 
-SpriteConfig sprite(std::uint32_t px, std::uint32_t py, std::uint32_t pz = 1, std::vector<Rect> boxes = {}) {
+SpriteConfig sprite(std::uint32_t px, std::uint32_t py, std::uint32_t pz = 1,
+                    std::vector<Rect> boxes = {}) {
   SpriteConfig s;
   s.group = "g";
   s.pattern_x = px;
@@ -49,13 +50,15 @@ TEST(SpriteVariant, PilesPickTheirPictureByCount) {
     std::uint8_t count;
     Pattern want;
   } cases[] = {
-      {0, {0, 0, 0}},  {1, {0, 0, 0}},  {2, {1, 0, 0}},  {3, {2, 0, 0}},  {4, {3, 0, 0}},   {5, {0, 1, 0}},
-      {9, {0, 1, 0}},  {10, {1, 1, 0}}, {24, {1, 1, 0}}, {25, {2, 1, 0}}, {49, {2, 1, 0}}, {50, {3, 1, 0}},
-      {255, {3, 1, 0}},
+      {0, {0, 0, 0}},  {1, {0, 0, 0}},  {2, {1, 0, 0}},   {3, {2, 0, 0}},  {4, {3, 0, 0}},
+      {5, {0, 1, 0}},  {9, {0, 1, 0}},  {10, {1, 1, 0}},  {24, {1, 1, 0}}, {25, {2, 1, 0}},
+      {49, {2, 1, 0}}, {50, {3, 1, 0}}, {255, {3, 1, 0}},
   };
   for (const auto& c : cases) {
     // The tile (1, 1, 9) would pick (1, 1, 0) by position: the count decides.
-    EXPECT_EQ(items::placement::sprite_variant(make_item({ItemFlag::Cumulative}, c.count), {1, 1, 9}, pile), c.want)
+    EXPECT_EQ(items::placement::sprite_variant(make_item({ItemFlag::Cumulative}, c.count),
+                                               {1, 1, 9}, pile),
+              c.want)
         << "count " << int{c.count};
   }
 }
@@ -66,7 +69,7 @@ TEST(SpriteVariant, FluidsPickTheirPictureBySubtype) {
     SpriteConfig sprite;
     Pattern want;
   } cases[] = {
-      {2, sprite(4, 4), {3, 1, 0}},  // picture 7: column 3, row 1
+      {2, sprite(4, 4), {3, 1, 0}},   // picture 7: column 3, row 1
       {19, sprite(4, 4), {2, 2, 0}},  // picture 10
       {1, sprite(4, 4), {1, 0, 0}},
       {0, sprite(4, 4), {0, 0, 0}},
@@ -74,12 +77,15 @@ TEST(SpriteVariant, FluidsPickTheirPictureBySubtype) {
       {255, sprite(4, 4), {0, 0, 0}},
       {2, sprite(1, 1), {0, 0, 0}},
       {19, sprite(2, 2), {0, 0, 0}},  // picture 10 wraps on a 2 x 2 sprite
-      {2, sprite(0, 0), {0, 0, 0}},  // no patterns counts as one
+      {2, sprite(0, 0), {0, 0, 0}},   // no patterns counts as one
   };
   for (const auto& c : cases) {
     for (ItemFlag fluid : {ItemFlag::LiquidPool, ItemFlag::LiquidContainer}) {
-      EXPECT_EQ(items::placement::sprite_variant(make_item({fluid}, c.subtype), {5, 6, 7}, c.sprite), c.want)
-          << "subtype " << int{c.subtype} << " on " << c.sprite.pattern_x << " x " << c.sprite.pattern_y;
+      EXPECT_EQ(
+          items::placement::sprite_variant(make_item({fluid}, c.subtype), {5, 6, 7}, c.sprite),
+          c.want)
+          << "subtype " << int{c.subtype} << " on " << c.sprite.pattern_x << " x "
+          << c.sprite.pattern_y;
     }
   }
 }
@@ -101,7 +107,8 @@ TEST(SpriteVariant, OtherItemsVaryByPosition) {
       {make_item({}), {101, 50, 7}, sprite(4, 0, 1), {1, 0, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(items::placement::sprite_variant(c.item, c.tile, c.sprite), c.want) << fmt::format("{}", c.tile);
+    EXPECT_EQ(items::placement::sprite_variant(c.item, c.tile, c.sprite), c.want)
+        << fmt::format("{}", c.tile);
   }
 }
 
@@ -145,7 +152,8 @@ TEST(ItemDepth, FirstFlagDecides) {
 TEST(PlaceItem, ElevationLiftsTheItemsAboveUpToTwentyFour) {
   // Items of elevation 8, 8 and 16, then a plain item, on a 32 x 32 sheet.
   const SpriteConfig s = sprite(1, 1);
-  const std::vector<Item> stack{make_item({}, 1, 8), make_item({}, 1, 8), make_item({}, 1, 16), make_item({})};
+  const std::vector<Item> stack{make_item({}, 1, 8), make_item({}, 1, 8), make_item({}, 1, 16),
+                                make_item({})};
   const std::array<float, 3> want_offsets[] = {{16, -16, 0}, {8, -8, 0}, {0, 0, 0}, {-8, 8, 0}};
   const std::uint32_t want_after[] = {8, 16, 24, 24};
   std::uint32_t elevation = 0;
@@ -164,17 +172,13 @@ TEST(PlaceItem, OffsetCentresSmallSpritesAndKeepsTheCornerForLargeOnes) {
     std::uint32_t elevation;
     std::array<float, 3> want;
   } cases[] = {
-      {{32, 32}, 0, {16, -16, 0}},
-      {{16, 16}, 0, {16, -16, 0}},
-      {{64, 64}, 0, {0, 0, 0}},
-      {{64, 64}, 10, {-10, 10, 0}},
-      {{32, 64}, 0, {16, 0, 0}},
-      {{64, 32}, 4, {-4, -12, 0}},
+      {{32, 32}, 0, {16, -16, 0}},  {{16, 16}, 0, {16, -16, 0}}, {{64, 64}, 0, {0, 0, 0}},
+      {{64, 64}, 10, {-10, 10, 0}}, {{32, 64}, 0, {16, 0, 0}},   {{64, 32}, 4, {-4, -12, 0}},
   };
   for (const auto& c : cases) {
     // A top item is never cut, whatever its size.
-    const auto placed =
-        items::placement::place_item(make_item({ItemFlag::Top}), kTile, 0, sprite(1, 1), c.size, c.elevation);
+    const auto placed = items::placement::place_item(make_item({ItemFlag::Top}), kTile, 0,
+                                                     sprite(1, 1), c.size, c.elevation);
     EXPECT_EQ(placed.offset, c.want) << c.size[0] << " x " << c.size[1];
     EXPECT_FALSE(placed.cut());
     EXPECT_EQ(placed.order, (map::draw_order::DrawOrder{1, 160, kTile}));
@@ -184,7 +188,9 @@ TEST(PlaceItem, OffsetCentresSmallSpritesAndKeepsTheCornerForLargeOnes) {
 std::vector<Piece> pieces_of(const Rect& box, std::array<float, 2> size, Position tile = kTile,
                              std::size_t stack_index = 0) {
   SpriteConfig s = sprite(1, 1, 1, {box});
-  return items::placement::place_item(make_item({ItemFlag::LyingObject}), tile, stack_index, s, size, 0).pieces;
+  return items::placement::place_item(make_item({ItemFlag::LyingObject}), tile, stack_index, s,
+                                      size, 0)
+      .pieces;
 }
 
 TEST(PlaceItem, LargeLyingObjectsAreCutIntoTilePieces) {
@@ -243,7 +249,8 @@ TEST(PlaceItem, OnlyLargeLyingObjectsAreCut) {
   };
   for (const auto& c : cases) {
     const auto placed = items::placement::place_item(make_item(c.flags), kTile, 0, s, c.size, 0);
-    EXPECT_EQ(placed.cut(), c.cut) << c.flags.size() << " flags on " << c.size[0] << " x " << c.size[1];
+    EXPECT_EQ(placed.cut(), c.cut)
+        << c.flags.size() << " flags on " << c.size[0] << " x " << c.size[1];
   }
 }
 

@@ -3,9 +3,9 @@
 // the upload of the records only while the game runs.
 #include "items/plugin.hpp"
 
+#include <gtest/gtest.h>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
 #include "items/instancing.hpp"

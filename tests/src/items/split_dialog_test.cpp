@@ -30,9 +30,11 @@ TEST(SplitAmount, IsTheRoundedValueHeldToTheStack) {
     float value;
     std::uint8_t max;
     std::uint8_t amount;
-  } cases[] = {{37, 37, 37}, {9.5f, 20, 10}, {9.49f, 20, 9}, {0, 20, 1}, {-3, 20, 1},   {300, 255, 255},
-               {21, 20, 20}, {nan, 20, 20},  {inf, 20, 20},  {5, 0, 1},  {nan, 0, 1}};
-  for (const auto& c : cases) EXPECT_EQ(items::split_dialog::split_amount(c.value, c.max), c.amount) << c.value;
+  } cases[] = {{37, 37, 37},  {9.5f, 20, 10},  {9.49f, 20, 9}, {0, 20, 1},
+               {-3, 20, 1},   {300, 255, 255}, {21, 20, 20},   {nan, 20, 20},
+               {inf, 20, 20}, {5, 0, 1},       {nan, 0, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(items::split_dialog::split_amount(c.value, c.max), c.amount) << c.value;
 }
 
 TEST(AmountText, WholeNumbersHaveNoPoint) {
@@ -58,7 +60,9 @@ class Split : public WindowsApp {
   }
   Entity root() { return with<SplitDialog>().front(); }
   Entity slider() { return with<SplitSlider>().front(); }
-  std::string amount() { return world().get<engine::ui::UiText>(with<SplitAmountText>().front())->text; }
+  std::string amount() {
+    return world().get<engine::ui::UiText>(with<SplitAmountText>().front())->text;
+  }
   std::string label() {
     const auto content = world().parent(slider());
     return world().get<engine::ui::UiText>(children(content).front())->text;
@@ -104,7 +108,8 @@ TEST_F(Split, MoreThan255IsHeldAt255AndOneStaysAtTheLeftEnd) {
   EXPECT_EQ(label(), "Move how many? (1-255)");
   press(DialogResponse::cancel(), root());
   open(1);
-  EXPECT_EQ(world().get<engine::ui::Node>(children(slider()).front())->style.left, engine::ui::Length::px(0));
+  EXPECT_EQ(world().get<engine::ui::Node>(children(slider()).front())->style.left,
+            engine::ui::Length::px(0));
   press(DialogResponse::ok(), root());
   EXPECT_EQ(intents, std::vector<InteractionIntent>{move(1)});
 }

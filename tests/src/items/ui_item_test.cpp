@@ -40,9 +40,12 @@ TEST_P(IconPattern, PicksThePictureOfTheCountOrFluid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IconPattern,
-    testing::Values(PatternCase{"pile_of_0", ids::kCoin, 0, {0, 0}}, PatternCase{"pile_of_1", ids::kCoin, 1, {0, 0}},
-                    PatternCase{"pile_of_4", ids::kCoin, 4, {3, 0}}, PatternCase{"pile_of_5", ids::kCoin, 5, {0, 1}},
-                    PatternCase{"pile_of_9", ids::kCoin, 9, {0, 1}}, PatternCase{"pile_of_10", ids::kCoin, 10, {1, 1}},
+    testing::Values(PatternCase{"pile_of_0", ids::kCoin, 0, {0, 0}},
+                    PatternCase{"pile_of_1", ids::kCoin, 1, {0, 0}},
+                    PatternCase{"pile_of_4", ids::kCoin, 4, {3, 0}},
+                    PatternCase{"pile_of_5", ids::kCoin, 5, {0, 1}},
+                    PatternCase{"pile_of_9", ids::kCoin, 9, {0, 1}},
+                    PatternCase{"pile_of_10", ids::kCoin, 10, {1, 1}},
                     PatternCase{"pile_of_24", ids::kCoin, 24, {1, 1}},
                     PatternCase{"pile_of_25", ids::kCoin, 25, {2, 1}},
                     PatternCase{"pile_of_49", ids::kCoin, 49, {2, 1}},
@@ -60,15 +63,17 @@ TEST(IconPatternSizes, AFluidOnAPatternOfSizeZeroCountsItAsOne) {
   core::sprite::SpriteConfig flat;
   flat.pattern_x = 0;
   flat.pattern_y = 0;
-  EXPECT_EQ(items::ui_item::icon_pattern(*item(ids::kFlask, 2), flat), (std::array<std::uint32_t, 2>{0, 0}));
+  EXPECT_EQ(items::ui_item::icon_pattern(*item(ids::kFlask, 2), flat),
+            (std::array<std::uint32_t, 2>{0, 0}));
 }
 
 class Icons : public WindowsApp {
  protected:
   Entity spawn_icon(std::uint16_t id, std::uint8_t count) {
-    Entity icon = items::ui_item::spawn_ui_item(item(id, count), world().res<core::sprite::Appearances>(),
-                                                world().res<game_ui::assets::GameUiAssets>().font_bold, 3, 4)
-                      .spawn(world().commands());
+    Entity icon =
+        items::ui_item::spawn_ui_item(item(id, count), world().res<core::sprite::Appearances>(),
+                                      world().res<game_ui::assets::GameUiAssets>().font_bold, 3, 4)
+            .spawn(world().commands());
     world().flush();
     return icon;
   }
@@ -81,8 +86,9 @@ TEST_F(Icons, StacksOfTwoOrMoreShowTheirCountOutlinedInTheCorner) {
     std::uint8_t count;
     std::optional<std::string> text;
   };
-  for (const Case& c : {Case{ids::kCoin, 1, {}}, Case{ids::kCoin, 0, {}}, Case{ids::kCoin, 2, "2"},
-                        Case{ids::kArrow, 100, "100"}, Case{ids::kFlask, 5, {}}, Case{ids::kSword, 9, {}}}) {
+  for (const Case& c :
+       {Case{ids::kCoin, 1, {}}, Case{ids::kCoin, 0, {}}, Case{ids::kCoin, 2, "2"},
+        Case{ids::kArrow, 100, "100"}, Case{ids::kFlask, 5, {}}, Case{ids::kSword, 9, {}}}) {
     SCOPED_TRACE(testing::Message() << "item " << c.id << " count " << int{c.count});
     const Entity icon = spawn_icon(c.id, c.count);
     const auto kids = children(icon);
@@ -121,7 +127,8 @@ TEST_F(Icons, TheImageShowsTheAtlasCellOfThePictureAndFollowsTheAnimation) {
   const Entity torch = spawn_icon(ids::kTorch, 1);
   t.step();
   EXPECT_EQ(world().get<engine::ui::UiImage>(torch)->atlas->index, 4u);
-  world().get_mut<core::animation::SpriteAnimator>(torch).edit().tick(std::chrono::milliseconds(100));
+  world().get_mut<core::animation::SpriteAnimator>(torch).edit().tick(
+      std::chrono::milliseconds(100));
   t.step();
   EXPECT_EQ(world().get<engine::ui::UiImage>(torch)->atlas->index, 5u);
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/assets/server.hpp>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
@@ -24,7 +25,6 @@
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/text.hpp>
 #include <engine/window/plugin.hpp>
-#include <gtest/gtest.h>
 
 #include "core/game_state.hpp"
 #include "core/items.hpp"
@@ -72,9 +72,9 @@ inline std::shared_ptr<const ItemConfig> config(std::uint16_t id, std::vector<It
 inline core::items::ItemConfigs configs() {
   using enum ItemFlag;
   core::items::ItemConfigs out;
-  for (auto c : {config(ids::kSword, {}), config(ids::kCoin, {Cumulative}), config(ids::kArrow, {Cumulative}),
-                 config(ids::kFlask, {LiquidContainer}), config(ids::kBackpack, {IsContainer, Usable}),
-                 config(ids::kTorch, {})}) {
+  for (auto c : {config(ids::kSword, {}), config(ids::kCoin, {Cumulative}),
+                 config(ids::kArrow, {Cumulative}), config(ids::kFlask, {LiquidContainer}),
+                 config(ids::kBackpack, {IsContainer, Usable}), config(ids::kTorch, {})}) {
     out.configs.emplace(c->id, c);
   }
   return out;
@@ -82,8 +82,8 @@ inline core::items::ItemConfigs configs() {
 
 /// A sprite of `px` x `py` patterns whose cells start at `first`; `phases`
 /// animation phases of 100 ms each.
-inline core::sprite::SpriteConfigHandle sprite(std::uint32_t px, std::uint32_t py, std::uint32_t first,
-                                               std::uint32_t phases = 1) {
+inline core::sprite::SpriteConfigHandle sprite(std::uint32_t px, std::uint32_t py,
+                                               std::uint32_t first, std::uint32_t phases = 1) {
   core::sprite::SpriteConfig s;
   s.group = "small";
   s.pattern_x = px;
@@ -115,7 +115,9 @@ inline core::sprite::Appearances appearances(const core_tests::SheetFolder& fold
 /// UI assets whose every image is a distinct 1 x 1 picture.
 inline game_ui::assets::GameUiAssets ui_assets(engine::assets::AssetServer& server) {
   std::uint8_t shade = 0;
-  auto image = [&] { return server.add(engine::assets::Image::filled(1, 1, {++shade, 0, 0, 255})); };
+  auto image = [&] {
+    return server.add(engine::assets::Image::filled(1, 1, {++shade, 0, 0, 255}));
+  };
   game_ui::assets::GameUiAssets ui;
   ui.window_icons = {image(), image(), image()};
   ui.inventory = {image(), image(), image(), image(), image(), image(), image(), image(), image()};
@@ -136,7 +138,8 @@ class WindowsApp : public testing::Test {
   Entity dock;
 
   WindowsApp() {
-    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.insert_resource(
+        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     t.app().init_state(core::GameState::InGame);
     auto server = folder.server();
     t.insert_resource(ui_assets(server));
@@ -146,11 +149,13 @@ class WindowsApp : public testing::Test {
     t.insert_resource(game_ui::modal::ModalOrder{});
     t.insert_resource(player::interaction::hover::MouseHoverState{});
     t.insert_resource(player::interaction::mode::InteractionMode{});
-    t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, game_ui::window::UIWindowPlugin{},
-                        map::MapPlugin{}, items::ItemsPlugin{});
+    t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{},
+                        game_ui::window::UIWindowPlugin{}, map::MapPlugin{}, items::ItemsPlugin{});
     t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
     world().add_observer<network::systems::SendMessage>(
-        [this](World&, engine::On<network::systems::SendMessage>& on) { sent.push_back(on->message); });
+        [this](World&, engine::On<network::systems::SendMessage>& on) {
+          sent.push_back(on->message);
+        });
     world().add_observer<network::events::ClientOutdated>(
         [this](World&, engine::On<network::events::ClientOutdated>&) { ++outdated; });
 
@@ -175,7 +180,8 @@ class WindowsApp : public testing::Test {
   }
 
   /// Enters the game with `equipment` and `capacity`.
-  void enter(std::vector<std::pair<InventorySlot, std::shared_ptr<const items::item::Item>>> equipment = {},
+  void enter(std::vector<std::pair<InventorySlot, std::shared_ptr<const items::item::Item>>>
+                 equipment = {},
              std::uint32_t capacity = 0) {
     player::components::PlayerInventory inventory;
     for (auto& [slot, it] : equipment) inventory.items[slot] = std::move(it);
@@ -200,7 +206,9 @@ class WindowsApp : public testing::Test {
   std::vector<Entity> with() {
     return world().query<Entity>(engine::With<C>{}).entities();
   }
-  const engine::ui::ComputedNode& computed(Entity e) { return *world().get<engine::ui::ComputedNode>(e); }
+  const engine::ui::ComputedNode& computed(Entity e) {
+    return *world().get<engine::ui::ComputedNode>(e);
+  }
 
   void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
   /// Moves the pointer to the middle of `e` as last laid out and runs a frame.

@@ -61,9 +61,12 @@ struct Kind {
   std::vector<ItemFlag> flags;
   std::uint32_t px, py, first;
 };
-const std::vector<Kind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37}, {150, {ItemFlag::LiquidContainer}, 4, 3, 53},
-                               {160, {ItemFlag::IsContainer}, 1, 1, 76}, {171, {}, 1, 1, 79},
-                               {173, {}, 1, 1, 81},                      {175, {}, 1, 1, 83},
+const std::vector<Kind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37},
+                               {150, {ItemFlag::LiquidContainer}, 4, 3, 53},
+                               {160, {ItemFlag::IsContainer}, 1, 1, 76},
+                               {171, {}, 1, 1, 79},
+                               {173, {}, 1, 1, 81},
+                               {175, {}, 1, 1, 83},
                                {177, {}, 1, 1, 85}};
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
@@ -74,9 +77,10 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoginScreen);
-  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
-                      ui::UiPlugin{}, render::UiRenderPlugin{}, text_outline::TextOutlinePlugin{},
-                      game_ui::window::UIWindowPlugin{}, map::MapPlugin{}, items::ItemsPlugin{});
+  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"),
+                      render::RenderPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{},
+                      text_outline::TextOutlinePlugin{}, game_ui::window::UIWindowPlugin{},
+                      map::MapPlugin{}, items::ItemsPlugin{});
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
@@ -106,7 +110,8 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   core::sprite::SheetMap sheets;
   sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {10, 10}, {32, 32}});
   const auto item = [&](std::uint16_t id, std::uint8_t count) {
-    return std::make_shared<const items::item::Item>(items::item::Item{configs.get(ItemId{id}), count});
+    return std::make_shared<const items::item::Item>(
+        items::item::Item{configs.get(ItemId{id}), count});
   };
   player::components::PlayerInventory inventory;
   inventory.items[InventorySlot::Head] = item(171, 1);
@@ -116,7 +121,8 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   inventory.items[InventorySlot::Feet] = item(177, 1);
   inventory.capacity = 40000;
   w.insert_resource(std::move(inventory));
-  w.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets), w.res<assets::AssetServer>()});
+  w.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets),
+                                              w.res<assets::AssetServer>()});
   w.insert_resource(std::move(configs));
   w.insert_resource(game_ui::modal::ModalOrder{});
   w.insert_resource(player::interaction::hover::MouseHoverState{});
@@ -133,8 +139,9 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   dock.style.width = ui::Length::percent(100);
   dock.style.height = ui::Length::percent(100);
   dock.style.flex_direction = ui::FlexDirection::Column;
-  const Entity dock_node = w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
-                                   game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
+  const Entity dock_node =
+      w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+              game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
   w.add_child(panel_node, dock_node);
 
   t.step();  // the UI assets are requested at start-up
@@ -143,13 +150,15 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   const auto sheet = w.res<core::sprite::Appearances>().get_sheet("items").texture();
   auto loaded = [&] {
     const auto& server = w.res<assets::AssetServer>();
-    for (const auto& handle : {look.background_dark, look.background_light, look.window_icons.close,
-                               look.window_icons.minimize, look.window_icons.parent, look.inventory.no_amulet,
-                               look.inventory.no_ring, look.inventory.no_legs, look.inventory.no_weapon_right, sheet})
+    for (const auto& handle :
+         {look.background_dark, look.background_light, look.window_icons.close,
+          look.window_icons.minimize, look.window_icons.parent, look.inventory.no_amulet,
+          look.inventory.no_ring, look.inventory.no_legs, look.inventory.no_weapon_right, sheet})
       if (server.load_state(handle) != assets::LoadState::Loaded) return false;
     return server.load_state(look.font_bold) == assets::LoadState::Loaded;
   };
-  ASSERT_TRUE(engine::testing::step_until(t, loaded)) << "run the build first: it makes the asset set";
+  ASSERT_TRUE(engine::testing::step_until(t, loaded))
+      << "run the build first: it makes the asset set";
 
   w.res_mut<NextState<core::GameState>>().edit().set(core::GameState::InGame);
   t.step_frames(2);
@@ -192,7 +201,8 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   }
   if (off > 20) {
     (void)render::write_png(actual_path, got);
-    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at " << actual_path;
+    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at "
+           << actual_path;
   }
 }
 

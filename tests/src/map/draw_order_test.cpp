@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/transform/transform.hpp>
-#include <gtest/gtest.h>
 
 #include "player/components.hpp"
 #include "src/map/map_app.hpp"
@@ -40,7 +40,10 @@ TEST(DrawOrder, KeysAndDepthsAroundThePlayer) {
       {"11 tiles east: the last column", {1, 0.0F, {111, 100, 7}}, 10097, 10097.0F * 256},
       {"12 tiles east: clamped onto it", {1, 0.0F, {112, 100, 7}}, 10097, 10097.0F * 256},
       {"far north-west: row and column 0", {0, 0.0F, {0, 0, 7}}, 9504, 9504.0F * 256},
-      {"floor 15: index 0, shifted 8 rows and columns", {0, 5.0F, {100, 100, 15}}, 370, 370.0F * 256 + 5},
+      {"floor 15: index 0, shifted 8 rows and columns",
+       {0, 5.0F, {100, 100, 15}},
+       370,
+       370.0F * 256 + 5},
       {"the deepest key of floor 0", {2, 255.0F, {65535, 65535, 0}}, 19007, 19007.0F * 256 + 255},
   };
   for (const auto& c : cases) {
@@ -52,15 +55,19 @@ TEST(DrawOrder, KeysAndDepthsAroundThePlayer) {
 
 TEST(DrawOrder, WhatIsDrawnOverWhat) {
   const DrawOrigin origin = origin_at({100, 100, 7});
-  const auto d = [&](std::uint32_t layer, float sub, Position p) { return depth_of({layer, sub, p}, origin); };
+  const auto d = [&](std::uint32_t layer, float sub, Position p) {
+    return depth_of({layer, sub, p}, origin);
+  };
   struct Case {
     const char* name;
     float over;
     float under;
   };
   const Case cases[] = {
-      {"a creature south over one on the player's tile", d(1, 128, {100, 101, 7}), d(1, 128, {100, 100, 7})},
-      {"a creature east over one on the player's tile", d(1, 128, {101, 100, 7}), d(1, 128, {100, 100, 7})},
+      {"a creature south over one on the player's tile", d(1, 128, {100, 101, 7}),
+       d(1, 128, {100, 100, 7})},
+      {"a creature east over one on the player's tile", d(1, 128, {101, 100, 7}),
+       d(1, 128, {100, 100, 7})},
       {"layer 1 over layer 0 of any row", d(1, 0, {100, 90, 7}), d(0, 255, {100, 110, 7})},
       {"floor 6 over floor 7", d(0, 0, {90, 90, 6}), d(2, 255, {110, 110, 7})},
       {"a higher sub on one tile", d(1, 129, {100, 100, 7}), d(1, 128, {100, 100, 7})},
@@ -97,7 +104,8 @@ struct Rewritten {
 void record_rewritten(engine::World& world) {
   auto& out = world.res_mut<Rewritten>().bypass().entities;
   out.clear();
-  for (auto [e] : world.query<engine::Entity>(engine::Changed<engine::Transform>{})) out.push_back(e);
+  for (auto [e] : world.query<engine::Entity>(engine::Changed<engine::Transform>{}))
+    out.push_back(e);
 }
 
 struct DrawOrderPass : map_tests::MapApp {
@@ -105,7 +113,8 @@ struct DrawOrderPass : map_tests::MapApp {
 
   DrawOrderPass() {
     t.insert_resource(Rewritten{});
-    t.app().add_systems(engine::PostUpdate, engine::system<&record_rewritten>().after(map::DrawOrderSet{}));
+    t.app().add_systems(engine::PostUpdate,
+                        engine::system<&record_rewritten>().after(map::DrawOrderSet{}));
     player = world().spawn(player::components::Player{}, Position{3, 2, 7});
     t.step();
   }

@@ -133,7 +133,8 @@ struct DescribeMap : map_tests::MapApp {
 std::vector<Position> block(int x0, int x1, int y0, int y1, std::uint8_t z) {
   std::vector<Position> out;
   for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) out.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), z});
+    for (int y = y0; y <= y1; ++y)
+      out.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), z});
   std::ranges::sort(out);
   return out;
 }
@@ -253,7 +254,8 @@ TEST(IterExpansion, TheTilesEachStepBringsIntoView) {
 }
 
 TEST(IterExpansion, OtherFloorsShiftAndTheListEndsAtTheFarEdge) {
-  EXPECT_EQ(map::events::iter_expansion({100, 100, 7}, 6, WalkingDirection::West), block(93, 93, 95, 108, 6));
+  EXPECT_EQ(map::events::iter_expansion({100, 100, 7}, 6, WalkingDirection::West),
+            block(93, 93, 95, 108, 6));
   // The window's row ends past 65535: the row stops there, and the column
   // that would follow is left out rather than paired with the row's tiles.
   const auto edge = map::events::iter_expansion({65530, 100, 7}, 7, WalkingDirection::NorthEast);

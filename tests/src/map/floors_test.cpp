@@ -7,13 +7,13 @@
 
 #include <set>
 
+#include <gtest/gtest.h>
 #include <engine/app/app.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
-#include <gtest/gtest.h>
 
 #include "map/plugin.hpp"
 #include "player/components.hpp"
@@ -81,7 +81,10 @@ TEST(Floors, RoofsOverThePlayerAndHisClearNeighbours) {
        {100, 100, 7},
        {{{99, 99, 7}, {kGrass}}, {{99, 99, 6}, {kGrass}}},
        {0, 7}},
-      {"a bottom item above a clear tile", {100, 100, 7}, {{{100, 100, 7}, {kGrass}}, {{100, 100, 6}, {kArch}}}, {0, 7}},
+      {"a bottom item above a clear tile",
+       {100, 100, 7},
+       {{{100, 100, 7}, {kGrass}}, {{100, 100, 6}, {kArch}}},
+       {0, 7}},
       {"a bottom item above a tile that is not clear",
        {100, 100, 7},
        {{{100, 100, 7}, {kStone}}, {{100, 100, 6}, {kArch}}},

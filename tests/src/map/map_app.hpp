@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "agent/movement.hpp"
 #include "core/game_state.hpp"
@@ -42,24 +42,26 @@ using map::position::Position;
 
 /// The item ids the fixture configures.
 namespace ids {
-inline constexpr std::uint16_t kGrass = 1;       // ground, speed 150, colour 24
-inline constexpr std::uint16_t kWall = 2;        // cannot be walked on, colour 180
-inline constexpr std::uint16_t kBox = 3;         // elevation 8
-inline constexpr std::uint16_t kTable = 4;       // elevation 200
-inline constexpr std::uint16_t kChest = 5;       // elevation 100
-inline constexpr std::uint16_t kFire = 6;        // avoided
-inline constexpr std::uint16_t kRoad = 7;        // ground without a speed
-inline constexpr std::uint16_t kMud = 8;         // ground speed 300
-inline constexpr std::uint16_t kRug = 9;         // not ground, speed 150
-inline constexpr std::uint16_t kStone = 10;      // ground, block sight
-inline constexpr std::uint16_t kRoof = 11;       // ground, don't hide
-inline constexpr std::uint16_t kArch = 12;       // bottom
-inline constexpr std::uint16_t kWindow = 13;     // bottom, block sight
-inline constexpr std::uint16_t kPlank = 14;      // elevation 16
+inline constexpr std::uint16_t kGrass = 1;    // ground, speed 150, colour 24
+inline constexpr std::uint16_t kWall = 2;     // cannot be walked on, colour 180
+inline constexpr std::uint16_t kBox = 3;      // elevation 8
+inline constexpr std::uint16_t kTable = 4;    // elevation 200
+inline constexpr std::uint16_t kChest = 5;    // elevation 100
+inline constexpr std::uint16_t kFire = 6;     // avoided
+inline constexpr std::uint16_t kRoad = 7;     // ground without a speed
+inline constexpr std::uint16_t kMud = 8;      // ground speed 300
+inline constexpr std::uint16_t kRug = 9;      // not ground, speed 150
+inline constexpr std::uint16_t kStone = 10;   // ground, block sight
+inline constexpr std::uint16_t kRoof = 11;    // ground, don't hide
+inline constexpr std::uint16_t kArch = 12;    // bottom
+inline constexpr std::uint16_t kWindow = 13;  // bottom, block sight
+inline constexpr std::uint16_t kPlank = 14;   // elevation 16
 }  // namespace ids
 
-inline ItemConfig config(std::uint16_t id, std::vector<ItemFlag> flags, std::optional<std::uint16_t> speed = {},
-                         std::optional<std::uint8_t> elevation = {}, std::optional<std::uint8_t> color = {}) {
+inline ItemConfig config(std::uint16_t id, std::vector<ItemFlag> flags,
+                         std::optional<std::uint16_t> speed = {},
+                         std::optional<std::uint8_t> elevation = {},
+                         std::optional<std::uint8_t> color = {}) {
   ItemConfig c;
   c.id = ItemId{id};
   c.flags = std::move(flags);
@@ -139,7 +141,9 @@ struct MapApp : testing::Test {
 
   engine::World& world() { return t.world(); }
   map::storage::Map& map() { return world().res_mut<map::storage::Map>().bypass(); }
-  map::minimap::MinimapData& minimap() { return world().res_mut<map::minimap::MinimapData>().bypass(); }
+  map::minimap::MinimapData& minimap() {
+    return world().res_mut<map::minimap::MinimapData>().bypass();
+  }
   items::instancing::ChangedTileQueue& queue() {
     return world().res_mut<items::instancing::ChangedTileQueue>().bypass();
   }
@@ -149,8 +153,8 @@ struct MapApp : testing::Test {
   /// `update_tile` as the walk acknowledgement calls it, with its events
   /// applied afterwards.
   bool apply(const map::events::TileDescription& d, const Position& p) {
-    const bool applied = map::events::update_tile(d, p, map(), world().res<core::items::ItemConfigs>(), minimap(),
-                                                  world().commands());
+    const bool applied = map::events::update_tile(
+        d, p, map(), world().res<core::items::ItemConfigs>(), minimap(), world().commands());
     world().flush();
     return applied;
   }

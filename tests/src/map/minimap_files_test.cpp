@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include <engine/app/exit.hpp>
 #include <gtest/gtest.h>
+#include <engine/app/exit.hpp>
 
 #include "map/draw_order.hpp"
 #include "map/floors.hpp"
@@ -76,11 +76,21 @@ TEST(ChunkFiles, SpeedByteMeanings) {
 TEST(ChunkFiles, FileNames) {
   using XY = std::optional<std::pair<std::uint16_t, std::uint16_t>>;
   const std::pair<const char*, XY> cases[] = {
-      {"15_31.bin", XY{{15, 31}}},   {"15_31.bin.bin", XY{{15, 31}}}, {"+15_31.bin", XY{{15, 31}}},
-      {"015_31.bin", XY{{15, 31}}},  {"0_65535.bin", XY{{0, 65535}}}, {"15_31_2.bin", XY{}},
-      {"-1_3.bin", XY{}},            {"70000_1.bin", XY{}},           {"15_31.BIN", XY{}},
-      {"15_31.txt", XY{}},           {".bin", XY{}},                  {"15.bin", XY{}},
-      {"_31.bin", XY{}},             {"++15_31.bin", XY{}},           {"1 5_31.bin", XY{}},
+      {"15_31.bin", XY{{15, 31}}},
+      {"15_31.bin.bin", XY{{15, 31}}},
+      {"+15_31.bin", XY{{15, 31}}},
+      {"015_31.bin", XY{{15, 31}}},
+      {"0_65535.bin", XY{{0, 65535}}},
+      {"15_31_2.bin", XY{}},
+      {"-1_3.bin", XY{}},
+      {"70000_1.bin", XY{}},
+      {"15_31.BIN", XY{}},
+      {"15_31.txt", XY{}},
+      {".bin", XY{}},
+      {"15.bin", XY{}},
+      {"_31.bin", XY{}},
+      {"++15_31.bin", XY{}},
+      {"1 5_31.bin", XY{}},
   };
   for (const auto& [name, want] : cases) {
     SCOPED_TRACE(name);
@@ -148,7 +158,8 @@ TEST_F(LoadedCache, AMissingFolderGivesNoChunksAndNoLog) {
 struct Saving : map_tests::MapApp {
   std::filesystem::path folder() { return data.path() / "minimap"; }
   void wait_for_writer() {
-    ASSERT_TRUE(world().res<map::minimap::ChunkWriter>().wait_idle(kWriterLimit)) << "the writer did not finish";
+    ASSERT_TRUE(world().res<map::minimap::ChunkWriter>().wait_idle(kWriterLimit))
+        << "the writer did not finish";
   }
   bool exists(const std::string& name) { return std::filesystem::exists(folder() / name); }
 };
@@ -210,7 +221,8 @@ TEST_F(Saving, LeavingTheGameWritesTheChangedChunksAndKeepsWhatIsNotTheSessions)
   EXPECT_TRUE(map().tiles.empty());
   EXPECT_EQ(center(), std::nullopt);
   EXPECT_EQ(minimap().get_tile({1000, 2000, 7}), (MinimapTile{true, 150, 24}));
-  EXPECT_EQ(world().res<map::draw_order::DrawOrigin>(), (map::draw_order::DrawOrigin{992, 1994, 7}));
+  EXPECT_EQ(world().res<map::draw_order::DrawOrigin>(),
+            (map::draw_order::DrawOrigin{992, 1994, 7}));
   EXPECT_EQ(world().res<map::floors::FloorEntities>().floors, floors);
   // The save timer starts over: 2 s of the last game do not count.
   EXPECT_EQ(world().res<map::minimap::SaveTimer>().timer.elapsed(), engine::Nanos{0});

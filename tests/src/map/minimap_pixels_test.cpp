@@ -41,8 +41,9 @@ constexpr std::uint32_t kHeight = 160;
 TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoginScreen);
-  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
-                      ui::UiPlugin{}, render::UiRenderPlugin{}, game_ui::window::UIWindowPlugin{}, map::MapPlugin{});
+  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"),
+                      render::RenderPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{},
+                      game_ui::window::UIWindowPlugin{}, map::MapPlugin{});
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
@@ -58,8 +59,8 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
   dock.style.width = ui::Length::px(184);
   dock.style.height = ui::Length::percent(100);
   dock.style.flex_direction = ui::FlexDirection::Column;
-  w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()}, game_ui::window::Index{0},
-          game_ui::rightpanel::RightPanelDock{});
+  w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+          game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
 
   // Grass green all around the player, one red tile five to his east.
   const Position player{1000, 1000, 7};
@@ -105,18 +106,22 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
         if (pixel_near(image, x + dx - 2, y + dy - 2, red, 4)) return true;
     return false;
   };
-  EXPECT_TRUE(red_near(wide, at(45, 80), static_cast<std::uint32_t>(frame.min.y + 40.5f * side / 80)));
-  EXPECT_FALSE(red_near(wide, at(40, 80), static_cast<std::uint32_t>(frame.min.y + 40.5f * side / 80)));
+  EXPECT_TRUE(
+      red_near(wide, at(45, 80), static_cast<std::uint32_t>(frame.min.y + 40.5f * side / 80)));
+  EXPECT_FALSE(
+      red_near(wide, at(40, 80), static_cast<std::uint32_t>(frame.min.y + 40.5f * side / 80)));
   EXPECT_TRUE(pixel_near(wide, at(30, 80), row, green, 4));
-  EXPECT_TRUE(pixel_near(wide, static_cast<std::uint32_t>(frame.min.x + 71), static_cast<std::uint32_t>(frame.min.y + 71),
-                         {255, 255, 255, 255}, 4));
+  EXPECT_TRUE(pixel_near(wide, static_cast<std::uint32_t>(frame.min.x + 71),
+                         static_cast<std::uint32_t>(frame.min.y + 71), {255, 255, 255, 255}, 4));
 
   w.res_mut<map::minimap_ui::MinimapZoom>().edit().level = 0;
   t.step();
   // Level 0: 20 tiles across, the player's tile at 10.
   const render::Image near = shoot();
-  EXPECT_TRUE(pixel_near(near, at(15, 20), static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), red, 4));
-  EXPECT_TRUE(pixel_near(near, at(13, 20), static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), green, 4));
+  EXPECT_TRUE(pixel_near(near, at(15, 20),
+                         static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), red, 4));
+  EXPECT_TRUE(pixel_near(near, at(13, 20),
+                         static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), green, 4));
 }
 
 }  // namespace

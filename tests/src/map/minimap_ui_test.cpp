@@ -25,9 +25,9 @@ TEST(Palette, IsASixLevelColourCubeRepeatedPast215) {
   const struct {
     std::uint8_t color;
     engine::assets::Rgba8 rgba;
-  } cases[] = {{0, {0, 0, 0, 255}},         {5, {0, 0, 255, 255}},     {30, {0, 255, 0, 255}},
-               {86, {102, 102, 102, 255}},  {180, {255, 0, 0, 255}},   {215, {255, 255, 255, 255}},
-               {216, {0, 0, 0, 255}},       {251, {0, 255, 255, 255}}, {255, {51, 0, 153, 255}}};
+  } cases[] = {{0, {0, 0, 0, 255}},        {5, {0, 0, 255, 255}},     {30, {0, 255, 0, 255}},
+               {86, {102, 102, 102, 255}}, {180, {255, 0, 0, 255}},   {215, {255, 255, 255, 255}},
+               {216, {0, 0, 0, 255}},      {251, {0, 255, 255, 255}}, {255, {51, 0, 153, 255}}};
   for (const auto& c : cases) EXPECT_EQ(map::minimap_ui::palette(c.color), c.rgba) << int{c.color};
 }
 
@@ -69,7 +69,8 @@ class Minimap : public WindowsApp {
   }
   MinimapData& cells() { return world().res_mut<MinimapData>().bypass(); }
   const engine::assets::Image& image() {
-    return *world().res<engine::assets::AssetServer>().get(world().res<MinimapImageHandle>().handle);
+    return *world().res<engine::assets::AssetServer>().get(
+        world().res<MinimapImageHandle>().handle);
   }
   engine::assets::Rgba8 pixel(std::uint32_t x, std::uint32_t y) {
     const auto p = image().pixels().subspan((std::size_t{y} * 2048 + x) * 4, 4);

@@ -22,7 +22,8 @@ Map with_tile(const std::vector<std::uint16_t>& items, Position p = {100, 100, 7
   Map map;
   auto& tile = map.tiles[p];
   for (auto id : items)
-    tile.items.push_back(std::make_shared<const items::item::Item>(items::item::Item{configs.get({id}), 1}));
+    tile.items.push_back(
+        std::make_shared<const items::item::Item>(items::item::Item{configs.get({id}), 1}));
   return map;
 }
 

@@ -17,8 +17,8 @@
 
 #include <engine/ecs/world.hpp>
 
-#include "core/systems.hpp"
 #include "config.hpp"
+#include "core/systems.hpp"
 #include "game_server.hpp"
 #include "network/connection.hpp"
 #include "network/events.hpp"
@@ -42,7 +42,8 @@ namespace systems = network::systems;
 // the routed events.
 class Client {
  public:
-  explicit Client(std::string server_address, std::optional<systems::LinkDeadlines> deadlines = std::nullopt) {
+  explicit Client(std::string server_address,
+                  std::optional<systems::LinkDeadlines> deadlines = std::nullopt) {
     world.insert_resource(config::ClientConfig{.server_address = std::move(server_address),
                                                .site_url = "http://127.0.0.1:1",
                                                .extra_ca = support::TestPki::instance().ca_file()});
@@ -52,9 +53,13 @@ class Client {
     world.add_observer<systems::SendMessage>(systems::on_send_message);
     world.add_observer<events::ConnectionLost>(systems::on_connection_lost_cleanup);
     world.add_observer<events::ShowTextMessage>(
-        [this](engine::World&, engine::On<events::ShowTextMessage>& e) { record("text " + e->text); });
+        [this](engine::World&, engine::On<events::ShowTextMessage>& e) {
+          record("text " + e->text);
+        });
     world.add_observer<events::SpawnPlayer>(
-        [this](engine::World&, engine::On<events::SpawnPlayer>& e) { record("player " + e->name); });
+        [this](engine::World&, engine::On<events::SpawnPlayer>& e) {
+          record("player " + e->name);
+        });
     world.add_observer<events::LoginError>(
         [this](engine::World&, engine::On<events::LoginError>&) { record("login error"); });
     world.add_observer<events::ConnectionLost>(
@@ -103,7 +108,8 @@ std::vector<std::string> lines_of(const LogCapture& logs, spdlog::level::level_e
 }
 
 std::size_t count_starting(const std::vector<std::string>& lines, std::string_view prefix) {
-  return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.starts_with(prefix); });
 }
 
 TEST(Connection, LogsInFirstThenSendsRequestsInOrderWithoutLeakingTheToken) {
@@ -121,8 +127,8 @@ TEST(Connection, LogsInFirstThenSendsRequestsInOrderWithoutLeakingTheToken) {
   client.send(say);
 
   ASSERT_TRUE(eventually([&] { return server.frames().size() == 3; }));
-  const std::vector<Body> expected{body_of(client::Login{"tok-SECRET-7731"}), body_of(client::GetPlayerPosition{}),
-                                   body_of(say)};
+  const std::vector<Body> expected{body_of(client::Login{"tok-SECRET-7731"}),
+                                   body_of(client::GetPlayerPosition{}), body_of(say)};
   EXPECT_EQ(server.frames(), expected);
   const auto info = lines_of(logs, spdlog::level::info);
   EXPECT_EQ(count_starting(info, "sending msg: Login"), 1u);
@@ -157,7 +163,8 @@ TEST(Connection, MeasuresTheRoundTripOfTheLatestPing) {
 
   EXPECT_GE(client.ping(), 30'000u);
   EXPECT_LT(client.ping(), 500'000u) << "the second answer must not be timed";
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"login error", "login error"})) << "answers are not routed";
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"login error", "login error"}))
+      << "answers are not routed";
   const auto info = lines_of(logs, spdlog::level::info);
   EXPECT_EQ(count_starting(info, "sending msg: Ping"), 0u);
   EXPECT_EQ(count_starting(info, "receiveing msg: Pong"), 0u);
@@ -254,10 +261,12 @@ TEST(Connection, SecondConnectReplacesTheFirstConnection) {
 
   ASSERT_TRUE(eventually([&] { return closed.load() == 1 && server.frames().size() == 2; }));
   EXPECT_EQ(server.frames()[1], body_of(client::Login{"second"}));
-  EXPECT_TRUE(eventually([&] { return count_starting(lines_of(logs, spdlog::level::info), "loop ended") == 1; }));
+  EXPECT_TRUE(eventually(
+      [&] { return count_starting(lines_of(logs, spdlog::level::info), "loop ended") == 1; }));
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
   client.send(client::GetPlayerPosition{});
-  EXPECT_TRUE(eventually([&] { return server.frames().size() == 3; })) << "the new connection carries requests";
+  EXPECT_TRUE(eventually([&] { return server.frames().size() == 3; }))
+      << "the new connection carries requests";
 }
 
 TEST(Connection, UnreachableServerIsReportedAsALostConnection) {
@@ -297,7 +306,7 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
     support::TlsServerOptions options;
     GameServer::Script script;
     systems::LinkDeadlines deadlines;
-    bool flood;  // whether the client keeps sending until the link ends
+    bool flood;         // whether the client keeps sending until the link ends
     std::string error;  // {} stands for the server address
   };
   const Case cases[] = {
@@ -344,11 +353,13 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
     ASSERT_TRUE(ended) << logs.all();
     EXPECT_EQ(client.seen, std::vector<std::string>{"lost"});
     const auto errors = lines_of(logs, spdlog::level::err);
-    EXPECT_EQ(count_starting(errors, fmt::format(fmt::runtime(c.error), server.address())), 1u) << logs.all();
+    EXPECT_EQ(count_starting(errors, fmt::format(fmt::runtime(c.error), server.address())), 1u)
+        << logs.all();
     // A peer that reads nothing cannot see the close behind the unsent
     // bytes; there the closed channel is the proof that the task is gone.
     if (!c.options.silent_before_handshake && !c.flood) {
-      EXPECT_TRUE(eventually([&] { return closed.load() == 1; })) << "the client's socket must close";
+      EXPECT_TRUE(eventually([&] { return closed.load() == 1; }))
+          << "the client's socket must close";
     }
   }
 }
@@ -396,10 +407,13 @@ TEST(Connection, FullIncomingChannelNeitherReadsOnNorBlocksRequests) {
   Client client(server.address());
   client.connect("token");
 
-  auto received = [&] { return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg"); };
+  auto received = [&] {
+    return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg");
+  };
   ASSERT_TRUE(eventually([&] { return received() == systems::kChannelCapacity + 1; }));
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(received(), systems::kChannelCapacity + 1) << "nothing more is read while the channel is full";
+  EXPECT_EQ(received(), systems::kChannelCapacity + 1)
+      << "nothing more is read while the channel is full";
 
   for (int i = 0; i < kRequests; ++i) client.send(client::GetPlayerPosition{});
   EXPECT_TRUE(eventually([&] { return server.frames().size() == 1 + kRequests; }));

@@ -30,7 +30,9 @@ using Body = std::vector<std::uint8_t>;
 inline constexpr auto kPatience = 10s;  // far beyond anything a passing run needs
 
 // Polls `done` until it holds or the patience runs out.
-inline bool eventually(const std::function<bool()>& done) { return engine::testing::wait_until(done, kPatience); }
+inline bool eventually(const std::function<bool()>& done) {
+  return engine::testing::wait_until(done, kPatience);
+}
 
 inline Body body_of(const network::messages::ClientMessage& m) {
   Body b;
@@ -39,10 +41,33 @@ inline Body body_of(const network::messages::ClientMessage& m) {
 }
 
 inline wire::Bytes describe_player(std::string_view name) {
-  return op(6).u16(7).pos(100, 101, 7).u8(3).str(name).u16(12).u32(50).u32(60).u32(10).u32(20)
-      .u16(128).u8(1).u8(2).u8(3).u8(4).u16(220).u32(4000)
-      .end_of_items().end_of_items().end_of_items().end_of_items().end_of_items()
-      .end_of_items().end_of_items().end_of_items().end_of_items().end_of_items();
+  return op(6)
+      .u16(7)
+      .pos(100, 101, 7)
+      .u8(3)
+      .str(name)
+      .u16(12)
+      .u32(50)
+      .u32(60)
+      .u32(10)
+      .u32(20)
+      .u16(128)
+      .u8(1)
+      .u8(2)
+      .u8(3)
+      .u8(4)
+      .u16(220)
+      .u32(4000)
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items()
+      .end_of_items();
 }
 inline wire::Bytes text_message(std::string_view text) { return op(7).str(text).u8(3); }
 inline wire::Bytes login_error() { return op(1); }
@@ -77,12 +102,13 @@ class GameServer {
   using Script = std::function<void(ServerSide&, GameServer&)>;
 
   explicit GameServer(Script script, support::TlsServerOptions options = {})
-      : script_(std::move(script)), tls_(
-                                        [this](support::ServerConnection& c) {
-                                          ServerSide side(c);
-                                          script_(side, *this);
-                                        },
-                                        options) {}
+      : script_(std::move(script)),
+        tls_(
+            [this](support::ServerConnection& c) {
+              ServerSide side(c);
+              script_(side, *this);
+            },
+            options) {}
 
   std::string address() const { return tls_.address("127.0.0.1"); }
 
@@ -103,8 +129,7 @@ class GameServer {
   /// Records frames until the client closes the connection: the script
   /// ends with the client's side, never before it.
   void take_until_closed(ServerSide& side) {
-    while (take(side)) {
-    }
+    while (take(side)) {}
   }
 
  private:

@@ -20,7 +20,6 @@ using network::https::Request;
 using support::HttpReply;
 using support::HttpsTestServer;
 
-
 TEST(SiteBase, RemovesEveryTrailingSlashAndNothingElse) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"https://site.test", "https://site.test"},
@@ -29,12 +28,14 @@ TEST(SiteBase, RemovesEveryTrailingSlashAndNothingElse) {
       {"https://site.test/game/", "https://site.test/game"},
       {"https://site.test/a//b", "https://site.test/a//b"},
   };
-  for (const auto& [input, base] : cases) EXPECT_EQ(network::https::site_base(input), base) << input;
+  for (const auto& [input, base] : cases)
+    EXPECT_EQ(network::https::site_base(input), base) << input;
 }
 
 TEST(StatusText, StandardReasonPhrase) {
   const std::pair<long, std::string_view> cases[] = {
-      {200, "200 OK"}, {401, "401 Unauthorized"}, {404, "404 Not Found"}, {500, "500 Internal Server Error"},
+      {200, "200 OK"},        {401, "401 Unauthorized"},
+      {404, "404 Not Found"}, {500, "500 Internal Server Error"},
       {799, "799"},
   };
   for (const auto& [status, text] : cases) EXPECT_EQ(network::https::status_text(status), text);
@@ -57,9 +58,12 @@ TEST(HttpsClient, RefusesUnsafeRequestsBeforeSending) {
       {"ftp://localhost:" + port + "/api", {}, "invalid address: unsupported scheme ftp"},
       {"file:///etc/hostname", {}, "invalid address: unsupported scheme file"},
       {site.url("/a b"), {}, "invalid address: "},
-      {"http://127.0.0.1.site.test:" + port + "/api", {},
+      {"http://127.0.0.1.site.test:" + port + "/api",
+       {},
        "refused address: plain http is allowed only to this machine"},
-      {site.url("/api"), {{"authorization", "Bearer x\r\nx-injected: 1", true}}, "invalid value for header authorization"},
+      {site.url("/api"),
+       {{"authorization", "Bearer x\r\nx-injected: 1", true}},
+       "invalid value for header authorization"},
       {site.url("/api"), {{"bad name", "1", false}}, "invalid header name"},
   };
   Client client;
@@ -108,7 +112,8 @@ TEST(SiteAddress, HttpsAnywherePlainHttpOnlyToThisMachine) {
   };
   for (const auto& [url, accepted] : cases) {
     const auto checked = network::https::check_address(url);
-    EXPECT_EQ(checked.has_value(), accepted) << url << (checked ? "" : ": " + checked.error().message);
+    EXPECT_EQ(checked.has_value(), accepted)
+        << url << (checked ? "" : ": " + checked.error().message);
   }
 }
 
@@ -138,11 +143,13 @@ TEST(HttpsClient, TrustsTheSystemRootsOrTheFileSslCertFileNames) {
 
 TEST(HttpsClient, SendsJsonAndHeadersAndReadsTheAnswer) {
   HttpsTestServer site([](const support::HttpRequest& request) {
-    return HttpReply::json(request.method == "POST" ? 201 : 404, "{\"seen\":\"" + request.target + "\"}");
+    return HttpReply::json(request.method == "POST" ? 201 : 404,
+                           "{\"seen\":\"" + request.target + "\"}");
   });
   const auto trust = support::trust_test_ca();
   Client client;
-  const auto posted = client.send(Request{Method::Post, site.url("/api/x"), {{"x-one", "1", false}}, "{\"a\":1}"});
+  const auto posted =
+      client.send(Request{Method::Post, site.url("/api/x"), {{"x-one", "1", false}}, "{\"a\":1}"});
   const auto got = client.send(Request{Method::Get, site.url("/api/y"), {}, std::nullopt});
 
   ASSERT_TRUE(posted.has_value()) << posted.error().message;
@@ -196,18 +203,36 @@ TEST(HttpsClient, AnswersMustBeginInTimeAndEndInTimeAndInBounds) {
     std::optional<std::string> body_error;
   };
   const Case cases[] = {
-      {"never answers", reply(HttpReply::Mode::Silent, ""), {milliseconds(200), milliseconds(20'000), 1 << 16},
-       "no answer within 200 ms", std::nullopt},
-      {"body stalls", reply(HttpReply::Mode::StallBody, "{\"a\":"), {milliseconds(20'000), milliseconds(200), 1 << 16},
-       std::nullopt, "the body did not arrive within 200 ms"},
-      {"endless body", reply(HttpReply::Mode::Endless, std::string(1000, 'x')),
-       {milliseconds(20'000), milliseconds(20'000), 1 << 16}, std::nullopt, "the body is longer than 65536 bytes"},
-      {"announced beyond the bound", reply(HttpReply::Mode::Oversized, std::string(1000, 'x'), std::size_t{1} << 30),
-       {milliseconds(20'000), milliseconds(20'000), 1 << 16}, std::nullopt, "the body is longer than 65536 bytes"},
-      {"one byte beyond the bound", HttpReply::json(200, bound + "x"),
-       {milliseconds(20'000), milliseconds(20'000), 1 << 16}, std::nullopt, "the body is longer than 65536 bytes"},
-      {"exactly the bound", HttpReply::json(200, bound), {milliseconds(20'000), milliseconds(20'000), 1 << 16},
-       std::nullopt, std::nullopt},
+      {"never answers",
+       reply(HttpReply::Mode::Silent, ""),
+       {milliseconds(200), milliseconds(20'000), 1 << 16},
+       "no answer within 200 ms",
+       std::nullopt},
+      {"body stalls",
+       reply(HttpReply::Mode::StallBody, "{\"a\":"),
+       {milliseconds(20'000), milliseconds(200), 1 << 16},
+       std::nullopt,
+       "the body did not arrive within 200 ms"},
+      {"endless body",
+       reply(HttpReply::Mode::Endless, std::string(1000, 'x')),
+       {milliseconds(20'000), milliseconds(20'000), 1 << 16},
+       std::nullopt,
+       "the body is longer than 65536 bytes"},
+      {"announced beyond the bound",
+       reply(HttpReply::Mode::Oversized, std::string(1000, 'x'), std::size_t{1} << 30),
+       {milliseconds(20'000), milliseconds(20'000), 1 << 16},
+       std::nullopt,
+       "the body is longer than 65536 bytes"},
+      {"one byte beyond the bound",
+       HttpReply::json(200, bound + "x"),
+       {milliseconds(20'000), milliseconds(20'000), 1 << 16},
+       std::nullopt,
+       "the body is longer than 65536 bytes"},
+      {"exactly the bound",
+       HttpReply::json(200, bound),
+       {milliseconds(20'000), milliseconds(20'000), 1 << 16},
+       std::nullopt,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +256,8 @@ TEST(HttpsClient, AnswersMustBeginInTimeAndEndInTimeAndInBounds) {
 }
 
 TEST(HttpsHeader, DebugFormHidesSensitiveValues) {
-  EXPECT_EQ(fmt::format("{}", Header{"authorization", "Bearer s3cret", true}), "authorization: Sensitive");
+  EXPECT_EQ(fmt::format("{}", Header{"authorization", "Bearer s3cret", true}),
+            "authorization: Sensitive");
   EXPECT_EQ(fmt::format("{}", Header{"x-trace", "a\"b", false}), R"(x-trace: "a\"b")");
 }
 

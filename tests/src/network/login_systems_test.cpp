@@ -37,13 +37,16 @@ using support::HttpsTestServer;
 using support::LogCapture;
 namespace login = network::login;
 
-const LoginErrorText kAuthFailed{"Failed to authenticate", "Failed to authenticate. Try again later or contact support."};
-const LoginErrorText kTokenFailed{"Failed to connect", "Failed to connect. Try again later or contact support."};
+const LoginErrorText kAuthFailed{"Failed to authenticate",
+                                 "Failed to authenticate. Try again later or contact support."};
+const LoginErrorText kTokenFailed{"Failed to connect",
+                                  "Failed to connect. Try again later or contact support."};
 
 // The web site's answers; the session token follows the e-mail address, so
 // that two sign-ins can be told apart.
 struct SiteScript {
-  HttpReply characters = HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
+  HttpReply characters =
+      HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
   HttpReply token = HttpReply::json(200, R"({"auth_token":"game-SECRET"})");
   std::optional<HttpReply> auth;  // instead of the session token answer
 };
@@ -72,7 +75,8 @@ class Site {
     if (request.target == "/api/auth") {
       if (script_.auth) return *script_.auth;
       const bool second = request.body.find("second@") != std::string::npos;
-      return HttpReply::json(200, second ? R"({"session_token":"sess-SECRET-2"})" : R"({"session_token":"sess-SECRET-1"})");
+      return HttpReply::json(200, second ? R"({"session_token":"sess-SECRET-2"})"
+                                         : R"({"session_token":"sess-SECRET-1"})");
     }
     if (request.target == "/api/characters") return script_.characters;
     if (request.target.ends_with("/token")) return script_.token;
@@ -132,7 +136,8 @@ TEST(SignInSystems, EveryFailureLeavesOneErrorAndReturnsToTheForm) {
   SiteScript refused;
   refused.auth = HttpReply::json(401, R"({"error":"bad password"})");
   SiteScript bad_list;
-  bad_list.characters = HttpReply::json(200, R"([{"id":-1,"name":"Bo","level":1,"vocation":"Druid"}])");
+  bad_list.characters =
+      HttpReply::json(200, R"([{"id":-1,"name":"Bo","level":1,"vocation":"Druid"}])");
   const Case cases[] = {{"sign-in refused", refused}, {"character list unreadable", bad_list}};
   for (const Case& c : cases) {
     LogCapture logs;
@@ -147,7 +152,8 @@ TEST(SignInSystems, EveryFailureLeavesOneErrorAndReturnsToTheForm) {
 
     EXPECT_EQ(world.res<PendingLoginError>().error, kAuthFailed) << c.name;
     EXPECT_EQ(requested_phase(world), LoginPhase::EnterGame) << c.name;
-    EXPECT_EQ(world.res<CharacterList>().session_token, "sess-SECRET-earlier") << c.name << ": the earlier list stays";
+    EXPECT_EQ(world.res<CharacterList>().session_token, "sess-SECRET-earlier")
+        << c.name << ": the earlier list stays";
     expect_no_secret(logs);
   }
 }

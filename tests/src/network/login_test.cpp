@@ -23,7 +23,6 @@ using support::LogCapture;
 constexpr auto error_level = spdlog::level::err;
 constexpr auto info_level = spdlog::level::info;
 
-
 HttpReply cut(int status, std::string partial) {
   HttpReply reply = HttpReply::json(status, std::move(partial));
   reply.mode = HttpReply::Mode::CutBody;
@@ -33,7 +32,8 @@ HttpReply cut(int status, std::string partial) {
 // The web site's three answers, each replaceable by a test.
 struct SiteScript {
   HttpReply auth = HttpReply::json(200, R"({"session_token":"sess-1"})");
-  HttpReply characters = HttpReply::json(200, R"([{"id":1,"name":"Ann","level":8,"vocation":"Knight"},
+  HttpReply characters =
+      HttpReply::json(200, R"([{"id":1,"name":"Ann","level":8,"vocation":"Knight"},
                                                    {"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
   HttpReply token = HttpReply::json(200, R"({"auth_token":"game-1"})");
 };
@@ -72,7 +72,8 @@ std::string closed_site() {
 TEST(SignIn, SignsInThenFetchesTheCharacters) {
   FakeSite site;
   LogCapture logs;
-  const auto list = network::login::auth_and_get_characters(site.url(), "ann@example.test", "pass word\"1");
+  const auto list =
+      network::login::auth_and_get_characters(site.url(), "ann@example.test", "pass word\"1");
 
   ASSERT_TRUE(list.has_value()) << network::login::message(list.error());
   const std::vector<CharacterSummary> expected{{1, "Ann", 8, "Knight"}, {7, "Bo", 120, "Druid"}};
@@ -90,11 +91,12 @@ TEST(SignIn, SignsInThenFetchesTheCharacters) {
   EXPECT_EQ(requests[1].target, "/api/characters");
   EXPECT_EQ(requests[1].header("authorization"), "Bearer sess-1");
 
-  EXPECT_EQ(logs.texts("network::login", info_level),
-            (std::vector<std::string>{
-                "auth_and_get_characters",
-                R"(characters: CharacterList { characters: [CharacterSummary { id: 1, name: "Ann", level: 8, )"
-                R"(vocation: "Knight" }, CharacterSummary { id: 7, name: "Bo", level: 120, vocation: "Druid" }], .. })"}));
+  EXPECT_EQ(
+      logs.texts("network::login", info_level),
+      (std::vector<std::string>{
+          "auth_and_get_characters",
+          R"(characters: CharacterList { characters: [CharacterSummary { id: 1, name: "Ann", level: 8, )"
+          R"(vocation: "Knight" }, CharacterSummary { id: 7, name: "Bo", level: 120, vocation: "Druid" }], .. })"}));
 }
 
 // The status of an answer is not looked at: its body decides.
@@ -108,13 +110,15 @@ TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
   SiteScript wrong_password;
   wrong_password.auth = HttpReply::json(401, R"({"error":"wrong password"})");
   SiteScript server_error_with_token;
-  server_error_with_token.auth = HttpReply::json(500, R"({"session_token":"sess-1","note":"ignored"})");
+  server_error_with_token.auth =
+      HttpReply::json(500, R"({"session_token":"sess-1","note":"ignored"})");
   SiteScript repeated_member;
   repeated_member.auth = HttpReply::json(200, R"({"session_token":"a","session_token":"b"})");
   SiteScript no_characters;
   no_characters.characters = HttpReply::json(200, " [] ");
   SiteScript level_too_high;
-  level_too_high.characters = HttpReply::json(200, R"([{"id":1,"name":"A","level":70000,"vocation":"V"}])");
+  level_too_high.characters =
+      HttpReply::json(200, R"([{"id":1,"name":"A","level":70000,"vocation":"V"}])");
   SiteScript list_cut;
   list_cut.characters = cut(200, "[{\"id\":1");
   SiteScript endless_auth;
@@ -126,13 +130,16 @@ TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
        "missing field `session_token`"},
       {"500 with a token", server_error_with_token, true, ""},
       {"member given twice", repeated_member, false,
-       "auth request to {}/api/auth returned 200 OK, but the body could not be read: duplicate field `session_token`"},
+       "auth request to {}/api/auth returned 200 OK, but the body could not be read: duplicate "
+       "field `session_token`"},
       {"empty character list", no_characters, true, ""},
       {"level out of range", level_too_high, false,
-       "character list request to {}/api/characters returned 200 OK, but the body could not be read: "
+       "character list request to {}/api/characters returned 200 OK, but the body could not be "
+       "read: "
        "invalid value: integer `70000`, expected u16 (field `level`)"},
       {"list cut short", list_cut, false,
-       "character list request to {}/api/characters returned 200 OK, but the body could not be read: "},
+       "character list request to {}/api/characters returned 200 OK, but the body could not be "
+       "read: "},
       {"endless sign-in answer", endless_auth, false,
        "auth request to {}/api/auth returned 200 OK, but the body could not be read: "
        "the body is longer than 4194304 bytes"},
@@ -161,7 +168,8 @@ TEST(SignIn, FailuresReachThePlayerAsOneFixedText) {
   EXPECT_EQ(network::login::message(LoginError::Authentication),
             "Failed to authenticate. Try again later or contact support.");
   EXPECT_EQ(network::login::title(LoginError::GameToken), "Failed to connect");
-  EXPECT_EQ(network::login::message(LoginError::GameToken), "Failed to connect. Try again later or contact support.");
+  EXPECT_EQ(network::login::message(LoginError::GameToken),
+            "Failed to connect. Try again later or contact support.");
 }
 
 TEST(SignIn, RequestsThatGetNoAnswerFail) {
@@ -178,10 +186,14 @@ TEST(SignIn, RequestsThatGetNoAnswerFail) {
       {closed, "auth request to " + closed + "/api/auth failed: ", 0},
       {"localhost/game", "auth request to localhost/game/api/auth failed: invalid address", 0},
       // The password would cross the network in clear.
-      {"http://play.velmoran.net", "auth request to http://play.velmoran.net/api/auth failed: refused address", 0},
+      {"http://play.velmoran.net",
+       "auth request to http://play.velmoran.net/api/auth failed: refused address", 0},
       // A token that cannot go into a header stops the list request unsent.
-      {site.url(), "character list request to " + site.url() + "/api/characters failed: "
-                   "invalid value for header authorization", 1},
+      {site.url(),
+       "character list request to " + site.url() +
+           "/api/characters failed: "
+           "invalid value for header authorization",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.site_url);
@@ -222,17 +234,24 @@ TEST(AnswerDecoding, CharacterList) {
   };
   const Case cases[] = {
       {R"([{"id":4294967295,"name":"A","level":65535,"vocation":"V","extra":[1]}])",
-       std::vector<CharacterSummary>{{4294967295u, "A", 65535, "V"}},
-       ""},
+       std::vector<CharacterSummary>{{4294967295u, "A", 65535, "V"}}, ""},
       {"[]", std::vector<CharacterSummary>{}, ""},
-      {R"([{"id":-1,"name":"A","level":1,"vocation":"V"}])", {}, "invalid value: integer `-1`, expected u32 (field `id`)"},
-      {R"([{"id":4294967296,"name":"A","level":1,"vocation":"V"}])", {},
+      {R"([{"id":-1,"name":"A","level":1,"vocation":"V"}])",
+       {},
+       "invalid value: integer `-1`, expected u32 (field `id`)"},
+      {R"([{"id":4294967296,"name":"A","level":1,"vocation":"V"}])",
+       {},
        "invalid value: integer `4294967296`, expected u32 (field `id`)"},
-      {R"([{"id":1.5,"name":"A","level":1,"vocation":"V"}])", {},
+      {R"([{"id":1.5,"name":"A","level":1,"vocation":"V"}])",
+       {},
        "invalid type: floating point `1.5`, expected u32 (field `id`)"},
       {R"([{"id":1,"name":"A","level":1}])", {}, "missing field `vocation`"},
-      {R"([{"id":1,"name":7,"level":1,"vocation":"V"}])", {}, "invalid type: integer `7`, expected a string (field `name`)"},
-      {R"([["not","an","object"]])", {}, "invalid type: sequence, expected struct CharacterSummary"},
+      {R"([{"id":1,"name":7,"level":1,"vocation":"V"}])",
+       {},
+       "invalid type: integer `7`, expected a string (field `name`)"},
+      {R"([["not","an","object"]])",
+       {},
+       "invalid type: sequence, expected struct CharacterSummary"},
       {R"({"id":1})", {}, "invalid type: map, expected a sequence"},
       {R"([] [])", {}, "[json.exception.parse_error"},
   };
@@ -253,10 +272,12 @@ TEST(AnswerDecoding, TokenAnswersNeverQuoteTheirText) {
   const auto not_an_object = network::login::decode_auth_response(R"("sess-secret")");
   ASSERT_FALSE(not_an_object.has_value());
   EXPECT_EQ(not_an_object.error(), "invalid type: string, expected struct AuthResponse");
-  const auto wrong_member = network::login::decode_game_token_response(R"({"auth_token":["game-secret"]})");
+  const auto wrong_member =
+      network::login::decode_game_token_response(R"({"auth_token":["game-secret"]})");
   ASSERT_FALSE(wrong_member.has_value());
   EXPECT_EQ(wrong_member.error(), "invalid type: sequence, expected a string (field `auth_token`)");
-  EXPECT_EQ(network::login::decode_game_token_response(R"({"auth_token":""})").value().auth_token, "");
+  EXPECT_EQ(network::login::decode_game_token_response(R"({"auth_token":""})").value().auth_token,
+            "");
 }
 
 TEST(GameToken, AsksForTheChosenCharacterWithTheSessionToken) {
@@ -271,7 +292,8 @@ TEST(GameToken, AsksForTheChosenCharacterWithTheSessionToken) {
       {4294967295u, HttpReply::json(200, R"({"auth_token":""})"), "", ""},
       {12, HttpReply::json(403, R"({"auth_token":"game-2"})"), "game-2", ""},
       {12, HttpReply::json(200, R"({})"), std::nullopt,
-       "Request game token returned 200 OK, but the body could not be read: missing field `auth_token`"},
+       "Request game token returned 200 OK, but the body could not be read: missing field "
+       "`auth_token`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

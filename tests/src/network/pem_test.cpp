@@ -40,7 +40,8 @@ std::string with_crlf(const std::string& text) {
 TEST(PemCertificates, KeepsCertificatesInFileOrderAndSkipsOtherSections) {
   const auto& pki = support::TestPki::instance();
   const std::string text = "Test authority\n" + pki.ca_pem() + pki.ca_key_pem() + "\nserver:\n" +
-                           with_crlf(file_text(pki.localhost().certificate_file)) + "trailing words";
+                           with_crlf(file_text(pki.localhost().certificate_file)) +
+                           "trailing words";
 
   const auto parsed = network::pem::parse_certificates(text);
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
@@ -51,7 +52,8 @@ TEST(PemCertificates, KeepsCertificatesInFileOrderAndSkipsOtherSections) {
 
 TEST(PemCertificates, OversizedSectionIsRefused) {
   const std::string text = "-----BEGIN CERTIFICATE-----\n" +
-                           std::string(network::pem::max_section_size + 4, 'A') + "\n-----END CERTIFICATE-----\n";
+                           std::string(network::pem::max_section_size + 4, 'A') +
+                           "\n-----END CERTIFICATE-----\n";
   const auto parsed = network::pem::parse_certificates(text);
   ASSERT_FALSE(parsed.has_value());
   EXPECT_EQ(parsed.error(), "PEM section exceeds maximum allowed size of 10 MB");

@@ -43,11 +43,13 @@ namespace systems = network::systems;
 
 support::HttpsTestServer make_site() {
   return support::HttpsTestServer([](const HttpRequest& r) {
-    if (r.target == "/api/client-version") return HttpReply::json(200, R"({"version":"0.2.0","download_url":""})");
+    if (r.target == "/api/client-version")
+      return HttpReply::json(200, R"({"version":"0.2.0","download_url":""})");
     if (r.target == "/api/auth") return HttpReply::json(200, R"({"session_token":"sess-SECRET"})");
     if (r.target == "/api/characters")
       return HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
-    if (r.target == "/api/characters/7/token") return HttpReply::json(200, R"({"auth_token":"game-SECRET"})");
+    if (r.target == "/api/characters/7/token")
+      return HttpReply::json(200, R"({"auth_token":"game-SECRET"})");
     return HttpReply::json(404, "{}");
   });
 }
@@ -79,14 +81,16 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
       [&](engine::World&, engine::On<events::SpawnPlayer>& e) { spawned.push_back(e->name); });
 
   using network::version::VersionCheck;
-  ASSERT_TRUE(step_until(app, [&] { return app.world().res<VersionCheck>().kind == VersionCheck::Kind::Current; }));
+  ASSERT_TRUE(step_until(
+      app, [&] { return app.world().res<VersionCheck>().kind == VersionCheck::Kind::Current; }));
 
   app.world().trigger(network::login::FetchCharacters{"bo@example.test", "pw-SECRET"});
   ASSERT_TRUE(step_until(app, [&] { return state<LoginPhase>(app) == LoginPhase::CharacterList; }));
 
   app.world().trigger(network::login::GenerateLoginToken{7});
   ASSERT_TRUE(step_until(app, [&] { return state<GameState>(app) == GameState::Connecting; }));
-  EXPECT_TRUE(app.world().has_resource<systems::ConnectionState>()) << "entering Connecting connects";
+  EXPECT_TRUE(app.world().has_resource<systems::ConnectionState>())
+      << "entering Connecting connects";
 
   ASSERT_TRUE(step_until(app, [&] { return !spawned.empty(); }));
   EXPECT_EQ(server.frames().at(0), body_of(client::Login{"game-SECRET"}));
@@ -97,7 +101,8 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
   app.step_for(1900ms);
   EXPECT_TRUE(app.world().has_resource<systems::LogoutRequested>());
   app.step_for(150ms);
-  EXPECT_FALSE(app.world().has_resource<systems::LogoutRequested>()) << "remembered for 2 s of frame time";
+  EXPECT_FALSE(app.world().has_resource<systems::LogoutRequested>())
+      << "remembered for 2 s of frame time";
   ASSERT_TRUE(eventually([&] { return server.frames().size() == 2; }));
   EXPECT_EQ(server.frames()[1], body_of(client::Logout{}));
 
@@ -106,8 +111,10 @@ TEST(NetworkPlugin, CarriesAPlayerFromSignInThroughAGameSessionAndBack) {
   app.step();
   EXPECT_FALSE(app.world().has_resource<systems::ConnectionState>());
   EXPECT_FALSE(app.world().has_resource<systems::LoginCredentials>());
-  EXPECT_FALSE(app.world().has_resource<systems::LogoutRequested>()) << "leaving the game forgets the request";
-  EXPECT_TRUE(app.world().has_resource<network::login::CharacterList>()) << "the character list is shown again";
+  EXPECT_FALSE(app.world().has_resource<systems::LogoutRequested>())
+      << "leaving the game forgets the request";
+  EXPECT_TRUE(app.world().has_resource<network::login::CharacterList>())
+      << "the character list is shown again";
   EXPECT_TRUE(eventually([&] {
     const auto info = logs.texts("network::systems", spdlog::level::info);
     return !info.empty() && info.back() == "loop ended";
@@ -123,7 +130,8 @@ TEST(NetworkPlugin, KeepsAConfigurationGivenBeforeItElseCopiesTheClients) {
     engine::testing::TestApp app;
     if (inserted) app.insert_resource(given);
     app.app().add_plugin<network::NetworkPlugin>();
-    EXPECT_EQ(app.world().res<config::ClientConfig>(), inserted ? given : *config::CONFIG) << inserted;
+    EXPECT_EQ(app.world().res<config::ClientConfig>(), inserted ? given : *config::CONFIG)
+        << inserted;
   }
 }
 
@@ -131,18 +139,21 @@ TEST(NetworkPlugin, LoginErrorEndsTheConnectionOnlyWhileConnecting) {
   const struct {
     GameState state;
     bool connection_left;
-  } cases[] = {{GameState::Connecting, false}, {GameState::InGame, true}, {GameState::LoginScreen, true}};
+  } cases[] = {
+      {GameState::Connecting, false}, {GameState::InGame, true}, {GameState::LoginScreen, true}};
   for (const auto& c : cases) {
     engine::testing::TestApp app;
     app.app().init_state(c.state);
     app.app().add_plugin<network::NetworkPlugin>();
     auto [out_tx, out_rx] = engine::channel<network::messages::ClientMessage>(5);
     auto [in_tx, in_rx] = engine::channel<network::messages::ServerMessage>(5);
-    app.insert_resource(systems::ConnectionState{.outgoing = std::move(out_tx), .incoming = std::move(in_rx)});
+    app.insert_resource(
+        systems::ConnectionState{.outgoing = std::move(out_tx), .incoming = std::move(in_rx)});
 
     app.world().trigger(events::LoginError{});
 
-    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left) << fmt::to_string(c.state);
+    EXPECT_EQ(app.world().has_resource<systems::ConnectionState>(), c.connection_left)
+        << fmt::to_string(c.state);
   }
 }
 

@@ -57,12 +57,17 @@ struct Link {
     auto in = engine::channel<ServerMessage>(capacity);
     server = std::move(in.first);
     requests = std::move(out.second);
-    world.insert_resource(ConnectionState{.outgoing = std::move(out.first), .incoming = std::move(in.second)});
+    world.insert_resource(
+        ConnectionState{.outgoing = std::move(out.first), .incoming = std::move(in.second)});
 
     world.add_observer<events::ShowTextMessage>(
-        [this](engine::World&, engine::On<events::ShowTextMessage>& e) { seen.push_back("text " + e->text); });
+        [this](engine::World&, engine::On<events::ShowTextMessage>& e) {
+          seen.push_back("text " + e->text);
+        });
     world.add_observer<events::SpawnPlayer>(
-        [this](engine::World&, engine::On<events::SpawnPlayer>& e) { seen.push_back("player " + e->name); });
+        [this](engine::World&, engine::On<events::SpawnPlayer>& e) {
+          seen.push_back("player " + e->name);
+        });
     world.add_observer<events::LoginError>(
         [this](engine::World&, engine::On<events::LoginError>&) { seen.push_back("login error"); });
     world.add_observer<events::ConnectionLost>(
@@ -101,43 +106,45 @@ TEST_P(HoldBack, RoutesInTheOrderTheGameNeeds) {
   const HoldBackCase& c = GetParam();
   Link link;
   for (const auto& m : c.arrivals) link.send(m);
-  if (c.link_ends) { auto gone = std::move(link.server); }
+  if (c.link_ends) {
+    auto gone = std::move(link.server);
+  }
 
-  for (std::size_t i = 0; i < c.frames.size(); ++i) EXPECT_EQ(link.frame(), c.frames[i]) << "frame " << i + 1;
+  for (std::size_t i = 0; i < c.frames.size(); ++i)
+    EXPECT_EQ(link.frame(), c.frames[i]) << "frame " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Routing, HoldBack,
-    testing::Values(
-        HoldBackCase{"HeldUntilThePlayerIsDescribedThenBehindIt",
-                     {text("A"), text("B"), player("me"), text("C")},
-                     false,
-                     {{"player me", "text A", "text B"}, {"text C"}, {}}},
-        HoldBackCase{"LoginErrorPassesWhileTheRestWaits",
-                     {text("A"), login_error(), text("B")},
-                     false,
-                     {{"login error"}, {}, {}}},
-        HoldBackCase{"LoginErrorThenDescriptionReleasesAllHeld",
-                     {text("A"), login_error(), text("B"), player("me")},
-                     false,
-                     {{"login error"}, {"player me", "text A", "text B"}}},
-        HoldBackCase{"NothingHeldOnceDescribed",
-                     {player("me"), text("A"), login_error(), text("B")},
-                     false,
-                     {{"player me"}, {"text A", "login error", "text B"}}},
-        HoldBackCase{"PingAnswersAreDropped",
-                     {player("me"), pong(), text("A"), pong()},
-                     false,
-                     {{"player me"}, {"text A"}}},
-        HoldBackCase{"ClosedChannelIsDrainedBeforeTheLoss",
-                     {player("me"), text("A")},
-                     true,
-                     {{"player me"}, {"text A"}, {"lost"}}},
-        HoldBackCase{"ClosedAndEmptyIsLostAtOnce", {}, true, {{"lost"}}},
-        HoldBackCase{"HeldMessagesAreLostWithTheLink",
-                     {text("A"), text("B")},
-                     true,
-                     {{}, {"lost"}}}),
+    testing::Values(HoldBackCase{"HeldUntilThePlayerIsDescribedThenBehindIt",
+                                 {text("A"), text("B"), player("me"), text("C")},
+                                 false,
+                                 {{"player me", "text A", "text B"}, {"text C"}, {}}},
+                    HoldBackCase{"LoginErrorPassesWhileTheRestWaits",
+                                 {text("A"), login_error(), text("B")},
+                                 false,
+                                 {{"login error"}, {}, {}}},
+                    HoldBackCase{"LoginErrorThenDescriptionReleasesAllHeld",
+                                 {text("A"), login_error(), text("B"), player("me")},
+                                 false,
+                                 {{"login error"}, {"player me", "text A", "text B"}}},
+                    HoldBackCase{"NothingHeldOnceDescribed",
+                                 {player("me"), text("A"), login_error(), text("B")},
+                                 false,
+                                 {{"player me"}, {"text A", "login error", "text B"}}},
+                    HoldBackCase{"PingAnswersAreDropped",
+                                 {player("me"), pong(), text("A"), pong()},
+                                 false,
+                                 {{"player me"}, {"text A"}}},
+                    HoldBackCase{"ClosedChannelIsDrainedBeforeTheLoss",
+                                 {player("me"), text("A")},
+                                 true,
+                                 {{"player me"}, {"text A"}, {"lost"}}},
+                    HoldBackCase{"ClosedAndEmptyIsLostAtOnce", {}, true, {{"lost"}}},
+                    HoldBackCase{"HeldMessagesAreLostWithTheLink",
+                                 {text("A"), text("B")},
+                                 true,
+                                 {{}, {"lost"}}}),
     [](const testing::TestParamInfo<HoldBackCase>& info) { return std::string(info.param.name); });
 
 TEST(Routing, EventCarriesTheMessageFieldsUnchanged) {
@@ -168,8 +175,8 @@ TEST(Routing, ServerThatNeverDescribesThePlayerLosesTheConnection) {
   EXPECT_EQ(link.frame(), std::vector<std::string>{});
   EXPECT_EQ(link.frame(), std::vector<std::string>{"lost"});
   EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
-            std::vector<std::string>{
-                "the server sent more than 4096 messages without describing the player; closing the connection"});
+            std::vector<std::string>{"the server sent more than 4096 messages without describing "
+                                     "the player; closing the connection"});
   // The task's end of the requests sees the connection gone.
   EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed);
 }
@@ -206,7 +213,8 @@ TEST(Sending, AfterTheTaskEndedEachRequestLogsOneError) {
   link.world.trigger(systems::SendMessage{client::Logout{}});
 
   const std::string line = "Error sending client message: sending into a closed channel";
-  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err), (std::vector<std::string>{line, line}));
+  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
+            (std::vector<std::string>{line, line}));
 }
 
 TEST(Sending, TaskThatTakesNothingCountsAsLostInsteadOfFreezingTheFrame) {
@@ -219,8 +227,10 @@ TEST(Sending, TaskThatTakesNothingCountsAsLostInsteadOfFreezingTheFrame) {
 
   link.world.trigger(systems::SendMessage{client::Logout{}});  // waits, then gives up
 
-  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
-            std::vector<std::string>{"Error sending client message: the connection took no request for 5 s; closing it"});
+  EXPECT_EQ(
+      logs.texts("network::systems", spdlog::level::err),
+      std::vector<std::string>{
+          "Error sending client message: the connection took no request for 5 s; closing it"});
   EXPECT_EQ(link.frame(), std::vector<std::string>{"lost"});
 }
 
@@ -255,12 +265,10 @@ TEST(Cleanup, EachEndOfTheConnectionRemovesWhatItOwns) {
     bool connection, credentials, logout;  // what is left afterwards
   };
   const Case cases[] = {
-      {"lost link",
-       [](engine::World& w) { w.trigger(events::ConnectionLost{}); },
-       false, true, true},
-      {"outdated client",
-       [](engine::World& w) { w.trigger(events::ClientOutdated{}); },
-       false, true, true},
+      {"lost link", [](engine::World& w) { w.trigger(events::ConnectionLost{}); }, false, true,
+       true},
+      {"outdated client", [](engine::World& w) { w.trigger(events::ClientOutdated{}); }, false,
+       true, true},
       {"session end",
        [](engine::World& w) {
          network::session::cleanup_session(w);
@@ -287,7 +295,8 @@ TEST(Cleanup, EachEndOfTheConnectionRemovesWhatItOwns) {
     EXPECT_EQ(link.world.has_resource<ConnectionState>(), c.connection) << c.name;
     EXPECT_EQ(link.world.has_resource<systems::LoginCredentials>(), c.credentials) << c.name;
     EXPECT_EQ(link.world.has_resource<systems::LogoutRequested>(), c.logout) << c.name;
-    EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed) << c.name << ": the task must see the end";
+    EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed)
+        << c.name << ": the task must see the end";
   }
 }
 
@@ -307,8 +316,10 @@ TEST(Cleanup, EveryOutdatedFindingIsLogged) {
   link.world.commands().trigger(events::ClientOutdated{});
   link.world.flush();
 
-  const std::string line = "Client is outdated: the server sent game data this client does not have";
-  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err), (std::vector<std::string>{line, line}));
+  const std::string line =
+      "Client is outdated: the server sent game data this client does not have";
+  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
+            (std::vector<std::string>{line, line}));
   EXPECT_FALSE(link.world.has_resource<ConnectionState>());
 }
 

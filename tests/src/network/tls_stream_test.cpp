@@ -26,7 +26,8 @@ using support::ServerConnection;
 using support::TlsTestServer;
 
 TlsStream connect_to(const TlsTestServer& server) {
-  auto stream = network::tls::connect(server.address("localhost"), support::TestPki::instance().ca_file());
+  auto stream =
+      network::tls::connect(server.address("localhost"), support::TestPki::instance().ca_file());
   if (!stream) throw std::runtime_error(stream.error().message);
   return std::move(*stream);
 }
@@ -39,7 +40,8 @@ std::string read_text(TlsStream& stream, std::size_t size) {
   std::string out;
   std::uint8_t buffer[256];
   while (out.size() < size) {
-    auto got = stream.read_some(std::span(buffer, std::min(sizeof buffer, size - out.size())), 5000ms);
+    auto got =
+        stream.read_some(std::span(buffer, std::min(sizeof buffer, size - out.size())), 5000ms);
     if (!got || *got == 0) break;
     out.append(buffer, buffer + *got);
   }

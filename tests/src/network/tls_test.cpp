@@ -53,10 +53,22 @@ TEST(ServerAddress, SplitsAtTheLastColonAndChecksTheHost) {
       {"::1", {}, {}, false, {}, Kind::ServerName, ": is not a valid server name"},
       {":5555", {}, {}, false, {}, Kind::ServerName, " is not a valid server name"},
       {"bad host:1", {}, {}, false, {}, Kind::ServerName, "bad host is not a valid server name"},
-      {"-lead.test:1", {}, {}, false, {}, Kind::ServerName, "-lead.test is not a valid server name"},
+      {"-lead.test:1",
+       {},
+       {},
+       false,
+       {},
+       Kind::ServerName,
+       "-lead.test is not a valid server name"},
       {"a..b:1", {}, {}, false, {}, Kind::ServerName, "a..b is not a valid server name"},
       {"1.2.3:1", {}, {}, false, {}, Kind::ServerName, "1.2.3 is not a valid server name"},
-      {long_name, {}, {}, false, {}, Kind::ServerName, long_label + ".test is not a valid server name"},
+      {long_name,
+       {},
+       {},
+       false,
+       {},
+       Kind::ServerName,
+       long_label + ".test is not a valid server name"},
   };
   for (const AddressCase& c : cases) {
     SCOPED_TRACE(c.input);
@@ -87,8 +99,10 @@ TEST(TlsConnect, ConfigurationErrorsComeBeforeAnyTraffic) {
   const std::string cut = dir.write("cut.pem", pki.ca_pem().substr(0, pki.ca_pem().size() / 2));
   const std::string bad_base64 =
       dir.write("b64.pem", "-----BEGIN CERTIFICATE-----\nAB*D\n-----END CERTIFICATE-----\n");
-  const std::string bad_start = dir.write("start.pem", "-----BEGIN CERTIFICATE\nQUJD\n-----END CERTIFICATE-----\n");
-  const std::string not_der = dir.write("der.pem", "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n");
+  const std::string bad_start =
+      dir.write("start.pem", "-----BEGIN CERTIFICATE\nQUJD\n-----END CERTIFICATE-----\n");
+  const std::string not_der =
+      dir.write("der.pem", "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n");
   const std::string folder = dir.path().string();
 
   struct Case {
@@ -107,15 +121,21 @@ TEST(TlsConnect, ConfigurationErrorsComeBeforeAnyTraffic) {
       {"::1", pki.ca_file(), Kind::Setup, Setup::ServerName, ": is not a valid server name"},
       {at, missing, Kind::Setup, Setup::ExtraCa,
        "cannot read the extra CA " + missing + ": I/O error: No such file or directory"},
-      {at, folder, Kind::Setup, Setup::ExtraCa, "cannot read the extra CA " + folder + ": I/O error: Is a directory"},
-      {at, empty, Kind::Setup, Setup::EmptyExtraCa, "the extra CA " + empty + " contains no certificates"},
-      {at, key_only, Kind::Setup, Setup::EmptyExtraCa, "the extra CA " + key_only + " contains no certificates"},
+      {at, folder, Kind::Setup, Setup::ExtraCa,
+       "cannot read the extra CA " + folder + ": I/O error: Is a directory"},
+      {at, empty, Kind::Setup, Setup::EmptyExtraCa,
+       "the extra CA " + empty + " contains no certificates"},
+      {at, key_only, Kind::Setup, Setup::EmptyExtraCa,
+       "the extra CA " + key_only + " contains no certificates"},
       {at, cut, Kind::Setup, Setup::ExtraCa,
-       "cannot read the extra CA " + cut + ": missing section end marker: \"-----END CERTIFICATE-----\""},
+       "cannot read the extra CA " + cut +
+           ": missing section end marker: \"-----END CERTIFICATE-----\""},
       {at, bad_base64, Kind::Setup, Setup::ExtraCa,
-       "cannot read the extra CA " + bad_base64 + ": base64 decode error: invalid symbol \"*\" at offset 2"},
+       "cannot read the extra CA " + bad_base64 +
+           ": base64 decode error: invalid symbol \"*\" at offset 2"},
       {at, bad_start, Kind::Setup, Setup::ExtraCa,
-       "cannot read the extra CA " + bad_start + ": illegal section start: \"-----BEGIN CERTIFICATE\""},
+       "cannot read the extra CA " + bad_start +
+           ": illegal section start: \"-----BEGIN CERTIFICATE\""},
       {at, not_der, Kind::Setup, Setup::Tls, "", true},
       {"localhost:abc", pki.ca_file(), Kind::Resolve, std::nullopt, "invalid port value"},
       {"localhost:70000", pki.ca_file(), Kind::Resolve, std::nullopt, "invalid port value"},
@@ -142,9 +162,11 @@ TEST(TlsConnect, ConfigurationErrorsComeBeforeAnyTraffic) {
 TEST(TlsConnect, ExtraCaAddsToTheSystemRootsWhichMustNotBeEmpty) {
   support::ScratchDir empty_dir;
   const std::optional<std::string> saved_file =
-      std::getenv("SSL_CERT_FILE") ? std::optional<std::string>(std::getenv("SSL_CERT_FILE")) : std::nullopt;
+      std::getenv("SSL_CERT_FILE") ? std::optional<std::string>(std::getenv("SSL_CERT_FILE"))
+                                   : std::nullopt;
   const std::optional<std::string> saved_dir =
-      std::getenv("SSL_CERT_DIR") ? std::optional<std::string>(std::getenv("SSL_CERT_DIR")) : std::nullopt;
+      std::getenv("SSL_CERT_DIR") ? std::optional<std::string>(std::getenv("SSL_CERT_DIR"))
+                                  : std::nullopt;
   ::setenv("SSL_CERT_FILE", (empty_dir.path() / "none.pem").c_str(), 1);
   ::setenv("SSL_CERT_DIR", empty_dir.path().c_str(), 1);
 
@@ -183,7 +205,15 @@ struct HandshakeCase {
 
 TEST(TlsConnect, HandshakeChecksTrustNameAndVersion) {
   const HandshakeCase cases[] = {
-      {"trusted through the extra CA", "localhost", false, true, TLS1_3_VERSION, false, false, {}, "localhost"},
+      {"trusted through the extra CA",
+       "localhost",
+       false,
+       true,
+       TLS1_3_VERSION,
+       false,
+       false,
+       {},
+       "localhost"},
       {"IPv4 literal, no SNI", "127.0.0.1", false, true, TLS1_3_VERSION, false, false, {}, ""},
       {"IPv6 literal in brackets", "[::1]", false, true, TLS1_3_VERSION, true, false, {}, ""},
       {"system roots only", "localhost", false, false, TLS1_3_VERSION, false, false,
@@ -192,9 +222,10 @@ TEST(TlsConnect, HandshakeChecksTrustNameAndVersion) {
        "invalid peer certificate: hostname mismatch", ""},
       {"certificate without this address", "127.0.0.1", true, true, TLS1_3_VERSION, false, false,
        "invalid peer certificate: IP address mismatch", ""},
-      {"server limited to TLS 1.2", "localhost", false, true, TLS1_2_VERSION, false, false, "tlsv1 alert protocol version",
-       ""},
-      {"server closes at once", "localhost", false, true, TLS1_3_VERSION, false, true, "tls handshake eof", ""},
+      {"server limited to TLS 1.2", "localhost", false, true, TLS1_2_VERSION, false, false,
+       "tlsv1 alert protocol version", ""},
+      {"server closes at once", "localhost", false, true, TLS1_3_VERSION, false, true,
+       "tls handshake eof", ""},
   };
   const TestPki& pki = TestPki::instance();
   for (const HandshakeCase& c : cases) {
@@ -237,7 +268,8 @@ TEST(TlsConnect, ClosedPortIsAConnectError) {
     TlsTestServer server([](support::ServerConnection&) {});
     port = server.port();
   }
-  const auto stream = network::tls::connect(fmt::format("127.0.0.1:{}", port), TestPki::instance().ca_file());
+  const auto stream =
+      network::tls::connect(fmt::format("127.0.0.1:{}", port), TestPki::instance().ca_file());
   ASSERT_FALSE(stream.has_value());
   EXPECT_EQ(stream.error().kind, ConnectError::Kind::Connect);
   EXPECT_EQ(stream.error().message, "Connection refused");

@@ -67,8 +67,10 @@ TEST(VersionCheckSystems, StartsAtStartupAndPicksTheOutcomeUp) {
     VersionCheck expected;
   };
   const Case cases[] = {
-      {"current", HttpReply::json(200, R"({"version":"0.2.0","download_url":""})"), of(Kind::Current)},
-      {"outdated", HttpReply::json(200, R"({"version":"0.3.0","download_url":"https://dl.test/c"})"),
+      {"current", HttpReply::json(200, R"({"version":"0.2.0","download_url":""})"),
+       of(Kind::Current)},
+      {"outdated",
+       HttpReply::json(200, R"({"version":"0.3.0","download_url":"https://dl.test/c"})"),
        VersionCheck::outdated("0.3.0", "https://dl.test/c")},
       {"unreachable", HttpReply::json(503, "{}"), of(Kind::Unreachable)},
   };

@@ -33,10 +33,13 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
   const std::string current_body = R"({"version":"0.2.0","download_url":""})";
   const auto trust = support::trust_test_ca();
   const Case cases[] = {
-      {"same version", HttpReply::json(200, current_body), current, "version check: Current (this client is 0.2.0)"},
-      {"other members ignored", HttpReply::json(200, R"({"version":"0.2.0","download_url":"u","x":1})"), current,
+      {"same version", HttpReply::json(200, current_body), current,
        "version check: Current (this client is 0.2.0)"},
-      {"trailing blank", HttpReply::json(200, R"({"version":"0.2.0 ","download_url":"https://dl.test/c"})"),
+      {"other members ignored",
+       HttpReply::json(200, R"({"version":"0.2.0","download_url":"u","x":1})"), current,
+       "version check: Current (this client is 0.2.0)"},
+      {"trailing blank",
+       HttpReply::json(200, R"({"version":"0.2.0 ","download_url":"https://dl.test/c"})"),
        VersionCheck::outdated("0.2.0 ", "https://dl.test/c"),
        R"(version check: Outdated { required: "0.2.0 ", download_url: "https://dl.test/c" } (this client is 0.2.0))"},
       {"leading letter", HttpReply::json(200, R"({"version":"v0.2.0","download_url":""})"),
@@ -45,11 +48,16 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
       {"older version", HttpReply::json(200, R"({"version":"0.1.9","download_url":"d"})"),
        VersionCheck::outdated("0.1.9", "d"),
        R"(version check: Outdated { required: "0.1.9", download_url: "d" } (this client is 0.2.0))"},
-      {"status 204", HttpReply::json(204, ""), unreachable, "version check: Unreachable (this client is 0.2.0)"},
-      {"status 201", HttpReply::json(201, current_body), unreachable, "version check: Unreachable (this client is 0.2.0)"},
-      {"status 404", HttpReply::json(404, current_body), unreachable, "version check: Unreachable (this client is 0.2.0)"},
-      {"status 500", HttpReply::json(500, current_body), unreachable, "version check: Unreachable (this client is 0.2.0)"},
-      {"not JSON", HttpReply::json(200, "<html>"), unreachable, "version check: Unreachable (this client is 0.2.0)"},
+      {"status 204", HttpReply::json(204, ""), unreachable,
+       "version check: Unreachable (this client is 0.2.0)"},
+      {"status 201", HttpReply::json(201, current_body), unreachable,
+       "version check: Unreachable (this client is 0.2.0)"},
+      {"status 404", HttpReply::json(404, current_body), unreachable,
+       "version check: Unreachable (this client is 0.2.0)"},
+      {"status 500", HttpReply::json(500, current_body), unreachable,
+       "version check: Unreachable (this client is 0.2.0)"},
+      {"not JSON", HttpReply::json(200, "<html>"), unreachable,
+       "version check: Unreachable (this client is 0.2.0)"},
       {"no download address", HttpReply::json(200, R"({"version":"0.2.0"})"), unreachable,
        "version check: Unreachable (this client is 0.2.0)"},
       {"body cut short", cut_short, unreachable, ""},
@@ -73,7 +81,9 @@ TEST(VersionCheck, ComparesTheRequiredVersionExactly) {
       EXPECT_TRUE(infos.empty());
       ASSERT_EQ(errors.size(), 1u);
       const std::string prefix = fmt::format(
-          "version check against {}/api/client-version returned 200, but the body could not be read: ", site.url());
+          "version check against {}/api/client-version returned 200, but the body could not be "
+          "read: ",
+          site.url());
       EXPECT_TRUE(errors[0].starts_with(prefix)) << errors[0];
     } else {
       EXPECT_EQ(infos, std::vector<std::string>{c.info_line});
@@ -98,8 +108,8 @@ TEST(VersionCheck, ReadsTheAnswerInItsCharset) {
   const Case cases[] = {
       {"none named", "{\"version\":\"0.2.0-\xC3\xA9\",\"download_url\":\"\"}", "application/json",
        VersionCheck::outdated("0.2.0-\xC3\xA9", "")},
-      {"Latin-1", "{\"version\":\"0.2.0-\xE9\",\"download_url\":\"\"}", "application/json; charset=iso-8859-1",
-       VersionCheck::outdated("0.2.0-\xC3\xA9", "")},
+      {"Latin-1", "{\"version\":\"0.2.0-\xE9\",\"download_url\":\"\"}",
+       "application/json; charset=iso-8859-1", VersionCheck::outdated("0.2.0-\xC3\xA9", "")},
       {"UTF-16", utf16le(R"({"version":"0.2.0","download_url":""})"),
        "application/json; charset=utf-16", current},
   };
@@ -126,10 +136,11 @@ TEST(VersionCheck, EndlessAnswerIsUnreachable) {
   LogCapture logs;
   EXPECT_EQ(network::version::fetch(site.url()), unreachable);
   const auto errors = logs.texts("network::version", spdlog::level::err);
-  EXPECT_EQ(errors, std::vector<std::string>{fmt::format(
-                        "version check against {}/api/client-version returned 200, but the body could not be read: "
-                        "the body is longer than {} bytes",
-                        site.url(), network::https::max_body_size)});
+  EXPECT_EQ(errors,
+            std::vector<std::string>{fmt::format("version check against {}/api/client-version "
+                                                 "returned 200, but the body could not be read: "
+                                                 "the body is longer than {} bytes",
+                                                 site.url(), network::https::max_body_size)});
 }
 
 // A site address in plain http to another machine is never asked: the check
@@ -138,9 +149,10 @@ TEST(VersionCheck, PlainHttpToAnotherMachineIsRefused) {
   LogCapture logs;
   EXPECT_EQ(network::version::fetch("http://play.velmoran.net/"), unreachable);
   EXPECT_EQ(logs.texts("network::version", spdlog::level::err),
-            std::vector<std::string>{"version check against http://play.velmoran.net/api/client-version failed: "
-                                     "refused address: plain http is allowed only to this machine, not to "
-                                     "play.velmoran.net"});
+            std::vector<std::string>{
+                "version check against http://play.velmoran.net/api/client-version failed: "
+                "refused address: plain http is allowed only to this machine, not to "
+                "play.velmoran.net"});
   EXPECT_TRUE(logs.texts("network::version", spdlog::level::info).empty());
 }
 
@@ -155,7 +167,9 @@ TEST(VersionCheck, UnreachableSiteLogsTheFailedRequest) {
   EXPECT_EQ(network::version::fetch(site), unreachable);
   const auto errors = logs.texts("network::version", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("version check against " + site + "/api/client-version failed: ")) << errors[0];
+  EXPECT_TRUE(
+      errors[0].starts_with("version check against " + site + "/api/client-version failed: "))
+      << errors[0];
   EXPECT_TRUE(logs.texts("network::version", spdlog::level::info).empty());
 }
 
@@ -171,7 +185,8 @@ TEST(VersionCheck, SilentSiteGivesUpAfterTheTimeout) {
   LogCapture logs;
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(network::version::fetch(site.url()), unreachable);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, network::https::answer_timeout - std::chrono::seconds(1));
+  EXPECT_GE(std::chrono::steady_clock::now() - started,
+            network::https::answer_timeout - std::chrono::seconds(1));
   const auto errors = logs.texts("network::version", spdlog::level::err);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("version check against ")) << errors[0];

@@ -31,15 +31,29 @@ TEST(KeyNames, SixtyNineDistinctKeysAndNames) {
 
 TEST(KeyNames, NamedAndUnnamedKeys) {
   const std::vector<std::pair<KeyCode, std::optional<std::string_view>>> cases = {
-      {KeyCode::KeyW, "W"},         {KeyCode::Digit0, "0"},      {KeyCode::Numpad5, "Num5"},
-      {KeyCode::Insert, "Ins"},     {KeyCode::Delete, "Del"},    {KeyCode::PageUp, "PgUp"},
-      {KeyCode::PageDown, "PgDn"},  {KeyCode::ArrowUp, "Up"},    {KeyCode::ArrowRight, "Right"},
-      {KeyCode::F12, "F12"},        {KeyCode::Enter, "Enter"},   {KeyCode::Space, std::nullopt},
-      {KeyCode::Escape, std::nullopt}, {KeyCode::Tab, std::nullopt}, {KeyCode::Backspace, std::nullopt},
-      {KeyCode::ShiftLeft, std::nullopt}, {KeyCode::NumpadEnter, std::nullopt},
-      {KeyCode::NumpadAdd, std::nullopt}, {KeyCode::Comma, std::nullopt}, {KeyCode::SuperLeft, std::nullopt},
+      {KeyCode::KeyW, "W"},
+      {KeyCode::Digit0, "0"},
+      {KeyCode::Numpad5, "Num5"},
+      {KeyCode::Insert, "Ins"},
+      {KeyCode::Delete, "Del"},
+      {KeyCode::PageUp, "PgUp"},
+      {KeyCode::PageDown, "PgDn"},
+      {KeyCode::ArrowUp, "Up"},
+      {KeyCode::ArrowRight, "Right"},
+      {KeyCode::F12, "F12"},
+      {KeyCode::Enter, "Enter"},
+      {KeyCode::Space, std::nullopt},
+      {KeyCode::Escape, std::nullopt},
+      {KeyCode::Tab, std::nullopt},
+      {KeyCode::Backspace, std::nullopt},
+      {KeyCode::ShiftLeft, std::nullopt},
+      {KeyCode::NumpadEnter, std::nullopt},
+      {KeyCode::NumpadAdd, std::nullopt},
+      {KeyCode::Comma, std::nullopt},
+      {KeyCode::SuperLeft, std::nullopt},
   };
-  for (const auto& [key, name] : cases) EXPECT_EQ(player::hotkey::key_name(key), name) << engine::key_code_name(key);
+  for (const auto& [key, name] : cases)
+    EXPECT_EQ(player::hotkey::key_name(key), name) << engine::key_code_name(key);
 }
 
 TEST(Hotkey, FromInputReadsTheModifiersHeld) {
@@ -51,13 +65,18 @@ TEST(Hotkey, FromInputReadsTheModifiersHeld) {
   const std::vector<Case> cases = {
       {KeyCode::KeyW, {}, Hotkey{KeyCode::KeyW}},
       {KeyCode::KeyW, {KeyCode::ControlLeft}, Hotkey{KeyCode::KeyW, true, false, false}},
-      {KeyCode::KeyW, {KeyCode::ControlRight, KeyCode::ShiftRight}, Hotkey{KeyCode::KeyW, true, true, false}},
-      {KeyCode::F1, {KeyCode::AltRight, KeyCode::ShiftLeft}, Hotkey{KeyCode::F1, false, true, true}},
+      {KeyCode::KeyW,
+       {KeyCode::ControlRight, KeyCode::ShiftRight},
+       Hotkey{KeyCode::KeyW, true, true, false}},
+      {KeyCode::F1,
+       {KeyCode::AltRight, KeyCode::ShiftLeft},
+       Hotkey{KeyCode::F1, false, true, true}},
       {KeyCode::Numpad0, {KeyCode::SuperLeft}, Hotkey{KeyCode::Numpad0}},
       {KeyCode::Space, {}, std::nullopt},
       {KeyCode::Escape, {KeyCode::ControlLeft, KeyCode::ShiftLeft, KeyCode::AltLeft}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(Hotkey::from_input(c.key, c.pressed), c.expected) << engine::key_code_name(c.key);
+  for (const auto& c : cases)
+    EXPECT_EQ(Hotkey::from_input(c.key, c.pressed), c.expected) << engine::key_code_name(c.key);
 }
 
 TEST(Hotkey, LongLabelWritesModifiersInFixedOrder) {
@@ -79,12 +98,14 @@ TEST(Hotkey, TextFormReadsModifiersInAnyOrder) {
       {"Ctrl+0", {KeyCode::Digit0, true}},
       {"Alt+PgDn", {KeyCode::PageDown, false, false, true}},
   };
-  for (const auto& [text, hotkey] : cases) EXPECT_EQ(player::hotkey::parse_hotkey(text), hotkey) << text;
+  for (const auto& [text, hotkey] : cases)
+    EXPECT_EQ(player::hotkey::parse_hotkey(text), hotkey) << text;
   EXPECT_EQ(player::hotkey::parse_hotkey("Alt+Shift+Ctrl+F1")->long_label(), "Ctrl+Shift+Alt+F1");
 }
 
 TEST(Hotkey, MalformedTextsNameThemselves) {
-  for (const std::string text : {"ctrl+A", "Ctrl+", "+A", "Space", "A+B", "", "w", "Ctrl++A", "Ctrl+A+"}) {
+  for (const std::string text :
+       {"ctrl+A", "Ctrl+", "+A", "Space", "A+B", "", "w", "Ctrl++A", "Ctrl+A+"}) {
     const auto read = player::hotkey::parse_hotkey(text);
     ASSERT_FALSE(read) << text;
     EXPECT_EQ(read.error().message(), "not a hotkey: " + text);
@@ -105,7 +126,8 @@ TEST(Hotkey, JsonValueNullStringOrError) {
   EXPECT_EQ(player::hotkey::read_hotkey(nlohmann::json::parse(" null")), Read{std::nullopt});
   EXPECT_EQ(player::hotkey::read_hotkey(nlohmann::json::parse("\"Shift+W\"")),
             (Read{Hotkey{KeyCode::KeyW, false, true, false}}));
-  EXPECT_EQ(player::hotkey::read_hotkey(nlohmann::ordered_json::parse("\"F5\"")), Read{Hotkey{KeyCode::F5}});
+  EXPECT_EQ(player::hotkey::read_hotkey(nlohmann::ordered_json::parse("\"F5\"")),
+            Read{Hotkey{KeyCode::F5}});
   const auto bad = player::hotkey::read_hotkey(nlohmann::json::parse("\"ctrl+A\""));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message(), "not a hotkey: ctrl+A");

@@ -1,7 +1,7 @@
 #include <vector>
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 #include "game_ui/action_bar/state.hpp"
 #include "game_ui/chat/events.hpp"
@@ -45,7 +45,8 @@ TEST(Keybinds, TheSeventeenBuiltInBindings) {
       {{KeyCode::Enter}, {PlayerAction::EnterChat{}}},
   };
   EXPECT_EQ(binds.bindings().size(), expected.size());
-  for (const auto& [hotkey, action] : expected) EXPECT_EQ(binds.action(hotkey), action) << hotkey.long_label();
+  for (const auto& [hotkey, action] : expected)
+    EXPECT_EQ(binds.action(hotkey), action) << hotkey.long_label();
   // Exactly its modifiers: W with Ctrl held is not W.
   EXPECT_EQ(binds.action({KeyCode::KeyW, true, false, false}), std::nullopt);
   EXPECT_EQ(binds.action({KeyCode::KeyW, false, true, true}), std::nullopt);
@@ -71,13 +72,17 @@ TEST(RouteAction, EachActionTriggersItsOneEvent) {
   engine::World world;
   std::vector<std::string> seen;
   world.add_observer<player::events::MovePlayer>(
-      [&](engine::World&, engine::On<player::events::MovePlayer>& e) { seen.push_back(fmt::format("walk {}", e->direction)); });
+      [&](engine::World&, engine::On<player::events::MovePlayer>& e) {
+        seen.push_back(fmt::format("walk {}", e->direction));
+      });
   world.add_observer<player::events::ChangePlayerDirection>(
       [&](engine::World&, engine::On<player::events::ChangePlayerDirection>& e) {
         seen.push_back(fmt::format("turn {}", e->direction));
       });
   world.add_observer<game_ui::chat::events::EnterChatMode>(
-      [&](engine::World&, engine::On<game_ui::chat::events::EnterChatMode>&) { seen.push_back("chat"); });
+      [&](engine::World&, engine::On<game_ui::chat::events::EnterChatMode>&) {
+        seen.push_back("chat");
+      });
   world.add_observer<game_ui::action_bar::state::ActionSlotActivated>(
       [&](engine::World&, engine::On<game_ui::action_bar::state::ActionSlotActivated>& e) {
         seen.push_back(fmt::format("slot {}", e->slot));

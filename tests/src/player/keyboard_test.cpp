@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/time/time.hpp>
 #include <engine/ui/focus.hpp>
-#include <gtest/gtest.h>
 
 #include "game_ui/chat/state.hpp"
 #include "game_ui/context_menu.hpp"
@@ -39,9 +39,10 @@ struct Keys {
     world.insert_resource(InteractionMode{});
     world.insert_resource(CombatTarget{});
     player::keyboard::init_repeat_state(world);
-    world.add_observer<player::events::MovePlayer>([this](engine::World&, engine::On<player::events::MovePlayer>& e) {
-      fired.push_back(fmt::format("{} walk {}", now_ms, e->direction));
-    });
+    world.add_observer<player::events::MovePlayer>(
+        [this](engine::World&, engine::On<player::events::MovePlayer>& e) {
+          fired.push_back(fmt::format("{} walk {}", now_ms, e->direction));
+        });
     world.add_observer<player::events::ChangePlayerDirection>(
         [this](engine::World&, engine::On<player::events::ChangePlayerDirection>& e) {
           fired.push_back(fmt::format("{} turn {}", now_ms, e->direction));
@@ -70,7 +71,8 @@ TEST(KeyRepeat, FiresOnThePressThenOncePerPeriod) {
   Keys k;
   k.frame(16, {KeyCode::KeyW});
   k.hold(450);
-  EXPECT_EQ(k.fired, (std::vector<std::string>{"16 walk North", "224 walk North", "416 walk North"}));
+  EXPECT_EQ(k.fired,
+            (std::vector<std::string>{"16 walk North", "224 walk North", "416 walk North"}));
 }
 
 TEST(KeyRepeat, AModifierPressedLaterChangesTheRepeatedHotkey) {
@@ -134,7 +136,8 @@ TEST(KeyRepeat, NothingWhileSomethingElseHasTheKeyboard) {
     // Given back: the key still held does not resume until pressed again.
     k.world.insert_resource(game_ui::chat::state::ChatMode{false});
     k.world.insert_resource(engine::ui::InputFocus{});
-    for (auto [e] : k.world.query<engine::Entity>(engine::With<game_ui::modal::ModalDialogRoot>{})) {
+    for (auto [e] :
+         k.world.query<engine::Entity>(engine::With<game_ui::modal::ModalDialogRoot>{})) {
       k.world.commands().despawn(e);
     }
     k.world.flush();
@@ -164,7 +167,9 @@ struct Escape : Keys {
           intents.push_back(e.event());
         });
   }
-  void target(std::uint16_t id) { world.res_mut<CombatTarget>().edit() = CombatTarget{agent::components::AgentId{id}, 4}; }
+  void target(std::uint16_t id) {
+    world.res_mut<CombatTarget>().edit() = CombatTarget{agent::components::AgentId{id}, 4};
+  }
   void aim() { world.res_mut<InteractionMode>().edit().value = InteractionMode::Targeting{}; }
   bool targeting() { return world.res<InteractionMode>().is_targeting(); }
 };

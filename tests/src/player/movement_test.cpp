@@ -24,8 +24,10 @@ struct Queueing : WalkWorld {
   Queueing() {
     lay(90, 90, 110, 110, {kGrass});
     world.add_observer<player::events::MovePlayer>(player::movement::on_player_walk);
-    world.add_observer<player::events::ChangePlayerDirection>(player::movement::on_player_change_direction);
-    world.add_observer<network::events::AgentChangedDirection>(player::movement::player_changed_direction_ack);
+    world.add_observer<player::events::ChangePlayerDirection>(
+        player::movement::on_player_change_direction);
+    world.add_observer<network::events::AgentChangedDirection>(
+        player::movement::player_changed_direction_ack);
   }
   void step() { frame(16, player::movement::process_move_queue); }
 };
@@ -38,18 +40,21 @@ TEST(PlayerStepTime, ThreeTimesAsLongOnDiagonals) {
     WalkingDirection d;
     std::optional<std::uint32_t> ms;
   };
-  for (const Case& c : std::vector<Case>{{220, 150, WalkingDirection::North, 300},
-                                         {220, 150, WalkingDirection::NorthEast, 900},
-                                         {100, 100, WalkingDirection::South, 400},
-                                         {100, 100, WalkingDirection::SouthWest, 1200},
-                                         {220, std::nullopt, WalkingDirection::East, std::nullopt}}) {
-    EXPECT_EQ(player_step_ms(c.speed, c.ground, c.d), c.ms) << c.speed << " " << c.ground.value_or(0);
+  for (const Case& c :
+       std::vector<Case>{{220, 150, WalkingDirection::North, 300},
+                         {220, 150, WalkingDirection::NorthEast, 900},
+                         {100, 100, WalkingDirection::South, 400},
+                         {100, 100, WalkingDirection::SouthWest, 1200},
+                         {220, std::nullopt, WalkingDirection::East, std::nullopt}}) {
+    EXPECT_EQ(player_step_ms(c.speed, c.ground, c.d), c.ms)
+        << c.speed << " " << c.ground.value_or(0);
   }
 }
 
 TEST(MovementQueue, AKeyStepReplacesAComputedPathAndEndsTheAutoWalk) {
   Queueing w;
-  w.queue().queue = {walk(WalkingDirection::North), walk(WalkingDirection::North), walk(WalkingDirection::East)};
+  w.queue().queue = {walk(WalkingDirection::North), walk(WalkingDirection::North),
+                     walk(WalkingDirection::East)};
   w.world.insert_resource(player::pathfinding::AutoWalkTarget{{101, 98, 7}});
   w.world.insert_resource(player::interaction::intent::PendingWalkAction{{}, {101, 98, 7}});
   w.world.trigger(player::events::MovePlayer{WalkingDirection::South});
@@ -63,10 +68,12 @@ TEST(MovementQueue, AKeyTurnTakesThePlaceOfTheLastEntry) {
   Queueing w;
   w.world.trigger(player::events::ChangePlayerDirection{FacingDirection::West});
   EXPECT_EQ(w.queue().queue, (std::deque<Movement>{turn(FacingDirection::West)}));
-  w.queue().queue = {walk(WalkingDirection::North), walk(WalkingDirection::East), walk(WalkingDirection::South)};
+  w.queue().queue = {walk(WalkingDirection::North), walk(WalkingDirection::East),
+                     walk(WalkingDirection::South)};
   w.world.trigger(player::events::ChangePlayerDirection{FacingDirection::East});
-  EXPECT_EQ(w.queue().queue, (std::deque<Movement>{walk(WalkingDirection::North), walk(WalkingDirection::East),
-                                                   turn(FacingDirection::East)}));
+  EXPECT_EQ(w.queue().queue,
+            (std::deque<Movement>{walk(WalkingDirection::North), walk(WalkingDirection::East),
+                                  turn(FacingDirection::East)}));
 }
 
 TEST(ProcessMoveQueue, AStepIsSentPlayedAndHeldInFlight) {
@@ -120,7 +127,9 @@ TEST(ProcessMoveQueue, ATurnIsSentShownAndAwaited) {
   Queueing w;
   std::vector<FacingDirection> seen;
   w.world.add_observer<network::events::AgentChangedDirection>(
-      [&](engine::World&, engine::On<network::events::AgentChangedDirection>& e) { seen.push_back(e->facing); });
+      [&](engine::World&, engine::On<network::events::AgentChangedDirection>& e) {
+        seen.push_back(e->facing);
+      });
   w.queue().queue = {turn(FacingDirection::West), walk(WalkingDirection::North)};
   w.step();
   EXPECT_EQ(w.sent, (Messages{client::ChangeDirection{FacingDirection::West}}));
@@ -153,13 +162,16 @@ TEST(PlayerElevation, TheSourceUpToHalfWayThenTheDestination) {
   auto box = std::make_shared<items::item::ItemConfig>();
   box->elevation = 8;
   map.tiles[{100, 100, 7}].items = {std::make_shared<items::item::Item>(items::item::Item{box, 1})};
-  agent::movement::Moving moving{engine::Timer(std::chrono::milliseconds{400}, engine::TimerMode::Once),
-                                 {100, 100, 7}, {100, 99, 7}};
+  agent::movement::Moving moving{
+      engine::Timer(std::chrono::milliseconds{400}, engine::TimerMode::Once),
+      {100, 100, 7},
+      {100, 99, 7}};
   moving.timer.tick(std::chrono::milliseconds{200});
   w.world.insert(w.player, moving);
   player::movement::update_player_elevation(w.world);
   EXPECT_EQ(w.world.res<player::movement::PlayerElevation>().value, 8.0F);
-  w.world.get_mut<agent::movement::Moving>(w.player).edit().timer.tick(std::chrono::milliseconds{1});
+  w.world.get_mut<agent::movement::Moving>(w.player).edit().timer.tick(
+      std::chrono::milliseconds{1});
   player::movement::update_player_elevation(w.world);
   EXPECT_EQ(w.world.res<player::movement::PlayerElevation>().value, 0.0F);
 }

@@ -33,12 +33,12 @@ Position walk(Position p, const Directions& path) {
 TEST(Successors, CostsByCellAndDirection) {
   MinimapData cells;
   fill(cells, 99, 99, 101, 101, 100);
-  cells.store({100, 99, 7}, 0, 0);      // seen and blocked
+  cells.store({100, 99, 7}, 0, 0);  // seen and blocked
   cells.store({101, 101, 7}, 150, 0);
   const auto next = player::pathfinding::successors({100, 100, 7}, cells);
   const std::vector<std::pair<Position, std::uint32_t>> expected = {
-      {{100, 101, 7}, 100}, {{101, 100, 7}, 100}, {{99, 100, 7}, 100},
-      {{101, 99, 7}, 300},  {{99, 99, 7}, 300},   {{101, 101, 7}, 450}, {{99, 101, 7}, 300}};
+      {{100, 101, 7}, 100}, {{101, 100, 7}, 100}, {{99, 100, 7}, 100}, {{101, 99, 7}, 300},
+      {{99, 99, 7}, 300},   {{101, 101, 7}, 450}, {{99, 101, 7}, 300}};
   EXPECT_EQ(next, expected);
   // Outside every chunk, and never seen inside one, each costs 10.
   MinimapData none;
@@ -117,8 +117,9 @@ TEST(ComputePath, TheShortWayInsideTheBoxWinsOverACheaperOneOutside) {
   fill(cells, 101, 100, 150, 100, 1);  // a fast lane east along y = 100
   fill(cells, 100, 102, 150, 102, 1);  // and back west along y = 102
   // Beyond x = 150 the cells stay unseen (cost 10): the lanes meet there.
-  for (int y = 99; y <= 103; ++y) cells.chunks.at(map::minimap::ChunkKey::of({151, 100, 7})).cells
-      [map::minimap::MinimapChunk::cell_index(151, std::uint16_t(y))] = {};
+  for (int y = 99; y <= 103; ++y)
+    cells.chunks.at(map::minimap::ChunkKey::of({151, 100, 7}))
+        .cells[map::minimap::MinimapChunk::cell_index(151, std::uint16_t(y))] = {};
   EXPECT_EQ(compute_path({100, 100, 7}, {100, 102, 7}, cells), (Path{{S, S}}));
 }
 
@@ -127,7 +128,8 @@ TEST(ComputePathToAdjacent, EndsNextToTheTarget) {
   EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {101, 101, 7}, cells), (Path{Directions{}}));
   EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {100, 100, 7}, cells), (Path{Directions{}}));
   EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {101, 101, 6}, cells), std::nullopt);
-  EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {151, 100, 7}, cells), (Path{Directions(50, E)}));
+  EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {151, 100, 7}, cells),
+            (Path{Directions(50, E)}));
   EXPECT_EQ(compute_path_to_adjacent({100, 100, 7}, {152, 100, 7}, cells), std::nullopt);
   const auto near = compute_path_to_adjacent({100, 100, 7}, {100, 104, 7}, cells);
   ASSERT_TRUE(near);
@@ -136,14 +138,21 @@ TEST(ComputePathToAdjacent, EndsNextToTheTarget) {
 
 TEST(ComputePathAdjacentToBoth, EndsWithinOneTileOfEach) {
   const MinimapData cells;
-  EXPECT_EQ(compute_path_adjacent_to_both({105, 100, 7}, {100, 100, 7}, {103, 100, 7}, cells), std::nullopt);
-  const auto path = compute_path_adjacent_to_both({105, 100, 7}, {100, 100, 7}, {102, 100, 7}, cells);
+  EXPECT_EQ(compute_path_adjacent_to_both({105, 100, 7}, {100, 100, 7}, {103, 100, 7}, cells),
+            std::nullopt);
+  const auto path =
+      compute_path_adjacent_to_both({105, 100, 7}, {100, 100, 7}, {102, 100, 7}, cells);
   ASSERT_TRUE(path);
   EXPECT_EQ(walk({105, 100, 7}, *path).x, 101);
-  EXPECT_EQ(compute_path_adjacent_to_both({101, 100, 7}, {100, 100, 7}, {102, 101, 7}, cells), (Path{Directions{}}));
-  EXPECT_EQ(compute_path_adjacent_to_both({100, 100, 7}, {100, 101, 6}, {100, 102, 6}, cells), std::nullopt);
-  EXPECT_EQ(compute_path_adjacent_to_both({100, 100, 7}, {152, 100, 7}, {152, 101, 7}, cells), std::nullopt);
-  EXPECT_EQ(compute_path_adjacent_to_both({100, 100, 7}, {151, 100, 7}, {151, 101, 7}, cells)->size(), 50U);
+  EXPECT_EQ(compute_path_adjacent_to_both({101, 100, 7}, {100, 100, 7}, {102, 101, 7}, cells),
+            (Path{Directions{}}));
+  EXPECT_EQ(compute_path_adjacent_to_both({100, 100, 7}, {100, 101, 6}, {100, 102, 6}, cells),
+            std::nullopt);
+  EXPECT_EQ(compute_path_adjacent_to_both({100, 100, 7}, {152, 100, 7}, {152, 101, 7}, cells),
+            std::nullopt);
+  EXPECT_EQ(
+      compute_path_adjacent_to_both({100, 100, 7}, {151, 100, 7}, {151, 101, 7}, cells)->size(),
+      50U);
 }
 
 TEST(PathToDirections, SignedSixteenBitDifferences) {
@@ -151,7 +160,8 @@ TEST(PathToDirections, SignedSixteenBitDifferences) {
   EXPECT_EQ(path_to_directions({{5, 5, 7}, {6, 4, 7}, {6, 5, 7}, {5, 6, 7}}),
             (Directions{WalkingDirection::NorthEast, S, WalkingDirection::SouthWest}));
   EXPECT_EQ(path_to_directions({{0, 5, 7}, {65535, 5, 7}}), (Directions{W}));
-  EXPECT_EQ(path_to_directions({{5, 5, 7}, {7, 5, 7}, {7, 3, 7}, {7, 3, 7}}), (Directions{N, N, N}));
+  EXPECT_EQ(path_to_directions({{5, 5, 7}, {7, 5, 7}, {7, 3, 7}, {7, 3, 7}}),
+            (Directions{N, N, N}));
   EXPECT_EQ(path_to_directions({{5, 5, 7}}), Directions{});
 }
 

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <engine/assets/server.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
 
 #include "agent/plugin.hpp"
 #include "core/game_state.hpp"
@@ -51,7 +51,8 @@ struct PlayerApp {
     configs.outfits[kOutfit] = {
         std::make_shared<const core::sprite::SpriteConfig>(agent_tests::outfit_config(0, 1)),
         std::make_shared<const core::sprite::SpriteConfig>(agent_tests::outfit_config(8, 2))};
-    t.insert_resource(core::sprite::Appearances{std::move(configs), std::move(sheets), sheet_files.server()});
+    t.insert_resource(
+        core::sprite::Appearances{std::move(configs), std::move(sheets), sheet_files.server()});
     t.app().add_plugin<agent::AgentPlugin>();
     t.app().add_plugin<player::PlayerPlugin>();
     t.step();

@@ -25,21 +25,27 @@ struct Playing : PlayerApp {
     grass->flags = {items::item::ItemFlag::IsGround};
     auto& map = world().res_mut<map::storage::Map>().edit();
     for (std::uint16_t x = 95; x <= 105; ++x) {
-      map.tiles[{x, 100, 7}].items = {std::make_shared<items::item::Item>(items::item::Item{grass, 1})};
+      map.tiles[{x, 100, 7}].items = {
+          std::make_shared<items::item::Item>(items::item::Item{grass, 1})};
     }
     world().add_observer<network::systems::SendMessage>(
-        [this](engine::World&, engine::On<network::systems::SendMessage>& e) { sent.push_back(e->message); });
+        [this](engine::World&, engine::On<network::systems::SendMessage>& e) {
+          sent.push_back(e->message);
+        });
     world().trigger(PlayerApp::description());
     t.step_frames(3);
   }
   void key(engine::KeyCode code) {
-    engine::send_input_event(world(), engine::KeyboardInput{code, engine::ButtonState::Pressed, false});
+    engine::send_input_event(world(),
+                             engine::KeyboardInput{code, engine::ButtonState::Pressed, false});
     t.step();
-    engine::send_input_event(world(), engine::KeyboardInput{code, engine::ButtonState::Released, false});
+    engine::send_input_event(world(),
+                             engine::KeyboardInput{code, engine::ButtonState::Released, false});
     t.step();
   }
   std::size_t steps_sent() {
-    return std::ranges::count_if(sent, [](const auto& m) { return std::holds_alternative<client::MovePlayer>(m); });
+    return std::ranges::count_if(
+        sent, [](const auto& m) { return std::holds_alternative<client::MovePlayer>(m); });
   }
 };
 
@@ -47,7 +53,9 @@ TEST(PlayerPlugin, AnArrowKeyWalksThePlayer) {
   Playing p;
   ASSERT_EQ(p.state(), core::GameState::InGame);
   p.key(engine::KeyCode::ArrowRight);
-  EXPECT_EQ(p.sent, (std::vector<network::messages::ClientMessage>{client::MovePlayer{WalkingDirection::East}}));
+  EXPECT_EQ(
+      p.sent,
+      (std::vector<network::messages::ClientMessage>{client::MovePlayer{WalkingDirection::East}}));
 }
 
 TEST(PlayerPlugin, NothingWalksWhileTheSessionIsEnding) {

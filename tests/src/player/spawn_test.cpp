@@ -30,7 +30,9 @@ struct Spawning : PlayerApp {
   Spawning() {
     world().init_resource<Outdated>();
     world().add_observer<network::events::ClientOutdated>(
-        [](engine::World& w, engine::On<network::events::ClientOutdated>&) { ++w.res_mut<Outdated>().edit().count; });
+        [](engine::World& w, engine::On<network::events::ClientOutdated>&) {
+          ++w.res_mut<Outdated>().edit().count;
+        });
   }
   void describe(network::events::SpawnPlayer d) {
     world().trigger(std::move(d));
@@ -44,7 +46,8 @@ struct Spawning : PlayerApp {
   int outdated() { return world().res<Outdated>().count; }
   std::map<InventorySlot, ItemId> equipment() {
     std::map<InventorySlot, ItemId> out;
-    for (const auto& [slot, item] : world().res<PlayerInventory>().items) out[slot] = item->config->id;
+    for (const auto& [slot, item] : world().res<PlayerInventory>().items)
+      out[slot] = item->config->id;
     return out;
   }
 };
@@ -58,7 +61,8 @@ TEST(SpawnPlayer, TheOwnCreatureWithItsEquipmentEntersTheGame) {
   const auto e = s.own();
   ASSERT_TRUE(e);
   EXPECT_EQ(s.world().get<Player>(*e)->id, (agent::components::AgentId{1001}));
-  EXPECT_EQ(s.world().get<agent::components::Agent>(*e)->kind, agent::components::AgentKind::Player);
+  EXPECT_EQ(s.world().get<agent::components::Agent>(*e)->kind,
+            agent::components::AgentKind::Player);
   EXPECT_EQ(s.world().get<agent::components::Mana>(*e)->max, 90U);
   EXPECT_FALSE(s.world().has<agent::movement::MoveQueue>(*e));
   EXPECT_TRUE(s.world().parent(*e).is_null());

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/time/time.hpp>
-#include <gtest/gtest.h>
 
 #include "network/events.hpp"
 #include "network/systems.hpp"
@@ -30,7 +30,9 @@ struct SpellWorld {
     world.add_observer<player::spells::CastSpellRequested>(player::spells::on_cast_spell_requested);
     world.add_observer<network::events::SpellCast>(player::spells::on_spell_cast);
     world.add_observer<network::systems::SendMessage>(
-        [this](engine::World&, engine::On<network::systems::SendMessage>& e) { sent.push_back(e->message); });
+        [this](engine::World&, engine::On<network::systems::SendMessage>& e) {
+          sent.push_back(e->message);
+        });
   }
   void at(std::chrono::nanoseconds now) { world.res_mut<engine::Time>().edit().update(now); }
   void cast(std::uint16_t spell, std::uint32_t spell_ms, std::uint32_t group_ms) {
@@ -52,7 +54,8 @@ TEST(CastSpell, RequestsGoOutUncheckedEvenWhileCoolingDown) {
 
 TEST(SpellCast, StartsTheSpellAndItsGroupTogether) {
   SpellWorld s;
-  s.world.insert_resource(core::spells::SpellBook{{{{5, "Heal", "", 1, 1, false, SpellGroup::Healing}}}});
+  s.world.insert_resource(
+      core::spells::SpellBook{{{{5, "Heal", "", 1, 1, false, SpellGroup::Healing}}}});
   s.at(seconds{3});
   s.cast(5, 2000, 1000);
   EXPECT_EQ(s.cooldowns().spells.at(5), (Cooldown{seconds{3}, milliseconds{2000}}));
@@ -66,7 +69,8 @@ TEST(SpellCast, StartsTheSpellAndItsGroupTogether) {
   EXPECT_EQ(s.cooldowns().group(SpellGroup::Healing), (Cooldown{seconds{3}, milliseconds{1000}}));
   s.cast(5, 2000, 500);
   EXPECT_EQ(s.cooldowns().spells.at(5), (Cooldown{milliseconds{3500}, milliseconds{2000}}));
-  EXPECT_EQ(s.cooldowns().group(SpellGroup::Healing), (Cooldown{milliseconds{3500}, milliseconds{500}}));
+  EXPECT_EQ(s.cooldowns().group(SpellGroup::Healing),
+            (Cooldown{milliseconds{3500}, milliseconds{500}}));
 }
 
 TEST(SpellCast, BeforeTheSpellListOnlyTheSpellCoolsDown) {
@@ -76,10 +80,11 @@ TEST(SpellCast, BeforeTheSpellListOnlyTheSpellCoolsDown) {
   s.at(seconds{1});
   s.cast(8, 1500, 1000);
   EXPECT_EQ(s.cooldowns().spells.at(8), (Cooldown{seconds{1}, milliseconds{1500}}));
-  for (auto g : {SpellGroup::Attack, SpellGroup::Healing, SpellGroup::Support}) EXPECT_FALSE(s.cooldowns().group(g));
+  for (auto g : {SpellGroup::Attack, SpellGroup::Healing, SpellGroup::Support})
+    EXPECT_FALSE(s.cooldowns().group(g));
   EXPECT_EQ(log.texts("player::spells", spdlog::level::warn),
-            (std::vector<std::string>{
-                "cast accepted for spell 8, which is not in the spell book; its group cooldown is not shown"}));
+            (std::vector<std::string>{"cast accepted for spell 8, which is not in the spell book; "
+                                      "its group cooldown is not shown"}));
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/components.hpp>
 #include <engine/time/time.hpp>
 #include <engine/transform/transform.hpp>
-#include <gtest/gtest.h>
 
 #include "map/storage.hpp"
 #include "network/events.hpp"
@@ -40,7 +40,8 @@ struct TargetWorld {
     map.add_agent(AgentId{2}, b);
     world.insert_resource(std::move(map));
     world.add_observer<network::events::TargetLost>(player::target::on_target_lost);
-    world.add_observer<network::events::PlayerDamagedBy>(player::attacker_mark::on_player_damaged_by);
+    world.add_observer<network::events::PlayerDamagedBy>(
+        player::attacker_mark::on_player_damaged_by);
     world.add_observer<InteractionIntent>([this](engine::World&, engine::On<InteractionIntent>& e) {
       attacks.push_back(std::get<InteractionIntent::Attack>(e->value));
     });
@@ -80,20 +81,23 @@ TEST(CombatTarget, EveryChangeIsNumberedSentAndSquared) {
   EXPECT_EQ(t.wearing<TargetSquare>(), std::vector<engine::Entity>{t.b});
   t.target(std::nullopt);
   EXPECT_TRUE(t.wearing<TargetSquare>().empty());
-  EXPECT_EQ(t.attacks, (std::vector<InteractionIntent::Attack>{{1, AgentId{1}}, {2, AgentId{2}}, {3, std::nullopt}}));
+  EXPECT_EQ(t.attacks, (std::vector<InteractionIntent::Attack>{
+                           {1, AgentId{1}}, {2, AgentId{2}}, {3, std::nullopt}}));
 }
 
 TEST(CombatTarget, TheSquareIsARedOutlineBehindTheCreature) {
   TargetWorld t;
   t.target(AgentId{1});
-  const auto roots = t.world.query<engine::Entity, const engine::Transform>(engine::With<TargetSquare>{}).single();
+  const auto roots =
+      t.world.query<engine::Entity, const engine::Transform>(engine::With<TargetSquare>{}).single();
   ASSERT_TRUE(roots);
   const auto [root, transform] = *roots;
   EXPECT_EQ(transform, (engine::Transform{16, -16, -16}));
   const auto* bars = t.world.children(root);
   ASSERT_TRUE(bars);
   ASSERT_EQ(bars->size(), 4U);
-  const std::vector<std::array<float, 4>> expected = {{32, 2, 0, 15}, {32, 2, 0, -15}, {2, 32, -15, 0}, {2, 32, 15, 0}};
+  const std::vector<std::array<float, 4>> expected = {
+      {32, 2, 0, 15}, {32, 2, 0, -15}, {2, 32, -15, 0}, {2, 32, 15, 0}};
   for (std::size_t i = 0; i < 4; ++i) {
     const auto* sprite = t.world.get<engine::render::Sprite>((*bars)[i]);
     const auto* at = t.world.get<engine::Transform>((*bars)[i]);

@@ -85,8 +85,8 @@ TEST(AckWalk, OneStepElsewhereIsReplayedFromTheStepsSource) {
 }
 
 TEST(AckWalk, AnythingFartherIsAskedAboutAndNothingApplied) {
-  const std::vector<std::pair<const char*, Position>> cases = {
-      {"five tiles away", {105, 99, 7}}, {"another floor", {100, 99, 6}}};
+  const std::vector<std::pair<const char*, Position>> cases = {{"five tiles away", {105, 99, 7}},
+                                                               {"another floor", {100, 99, 6}}};
   for (const auto& [name, at] : cases) {
     Answers a;
     a.north_in_flight();
@@ -123,8 +123,9 @@ TEST(WalkDenied, GlidesBackAndSearchesAgainForAWaitingAction) {
   EXPECT_EQ(a.moving()->to, kFrom);
   EXPECT_EQ(a.moving()->timer.duration(), milliseconds{1});
   EXPECT_FALSE(a.queue().in_flight());
-  EXPECT_EQ(a.queue().queue, (std::deque<Movement>{Movement{Movement::Walk{WalkingDirection::North}},
-                                                   Movement{Movement::Walk{WalkingDirection::North}}}));
+  EXPECT_EQ(a.queue().queue,
+            (std::deque<Movement>{Movement{Movement::Walk{WalkingDirection::North}},
+                                  Movement{Movement::Walk{WalkingDirection::North}}}));
   EXPECT_TRUE(a.world.has_resource<player::interaction::intent::PendingWalkAction>());
 }
 

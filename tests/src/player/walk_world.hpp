@@ -63,13 +63,20 @@ struct WalkWorld {
     agent::components::Agent agent;
     agent.id = kSelf;
     agent.speed = speed;
-    player = world.spawn(player::components::Player{kSelf}, at, std::move(agent), engine::Transform{});
+    player =
+        world.spawn(player::components::Player{kSelf}, at, std::move(agent), engine::Transform{});
     world.add_observer<network::systems::SendMessage>(
-        [this](engine::World&, engine::On<network::systems::SendMessage>& e) { sent.push_back(e->message); });
+        [this](engine::World&, engine::On<network::systems::SendMessage>& e) {
+          sent.push_back(e->message);
+        });
     world.add_observer<network::events::ShowTextMessage>(
-        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) { shown.push_back(e->text); });
+        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) {
+          shown.push_back(e->text);
+        });
     world.add_observer<agent::movement::StartAgentMove>(
-        [this](engine::World&, engine::On<agent::movement::StartAgentMove>& e) { starts.push_back(e.event()); });
+        [this](engine::World&, engine::On<agent::movement::StartAgentMove>& e) {
+          starts.push_back(e.event());
+        });
   }
 
   /// Lays items on every tile of [x0, x1] x [y0, y1] on floor 7, bottom first.
@@ -80,7 +87,9 @@ struct WalkWorld {
       for (int x = x0; x <= x1; ++x) {
         auto& tile = map.tiles[{std::uint16_t(x), std::uint16_t(y), 7}];
         tile.items.clear();
-        for (auto id : ids) tile.items.push_back(std::make_shared<items::item::Item>(items::item::Item{configs.get(id), 1}));
+        for (auto id : ids)
+          tile.items.push_back(
+              std::make_shared<items::item::Item>(items::item::Item{configs.get(id), 1}));
       }
     }
   }

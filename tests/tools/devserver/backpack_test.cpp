@@ -24,7 +24,8 @@ using devserver::protocol::Position;
 constexpr std::uint16_t kContainer = 0xFFFF;
 constexpr std::uint16_t kEquipment = 0xFFFE;
 
-std::vector<msg::ServerMessage> answer(backpack::Backpack& b, const devserver::protocol::ClientMessage& request,
+std::vector<msg::ServerMessage> answer(backpack::Backpack& b,
+                                       const devserver::protocol::ClientMessage& request,
                                        bool handled = true) {
   devserver::game::Output out;
   EXPECT_EQ(b.answer(request, out), handled);
@@ -43,7 +44,8 @@ const T& only(const std::vector<msg::ServerMessage>& messages, std::size_t index
   return std::get<T>(messages.at(index));
 }
 
-std::vector<std::pair<std::uint16_t, std::uint8_t>> entries(const std::vector<msg::ItemEntry>& items) {
+std::vector<std::pair<std::uint16_t, std::uint8_t>> entries(
+    const std::vector<msg::ItemEntry>& items) {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> out;
   for (const auto& [id, count] : items) out.emplace_back(id.value, count);
   return out;
@@ -61,23 +63,29 @@ TEST(Backpack, TheWornBackpackAndTheBagInItOpenAndTheBagLeadsBack) {
   EXPECT_FALSE(pack.has_parent);
   EXPECT_EQ(entries(pack.items)[0], std::make_pair(ids::gold_coin, std::uint8_t{25}));
 
-  const auto bag = only<msg::server::OpenContainer>(answer(b, use({kContainer, backpack::kBackpackId, 3}, ids::backpack)));
+  const auto bag = only<msg::server::OpenContainer>(
+      answer(b, use({kContainer, backpack::kBackpackId, 3}, ids::backpack)));
   EXPECT_EQ(bag.container_id.value, backpack::kBagId);
   EXPECT_TRUE(bag.has_parent);
 
-  const auto parent = only<msg::server::OpenContainer>(answer(b, client::OpenParentContainer{backpack::kBagId}));
+  const auto parent =
+      only<msg::server::OpenContainer>(answer(b, client::OpenParentContainer{backpack::kBagId}));
   EXPECT_EQ(parent.container_id.value, backpack::kBackpackId);
   answer(b, client::CloseContainer{backpack::kBagId});
   EXPECT_FALSE(b.is_open(backpack::kBagId));
   // Using an item that holds nothing is not the backpack's to answer.
-  EXPECT_TRUE(answer(b, use({kContainer, backpack::kBackpackId, 0}, ids::gold_coin), false).empty());
+  EXPECT_TRUE(
+      answer(b, use({kContainer, backpack::kBackpackId, 0}, ids::gold_coin), false).empty());
 }
 
 TEST(Backpack, PartOfAPileMovesIntoTheBagAndTheCapacityFollows) {
   backpack::Backpack b;
   answer(b, use({kEquipment, 3, 0}, ids::backpack));
   answer(b, use({kContainer, backpack::kBackpackId, 3}, ids::backpack));
-  const auto moved = answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 0}, ids::gold_coin, 10, 0,
+  const auto moved = answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 0},
+                                                ids::gold_coin,
+                                                10,
+                                                0,
                                                 {kContainer, backpack::kBagId, 0}});
   ASSERT_EQ(moved.size(), 2u);  // both contents; the number carried stays
   EXPECT_EQ(entries(only<msg::server::UpdateContainer>(moved, 0).items)[0],
@@ -89,16 +97,18 @@ TEST(Backpack, PartOfAPileMovesIntoTheBagAndTheCapacityFollows) {
 TEST(Backpack, EquippingFromTheBackpackAndBackChangesTheSlotAndTheCapacity) {
   backpack::Backpack b;
   answer(b, use({kEquipment, 3, 0}, ids::backpack));
-  const auto worn = answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 4}, ids::ring, 1, 0,
-                                               {kEquipment, 9, 0}});
+  const auto worn =
+      answer(b, client::MoveItem{
+                    {kContainer, backpack::kBackpackId, 4}, ids::ring, 1, 0, {kEquipment, 9, 0}});
   ASSERT_EQ(worn.size(), 3u);
   const auto& slot = only<msg::server::IventorySlotUpdated>(worn, 0);
   EXPECT_EQ(slot.item_id, std::optional{items::item::ItemId{ids::ring}});
   EXPECT_EQ(only<msg::server::UpdateContainer>(worn, 1).items.size(), 4u);
   const auto carried_less = only<msg::server::PlayerCapacityUpdated>(worn, 2).capacity;
 
-  const auto back = answer(b, client::MoveItem{{kEquipment, 9, 0}, ids::ring, 1, 0,
-                                               {kContainer, backpack::kBackpackId, 0}});
+  const auto back =
+      answer(b, client::MoveItem{
+                    {kEquipment, 9, 0}, ids::ring, 1, 0, {kContainer, backpack::kBackpackId, 0}});
   ASSERT_EQ(back.size(), 3u);
   EXPECT_FALSE(only<msg::server::IventorySlotUpdated>(back, 0).item_id);
   EXPECT_EQ(only<msg::server::PlayerCapacityUpdated>(back, 2).capacity, carried_less - 100);
@@ -108,20 +118,28 @@ TEST(Backpack, ABagPutOnIsClosedByTheServerAndAFullContainerTakesNothing) {
   backpack::Backpack b;
   answer(b, use({kEquipment, 3, 0}, ids::backpack));
   answer(b, use({kContainer, backpack::kBackpackId, 3}, ids::backpack));
-  const auto put_on = answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 3}, ids::backpack, 1, 0,
-                                                 {kEquipment, 0, 0}});
+  const auto put_on = answer(
+      b, client::MoveItem{
+             {kContainer, backpack::kBackpackId, 3}, ids::backpack, 1, 0, {kEquipment, 0, 0}});
   bool closed = false;
   for (const auto& m : put_on)
-    if (const auto* c = std::get_if<msg::server::ContainerClosed>(&m)) closed = c->container_id.value == backpack::kBagId;
+    if (const auto* c = std::get_if<msg::server::ContainerClosed>(&m))
+      closed = c->container_id.value == backpack::kBagId;
   EXPECT_TRUE(closed);
 
   // The bag holds four at most.
   for (std::uint8_t i = 0; i < 2; ++i)
-    answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 0}, ids::gold_coin, 1, 0,
+    answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 0},
+                               ids::gold_coin,
+                               1,
+                               0,
                                {kContainer, backpack::kBagId, 4}});
   EXPECT_EQ(b.container(backpack::kBagId).slots.size(), 4u);
   const auto before = b.container(backpack::kBackpackId).slots.front().item;
-  answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 1}, ids::flask, 1, 0,
+  answer(b, client::MoveItem{{kContainer, backpack::kBackpackId, 1},
+                             ids::flask,
+                             1,
+                             0,
                              {kContainer, backpack::kBagId, 4}});
   EXPECT_EQ(b.container(backpack::kBagId).slots.size(), 4u);
   EXPECT_EQ(b.container(backpack::kBackpackId).slots.front().item, before);

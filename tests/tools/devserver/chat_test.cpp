@@ -12,8 +12,8 @@
 
 namespace {
 
-using devserver_test::GameClient;
 using devserver_test::game_token;
+using devserver_test::GameClient;
 using devserver_test::RunningServer;
 namespace cl = network::messages;
 namespace dp = devserver::protocol;
@@ -32,7 +32,8 @@ TEST(GameServerChat, ListsChannelsAndTalksPrivatelyWithTheNeighbour) {
   client.send(cl::client::OpenPmChat{"old BRAM"});
   EXPECT_EQ(client.expect<cl::server::PrivateChatOpened>().name, "Old Bram");
   client.send(cl::client::OpenPmChat{"Nobody"});
-  EXPECT_EQ(client.expect<cl::server::TextMessage>().message_type, core::text::TextMessageType::ServerMessage);
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().message_type,
+            core::text::TextMessageType::ServerMessage);
   client.send(cl::client::Say{"hello", SayTarget{SayTarget::Player{"Old Bram"}}});
   const auto answer = client.expect<cl::server::ChatMessage>();
   EXPECT_EQ(answer.author, "Old Bram");
@@ -52,8 +53,9 @@ TEST(GameServerChat, ChatterSpeaksNearbyTalksInJoinedChannelsAndWritesOnce) {
     std::vector<std::string> kinds;
     for (const auto& m : chatter.next_round()) {
       const auto& line = std::get<dp::server::ChatMessage>(m);
-      kinds.push_back(std::string(dp::name_of(line.message_type)) + (line.position ? "@" : "") +
-                      (line.message_type == dp::ChatType::Channel ? std::to_string(line.channel) : ""));
+      kinds.push_back(
+          std::string(dp::name_of(line.message_type)) + (line.position ? "@" : "") +
+          (line.message_type == dp::ChatType::Channel ? std::to_string(line.channel) : ""));
     }
     rounds.push_back(kinds);
   }

@@ -41,9 +41,9 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  using ds::WalkDirection;
   using core::spells::SpellTarget;
   using core::text::SayTarget;
+  using ds::WalkDirection;
   std::vector<Case> c{
       {"Ping", cl::client::Ping{}, ds::client::Ping{}},
       {"Login", cl::client::Login{"3f9a-token"}, ds::client::Login{"3f9a-token"}},
@@ -51,16 +51,19 @@ std::vector<Case> cases() {
       {"GetPlayerPosition", cl::client::GetPlayerPosition{}, ds::client::GetPlayerPosition{}},
       {"MoveItem", cl::client::MoveItem{pos(1, 2, 7), ItemId{3031}, 25, 1, pos(65535, 3, 6)},
        ds::client::MoveItem{{1, 2, 7}, 3031, 25, 1, {65535, 3, 6}}},
-      {"UseItem", cl::client::UseItem{pos(9, 8, 7), ItemId{150}, 2}, ds::client::UseItem{{9, 8, 7}, 150, 2}},
+      {"UseItem", cl::client::UseItem{pos(9, 8, 7), ItemId{150}, 2},
+       ds::client::UseItem{{9, 8, 7}, 150, 2}},
       {"CloseContainer", cl::client::CloseContainer{ContainerId{4}}, ds::client::CloseContainer{4}},
       {"OpenParentContainer", cl::client::OpenParentContainer{ContainerId{65535}},
        ds::client::OpenParentContainer{65535}},
       {"Logout", cl::client::Logout{}, ds::client::Logout{}},
       {"UseItemWith on a creature",
-       cl::client::UseItemWith{pos(1, 1, 7), ItemId{2}, 3, pos(4, 4, 7), ItemId{5}, 6, AgentId{101}},
+       cl::client::UseItemWith{pos(1, 1, 7), ItemId{2}, 3, pos(4, 4, 7), ItemId{5}, 6,
+                               AgentId{101}},
        ds::client::UseItemWith{{1, 1, 7}, 2, 3, {4, 4, 7}, 5, 6, 101}},
       {"UseItemWith on a tile",
-       cl::client::UseItemWith{pos(1, 1, 7), ItemId{2}, 3, pos(4, 4, 7), ItemId{5}, 6, std::nullopt},
+       cl::client::UseItemWith{pos(1, 1, 7), ItemId{2}, 3, pos(4, 4, 7), ItemId{5}, 6,
+                               std::nullopt},
        ds::client::UseItemWith{{1, 1, 7}, 2, 3, {4, 4, 7}, 5, 6, std::nullopt}},
       {"Look", cl::client::Look{pos(100, 101, 7)}, ds::client::Look{{100, 101, 7}}},
       {"Say local", cl::client::Say{"hi there", SayTarget{SayTarget::Local{}}},
@@ -76,12 +79,16 @@ std::vector<Case> cases() {
       {"CloseChannel", cl::client::CloseChannel{7}, ds::client::CloseChannel{7}},
       {"OpenPmChat", cl::client::OpenPmChat{"Mirela"}, ds::client::OpenPmChat{"Mirela"}},
       {"SetTarget", cl::client::SetTarget{AgentId{101}, 9}, ds::client::SetTarget{101, 9}},
-      {"SetTarget cleared", cl::client::SetTarget{std::nullopt, 7}, ds::client::SetTarget{std::nullopt, 7}},
-      {"CastSpell without target", cl::client::CastSpell{3, SpellTarget{SpellTarget::None{}}, std::nullopt},
+      {"SetTarget cleared", cl::client::SetTarget{std::nullopt, 7},
+       ds::client::SetTarget{std::nullopt, 7}},
+      {"CastSpell without target",
+       cl::client::CastSpell{3, SpellTarget{SpellTarget::None{}}, std::nullopt},
        ds::client::CastSpell{3, {}, ""}},
-      {"CastSpell on a creature", cl::client::CastSpell{4, SpellTarget{SpellTarget::Agent{AgentId{102}}}, "x"},
+      {"CastSpell on a creature",
+       cl::client::CastSpell{4, SpellTarget{SpellTarget::Agent{AgentId{102}}}, "x"},
        ds::client::CastSpell{4, {ds::SpellTarget::Kind::Agent, 102, {}}, "x"}},
-      {"CastSpell on a tile", cl::client::CastSpell{5, SpellTarget{SpellTarget::Position{pos(7, 8, 9)}}, ""},
+      {"CastSpell on a tile",
+       cl::client::CastSpell{5, SpellTarget{SpellTarget::Position{pos(7, 8, 9)}}, ""},
        ds::client::CastSpell{5, {ds::SpellTarget::Kind::Tile, 0, {7, 8, 9}}, ""}},
       {"ShopBuy", cl::client::ShopBuy{ItemId{175}, 0, 2}, ds::client::ShopBuy{175, 0, 2}},
       {"ShopSell", cl::client::ShopSell{ItemId{150}, 5, 1}, ds::client::ShopSell{150, 5, 1}},
@@ -89,22 +96,27 @@ std::vector<Case> cases() {
   };
   // Every direction: the wire numbers are not the order of either side's names.
   const std::pair<WalkingDirection, WalkDirection> walks[] = {
-      {WalkingDirection::North, WalkDirection::North},         {WalkingDirection::South, WalkDirection::South},
-      {WalkingDirection::East, WalkDirection::East},           {WalkingDirection::West, WalkDirection::West},
-      {WalkingDirection::NorthEast, WalkDirection::NorthEast}, {WalkingDirection::NorthWest, WalkDirection::NorthWest},
-      {WalkingDirection::SouthEast, WalkDirection::SouthEast}, {WalkingDirection::SouthWest, WalkDirection::SouthWest},
+      {WalkingDirection::North, WalkDirection::North},
+      {WalkingDirection::South, WalkDirection::South},
+      {WalkingDirection::East, WalkDirection::East},
+      {WalkingDirection::West, WalkDirection::West},
+      {WalkingDirection::NorthEast, WalkDirection::NorthEast},
+      {WalkingDirection::NorthWest, WalkDirection::NorthWest},
+      {WalkingDirection::SouthEast, WalkDirection::SouthEast},
+      {WalkingDirection::SouthWest, WalkDirection::SouthWest},
   };
   for (const auto& [client, server] : walks) {
     c.push_back({"MovePlayer " + std::string(ds::name_of(server)), cl::client::MovePlayer{client},
                  ds::client::MovePlayer{server}});
   }
-  const std::pair<FacingDirection, ds::Facing> turns[] = {{FacingDirection::North, ds::Facing::North},
-                                                         {FacingDirection::East, ds::Facing::East},
-                                                         {FacingDirection::South, ds::Facing::South},
-                                                         {FacingDirection::West, ds::Facing::West}};
+  const std::pair<FacingDirection, ds::Facing> turns[] = {
+      {FacingDirection::North, ds::Facing::North},
+      {FacingDirection::East, ds::Facing::East},
+      {FacingDirection::South, ds::Facing::South},
+      {FacingDirection::West, ds::Facing::West}};
   for (const auto& [client, server] : turns) {
-    c.push_back({"ChangeDirection " + std::string(ds::name_of(server)), cl::client::ChangeDirection{client},
-                 ds::client::ChangeDirection{server}});
+    c.push_back({"ChangeDirection " + std::string(ds::name_of(server)),
+                 cl::client::ChangeDirection{client}, ds::client::ChangeDirection{server}});
   }
   return c;
 }
@@ -135,19 +147,40 @@ TEST(ClientMessages, BodiesThatBreakTheLayoutAreRefused) {
   const std::vector<Bad> bads{
       {"empty frame", {}, {Kind::EmptyFrame}, "empty frame"},
       {"opcode past the last kind", {22}, {Kind::UnknownOpcode, 22}, "unknown opcode 22"},
-      {"step without its direction", {2}, {Kind::Truncated}, "a field runs past the end of the frame"},
+      {"step without its direction",
+       {2},
+       {Kind::Truncated},
+       "a field runs past the end of the frame"},
       {"step direction 8", {2, 8}, {Kind::BadValue}, "a field holds a value it does not allow"},
       {"facing 0", {8, 0}, {Kind::BadValue}, "a field holds a value it does not allow"},
       {"facing 5", {8, 5}, {Kind::BadValue}, "a field holds a value it does not allow"},
-      {"say to kind 4", {12, 4, 'h', 'i'}, {Kind::BadValue}, "a field holds a value it does not allow"},
-      {"say to a name longer than the frame", {12, 2, 9, 0, 'B', 'o'}, {Kind::Truncated},
+      {"say to kind 4",
+       {12, 4, 'h', 'i'},
+       {Kind::BadValue},
+       "a field holds a value it does not allow"},
+      {"say to a name longer than the frame",
+       {12, 2, 9, 0, 'B', 'o'},
+       {Kind::Truncated},
        "a field runs past the end of the frame"},
-      {"spell target tag 3", {18, 1, 0, 3, 0, 0}, {Kind::BadValue}, "a field holds a value it does not allow"},
-      {"spell parameter count past the end", {18, 1, 0, 0, 5, 0, 'a'}, {Kind::Truncated},
+      {"spell target tag 3",
+       {18, 1, 0, 3, 0, 0},
+       {Kind::BadValue},
+       "a field holds a value it does not allow"},
+      {"spell parameter count past the end",
+       {18, 1, 0, 0, 5, 0, 'a'},
+       {Kind::Truncated},
        "a field runs past the end of the frame"},
-      {"position cut short", {11, 1, 0, 2, 0}, {Kind::Truncated}, "a field runs past the end of the frame"},
-      {"ping with two extra bytes", {0, 1, 2}, {Kind::TrailingBytes, 2}, "2 byte(s) left after the last field"},
-      {"target with an extra byte", {17, 0xFF, 0xFF, 7, 0, 0, 0, 1}, {Kind::TrailingBytes, 1},
+      {"position cut short",
+       {11, 1, 0, 2, 0},
+       {Kind::Truncated},
+       "a field runs past the end of the frame"},
+      {"ping with two extra bytes",
+       {0, 1, 2},
+       {Kind::TrailingBytes, 2},
+       "2 byte(s) left after the last field"},
+      {"target with an extra byte",
+       {17, 0xFF, 0xFF, 7, 0, 0, 0, 1},
+       {Kind::TrailingBytes, 1},
        "1 byte(s) left after the last field"},
   };
   for (const Bad& b : bads) {
@@ -167,11 +200,13 @@ TEST(ClientMessages, TextFormNamesEveryFieldAndNeverTheToken) {
       {ds::client::MovePlayer{ds::WalkDirection::NorthWest}, "MovePlayer { direction: NorthWest }"},
       {ds::client::Say{"say \"hi\"\n\x01", {ds::ChatType::Private, 0, "Mirela"}},
        "Say { message: \"say \\\"hi\\\"\\n\\x01\", target: Player(\"Mirela\") }"},
-      {ds::client::Say{"x", {ds::ChatType::Channel, 5, ""}}, "Say { message: \"x\", target: Channel(5) }"},
+      {ds::client::Say{"x", {ds::ChatType::Channel, 5, ""}},
+       "Say { message: \"x\", target: Channel(5) }"},
       {ds::client::SetTarget{std::nullopt, 7}, "SetTarget { agent_id: None, seq: 7 }"},
       {ds::client::UseItemWith{{1, 2, 7}, 3, 4, {5, 6, 7}, 8, 9, 101},
        "UseItemWith { source: Position { x: 1, y: 2, z: 7 }, source_item_id: 3, source_index: 4, "
-       "target: Position { x: 5, y: 6, z: 7 }, target_item_id: 8, target_index: 9, target_agent: Some(101) }"},
+       "target: Position { x: 5, y: 6, z: 7 }, target_item_id: 8, target_index: 9, target_agent: "
+       "Some(101) }"},
       {ds::client::CastSpell{3, {ds::SpellTarget::Kind::Tile, 0, {1, 2, 7}}, ""},
        "CastSpell { spell_id: 3, target: Position(Position { x: 1, y: 2, z: 7 }), param: \"\" }"},
   };

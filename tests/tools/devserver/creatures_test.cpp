@@ -33,7 +33,9 @@ TEST(CreatureShow, StartsWithAStackAnUpperFloorAndDifferentSpeeds) {
     speeds.insert(s.speed);
     upper = upper || s.position.z < devserver::game::world::kGroundFloor;
   }
-  EXPECT_TRUE(std::ranges::any_of(stacks, [](const auto& e) { return e.second == std::set<std::uint8_t>{0, 1}; }));
+  EXPECT_TRUE(std::ranges::any_of(stacks, [](const auto& e) {
+    return e.second == std::set<std::uint8_t>{0, 1};
+  }));
   EXPECT_TRUE(upper);
   EXPECT_GE(speeds.size(), 3U);
 }
@@ -50,7 +52,8 @@ TEST(CreatureShow, BeatsTurnTeleportHurtAndRoamOutAndBack) {
       kinds.insert(m.index());
       if (const auto* move = std::get_if<server::MoveAgent>(&m)) {
         EXPECT_NE(devserver::game::world::step(move->from, move->direction), player);
-        EXPECT_TRUE(devserver::game::world::walkable(devserver::game::world::step(move->from, move->direction)));
+        EXPECT_TRUE(devserver::game::world::walkable(
+            devserver::game::world::step(move->from, move->direction)));
       }
       if (std::holds_alternative<server::RemoveAgent>(m)) removed = true;
       if (removed && std::holds_alternative<server::SpawnAgent>(m)) respawned = true;
@@ -59,8 +62,10 @@ TEST(CreatureShow, BeatsTurnTeleportHurtAndRoamOutAndBack) {
       }
     }
   }
-  for (std::size_t kind : {ServerMessage(server::MoveAgent{}).index(), ServerMessage(server::AgentChangedDirection{}).index(),
-                           ServerMessage(server::TeleportAgent{}).index(), ServerMessage(server::AgentLifeUpdated{}).index(),
+  for (std::size_t kind : {ServerMessage(server::MoveAgent{}).index(),
+                           ServerMessage(server::AgentChangedDirection{}).index(),
+                           ServerMessage(server::TeleportAgent{}).index(),
+                           ServerMessage(server::AgentLifeUpdated{}).index(),
                            ServerMessage(server::AgentManaUpdated{}).index()}) {
     EXPECT_TRUE(kinds.contains(kind)) << "message kind " << kind;
   }

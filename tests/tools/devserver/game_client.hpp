@@ -51,7 +51,9 @@ class GameClient {
     send_raw(frame);
   }
 
-  void send_raw(const std::vector<std::uint8_t>& bytes) { ASSERT_TRUE(stream_->write_all(bytes).has_value()); }
+  void send_raw(const std::vector<std::uint8_t>& bytes) {
+    ASSERT_TRUE(stream_->write_all(bytes).has_value());
+  }
 
   /// The next message, or how the stream ended, within `timeout`.
   Received next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
@@ -60,12 +62,14 @@ class GameClient {
       auto decoded = codec_.decode(buffer_);
       if (!decoded) return {Received::Kind::BadFrame, std::nullopt};
       if (*decoded) return {Received::Kind::Message, std::move(**decoded)};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return {Received::Kind::Silence, std::nullopt};
       std::uint8_t chunk[8192];
       auto got = stream_->read_some(chunk, left);
       if (!got) {
-        if (got.error().kind == network::tls::StreamError::Kind::TimedOut) return {Received::Kind::Silence, std::nullopt};
+        if (got.error().kind == network::tls::StreamError::Kind::TimedOut)
+          return {Received::Kind::Silence, std::nullopt};
         return {Received::Kind::AbruptEnd, std::nullopt};
       }
       if (*got == 0) return {Received::Kind::CleanEnd, std::nullopt};
@@ -102,11 +106,13 @@ class GameClient {
     for (;;) {
       Received r = next();
       if (r.kind != Received::Kind::Message) {
-        ADD_FAILURE() << "no message, the stream ended or went quiet (" << static_cast<int>(r.kind) << ")";
+        ADD_FAILURE() << "no message, the stream ended or went quiet (" << static_cast<int>(r.kind)
+                      << ")";
         return cl::server::Pong{};
       }
       if (std::holds_alternative<cl::server::MoveAgent>(*r.message) ||
-          std::holds_alternative<cl::server::TileUpdated>(*r.message) || from_the_show(*r.message)) {
+          std::holds_alternative<cl::server::TileUpdated>(*r.message) ||
+          from_the_show(*r.message)) {
         continue;
       }
       return std::move(*r.message);

@@ -16,8 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using devserver_test::GameClient;
 using devserver_test::game_token;
+using devserver_test::GameClient;
 using devserver_test::Received;
 using devserver_test::RunningServer;
 namespace cl = network::messages;
@@ -117,10 +117,12 @@ TEST(GameServer, AnswersPingsAndEchoesLocalAndChannelChat) {
   client.expect<cl::server::Pong>();
   client.send(cl::client::Say{"hello", SayTarget{SayTarget::Local{}}});
   EXPECT_EQ(client.expect<cl::server::ChatMessage>(),
-            (cl::server::ChatMessage{"Aldric", ChatMessageType::Local, 0, Position{100, 100, 7}, "hello"}));
+            (cl::server::ChatMessage{"Aldric", ChatMessageType::Local, 0, Position{100, 100, 7},
+                                     "hello"}));
   client.send(cl::client::Say{"anyone?", SayTarget{SayTarget::Channel{5}}});
-  EXPECT_EQ(client.expect<cl::server::ChatMessage>(),
-            (cl::server::ChatMessage{"Aldric", ChatMessageType::Channel, 5, std::nullopt, "anyone?"}));
+  EXPECT_EQ(
+      client.expect<cl::server::ChatMessage>(),
+      (cl::server::ChatMessage{"Aldric", ChatMessageType::Channel, 5, std::nullopt, "anyone?"}));
   // A private line has nobody to reach here; the next answer is the ping's.
   client.send(cl::client::Say{"psst", SayTarget{SayTarget::Player{"Mirela"}}});
   client.send(cl::client::Ping{});
@@ -163,8 +165,9 @@ TEST(GameServer, RefusesLoginsWithoutAFreshTokenAndRequestsBeforeTheLogin) {
       {"empty token", cl::client::Login{""}},
       {"token already used", cl::client::Login{used}},
       {"session token instead of a game token",
-       cl::client::Login{network::login::auth_and_get_characters(server.site_url(), "demo@velmoran.test", "demo")
-                             ->session_token}},
+       cl::client::Login{
+           network::login::auth_and_get_characters(server.site_url(), "demo@velmoran.test", "demo")
+               ->session_token}},
       {"a step before the login", cl::client::MovePlayer{WalkingDirection::North}},
       {"a ping before the login", cl::client::Ping{}},
   };
@@ -199,7 +202,8 @@ TEST(GameServer, TranscriptHasOneTimedLinePerFrameAndNoToken) {
     client.log_in(token);
     client.send(cl::client::Ping{});
     client.expect<cl::server::Pong>();
-    client.send(cl::client::Say{"two\nlines", core::text::SayTarget{core::text::SayTarget::Local{}}});
+    client.send(
+        cl::client::Say{"two\nlines", core::text::SayTarget{core::text::SayTarget::Local{}}});
     client.expect<cl::server::ChatMessage>();
     client.send(cl::client::Logout{});
     client.ending();
@@ -218,7 +222,8 @@ TEST(GameServer, TranscriptHasOneTimedLinePerFrameAndNoToken) {
     requests.push_back(m[2]);
   }
   EXPECT_EQ(requests, (std::vector<std::string>{"Login { auth_token: <redacted> }", "Ping",
-                                                "Say { message: \"two\\nlines\", target: Local }", "Logout"}));
+                                                "Say { message: \"two\\nlines\", target: Local }",
+                                                "Logout"}));
 }
 
 }  // namespace

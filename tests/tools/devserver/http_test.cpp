@@ -22,10 +22,10 @@ using devserver::web::parse_head;
 
 TEST(Http, ReadsTheRequestLineAndTheHeaders) {
   std::size_t length = 99;
-  const auto request =
-      parse_head("POST /api/auth?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length:  12 \r\n"
-                 "Authorization: Bearer abc\r\nX-Empty:",
-                 length);
+  const auto request = parse_head(
+      "POST /api/auth?probe=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length:  12 \r\n"
+      "Authorization: Bearer abc\r\nX-Empty:",
+      length);
   ASSERT_TRUE(request.has_value()) << request.error().text;
   EXPECT_EQ(request->method, "POST");
   EXPECT_EQ(request->path, "/api/auth");
@@ -115,7 +115,8 @@ std::vector<std::string> status_lines(const std::string& answers) {
     const std::string head = answers.substr(at, head_end - at);
     lines.push_back(head.substr(0, head.find("\r\n")));
     const std::size_t length_at = head.find("Content-Length: ");
-    const std::size_t length = length_at == std::string::npos ? 0 : std::stoul(head.substr(length_at + 16));
+    const std::size_t length =
+        length_at == std::string::npos ? 0 : std::stoul(head.substr(length_at + 16));
     at = head_end + 4 + length;
   }
   return lines;
@@ -135,10 +136,14 @@ TEST(Http, ServerAnswersEachRequestOfAConnectionAndClosesAfterAnError) {
       {"a body that arrives with the head",
        "POST /api/auth HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}" + last,
        {"HTTP/1.1 400 Bad Request", "HTTP/1.1 200 OK"}},
-      {"an error ends the connection", "GET / HTTP/9.9\r\n\r\n" + version, {"HTTP/1.1 505 HTTP Version Not Supported"}},
-      {"a head too large", "GET /" + std::string(devserver::web::kMaxHead, 'a') + " HTTP/1.1\r\n\r\n",
+      {"an error ends the connection",
+       "GET / HTTP/9.9\r\n\r\n" + version,
+       {"HTTP/1.1 505 HTTP Version Not Supported"}},
+      {"a head too large",
+       "GET /" + std::string(devserver::web::kMaxHead, 'a') + " HTTP/1.1\r\n\r\n",
        {"HTTP/1.1 431 Request Header Fields Too Large"}},
-      {"a body too large", "POST /api/auth HTTP/1.1\r\nContent-Length: 70000\r\n\r\n",
+      {"a body too large",
+       "POST /api/auth HTTP/1.1\r\nContent-Length: 70000\r\n\r\n",
        {"HTTP/1.1 413 Content Too Large"}},
   };
   for (const Case& c : cases) {

@@ -39,7 +39,8 @@ TEST(Landscape, LaysItsItemsWhereANewPlayerSeesThem) {
       // The path south of the spawn, fringed by the grass north and south of it.
       {{100, 101, 7}, {ids::dirt, ids::grass_border_south, ids::grass_border_north}},
       // Its west end: grass on three sides.
-      {{84, 101, 7}, {ids::dirt, ids::grass_border_west, ids::grass_border_south, ids::grass_border_north}},
+      {{84, 101, 7},
+       {ids::dirt, ids::grass_border_west, ids::grass_border_south, ids::grass_border_north}},
       // The beach is fringed where the grass begins.
       {{80, 101, 7}, {ids::sand, ids::grass_border_east}},
       {{100, 102, 7}, {ids::grass}},
@@ -64,8 +65,10 @@ TEST(Landscape, LaysItsItemsWhereANewPlayerSeesThem) {
 
 TEST(Landscape, PilesAndFluidsShowEveryPicture) {
   std::vector<std::uint8_t> arrows, puddles;
-  for (std::uint16_t x = 96; x <= 103; ++x) arrows.push_back(world::tile_at({x, 106, 7}).back().count);
-  for (std::uint16_t x = 96; x <= 101; ++x) puddles.push_back(world::tile_at({x, 97, 7}).back().count);
+  for (std::uint16_t x = 96; x <= 103; ++x)
+    arrows.push_back(world::tile_at({x, 106, 7}).back().count);
+  for (std::uint16_t x = 96; x <= 101; ++x)
+    puddles.push_back(world::tile_at({x, 97, 7}).back().count);
   EXPECT_EQ(arrows, (std::vector<std::uint8_t>{1, 2, 3, 4, 7, 15, 30, 60}));
   EXPECT_EQ(puddles, (std::vector<std::uint8_t>{1, 5, 6, 8, 2, 3}));
 }
@@ -83,7 +86,12 @@ TEST(Landscape, TheCoinPileComesAndGoesEveryPeriod) {
   EXPECT_EQ(landscape::next_coin_change(start + 3s), start + 6s);
 
   const auto with = [](bool shown) {
-    return landscape::tile_at(landscape::kComingAndGoing, [](Position) { return Tile{{ids::grass, 0}}; }, shown);
+    return landscape::tile_at(
+        landscape::kComingAndGoing,
+        [](Position) {
+          return Tile{{ids::grass, 0}};
+        },
+        shown);
   };
   EXPECT_EQ(with(true).back(), (ItemEntry{ids::gold_coin, 12}));
   EXPECT_NE(with(false).back().id, ids::gold_coin);

@@ -22,9 +22,9 @@ TEST(Options, DefaultsServeTheDemoAccountOnTheUsualPorts) {
 }
 
 TEST(Options, ReadsEveryFlagWithItsValueApartOrAfterAnEqualsSign) {
-  const auto options = devserver::parse_options({"--port-web", "0", "--port-game=65535", "--data-dir", "d",
-                                                 "--transcript=t.txt", "--script", "s.txt", "--outdated", "--email",
-                                                 "a@b.test", "--password=p=q"});
+  const auto options = devserver::parse_options(
+      {"--port-web", "0", "--port-game=65535", "--data-dir", "d", "--transcript=t.txt", "--script",
+       "s.txt", "--outdated", "--email", "a@b.test", "--password=p=q"});
   ASSERT_TRUE(options.has_value()) << options.error();
   EXPECT_EQ(options->port_web, 0);
   EXPECT_EQ(options->port_game, 65535);

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "network/tls.hpp"
+#include "running_server.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_dir.hpp"
-#include "running_server.hpp"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST(Pki, MakesTheIdentityOnceWithAPrivateKeyAndKeepsIt) {
   const auto made = devserver::pki::ensure_identity(dir.path() / "data" / "nested");
   ASSERT_TRUE(made.has_value()) << made.error();
   EXPECT_EQ(fs::status(dir.path() / "data" / "nested").permissions(), fs::perms::owner_all);
-  EXPECT_EQ(fs::status(made->key_file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(made->key_file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(made->ca_file.is_absolute());
   const std::string ca = read(made->ca_file);
   EXPECT_TRUE(ca.starts_with("-----BEGIN CERTIFICATE-----"));
@@ -67,7 +68,8 @@ TEST(Pki, MakesANewIdentityWhenTheFilesAreUnusable) {
          fs::copy_file(devserver::pki::ensure_identity(other.path())->ca_file, id.ca_file,
                        fs::copy_options::overwrite_existing);
        }},
-      {"garbage certificate", [](const Identity& id) { std::ofstream(id.certificate_file) << "not a certificate"; }},
+      {"garbage certificate",
+       [](const Identity& id) { std::ofstream(id.certificate_file) << "not a certificate"; }},
   };
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);

@@ -11,8 +11,8 @@
 
 namespace {
 
-using devserver_test::GameClient;
 using devserver_test::game_token;
+using devserver_test::GameClient;
 using devserver_test::RunningServer;
 namespace cl = network::messages;
 namespace play = devserver::game::play;
@@ -26,10 +26,12 @@ TEST(PlayServer, TurnsLooksUsesAndCasts) {
   client.log_in(game_token(server));
 
   client.send(cl::client::ChangeDirection{agent::components::FacingDirection::West});
-  EXPECT_EQ(client.expect<cl::server::AgentChangedDirection>(),
-            (cl::server::AgentChangedDirection{AgentId{1001}, agent::components::FacingDirection::West}));
+  EXPECT_EQ(
+      client.expect<cl::server::AgentChangedDirection>(),
+      (cl::server::AgentChangedDirection{AgentId{1001}, agent::components::FacingDirection::West}));
   client.send(cl::client::Look{{100, 100, 7}});
-  EXPECT_EQ(client.expect<cl::server::TextMessage>(), (cl::server::TextMessage{"You see yourself.", TextMessageType::Look}));
+  EXPECT_EQ(client.expect<cl::server::TextMessage>(),
+            (cl::server::TextMessage{"You see yourself.", TextMessageType::Look}));
   client.send(cl::client::Look{{0xFFFF, 3, 1}});
   EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You see an item in your container.");
   client.send(cl::client::UseItem{{101, 102, 7}, items::item::ItemId{3031}, 1});
@@ -100,7 +102,7 @@ TEST(PlayServer, RefusesStepsAtRandomWhenAsked) {
   int denied = 0;
   for (int i = 0; i < 60; ++i) {
     client.send(cl::client::MovePlayer{i % 2 == 0 ? agent::components::WalkingDirection::East
-                                                   : agent::components::WalkingDirection::West});
+                                                  : agent::components::WalkingDirection::West});
     for (;;) {
       const auto r = client.next(std::chrono::seconds{5});
       ASSERT_EQ(r.kind, devserver_test::Received::Kind::Message);

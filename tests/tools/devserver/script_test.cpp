@@ -18,8 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using devserver::script::Action;
 using devserver::script::Trigger;
-using devserver_test::GameClient;
 using devserver_test::game_token;
+using devserver_test::GameClient;
 using devserver_test::Received;
 using devserver_test::RunningServer;
 using devserver_test::ServerSetup;
@@ -82,7 +82,8 @@ after 9 ms: drop
       {Trigger::Kind::After, "", 250ms, Action::Kind::Send,
        cl::server::ChatMessage{"GM", ChatMessageType::Channel, 3, std::nullopt, "a: b"}},
       {Trigger::Kind::After, "", 0ms, Action::Kind::Send,
-       cl::server::FloatingText{"-5", Position{1, 2, 7}, core::floating_text::FloatingTextType::HitPoints,
+       cl::server::FloatingText{"-5", Position{1, 2, 7},
+                                core::floating_text::FloatingTextType::HitPoints,
                                 cl::Rgb{255, 0, 0}}},
       {Trigger::Kind::Request, "Ping", 0ms, Action::Kind::Send,
        cl::server::IventorySlotUpdated{items::item::InventorySlot::Ring, std::nullopt}},
@@ -107,26 +108,33 @@ TEST(Script, RefusesLinesItCannotPlayAndSaysWhere) {
       {"send Pong", "script line 1: expected <when>: <what>"},
       {"on connect: send Pong", "script line 1: connect is not a request kind"},
       {"before 5 ms: send Pong",
-       "script line 1: expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"before 5 ms\""},
+       "script line 1: expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"before "
+       "5 ms\""},
       {"after -5 ms: send Pong",
-       "script line 1: expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"after -5 ms\""},
+       "script line 1: expected \"on login\", \"on <request>\" or \"after <n> ms\", found \"after "
+       "-5 ms\""},
       {"on login: wave", "script line 1: expected send, close or drop, found \"wave\""},
       {"on login: send Hello", "script line 1: Hello is not a server message"},
       {"on login: send TextMessage colour=red", "script line 1: TextMessage has no field colour"},
-      {"on login: send TextMessage message_type=Shout", "script line 1: bad value for message_type: Shout"},
-      {"on login: send PlayerCapacityUpdated capacity=-1", "script line 1: bad value for capacity: -1"},
+      {"on login: send TextMessage message_type=Shout",
+       "script line 1: bad value for message_type: Shout"},
+      {"on login: send PlayerCapacityUpdated capacity=-1",
+       "script line 1: bad value for capacity: -1"},
       {"on login: send RemoveAgent agent_id=65536", "script line 1: bad value for agent_id: 65536"},
       {"on login: send PlayerPosition position=1,2", "script line 1: bad value for position: 1,2"},
-      {"on login: send PlayerPosition position=1,2,3,4", "script line 1: bad value for position: 1,2,3,4"},
+      {"on login: send PlayerPosition position=1,2,3,4",
+       "script line 1: bad value for position: 1,2,3,4"},
       {"on login: send TextMessage text", "script line 1: expected field=value, found text"},
       {"on login: send TextMessage text=\"open", "script line 1: a quote is not closed"},
-      {"on login: send TileUpdated items=1", "script line 1: the field items of TileUpdated cannot be set from a script"},
+      {"on login: send TileUpdated items=1",
+       "script line 1: the field items of TileUpdated cannot be set from a script"},
       {"on login: send OpenContainer title=" + std::string(256, 'x'),
        "script line 1: a text or a list is too long for its count"},
       {"on login: send raw 0", "script line 1: raw bytes need an even number of hex digits"},
       {"on login: send raw zz", "script line 1: zz is not a hex byte"},
-      {"\n# fine\non login: close\nafter x ms: close", "script line 4: expected \"on login\", \"on <request>\" or "
-                                                       "\"after <n> ms\", found \"after x ms\""},
+      {"\n# fine\non login: close\nafter x ms: close",
+       "script line 4: expected \"on login\", \"on <request>\" or "
+       "\"after <n> ms\", found \"after x ms\""},
   };
   for (const auto& [text, error] : refusals) {
     SCOPED_TRACE(text);
@@ -146,18 +154,20 @@ TEST(Script, AServerThatFailsToReadItsScriptDoesNotStart) {
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error(), "script line 1: Nothing is not a server message");
   options.script = dir.path() / "missing.txt";
-  EXPECT_EQ(devserver::Server::start(options).error(), "cannot read the script " + options.script->string());
+  EXPECT_EQ(devserver::Server::start(options).error(),
+            "cannot read the script " + options.script->string());
 }
 
 // What a client sees of a script: its steps come between the server's own messages at the
 // moments their triggers name, and a close or a drop ends the session at once.
 TEST(Script, PlaysItsStepsInEverySession) {
-  RunningServer server(ServerSetup{.outdated = false,
-                                   .script = "on login: send TextMessage text=Welcome message_type=ServerMessage\n"
-                                             "after 100 ms: send PlayerDied\n"
-                                             "on Ping: send ExperienceUpdated experience=5\n"
-                                             "on Ping: close\n"
-                                             "on Ping: send PlayerDied\n"});
+  RunningServer server(
+      ServerSetup{.outdated = false,
+                  .script = "on login: send TextMessage text=Welcome message_type=ServerMessage\n"
+                            "after 100 ms: send PlayerDied\n"
+                            "on Ping: send ExperienceUpdated experience=5\n"
+                            "on Ping: close\n"
+                            "on Ping: send PlayerDied\n"});
   for (int session = 0; session < 2; ++session) {
     SCOPED_TRACE(session);
     GameClient client(server);
@@ -186,10 +196,18 @@ TEST(Script, EndsSessionsTheWayItSays) {
     Received::Kind ending;
   };
   const std::vector<Case> cases{
-      {"a login refused although its token was good", "on login: send LoginError\non login: close\n",
-       {"LoginError"}, Received::Kind::CleanEnd},
-      {"the connection dropped without close-notify", "on login: drop\n", {}, Received::Kind::AbruptEnd},
-      {"a frame the client cannot read", "on login: send raw 01 00 27\n", {}, Received::Kind::BadFrame},
+      {"a login refused although its token was good",
+       "on login: send LoginError\non login: close\n",
+       {"LoginError"},
+       Received::Kind::CleanEnd},
+      {"the connection dropped without close-notify",
+       "on login: drop\n",
+       {},
+       Received::Kind::AbruptEnd},
+      {"a frame the client cannot read",
+       "on login: send raw 01 00 27\n",
+       {},
+       Received::Kind::BadFrame},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,8 +9,8 @@
 
 namespace {
 
-using devserver_test::GameClient;
 using devserver_test::game_token;
+using devserver_test::GameClient;
 using devserver_test::RunningServer;
 namespace cl = network::messages;
 using agent::components::AgentId;
@@ -50,9 +50,12 @@ TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
   // Each ware he buys is one the player carries.
   for (const auto& o : shop.offers) {
     if (o.sell == 0) continue;
-    EXPECT_TRUE(o.buy != 0 || std::ranges::any_of(shop.goods, [&](const auto& g) {
-      return g.item_id == o.item_id.value && g.subtype == o.subtype;
-    })) << fmt::format("{}", o);
+    EXPECT_TRUE(o.buy != 0 || std::ranges::any_of(shop.goods,
+                                                  [&](const auto& g) {
+                                                    return g.item_id == o.item_id.value &&
+                                                           g.subtype == o.subtype;
+                                                  }))
+        << fmt::format("{}", o);
   }
 }
 
@@ -119,7 +122,8 @@ TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
   const auto level = client.expect<cl::server::SkillUpdated>();
   EXPECT_EQ(level.skill, SkillType::Level);
   const auto before = start(SkillType::Level);
-  EXPECT_EQ(level.progress.level * 10000 + level.progress.percent_bp, before.level * 10000 + before.percent_bp + 500);
+  EXPECT_EQ(level.progress.level * 10000 + level.progress.percent_bp,
+            before.level * 10000 + before.percent_bp + 500);
 
   client.send(cl::client::SetTarget{AgentId{101}, 1});
   const auto sword = client.expect<cl::server::SkillUpdated>();

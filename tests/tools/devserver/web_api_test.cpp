@@ -28,7 +28,8 @@ TEST(WebApi, SignsInListsTheCharactersAndIssuesAGameToken) {
   RunningServer site;
   const auto list = network::login::auth_and_get_characters(site.site_url(), kEmail, kPassword);
   ASSERT_TRUE(list.has_value());
-  const std::vector<CharacterSummary> expected{{1, "Aldric", 8, "Knight"}, {2, "Mirela", 12, "Sorcerer"}};
+  const std::vector<CharacterSummary> expected{{1, "Aldric", 8, "Knight"},
+                                               {2, "Mirela", 12, "Sorcerer"}};
   EXPECT_EQ(list->characters, expected);
   EXPECT_EQ(list->session_token.size(), 64u);
 
@@ -37,7 +38,8 @@ TEST(WebApi, SignsInListsTheCharactersAndIssuesAGameToken) {
   EXPECT_EQ(token->size(), 64u);
   EXPECT_NE(*token, list->session_token);
   // A slash at the end of the site's address changes nothing.
-  EXPECT_TRUE(network::login::fetch_game_token(site.site_url() + "/", list->session_token, 1).has_value());
+  EXPECT_TRUE(
+      network::login::fetch_game_token(site.site_url() + "/", list->session_token, 1).has_value());
 }
 
 TEST(WebApi, RefusesWrongCredentialsAndForeignTokens) {
@@ -45,12 +47,16 @@ TEST(WebApi, RefusesWrongCredentialsAndForeignTokens) {
   support::LogCapture quiet;
   EXPECT_EQ(network::login::auth_and_get_characters(site.site_url(), kEmail, "wrong").error(),
             LoginError::Authentication);
-  EXPECT_EQ(network::login::auth_and_get_characters(site.site_url(), "other@velmoran.test", kPassword).error(),
-            LoginError::Authentication);
+  EXPECT_EQ(
+      network::login::auth_and_get_characters(site.site_url(), "other@velmoran.test", kPassword)
+          .error(),
+      LoginError::Authentication);
   const auto list = network::login::auth_and_get_characters(site.site_url(), kEmail, kPassword);
   ASSERT_TRUE(list.has_value());
-  EXPECT_EQ(network::login::fetch_game_token(site.site_url(), "not-a-session", 1).error(), LoginError::GameToken);
-  EXPECT_EQ(network::login::fetch_game_token(site.site_url(), list->session_token, 3).error(), LoginError::GameToken);
+  EXPECT_EQ(network::login::fetch_game_token(site.site_url(), "not-a-session", 1).error(),
+            LoginError::GameToken);
+  EXPECT_EQ(network::login::fetch_game_token(site.site_url(), list->session_token, 3).error(),
+            LoginError::GameToken);
 }
 
 TEST(WebApi, AnswersTheVersionAndCanCallEveryClientOutdated) {
@@ -64,8 +70,8 @@ TEST(WebApi, AnswersTheVersionAndCanCallEveryClientOutdated) {
 TEST(WebApi, AnswersEveryOtherRequestWithItsStatusAndAnError) {
   RunningServer site;
   network::https::Client client;
-  auto send = [&](network::https::Method method, std::string path, std::vector<network::https::Header> headers,
-                  std::optional<std::string> body) {
+  auto send = [&](network::https::Method method, std::string path,
+                  std::vector<network::https::Header> headers, std::optional<std::string> body) {
     return client.send({method, site.site_url() + path, std::move(headers), std::move(body)});
   };
   const auto session = send(network::https::Method::Post, "/api/auth", {},
@@ -85,25 +91,77 @@ TEST(WebApi, AnswersEveryOtherRequestWithItsStatusAndAnError) {
     std::string error;
   };
   const std::vector<Case> cases{
-      {"wrong password", Post, "/api/auth", {}, R"({"email":"demo@velmoran.test","password":"x"})", 401,
+      {"wrong password",
+       Post,
+       "/api/auth",
+       {},
+       R"({"email":"demo@velmoran.test","password":"x"})",
+       401,
        "wrong e-mail address or password"},
-      {"sign-in that is not JSON", Post, "/api/auth", {}, "email=demo", 400,
+      {"sign-in that is not JSON",
+       Post,
+       "/api/auth",
+       {},
+       "email=demo",
+       400,
        "expected a JSON object with the strings email and password"},
-      {"sign-in with a number for a password", Post, "/api/auth", {}, R"({"email":"demo@velmoran.test","password":1})",
-       400, "expected a JSON object with the strings email and password"},
+      {"sign-in with a number for a password",
+       Post,
+       "/api/auth",
+       {},
+       R"({"email":"demo@velmoran.test","password":1})",
+       400,
+       "expected a JSON object with the strings email and password"},
       {"sign-in with GET", Get, "/api/auth", {}, {}, 405, "method not allowed"},
-      {"characters without a token", Get, "/api/characters", {}, {}, 401, "missing or unknown session token"},
-      {"characters with an unknown token", Get, "/api/characters", {{"authorization", "Bearer nope"}}, {}, 401,
+      {"characters without a token",
+       Get,
+       "/api/characters",
+       {},
+       {},
+       401,
        "missing or unknown session token"},
-      {"characters with another scheme", Get, "/api/characters", {{"authorization", "Basic abc"}}, {}, 401,
+      {"characters with an unknown token",
+       Get,
+       "/api/characters",
+       {{"authorization", "Bearer nope"}},
+       {},
+       401,
        "missing or unknown session token"},
-      {"token of another account's character", Post, "/api/characters/3/token", {{"authorization", bearer}}, {}, 404,
+      {"characters with another scheme",
+       Get,
+       "/api/characters",
+       {{"authorization", "Basic abc"}},
+       {},
+       401,
+       "missing or unknown session token"},
+      {"token of another account's character",
+       Post,
+       "/api/characters/3/token",
+       {{"authorization", bearer}},
+       {},
+       404,
        "no such character"},
-      {"token for an id that is no number", Post, "/api/characters/one/token", {{"authorization", bearer}}, {}, 404,
+      {"token for an id that is no number",
+       Post,
+       "/api/characters/one/token",
+       {{"authorization", bearer}},
+       {},
+       404,
        "not found"},
-      {"token for an id past 32 bits", Post, "/api/characters/4294967296/token", {{"authorization", bearer}}, {},
-       404, "not found"},
-      {"token with GET", Get, "/api/characters/1/token", {{"authorization", bearer}}, {}, 405, "method not allowed"},
+      {"token for an id past 32 bits",
+       Post,
+       "/api/characters/4294967296/token",
+       {{"authorization", bearer}},
+       {},
+       404,
+       "not found"},
+      {"token with GET",
+       Get,
+       "/api/characters/1/token",
+       {{"authorization", bearer}},
+       {},
+       405,
+       "method not allowed"},
       {"unknown path", Get, "/api/nothing", {}, {}, 404, "not found"},
   };
   for (const Case& c : cases) {
@@ -115,7 +173,8 @@ TEST(WebApi, AnswersEveryOtherRequestWithItsStatusAndAnError) {
     EXPECT_EQ(nlohmann::json::parse(*answer->body), (nlohmann::json{{"error", c.error}}));
   }
   // The bearer scheme is case-insensitive; the session still works after the refusals.
-  const auto list = send(Get, "/api/characters", {{"authorization", "bEaReR" + bearer.substr(6)}}, {});
+  const auto list =
+      send(Get, "/api/characters", {{"authorization", "bEaReR" + bearer.substr(6)}}, {});
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(list->status, 200);
 }

@@ -24,15 +24,13 @@ TEST(World, WindowShiftsOneTilePerFloorAndStopsAtTheWorldsEdge) {
     int x_start, x_end, y_start, y_end;
   };
   const Case cases[] = {
-      {{100, 100, 7}, 7, 92, 109, 94, 107},
-      {{100, 100, 7}, 6, 93, 110, 95, 108},
-      {{100, 100, 7}, 0, 99, 116, 101, 114},
-      {{100, 100, 9}, 11, 90, 107, 92, 105},
+      {{100, 100, 7}, 7, 92, 109, 94, 107},  {{100, 100, 7}, 6, 93, 110, 95, 108},
+      {{100, 100, 7}, 0, 99, 116, 101, 114}, {{100, 100, 9}, 11, 90, 107, 92, 105},
       {{3, 2, 7}, 7, 0, 12, 0, 9},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.center.x << "," << c.center.y << "," << int(c.center.z) << " floor "
-                                      << int(c.floor));
+    SCOPED_TRACE(::testing::Message() << c.center.x << "," << c.center.y << "," << int(c.center.z)
+                                      << " floor " << int(c.floor));
     const world::Window w = world::window(c.center, c.floor);
     EXPECT_EQ(w.x_start, c.x_start);
     EXPECT_EQ(w.x_end, c.x_end);
@@ -44,7 +42,7 @@ TEST(World, WindowShiftsOneTilePerFloorAndStopsAtTheWorldsEdge) {
 TEST(World, FloorsInViewAreAllAboveGroundOrTwoEitherWayBelowIt) {
   const std::pair<std::uint8_t, std::vector<std::uint8_t>> cases[] = {
       {0, {0, 1, 2, 3, 4, 5, 6, 7}}, {7, {0, 1, 2, 3, 4, 5, 6, 7}}, {8, {8, 9, 10}},
-      {9, {8, 9, 10, 11}},           {12, {10, 11, 12, 13, 14}},   {15, {13, 14, 15}},
+      {9, {8, 9, 10, 11}},           {12, {10, 11, 12, 13, 14}},    {15, {13, 14, 15}},
   };
   for (const auto& [z, floors] : cases) EXPECT_EQ(world::floors_seen_from(z), floors) << int(z);
 }
@@ -99,7 +97,8 @@ TEST(World, AStepsAcknowledgementCarriesTheEdgeOfEveryFloorInView) {
 // would walk where the server says no, or refuse what the server allows).
 TEST(World, IsMadeOfTheDemoItemsAndBlocksWhereTheirConfigurationSays) {
   std::map<std::uint16_t, bool> can_walk;
-  for (const auto& item : make_assets::item_configs()) can_walk[item["id"].get<std::uint16_t>()] = item["can_walk"];
+  for (const auto& item : make_assets::item_configs())
+    can_walk[item["id"].get<std::uint16_t>()] = item["can_walk"];
   for (std::uint16_t x = 70; x <= 130; ++x) {
     for (std::uint16_t y = 76; y <= 124; ++y) {
       const Position p{x, y, world::kGroundFloor};

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <stb_image.h>
+#include <nlohmann/json.hpp>
 
 #include "tools/make_assets/catalog.hpp"
 #include "tools/make_assets/creatures.hpp"
 
 namespace {
 
-using nlohmann::json;
 using make_assets::AssetSet;
+using nlohmann::json;
 namespace catalog = make_assets::catalog;
 
 const AssetSet& asset_set() {
@@ -62,7 +62,8 @@ Parsed parse_strict(const std::vector<std::uint8_t>& bytes) {
 }
 
 // Numbers the readers accept: written without sign, fraction or exponent.
-void collect_non_integers(const json& value, const std::string& where, std::vector<std::string>& found) {
+void collect_non_integers(const json& value, const std::string& where,
+                          std::vector<std::string>& found) {
   if (value.is_number() && !value.is_number_unsigned()) {
     found.push_back(where + " = " + value.dump());
   } else if (value.is_array()) {
@@ -92,17 +93,20 @@ struct Image {
   std::vector<std::uint8_t> rgba;
 
   std::array<std::uint8_t, 4> at(int x, int y) const {
-    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+              static_cast<std::size_t>(x)) *
+             4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
   }
 };
 
 Image decode(const std::vector<std::uint8_t>& png) {
   Image out;
-  unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &out.width, &out.height,
-                                                &out.channels, 4);
+  unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()),
+                                                &out.width, &out.height, &out.channels, 4);
   if (pixels != nullptr) {
-    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(out.width) *
+                                         static_cast<std::size_t>(out.height) * 4);
     stbi_image_free(pixels);
   }
   return out;
@@ -131,7 +135,8 @@ const std::map<std::string, Sheet>& sheets() {
   static const std::map<std::string, Sheet> by_group = [] {
     std::map<std::string, Sheet> out;
     for (const auto& entry : config("sheets.json")) {
-      Sheet sheet{entry["grid_size"].get<std::uint32_t>(), entry["sprite_size"].get<std::uint32_t>(),
+      Sheet sheet{entry["grid_size"].get<std::uint32_t>(),
+                  entry["sprite_size"].get<std::uint32_t>(),
                   decode(file("sheets/" + entry["sheet_name"].get<std::string>()))};
       out.emplace(entry["group"].get<std::string>(), std::move(sheet));
     }
@@ -186,7 +191,8 @@ TEST(ConfigFiles, AreStrictJsonWithIntegerNumbersOnly) {
     SCOPED_TRACE(name);
     const auto& bytes = file(std::string("configs/") + name);
     ASSERT_GE(bytes.size(), 3u);
-    EXPECT_FALSE(bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) << "starts with a byte-order mark";
+    EXPECT_FALSE(bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        << "starts with a byte-order mark";
     Parsed parsed = parse_strict(bytes);
     EXPECT_TRUE(parsed.duplicate_keys.empty()) << "duplicate key " << parsed.duplicate_keys.front();
     std::vector<std::string> bad;
@@ -199,10 +205,11 @@ TEST(ConfigFiles, AreStrictJsonWithIntegerNumbersOnly) {
 }
 
 TEST(ItemsFile, EveryEntryHasTheRequiredKeysOfTheRightKinds) {
-  static constexpr std::array flag_keys{"is_ground",   "is_border",    "can_walk",   "fullbank",        "top",
-                                        "is_container", "can_move",     "cumulative", "can_take",        "bottom",
-                                        "usable",      "avoid",        "lying_object", "block_sight",   "dont_hide",
-                                        "multiuse",    "forceuse",     "liquid_pool", "liquid_container", "rune"};
+  static constexpr std::array flag_keys{
+      "is_ground",    "is_border", "can_walk",     "fullbank",         "top",
+      "is_container", "can_move",  "cumulative",   "can_take",         "bottom",
+      "usable",       "avoid",     "lying_object", "block_sight",      "dont_hide",
+      "multiuse",     "forceuse",  "liquid_pool",  "liquid_container", "rune"};
   std::set<std::uint64_t> ids;
   for (const auto& item : config("items.json")) {
     SCOPED_TRACE(item.dump());
@@ -227,7 +234,8 @@ TEST(SpriteFile, EveryItemHasExactlyOneSprite) {
   const json& sprite_items = config("sprite.json")["items"];
   std::set<std::uint64_t> with_sprite;
   for (const auto& d : sprite_items) {
-    EXPECT_TRUE(with_sprite.insert(d["id"].get<std::uint64_t>()).second) << "sprite " << d["id"] << " twice";
+    EXPECT_TRUE(with_sprite.insert(d["id"].get<std::uint64_t>()).second)
+        << "sprite " << d["id"] << " twice";
   }
   std::set<std::uint64_t> items;
   for (const auto& item : config("items.json")) {
@@ -240,7 +248,8 @@ TEST(SpriteFile, EveryDescriptionIsCompleteAndFitsItsSheet) {
   for (const auto& [where, d] : all_descriptions()) {
     SCOPED_TRACE(where);
     const json& desc = *d;
-    for (const char* key : {"id", "group", "pattern_x", "pattern_y", "pattern_z", "layers", "sprite_ids", "boxes"}) {
+    for (const char* key :
+         {"id", "group", "pattern_x", "pattern_y", "pattern_z", "layers", "sprite_ids", "boxes"}) {
       ASSERT_TRUE(desc.contains(key)) << key;
     }
     auto sheet = sheets().find(desc["group"].get<std::string>());
@@ -262,9 +271,10 @@ TEST(SpriteFile, EveryDescriptionIsCompleteAndFitsItsSheet) {
       EXPECT_GE(phase_count(desc), 1u);
     }
     const std::uint32_t cells = sheet->second.grid * sheet->second.grid;
-    const auto expected = desc["pattern_x"].get<std::uint32_t>() * desc["pattern_y"].get<std::uint32_t>() *
-                          desc["pattern_z"].get<std::uint32_t>() * desc["layers"].get<std::uint32_t>() *
-                          phase_count(desc);
+    const auto expected = desc["pattern_x"].get<std::uint32_t>() *
+                          desc["pattern_y"].get<std::uint32_t>() *
+                          desc["pattern_z"].get<std::uint32_t>() *
+                          desc["layers"].get<std::uint32_t>() * phase_count(desc);
     EXPECT_EQ(desc["sprite_ids"].size(), expected) << "one sprite per phase, pattern and layer";
     for (const auto& id : desc["sprite_ids"]) {
       ASSERT_LT(id.get<std::uint32_t>(), cells) << "sprite index outside the sheet's grid";
@@ -316,7 +326,8 @@ TEST(SheetImages, EveryReferencedCellHasAPicture) {
 // only the empty fluid pictures (a pool without fluid) may be.
 TEST(SheetImages, ItemsShowSomethingInTheirFirstPicture) {
   for (const auto& item : config("items.json")) {
-    const json* sprite = find_by_id(config("sprite.json")["items"], item["id"].get<std::uint16_t>());
+    const json* sprite =
+        find_by_id(config("sprite.json")["items"], item["id"].get<std::uint16_t>());
     ASSERT_NE(sprite, nullptr);
     const bool fluid = item["liquid_pool"].get<bool>() || item["liquid_container"].get<bool>();
     const std::size_t icon = fluid ? 1 : 0;  // a fluid's icon shows the first fluid
@@ -341,8 +352,10 @@ TEST(SheetImages, OutfitColourKeysLieOnThePicture) {
         auto picture = ids[i].get<std::uint32_t>();
         auto key = ids[i + 1].get<std::uint32_t>();
         const auto s = static_cast<int>(sheet.cell);
-        const int px = static_cast<int>(picture % sheet.grid) * s, py = static_cast<int>(picture / sheet.grid) * s;
-        const int kx = static_cast<int>(key % sheet.grid) * s, ky = static_cast<int>(key / sheet.grid) * s;
+        const int px = static_cast<int>(picture % sheet.grid) * s,
+                  py = static_cast<int>(picture / sheet.grid) * s;
+        const int kx = static_cast<int>(key % sheet.grid) * s,
+                  ky = static_cast<int>(key / sheet.grid) * s;
         int marked = 0;
         for (int y = 0; y < s; ++y) {
           for (int x = 0; x < s; ++x) {
@@ -351,7 +364,8 @@ TEST(SheetImages, OutfitColourKeysLieOnThePicture) {
               continue;
             }
             ++marked;
-            ASSERT_TRUE(keys.contains(k)) << "outfit " << outfit["id"] << " " << kind << " pair " << i / 2;
+            ASSERT_TRUE(keys.contains(k))
+                << "outfit " << outfit["id"] << " " << kind << " pair " << i / 2;
             ASSERT_EQ(sheet.image.at(px + x, py + y)[3], 255) << "a key pixel off the picture";
           }
         }
@@ -369,17 +383,26 @@ TEST(Catalog, ItemsHaveTheBehaviourTheirNamesPromise) {
     bool value;
   };
   const std::array rows{
-      Row{catalog::items::grass, "is_ground", true},        Row{catalog::items::grass, "can_walk", true},
-      Row{catalog::items::stone_floor, "is_ground", true},  Row{catalog::items::roof, "is_ground", true},
-      Row{catalog::items::water, "is_ground", true},        Row{catalog::items::water, "can_walk", false},
+      Row{catalog::items::grass, "is_ground", true},
+      Row{catalog::items::grass, "can_walk", true},
+      Row{catalog::items::stone_floor, "is_ground", true},
+      Row{catalog::items::roof, "is_ground", true},
+      Row{catalog::items::water, "is_ground", true},
+      Row{catalog::items::water, "can_walk", false},
       Row{catalog::items::grass_border_east, "is_border", true},
       Row{catalog::items::wall_horizontal, "can_walk", false},
-      Row{catalog::items::wall_corner, "block_sight", true}, Row{catalog::items::tree, "lying_object", true},
-      Row{catalog::items::gold_coin, "cumulative", true},   Row{catalog::items::arrow, "cumulative", true},
-      Row{catalog::items::flask, "liquid_container", true}, Row{catalog::items::puddle, "liquid_pool", true},
-      Row{catalog::items::backpack, "is_container", true},  Row{catalog::items::chest, "is_container", true},
-      Row{catalog::items::chest, "can_move", false},        Row{catalog::items::sword, "can_take", true},
-      Row{catalog::items::fallen_log, "lying_object", true}, Row{catalog::items::crate, "can_walk", true},
+      Row{catalog::items::wall_corner, "block_sight", true},
+      Row{catalog::items::tree, "lying_object", true},
+      Row{catalog::items::gold_coin, "cumulative", true},
+      Row{catalog::items::arrow, "cumulative", true},
+      Row{catalog::items::flask, "liquid_container", true},
+      Row{catalog::items::puddle, "liquid_pool", true},
+      Row{catalog::items::backpack, "is_container", true},
+      Row{catalog::items::chest, "is_container", true},
+      Row{catalog::items::chest, "can_move", false},
+      Row{catalog::items::sword, "can_take", true},
+      Row{catalog::items::fallen_log, "lying_object", true},
+      Row{catalog::items::crate, "can_walk", true},
   };
   for (const Row& row : rows) {
     const json* item = find_by_id(config("items.json"), row.id);
@@ -398,9 +421,9 @@ TEST(Catalog, VariantPatternsMatchHowTheCountPicksAPicture) {
   // Piles pick from 4 x 2 pictures; fluids from pictures 0 to 10 of a
   // 4-column grid; grounds vary by position; the tree is a 64-pixel sprite.
   const std::array rows{
-      Row{catalog::items::gold_coin, 4, 2, "items"},   Row{catalog::items::arrow, 4, 2, "items"},
-      Row{catalog::items::flask, 4, 3, "items"},       Row{catalog::items::puddle, 4, 3, "items"},
-      Row{catalog::items::grass, 2, 2, "items"},       Row{catalog::items::tree, 1, 1, "large_items"},
+      Row{catalog::items::gold_coin, 4, 2, "items"}, Row{catalog::items::arrow, 4, 2, "items"},
+      Row{catalog::items::flask, 4, 3, "items"},     Row{catalog::items::puddle, 4, 3, "items"},
+      Row{catalog::items::grass, 2, 2, "items"},     Row{catalog::items::tree, 1, 1, "large_items"},
   };
   for (const Row& row : rows) {
     const json* sprite = find_by_id(config("sprite.json")["items"], row.id);
@@ -432,11 +455,12 @@ TEST(Catalog, EverySlotHasAnItemAndEveryOtherIdExists) {
   EXPECT_EQ(slots, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
   const json& sprites = config("sprite.json");
-  for (std::uint16_t id : {catalog::outfits::human, catalog::outfits::wolf, catalog::outfits::merchant}) {
+  for (std::uint16_t id :
+       {catalog::outfits::human, catalog::outfits::wolf, catalog::outfits::merchant}) {
     EXPECT_NE(find_by_id(sprites["outfits"], id), nullptr) << "outfit " << id;
   }
-  for (std::uint16_t id : {catalog::effects::hit_burst, catalog::effects::spark, catalog::effects::smoke_puff,
-                           catalog::effects::heal_glow}) {
+  for (std::uint16_t id : {catalog::effects::hit_burst, catalog::effects::spark,
+                           catalog::effects::smoke_puff, catalog::effects::heal_glow}) {
     EXPECT_NE(find_by_id(sprites["effects"], id), nullptr) << "effect " << id;
   }
   for (std::uint16_t id : {catalog::missiles::arrow, catalog::missiles::fire_ball}) {
@@ -475,7 +499,8 @@ TEST(UiImages, ExistAtTheSizesTheInterfaceLaysOut) {
       Row{"ui/skills.png", 42, 16},
       Row{"ui/options.png", 42, 16},
       Row{"ui/spells.png", spell_columns * spell_icon_size, spell_rows * spell_icon_size},
-      Row{"ui/cooldowns.png", cooldown_columns * cooldown_cell_size, cooldown_rows * cooldown_cell_size},
+      Row{"ui/cooldowns.png", cooldown_columns * cooldown_cell_size,
+          cooldown_rows * cooldown_cell_size},
       Row{"ui/statuses.png", status_icons * status_icon_size, status_icon_size},
   };
   // The strips' cell layouts are fixed by the interface.

@@ -32,7 +32,8 @@ class WriteAssetSet : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() / ("make_assets_" + std::to_string(::getpid()) + "_" + info->name());
+    root_ = fs::temp_directory_path() /
+            ("make_assets_" + std::to_string(::getpid()) + "_" + info->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
   }

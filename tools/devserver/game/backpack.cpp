@@ -28,18 +28,22 @@ bool stacks(std::uint16_t id) { return id == ids::gold_coin || id == ids::arrow;
 }  // namespace
 
 Backpack::Backpack() {
-  containers_[kBackpackId] = Container{"Backpack", 8, std::nullopt,
+  containers_[kBackpackId] = Container{"Backpack",
+                                       8,
+                                       std::nullopt,
                                        {{{ids::gold_coin, 25}, {}},
                                         {{ids::flask, fluids::purple}, {}},
                                         {{ids::arrow, 30}, {}},
                                         {{ids::backpack, 1}, kBagId},
                                         {{ids::ring, 1}, {}}}};
-  containers_[kBagId] = Container{"Bag", 4, kBackpackId, {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}}};
+  containers_[kBagId] = Container{
+      "Bag", 4, kBackpackId, {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}}};
   const auto wire = [](protocol::Slot s) { return static_cast<std::uint16_t>(s); };
-  worn_ = {{wire(protocol::Slot::Head), ids::helmet},     {wire(protocol::Slot::Backpack), ids::backpack},
-           {wire(protocol::Slot::Chest), ids::armor},     {wire(protocol::Slot::RightHand), ids::shield},
-           {wire(protocol::Slot::LeftHand), ids::sword},  {wire(protocol::Slot::Legs), ids::leg_guards},
-           {wire(protocol::Slot::Feet), ids::boots}};
+  worn_ = {
+      {wire(protocol::Slot::Head), ids::helmet},    {wire(protocol::Slot::Backpack), ids::backpack},
+      {wire(protocol::Slot::Chest), ids::armor},    {wire(protocol::Slot::RightHand), ids::shield},
+      {wire(protocol::Slot::LeftHand), ids::sword}, {wire(protocol::Slot::Legs), ids::leg_guards},
+      {wire(protocol::Slot::Feet), ids::boots}};
 }
 
 bool Backpack::answer(const protocol::ClientMessage& request, Output& out) {
@@ -112,7 +116,8 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
     auto& slots = it->second.slots;
     Slot& source = slots[move.from.z];
     if (source.item.id != move.item_id) return;
-    const std::uint8_t amount = stacks(source.item.id) ? std::clamp<std::uint8_t>(move.amount, 1, source.item.count) : 1;
+    const std::uint8_t amount =
+        stacks(source.item.id) ? std::clamp<std::uint8_t>(move.amount, 1, source.item.count) : 1;
     taken = source;
     taken.item.count = stacks(source.item.id) ? amount : source.item.count;
     if (stacks(source.item.id) && amount < source.item.count) {
@@ -132,14 +137,17 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
   const auto give_back = [&] {
     if (move.from.x == kContainerPlace) {
       auto& slots = containers_.at(move.from.y).slots;
-      if (move.from.z < slots.size() && slots[move.from.z].item.id == taken.item.id && stacks(taken.item.id)) {
-        slots[move.from.z].item.count = static_cast<std::uint8_t>(slots[move.from.z].item.count + taken.item.count);
+      if (move.from.z < slots.size() && slots[move.from.z].item.id == taken.item.id &&
+          stacks(taken.item.id)) {
+        slots[move.from.z].item.count =
+            static_cast<std::uint8_t>(slots[move.from.z].item.count + taken.item.count);
       } else {
         slots.insert(slots.begin() + std::min<std::size_t>(move.from.z, slots.size()), taken);
       }
     } else {
       worn_[move.from.y] = taken.item.id;
-      send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});
+      send(out,
+           server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});
     }
   };
   std::optional<std::uint16_t> closed_bag;
@@ -156,7 +164,8 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
     } else {
       give_back();
     }
-  } else if (move.to.x == kEquipmentPlace && move.to.y <= 10 && !worn_.contains(move.to.y) && !stacks(taken.item.id)) {
+  } else if (move.to.x == kEquipmentPlace && move.to.y <= 10 && !worn_.contains(move.to.y) &&
+             !stacks(taken.item.id)) {
     worn_[move.to.y] = taken.item.id;
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.to.y), taken.item.id});
     // A bag put on is no longer in reach as a container here: its window closes.

@@ -17,7 +17,9 @@ namespace server = protocol::server;
 using protocol::ChatType;
 
 bool same_name(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto fold = [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  };
   return a.size() == b.size() && std::ranges::equal(a, b, {}, fold, fold);
 }
 
@@ -29,8 +31,8 @@ server::ChatMessage line(std::string_view author, ChatType type, std::string tex
   return m;
 }
 
-constexpr std::array<std::string_view, 3> kSpeech{"Fine weather for wolves.", "Mind the hole to the east.",
-                                                  "Have you seen my goat?"};
+constexpr std::array<std::string_view, 3> kSpeech{
+    "Fine weather for wolves.", "Mind the hole to the east.", "Have you seen my goat?"};
 constexpr std::array<std::string_view, 3> kChatterers{"Tilda", "Rook", "Wen"};
 
 }  // namespace
@@ -41,16 +43,20 @@ const std::vector<protocol::Channel>& channels() {
 }
 
 bool Chatter::handles(const protocol::ClientMessage& request) {
-  if (const auto* say = std::get_if<client::Say>(&request)) return say->target.kind == ChatType::Private;
+  if (const auto* say = std::get_if<client::Say>(&request))
+    return say->target.kind == ChatType::Private;
   return std::holds_alternative<client::RequestChannels>(request) ||
          std::holds_alternative<client::OpenChannel>(request) ||
-         std::holds_alternative<client::CloseChannel>(request) || std::holds_alternative<client::OpenPmChat>(request);
+         std::holds_alternative<client::CloseChannel>(request) ||
+         std::holds_alternative<client::OpenPmChat>(request);
 }
 
 std::vector<protocol::ServerMessage> Chatter::answer(const protocol::ClientMessage& request) {
-  if (std::holds_alternative<client::RequestChannels>(request)) return {server::ChannelList{channels()}};
+  if (std::holds_alternative<client::RequestChannels>(request))
+    return {server::ChannelList{channels()}};
   if (const auto* open = std::get_if<client::OpenChannel>(&request)) {
-    if (std::ranges::any_of(channels(), [&](const protocol::Channel& c) { return c.id == open->channel; }))
+    if (std::ranges::any_of(channels(),
+                            [&](const protocol::Channel& c) { return c.id == open->channel; }))
       joined_.insert(open->channel);
     return {};
   }
@@ -59,14 +65,17 @@ std::vector<protocol::ServerMessage> Chatter::answer(const protocol::ClientMessa
     return {};
   }
   if (const auto* pm = std::get_if<client::OpenPmChat>(&request)) {
-    if (same_name(pm->name, kNeighbour)) return {server::PrivateChatOpened{std::string(kNeighbour)}};
+    if (same_name(pm->name, kNeighbour))
+      return {server::PrivateChatOpened{std::string(kNeighbour)}};
     server::TextMessage refusal;
     refusal.text = "A player with this name is not online.";
     return {refusal};
   }
   if (const auto* say = std::get_if<client::Say>(&request)) {
-    if (say->target.kind != ChatType::Private || !same_name(say->target.name, kNeighbour)) return {};
-    return {line(kNeighbour, ChatType::Private, fmt::format("\"{}\", you say? Well I never.", say->message))};
+    if (say->target.kind != ChatType::Private || !same_name(say->target.name, kNeighbour))
+      return {};
+    return {line(kNeighbour, ChatType::Private,
+                 fmt::format("\"{}\", you say? Well I never.", say->message))};
   }
   return {};
 }
@@ -74,12 +83,15 @@ std::vector<protocol::ServerMessage> Chatter::answer(const protocol::ClientMessa
 std::vector<protocol::ServerMessage> Chatter::next_round() {
   const auto n = static_cast<std::size_t>(round_++);
   std::vector<protocol::ServerMessage> out;
-  server::ChatMessage speech = line(kNeighbour, ChatType::Local, std::string(kSpeech[n % kSpeech.size()]));
-  speech.position = protocol::Position{static_cast<std::uint16_t>(world::kSpawn.x + 2), world::kSpawn.y, world::kSpawn.z};
+  server::ChatMessage speech =
+      line(kNeighbour, ChatType::Local, std::string(kSpeech[n % kSpeech.size()]));
+  speech.position = protocol::Position{static_cast<std::uint16_t>(world::kSpawn.x + 2),
+                                       world::kSpawn.y, world::kSpawn.z};
   out.emplace_back(std::move(speech));
   for (const std::uint16_t id : joined_) {
-    server::ChatMessage chatter = line(kChatterers[(n + id) % kChatterers.size()], ChatType::Channel,
-                                       fmt::format("Anyone about? (round {})", n + 1));
+    server::ChatMessage chatter =
+        line(kChatterers[(n + id) % kChatterers.size()], ChatType::Channel,
+             fmt::format("Anyone about? (round {})", n + 1));
     chatter.channel = id;
     out.emplace_back(std::move(chatter));
   }

@@ -33,9 +33,9 @@ const std::vector<Route>& routes() {
       {201, "Swift wolf", 400, {84, 86, kGround}, {East, East, East, East, West, West, West, West}},
       {202, "Slow wolf", 60, {92, 103, kGround}, {South, South, North, North}},
       {203, "House wolf", 220, {105, 97, kGround}, {East, East, East, West, West, West}},
-      {208, "Roaming wolf", 250, {104, 110, kGround},
-       {East, East, East, East, East, East, East, East, East, East, West, West, West, West, West, West, West, West,
-        West, West}},
+      {208, "Roaming wolf", 250, {104, 110, kGround}, {East, East, East, East, East, East, East,
+                                                       East, East, East, West, West, West, West,
+                                                       West, West, West, West, West, West}},
   };
   return table;
 }
@@ -54,8 +54,8 @@ constexpr std::uint16_t kRoamer = 208;
 // again there before it walks back.
 constexpr std::size_t kRoamerTurn = 10;
 
-server::SpawnAgent spawn(std::uint16_t id, const char* name, Position at, std::uint16_t speed, std::uint8_t stack = 0,
-                 Outfit outfit = {ids::outfits::wolf, 0, 0, 0, 0}) {
+server::SpawnAgent spawn(std::uint16_t id, const char* name, Position at, std::uint16_t speed,
+                         std::uint8_t stack = 0, Outfit outfit = {ids::outfits::wolf, 0, 0, 0, 0}) {
   server::SpawnAgent s;
   s.agent_id = id;
   s.outfit = outfit;
@@ -83,7 +83,8 @@ std::vector<ServerMessage> Show::start() {
   out.emplace_back(spawn(kBlinker, "Blinking wolf", blinker_, 200));
   // The pack: the second stands over the first on one tile.
   out.emplace_back(spawn(kPackLow, "Pack wolf", kPackAt, 200, 0));
-  out.emplace_back(spawn(kPackHigh, "Pack leader", kPackAt, 200, 1, {ids::outfits::human, 10, 20, 30, 40}));
+  out.emplace_back(
+      spawn(kPackHigh, "Pack leader", kPackAt, 200, 1, {ids::outfits::human, 10, 20, 30, 40}));
   out.emplace_back(spawn(kHigh, "Roof wolf", kHighAt, 200));
   beats_ = 0;
   roamer_here_ = true;

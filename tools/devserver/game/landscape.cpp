@@ -48,7 +48,8 @@ constexpr std::array<std::uint8_t, 8> kArrowCounts{1, 2, 3, 4, 7, 15, 30, 60};
 constexpr int kPuddleRow = 97, kPuddleWest = 96;
 constexpr std::array<std::uint8_t, 6> kPuddles{fluids::blue,   fluids::red,    fluids::green,
                                                fluids::yellow, fluids::purple, fluids::brown};
-constexpr std::array<Placed, 2> kFlasks{{{102, 97, {ids::flask, fluids::red}}, {103, 97, {ids::flask, fluids::empty}}}};
+constexpr std::array<Placed, 2> kFlasks{
+    {{102, 97, {ids::flask, fluids::red}}, {103, 97, {ids::flask, fluids::empty}}}};
 constexpr std::uint8_t kComingAndGoingCount = 12;
 
 bool inside(int x, int y, int west, int east, int north, int south) {
@@ -64,7 +65,8 @@ bool on_path(int x, int y) {
 std::uint16_t ground_of(Position p, const Tile& island) {
   if (island.empty()) return 0;
   const std::uint16_t ground = island.front().id;
-  if (p.z == kGround && on_path(p.x, p.y) && (ground == ids::grass || ground == ids::sand)) return ids::dirt;
+  if (p.z == kGround && on_path(p.x, p.y) && (ground == ids::grass || ground == ids::sand))
+    return ids::dirt;
   return ground;
 }
 
@@ -81,8 +83,10 @@ void add_borders(Position p, const Island& island, Tile& tile) {
                                        {0, 1, ids::grass_border_south},
                                        {-1, 0, ids::grass_border_west}}};
   for (const Edge& e : edges) {
-    const Position q{static_cast<std::uint16_t>(p.x + e.dx), static_cast<std::uint16_t>(p.y + e.dy), p.z};
-    if (ground_of(q, island(q)) == ids::grass) tile.insert(tile.begin() + 1, ItemEntry{e.border, 0});
+    const Position q{static_cast<std::uint16_t>(p.x + e.dx), static_cast<std::uint16_t>(p.y + e.dy),
+                     p.z};
+    if (ground_of(q, island(q)) == ids::grass)
+      tile.insert(tile.begin() + 1, ItemEntry{e.border, 0});
   }
 }
 
@@ -134,7 +138,8 @@ bool coins_shown(std::chrono::steady_clock::time_point now) {
 std::chrono::steady_clock::time_point next_coin_change(std::chrono::steady_clock::time_point now) {
   const auto periods = now.time_since_epoch() / kComingAndGoingPeriod + 1;
   return std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(periods * kComingAndGoingPeriod));
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(periods *
+                                                                      kComingAndGoingPeriod));
 }
 
 }  // namespace devserver::game::landscape

@@ -29,7 +29,8 @@ bool asks_for_trade(std::string_view text, protocol::Position speaker) {
   const bool near = speaker.z == kPosition.z && std::abs(int{speaker.x} - int{kPosition.x}) <= 3 &&
                     std::abs(int{speaker.y} - int{kPosition.y}) <= 3;
   std::string word(text);
-  std::ranges::transform(word, word.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::ranges::transform(word, word.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return near && (word == "hi" || word == "trade");
 }
 
@@ -37,11 +38,11 @@ namespace {
 
 const std::vector<protocol::ShopOffer>& offers() {
   static const std::vector<protocol::ShopOffer> list{
-      {ids::items::flask, 1, 180, 5, 0},      // water: sold only
-      {ids::items::flask, 2, 180, 60, 0},     // mana fluid: sold only
-      {ids::items::arrow, 0, 70, 3, 1},       // bought and sold
+      {ids::items::flask, 1, 180, 5, 0},       // water: sold only
+      {ids::items::flask, 2, 180, 60, 0},      // mana fluid: sold only
+      {ids::items::arrow, 0, 70, 3, 1},        // bought and sold
       {ids::items::sword, 0, 3500, 400, 120},  // bought and sold
-      {ids::items::shield, 0, 5400, 0, 90},   // bought only
+      {ids::items::shield, 0, 5400, 0, 90},    // bought only
   };
   return list;
 }
@@ -80,15 +81,18 @@ bool buy(Purse& purse, const protocol::client::ShopBuy& request) {
   purse.gold -= cost;
   if (offer->sell == 0) return true;  // he does not buy it back, so it is not counted
   auto* held = goods_of(purse, request.item_id, request.subtype);
-  if (!held) held = &purse.goods.emplace_back(protocol::ShopGoods{request.item_id, request.subtype, 0});
-  held->count = static_cast<std::uint16_t>(std::min<unsigned>(held->count + request.amount, 0xFFFF));
+  if (!held)
+    held = &purse.goods.emplace_back(protocol::ShopGoods{request.item_id, request.subtype, 0});
+  held->count =
+      static_cast<std::uint16_t>(std::min<unsigned>(held->count + request.amount, 0xFFFF));
   return true;
 }
 
 bool sell(Purse& purse, const protocol::client::ShopSell& request) {
   const auto* offer = offer_of(request.item_id, request.subtype);
   auto* held = goods_of(purse, request.item_id, request.subtype);
-  if (!offer || offer->sell == 0 || !held || request.amount == 0 || held->count < request.amount) return false;
+  if (!offer || offer->sell == 0 || !held || request.amount == 0 || held->count < request.amount)
+    return false;
   held->count = static_cast<std::uint16_t>(held->count - request.amount);
   purse.gold += std::uint64_t{offer->sell} * request.amount;
   return true;

@@ -21,7 +21,8 @@ void tell(Output& out, std::string text, TextType type) {
 std::string describe_place(const Position& p, const Scene& scene) {
   if (p.x == 0xFFFF) return "You see an item in your container.";
   if (p.x == 0xFFFE) return "You see one of your own things.";
-  const bool wolf = std::ranges::any_of(scene.creatures, [&](const Creature& c) { return c.position == p; });
+  const bool wolf =
+      std::ranges::any_of(scene.creatures, [&](const Creature& c) { return c.position == p; });
   if (wolf) return "You see a wolf.";
   if (p == scene.player) return "You see yourself.";
   return world::walkable(p) ? fmt::format("You see the ground at {}, {}.", p.x, p.y)
@@ -41,10 +42,12 @@ const std::vector<SpellRule>& spell_rules() {
 
 bool in_view(const Position& player, const Position& p) {
   const world::Window w = world::window(player, p.z);
-  return p.z == player.z && p.x >= w.x_start && p.x <= w.x_end && p.y >= w.y_start && p.y <= w.y_end;
+  return p.z == player.z && p.x >= w.x_start && p.x <= w.x_end && p.y >= w.y_start &&
+         p.y <= w.y_end;
 }
 
-PlayerActions::PlayerActions(bool deny_steps) : deny_steps_(deny_steps), random_(std::random_device{}()) {}
+PlayerActions::PlayerActions(bool deny_steps)
+    : deny_steps_(deny_steps), random_(std::random_device{}()) {}
 
 bool PlayerActions::deny_step() {
   if (!deny_steps_) return false;

@@ -31,9 +31,9 @@ class Progress {
 
   std::uint64_t experience_ = 4200;
   std::map<protocol::Skill, protocol::SkillProgress> skills_{
-      {protocol::Skill::Level, {8, 2500}}, {protocol::Skill::Magic, {3, 4000}},
-      {protocol::Skill::Sword, {12, 7000}}, {protocol::Skill::Axe, {10, 0}},
-      {protocol::Skill::Club, {10, 0}},    {protocol::Skill::Distance, {11, 3300}},
+      {protocol::Skill::Level, {8, 2500}},      {protocol::Skill::Magic, {3, 4000}},
+      {protocol::Skill::Sword, {12, 7000}},     {protocol::Skill::Axe, {10, 0}},
+      {protocol::Skill::Club, {10, 0}},         {protocol::Skill::Distance, {11, 3300}},
       {protocol::Skill::Shielding, {13, 9100}},
   };
 };

@@ -205,11 +205,9 @@ void run_session(TlsLink& link, Session& session, const script::Script& script) 
 
 }  // namespace
 
-std::expected<std::unique_ptr<GameServer>, std::string> GameServer::start(std::uint16_t port,
-                                                                         const pki::Identity& identity,
-                                                                         accounts::Accounts& accounts,
-                                                                         const script::Script& script,
-                                                                         Transcript& transcript) {
+std::expected<std::unique_ptr<GameServer>, std::string> GameServer::start(
+    std::uint16_t port, const pki::Identity& identity, accounts::Accounts& accounts,
+    const script::Script& script, Transcript& transcript) {
   SSL_CTX* tls = SSL_CTX_new(TLS_server_method());
   // The client speaks TLS 1.3 only; so does this server, so an older client fails early.
   if (tls == nullptr || SSL_CTX_set_min_proto_version(tls, TLS1_3_VERSION) != 1 ||
@@ -225,7 +223,8 @@ std::expected<std::unique_ptr<GameServer>, std::string> GameServer::start(std::u
   auto listener = net::Listener::open(port);
   if (!listener) return std::unexpected("game server: " + listener.error());
   server->listener_ = std::move(*listener);
-  server->listener_->serve([raw = server.get()](int fd, const net::StopSignal& stop) { raw->serve(fd, stop); });
+  server->listener_->serve(
+      [raw = server.get()](int fd, const net::StopSignal& stop) { raw->serve(fd, stop); });
   return server;
 }
 

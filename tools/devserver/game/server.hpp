@@ -23,11 +23,9 @@ namespace devserver::game {
 class GameServer {
  public:
   /// Listens on 127.0.0.1:`port` (0: any free port). The references must outlive the server.
-  static std::expected<std::unique_ptr<GameServer>, std::string> start(std::uint16_t port,
-                                                                        const pki::Identity& identity,
-                                                                        accounts::Accounts& accounts,
-                                                                        const script::Script& script,
-                                                                        Transcript& transcript);
+  static std::expected<std::unique_ptr<GameServer>, std::string> start(
+      std::uint16_t port, const pki::Identity& identity, accounts::Accounts& accounts,
+      const script::Script& script, Transcript& transcript);
   ~GameServer();
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
@@ -37,7 +35,8 @@ class GameServer {
   void stop();
 
  private:
-  GameServer(SSL_CTX* tls, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript);
+  GameServer(SSL_CTX* tls, accounts::Accounts& accounts, const script::Script& script,
+             Transcript& transcript);
   void serve(int fd, const net::StopSignal& stop);
 
   SSL_CTX* tls_;

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "tools/make_assets/catalog.hpp"
 #include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/spell_book.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace devserver::game {
 
@@ -22,7 +22,8 @@ namespace ids = make_assets::catalog;
 constexpr std::size_t kShownBytes = 64;
 
 std::string hex_of(std::span<const std::uint8_t> body) {
-  std::string text = fmt::format("{:02x}", fmt::join(body.first(std::min(body.size(), kShownBytes)), " "));
+  std::string text =
+      fmt::format("{:02x}", fmt::join(body.first(std::min(body.size(), kShownBytes)), " "));
   if (body.size() > kShownBytes) text += fmt::format(" ... ({} bytes)", body.size());
   return text;
 }
@@ -60,13 +61,15 @@ void send(Output& out, const ServerMessage& message) {
   if (!frame) {
     // The server's own messages are small; only a script could overflow, and scripts
     // are encoded when they are read.
-    logger("devserver::game")->error("cannot send {}: {}", kind_name(message), protocol::message(frame.error()));
+    logger("devserver::game")
+        ->error("cannot send {}: {}", kind_name(message), protocol::message(frame.error()));
     return;
   }
   out.frames.push_back(std::move(*frame));
 }
 
-Session::Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript)
+Session::Session(int number, accounts::Accounts& accounts, const script::Script& script,
+                 Transcript& transcript)
     : number_(number),
       accounts_(accounts),
       script_(script),
@@ -77,8 +80,10 @@ Output Session::on_frame(std::span<const std::uint8_t> body) {
   Output out;
   auto request = decode_client_message(body);
   if (!request) {
-    transcript_.write(number_, fmt::format("undecodable frame ({}): {}", request.error().message(), hex_of(body)));
-    logger("devserver::game")->warn("session #{}: undecodable frame: {}", number_, request.error().message());
+    transcript_.write(number_, fmt::format("undecodable frame ({}): {}", request.error().message(),
+                                           hex_of(body)));
+    logger("devserver::game")
+        ->warn("session #{}: undecodable frame: {}", number_, request.error().message());
     out.ending = Ending::Close;
     return out;
   }
@@ -88,7 +93,8 @@ Output Session::on_frame(std::span<const std::uint8_t> body) {
       log_in(*login, out);
     } else {
       // The login must come first: nothing else is served to an unknown peer.
-      logger("devserver::game")->warn("session #{}: {} before the login", number_, kind_name(*request));
+      logger("devserver::game")
+          ->warn("session #{}: {} before the login", number_, kind_name(*request));
       send(out, server::LoginError{});
       out.ending = Ending::Close;
     }
@@ -102,7 +108,8 @@ Output Session::on_frame(std::span<const std::uint8_t> body) {
 void Session::log_in(const client::Login& login, Output& out) {
   character_ = accounts_.redeem_game_token(login.auth_token);
   if (!character_) {
-    logger("devserver::game")->info("session #{}: login refused: unknown or used game token", number_);
+    logger("devserver::game")
+        ->info("session #{}: login refused: unknown or used game token", number_);
     send(out, server::LoginError{});
     out.ending = Ending::Close;
     return;
@@ -226,8 +233,10 @@ Output Session::on_wolf_step() {
 }
 
 play::Scene Session::scene() const {
-  play::Scene scene{player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
-  for (const Wolf& wolf : wolves_) scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
+  play::Scene scene{
+      player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
+  for (const Wolf& wolf : wolves_)
+    scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
   return scene;
 }
 

@@ -50,7 +50,8 @@ inline constexpr std::chrono::milliseconds kWolfStepInterval{1000};
 class Session {
  public:
   /// `number` names the session in the transcript and the log.
-  Session(int number, accounts::Accounts& accounts, const script::Script& script, Transcript& transcript);
+  Session(int number, accounts::Accounts& accounts, const script::Script& script,
+          Transcript& transcript);
 
   /// One frame's body as received (opcode and fields).
   Output on_frame(std::span<const std::uint8_t> body);

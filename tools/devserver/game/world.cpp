@@ -22,7 +22,8 @@ constexpr int kDoorX = 107;
 // The pond.
 constexpr int kPondWest = 95, kPondEast = 97, kPondNorth = 90, kPondSouth = 91;
 
-constexpr std::array<std::pair<int, int>, 5> kTrees{{{92, 95}, {95, 104}, {88, 100}, {113, 108}, {101, 92}}};
+constexpr std::array<std::pair<int, int>, 5> kTrees{
+    {{92, 95}, {95, 104}, {88, 100}, {113, 108}, {101, 92}}};
 constexpr std::pair<int, int> kChest{108, 96};
 constexpr std::pair<int, int> kCoins{101, 102};
 constexpr std::uint8_t kCoinCount = 25;
@@ -61,7 +62,8 @@ Tile ground_tile(int x, int y) {
 // The items the demo asset set marks as not walkable, so server and client agree on walls.
 bool blocks(std::uint16_t item) {
   return item == ids::water || item == ids::wall_horizontal || item == ids::wall_vertical ||
-         item == ids::wall_corner || item == ids::tree || item == ids::chest || landscape::blocks(item);
+         item == ids::wall_corner || item == ids::tree || item == ids::chest ||
+         landscape::blocks(item);
 }
 
 Position at(int x, int y, std::uint8_t z) {
@@ -79,7 +81,8 @@ Tile tile_at(Position p) {
 
 bool walkable(Position p) {
   const Tile tile = tile_at(p);
-  return !tile.empty() && std::ranges::none_of(tile, [](const ItemEntry& e) { return blocks(e.id); });
+  return !tile.empty() &&
+         std::ranges::none_of(tile, [](const ItemEntry& e) { return blocks(e.id); });
 }
 
 Position step(Position from, WalkDirection direction) {
@@ -119,8 +122,8 @@ protocol::server::DescribeMap describe_floor(Position center, std::uint8_t floor
   const Window w = window(center, floor);
   for (std::size_t row = 0; row < protocol::kMapRows; ++row) {
     for (std::size_t column = 0; column < protocol::kMapColumns; ++column) {
-      map.tiles[row * protocol::kMapColumns + column] =
-          tile_at(at(w.x_start + static_cast<int>(column), w.y_start + static_cast<int>(row), floor));
+      map.tiles[row * protocol::kMapColumns + column] = tile_at(
+          at(w.x_start + static_cast<int>(column), w.y_start + static_cast<int>(row), floor));
     }
   }
   return map;
@@ -163,8 +166,14 @@ protocol::server::PlayerWalkAck walk_ack(Position to, WalkDirection direction) {
 const std::vector<Patrol>& patrols() {
   using enum WalkDirection;
   static const std::vector<Patrol> wolves{
-      {101, "Wolf", {96, 97, kGroundFloor}, {East, East, East, South, South, West, West, West, North, North}},
-      {102, "Wolf", {86, 105, kGroundFloor}, {North, North, North, East, East, South, South, South, West, West}},
+      {101,
+       "Wolf",
+       {96, 97, kGroundFloor},
+       {East, East, East, South, South, West, West, West, North, North}},
+      {102,
+       "Wolf",
+       {86, 105, kGroundFloor},
+       {North, North, North, East, East, South, South, South, West, West}},
       {103, "Wolf", {112, 103, kGroundFloor}, {East, East, South, South, West, West, North, North}},
   };
   return wolves;

@@ -73,7 +73,8 @@ std::expected<std::unique_ptr<Listener>, std::string> Listener::open(std::uint16
   const int stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stop_fd < 0) {
     ::close(fd);
-    return std::unexpected(fmt::format("cannot make an event descriptor: {}", std::strerror(errno)));
+    return std::unexpected(
+        fmt::format("cannot make an event descriptor: {}", std::strerror(errno)));
   }
   return std::unique_ptr<Listener>(new Listener(fd, stop_fd, ntohs(address.sin_port)));
 }

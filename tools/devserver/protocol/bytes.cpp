@@ -45,7 +45,9 @@ void ByteWriter::count16(std::size_t n) {
   u16(static_cast<std::uint16_t>(n));
 }
 
-void ByteWriter::raw(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
+void ByteWriter::raw(std::string_view text) {
+  bytes_.insert(bytes_.end(), text.begin(), text.end());
+}
 
 void ByteWriter::items(const std::vector<ItemEntry>& entries) {
   for (const ItemEntry& e : entries) {

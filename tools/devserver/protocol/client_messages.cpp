@@ -130,7 +130,8 @@ std::string DecodeError::message() const {
   return "?";
 }
 
-std::expected<ClientMessage, DecodeError> decode_client_message(std::span<const std::uint8_t> body) {
+std::expected<ClientMessage, DecodeError> decode_client_message(
+    std::span<const std::uint8_t> body) {
   using Kind = DecodeError::Kind;
   constexpr std::size_t kinds = std::variant_size_v<ClientMessage>;
   if (body.empty()) return std::unexpected(DecodeError{Kind::EmptyFrame});
@@ -156,7 +157,8 @@ std::string_view kind_name(const ClientMessage& message) {
 bool is_client_kind(std::string_view name) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return ((std::variant_alternative_t<I, ClientMessage>::kName == name) || ...);
-  }(std::make_index_sequence<std::variant_size_v<ClientMessage>>());
+  }
+  (std::make_index_sequence<std::variant_size_v<ClientMessage>>());
 }
 
 std::string describe(const ClientMessage& message) {

@@ -261,12 +261,13 @@ DEVSERVER_EMPTY_KIND(CloseShop, 21)
 }  // namespace client
 
 /// One request from the client. The alternative index is the opcode.
-using ClientMessage = std::variant<
-    client::Ping, client::Login, client::MovePlayer, client::GetPlayerPosition, client::MoveItem,
-    client::UseItem, client::CloseContainer, client::OpenParentContainer, client::ChangeDirection,
-    client::Logout, client::UseItemWith, client::Look, client::Say, client::RequestChannels,
-    client::OpenChannel, client::CloseChannel, client::OpenPmChat, client::SetTarget,
-    client::CastSpell, client::ShopBuy, client::ShopSell, client::CloseShop>;
+using ClientMessage =
+    std::variant<client::Ping, client::Login, client::MovePlayer, client::GetPlayerPosition,
+                 client::MoveItem, client::UseItem, client::CloseContainer,
+                 client::OpenParentContainer, client::ChangeDirection, client::Logout,
+                 client::UseItemWith, client::Look, client::Say, client::RequestChannels,
+                 client::OpenChannel, client::CloseChannel, client::OpenPmChat, client::SetTarget,
+                 client::CastSpell, client::ShopBuy, client::ShopSell, client::CloseShop>;
 
 /// Why a frame from the client did not decode.
 struct DecodeError {

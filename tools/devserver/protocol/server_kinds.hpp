@@ -20,14 +20,14 @@ namespace devserver::protocol {
 namespace server {
 
 // A kind without fields.
-#define DEVSERVER_EMPTY_KIND(Kind, opcode)                           \
-  struct Kind {                                                      \
-    static constexpr std::uint8_t kOpcode = opcode;                  \
-    static constexpr std::string_view kName = #Kind;                 \
-    void encode(ByteWriter&) const {}                                \
-    template <class S, class F>                                      \
-    static void fields(S&, F&&) {}                                   \
-    friend bool operator==(const Kind&, const Kind&) = default;      \
+#define DEVSERVER_EMPTY_KIND(Kind, opcode)                      \
+  struct Kind {                                                 \
+    static constexpr std::uint8_t kOpcode = opcode;             \
+    static constexpr std::string_view kName = #Kind;            \
+    void encode(ByteWriter&) const {}                           \
+    template <class S, class F>                                 \
+    static void fields(S&, F&&) {}                              \
+    friend bool operator==(const Kind&, const Kind&) = default; \
   };
 
 DEVSERVER_EMPTY_KIND(Pong, 0)
@@ -394,25 +394,25 @@ struct TargetLost {
 };
 
 // Current and maximum points of a creature; the layout is shared by two kinds.
-#define DEVSERVER_POINTS_KIND(Kind, opcode)                        \
-  struct Kind {                                                    \
-    static constexpr std::uint8_t kOpcode = opcode;                \
-    static constexpr std::string_view kName = #Kind;               \
-    std::uint16_t agent_id = 0;                                    \
-    std::uint32_t current = 0;                                     \
-    std::uint32_t max = 0;                                         \
-    void encode(ByteWriter& w) const {                             \
-      w.u16(agent_id);                                             \
-      w.u32(current);                                              \
-      w.u32(max);                                                  \
-    }                                                              \
-    template <class S, class F>                                    \
-    static void fields(S& s, F&& f) {                              \
-      f("agent_id", s.agent_id);                                   \
-      f("current", s.current);                                     \
-      f("max", s.max);                                             \
-    }                                                              \
-    friend bool operator==(const Kind&, const Kind&) = default;    \
+#define DEVSERVER_POINTS_KIND(Kind, opcode)                     \
+  struct Kind {                                                 \
+    static constexpr std::uint8_t kOpcode = opcode;             \
+    static constexpr std::string_view kName = #Kind;            \
+    std::uint16_t agent_id = 0;                                 \
+    std::uint32_t current = 0;                                  \
+    std::uint32_t max = 0;                                      \
+    void encode(ByteWriter& w) const {                          \
+      w.u16(agent_id);                                          \
+      w.u32(current);                                           \
+      w.u32(max);                                               \
+    }                                                           \
+    template <class S, class F>                                 \
+    static void fields(S& s, F&& f) {                           \
+      f("agent_id", s.agent_id);                                \
+      f("current", s.current);                                  \
+      f("max", s.max);                                          \
+    }                                                           \
+    friend bool operator==(const Kind&, const Kind&) = default; \
   };
 
 DEVSERVER_POINTS_KIND(AgentLifeUpdated, 24)

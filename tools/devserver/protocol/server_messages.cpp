@@ -222,7 +222,8 @@ template <std::size_t... I>
 constexpr bool opcodes_match_positions(std::index_sequence<I...>) {
   return ((std::variant_alternative_t<I, ServerMessage>::kOpcode == I) && ...);
 }
-static_assert(opcodes_match_positions(std::make_index_sequence<std::variant_size_v<ServerMessage>>()));
+static_assert(
+    opcodes_match_positions(std::make_index_sequence<std::variant_size_v<ServerMessage>>()));
 
 template <std::size_t... I>
 std::optional<ServerMessage> make_by_name(std::string_view name, std::index_sequence<I...>) {

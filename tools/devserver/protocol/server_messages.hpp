@@ -28,8 +28,7 @@ using ServerMessage = std::variant<
     server::FloatingText, server::TargetLost, server::AgentLifeUpdated, server::ShowEffect,
     server::LaunchMissile, server::AgentManaUpdated, server::PlayerSkills, server::SkillUpdated,
     server::ExperienceUpdated, server::SpellCast, server::SpellList, server::AgentSpeedUpdated,
-    server::PlayerStatus, server::DamagedBy, server::PlayerDied, server::Shop,
-    server::ShopClosed>;
+    server::PlayerStatus, server::DamagedBy, server::PlayerDied, server::Shop, server::ShopClosed>;
 
 /// Why a message cannot be framed. Each has one fixed message.
 enum class EncodeError {

@@ -36,10 +36,8 @@ void append_value(std::string& out, T v) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
-void append_value(std::string& out, E v) {
-  out += name_of(v);
-}
+requires std::is_enum_v<E>
+void append_value(std::string& out, E v) { out += name_of(v); }
 
 template <class T>
 void append_value(std::string& out, const std::optional<T>& v);

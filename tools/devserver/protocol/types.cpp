@@ -56,7 +56,7 @@ template <>
 struct Names<Slot> {
   static constexpr std::uint8_t first = 0;
   static constexpr std::array<std::string_view, 11> list{
-      "BothHands", "Head", "Amulet", "Backpack", "Chest", "RightHand",
+      "BothHands", "Head", "Amulet", "Backpack", "Chest",  "RightHand",
       "LeftHand",  "Legs", "Feet",   "Ring",     "Trinket"};
 };
 
@@ -94,7 +94,7 @@ std::optional<E> from_name(std::string_view name) {
   return std::nullopt;
 }
 
-#define DEVSERVER_ENUM(E)                                     \
+#define DEVSERVER_ENUM(E)                                    \
   template std::optional<E> from_wire<E>(std::uint8_t byte); \
   template std::optional<E> from_name<E>(std::string_view name);
 DEVSERVER_ENUM(WalkDirection)

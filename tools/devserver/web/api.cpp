@@ -48,7 +48,8 @@ Response sign_in(const Request& request, accounts::Accounts& accounts) {
       !body.contains("password") || !body["password"].is_string()) {
     return Response::error(400, "expected a JSON object with the strings email and password");
   }
-  auto token = accounts.sign_in(body["email"].get<std::string>(), body["password"].get<std::string>());
+  auto token =
+      accounts.sign_in(body["email"].get<std::string>(), body["password"].get<std::string>());
   if (!token) {
     logger("devserver::web")->info("sign-in refused");
     return Response::error(401, "wrong e-mail address or password");
@@ -96,7 +97,8 @@ Response game_token(const Request& request, std::uint32_t id, accounts::Accounts
 
 }  // namespace
 
-Response handle_request(const Request& request, accounts::Accounts& accounts, const ApiOptions& options) {
+Response handle_request(const Request& request, accounts::Accounts& accounts,
+                        const ApiOptions& options) {
   const std::string_view path = request.path;
   if (path == "/api/auth") {
     if (request.method != "POST") return method_not_allowed("POST");
@@ -113,7 +115,8 @@ Response handle_request(const Request& request, accounts::Accounts& accounts, co
   if (path == "/api/client-version") {
     if (request.method != "GET") return method_not_allowed("GET");
     const std::string_view version = options.outdated ? kNewerVersion : kCurrentVersion;
-    return Response::json(200, json{{"version", version}, {"download_url", options.download_url}}.dump());
+    return Response::json(
+        200, json{{"version", version}, {"download_url", options.download_url}}.dump());
   }
   return Response::error(404, "not found");
 }

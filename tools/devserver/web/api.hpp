@@ -24,6 +24,7 @@ struct ApiOptions {
 };
 
 /// Answers one request.
-Response handle_request(const Request& request, accounts::Accounts& accounts, const ApiOptions& options);
+Response handle_request(const Request& request, accounts::Accounts& accounts,
+                        const ApiOptions& options);
 
 }  // namespace devserver::web

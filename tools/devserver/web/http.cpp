@@ -107,7 +107,8 @@ std::expected<Request, HeadError> parse_head(std::string_view head, std::size_t&
     request.headers.emplace_back(std::move(name), std::string(value));
   }
   content_length = length.value_or(0);
-  if (content_length > kMaxBody) return std::unexpected(HeadError{413, "the request body is too large"});
+  if (content_length > kMaxBody)
+    return std::unexpected(HeadError{413, "the request body is too large"});
   return request;
 }
 
@@ -168,14 +169,16 @@ void serve_requests(int fd, const net::StopSignal& stop,
       if (!receive_more(fd, stop, idle_ms, buffer)) return;
     }
     if (end > kMaxHead) {
-      net::send_all(fd, serialize(Response::error(431, "the request head is too large"), false), stop);
+      net::send_all(fd, serialize(Response::error(431, "the request head is too large"), false),
+                    stop);
       return;
     }
     std::size_t length = 0;
     auto request = parse_head(std::string_view(buffer).substr(0, end), length);
     buffer.erase(0, end + 4);
     if (!request) {
-      net::send_all(fd, serialize(Response::error(request.error().status, request.error().text), false),
+      net::send_all(fd,
+                    serialize(Response::error(request.error().status, request.error().text), false),
                     stop);
       return;
     }
@@ -185,7 +188,8 @@ void serve_requests(int fd, const net::StopSignal& stop,
     request->body = buffer.substr(0, length);
     buffer.erase(0, length);
     const Response response = handle(*request);
-    if (!net::send_all(fd, serialize(response, request->keep_alive), stop) || !request->keep_alive) {
+    if (!net::send_all(fd, serialize(response, request->keep_alive), stop) ||
+        !request->keep_alive) {
       return;
     }
   }
@@ -201,7 +205,8 @@ void serve_connection(int fd, const net::StopSignal& stop,
   ::shutdown(fd, SHUT_WR);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   std::string ignored;
-  for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+  for (auto now = std::chrono::steady_clock::now(); now < until;
+       now = std::chrono::steady_clock::now()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
     ignored.clear();
     if (!receive_more(fd, stop, static_cast<int>(left), ignored)) break;

@@ -42,7 +42,9 @@ struct Response {
   std::vector<std::pair<std::string, std::string>> headers;
 
   /// A JSON answer.
-  static Response json(int status, std::string body) { return Response{status, std::move(body), {}}; }
+  static Response json(int status, std::string body) {
+    return Response{status, std::move(body), {}};
+  }
   /// {"error": text}
   static Response error(int status, std::string_view text);
 };

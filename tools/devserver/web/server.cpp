@@ -4,9 +4,8 @@
 
 namespace devserver::web {
 
-std::expected<std::unique_ptr<WebServer>, std::string> WebServer::start(std::uint16_t port,
-                                                                        accounts::Accounts& accounts,
-                                                                        bool outdated) {
+std::expected<std::unique_ptr<WebServer>, std::string> WebServer::start(
+    std::uint16_t port, accounts::Accounts& accounts, bool outdated) {
   std::unique_ptr<WebServer> server(new WebServer(accounts));
   auto listener = net::Listener::open(port);
   if (!listener) return std::unexpected("web site: " + listener.error());
@@ -15,7 +14,9 @@ std::expected<std::unique_ptr<WebServer>, std::string> WebServer::start(std::uin
   server->options_ = ApiOptions{outdated, server->site_url() + "/download"};
   server->listener_->serve([raw = server.get()](int fd, const net::StopSignal& stop) {
     serve_connection(
-        fd, stop, [raw](const Request& r) { return handle_request(r, raw->accounts_, raw->options_); }, kIdleMs);
+        fd, stop,
+        [raw](const Request& r) { return handle_request(r, raw->accounts_, raw->options_); },
+        kIdleMs);
   });
   return server;
 }

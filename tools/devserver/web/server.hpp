@@ -21,8 +21,8 @@ class WebServer {
  public:
   /// Listens on 127.0.0.1:`port` (0: any free port). `accounts` must outlive the server.
   static std::expected<std::unique_ptr<WebServer>, std::string> start(std::uint16_t port,
-                                                                       accounts::Accounts& accounts,
-                                                                       bool outdated);
+                                                                      accounts::Accounts& accounts,
+                                                                      bool outdated);
   std::uint16_t port() const { return listener_->port(); }
   /// "http://127.0.0.1:<port>": the client's site address.
   std::string site_url() const;

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 #include "core/text.hpp"
 #include "map/storage.hpp"
@@ -63,16 +63,19 @@ struct ActivationWorld {
     world.insert_resource(std::move(map));
     world.add_observer<game_ui::action_bar::state::ActionSlotActivated>(
         game_ui::action_bar::activation::on_action_slot_activated);
-    world.add_observer<CastSpellRequested>([this](engine::World&, engine::On<CastSpellRequested>& e) {
-      EXPECT_FALSE(e->param);
-      seen.casts.push_back(fmt::format("{} {}", e->spell_id, e->target));
+    world.add_observer<CastSpellRequested>(
+        [this](engine::World&, engine::On<CastSpellRequested>& e) {
+          EXPECT_FALSE(e->param);
+          seen.casts.push_back(fmt::format("{} {}", e->spell_id, e->target));
+        });
+    world.add_observer<InteractionIntent>([this](engine::World&, engine::On<InteractionIntent>& e) {
+      seen.intents.push_back(e.event());
     });
-    world.add_observer<InteractionIntent>(
-        [this](engine::World&, engine::On<InteractionIntent>& e) { seen.intents.push_back(e.event()); });
-    world.add_observer<network::events::ShowTextMessage>([this](engine::World&, engine::On<network::events::ShowTextMessage>& e) {
-      EXPECT_EQ(e->message_type, core::text::TextMessageType::ActionDenied);
-      seen.messages.push_back(e->text);
-    });
+    world.add_observer<network::events::ShowTextMessage>(
+        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) {
+          EXPECT_EQ(e->message_type, core::text::TextMessageType::ActionDenied);
+          seen.messages.push_back(e->text);
+        });
   }
   void attack(AgentId id) { world.res_mut<player::target::CombatTarget>().edit().agent = id; }
   void activate(std::uint16_t slot) {
@@ -82,7 +85,8 @@ struct ActivationWorld {
 };
 
 InteractionIntent use_with(ItemId item, ItemId top, AgentId agent, Position at, std::size_t index) {
-  return InteractionIntent{InteractionIntent::UseWith{item, top, agent, ItemLocation{ItemLocation::Unspecified{}},
+  return InteractionIntent{InteractionIntent::UseWith{item, top, agent,
+                                                      ItemLocation{ItemLocation::Unspecified{}},
                                                       ItemLocation{ItemLocation::Tile{at, index}}}};
 }
 
@@ -101,27 +105,106 @@ struct Case {
 TEST(ActivateSlot, TurnsEachActionAndAimIntoItsRequest) {
   const SlotAction::Spell spell{5, std::nullopt};
   const auto spell_at = [](Aim aim) { return SlotAction{SlotAction::Spell{5, aim}}; };
-  const auto item_at = [](std::optional<Aim> aim) { return SlotAction{SlotAction::Item{ItemId{266}, aim}}; };
+  const auto item_at = [](std::optional<Aim> aim) {
+    return SlotAction{SlotAction::Item{ItemId{266}, aim}};
+  };
   const std::vector<std::string> no_target{"You have no target."};
   const std::vector<Case> cases = {
-      {"spell without aim, also while attacking", SlotAction{spell}, true, true, true, {"5 None"}, {}, {}, {}},
-      {"spell on yourself", spell_at(Aim::Yourself), true, false, false, {"5 Agent(AgentId(10))"}, {}, {}, {}},
-      {"spell on yourself without own creature", spell_at(Aim::Yourself), false, false, false, {}, {}, {}, {}},
-      {"spell on the target", spell_at(Aim::Target), true, true, true, {"5 Agent(AgentId(20))"}, {}, {}, {}},
+      {"spell without aim, also while attacking",
+       SlotAction{spell},
+       true,
+       true,
+       true,
+       {"5 None"},
+       {},
+       {},
+       {}},
+      {"spell on yourself",
+       spell_at(Aim::Yourself),
+       true,
+       false,
+       false,
+       {"5 Agent(AgentId(10))"},
+       {},
+       {},
+       {}},
+      {"spell on yourself without own creature",
+       spell_at(Aim::Yourself),
+       false,
+       false,
+       false,
+       {},
+       {},
+       {},
+       {}},
+      {"spell on the target",
+       spell_at(Aim::Target),
+       true,
+       true,
+       true,
+       {"5 Agent(AgentId(20))"},
+       {},
+       {},
+       {}},
       {"spell without a target", spell_at(Aim::Target), true, false, true, {}, {}, no_target, {}},
-      {"spell on a target the map lost", spell_at(Aim::Target), true, true, false, {}, {}, no_target, {}},
-      {"spell with crosshair", spell_at(Aim::Crosshair), true, true, true, {}, {}, {},
-       InteractionMode::Targeting{TargetingKind::Spell, 5, ItemLocation{ItemLocation::Unspecified{}}}},
-      {"item by itself", item_at(std::nullopt), true, true, true, {},
-       {InteractionIntent{InteractionIntent::Use{ItemId{266}, ItemLocation{ItemLocation::Unspecified{}}, std::nullopt}}},
-       {}, {}},
-      {"item on yourself uses the top item of the own tile", item_at(Aim::Yourself), true, false, false, {},
-       {use_with(ItemId{266}, ItemId{77}, kOwn, kOwnTile, 1)}, {}, {}},
-      {"item on the target's bare tile", item_at(Aim::Target), true, true, true, {},
-       {use_with(ItemId{266}, ItemId{0}, kFoe, kFoeTile, 0)}, {}, {}},
+      {"spell on a target the map lost",
+       spell_at(Aim::Target),
+       true,
+       true,
+       false,
+       {},
+       {},
+       no_target,
+       {}},
+      {"spell with crosshair",
+       spell_at(Aim::Crosshair),
+       true,
+       true,
+       true,
+       {},
+       {},
+       {},
+       InteractionMode::Targeting{TargetingKind::Spell, 5,
+                                  ItemLocation{ItemLocation::Unspecified{}}}},
+      {"item by itself",
+       item_at(std::nullopt),
+       true,
+       true,
+       true,
+       {},
+       {InteractionIntent{InteractionIntent::Use{
+           ItemId{266}, ItemLocation{ItemLocation::Unspecified{}}, std::nullopt}}},
+       {},
+       {}},
+      {"item on yourself uses the top item of the own tile",
+       item_at(Aim::Yourself),
+       true,
+       false,
+       false,
+       {},
+       {use_with(ItemId{266}, ItemId{77}, kOwn, kOwnTile, 1)},
+       {},
+       {}},
+      {"item on the target's bare tile",
+       item_at(Aim::Target),
+       true,
+       true,
+       true,
+       {},
+       {use_with(ItemId{266}, ItemId{0}, kFoe, kFoeTile, 0)},
+       {},
+       {}},
       {"item without a target", item_at(Aim::Target), true, false, false, {}, {}, no_target, {}},
-      {"item with crosshair", item_at(Aim::Crosshair), true, false, false, {}, {}, {},
-       InteractionMode::Targeting{TargetingKind::UseWith, 266, ItemLocation{ItemLocation::Unspecified{}}}},
+      {"item with crosshair",
+       item_at(Aim::Crosshair),
+       true,
+       false,
+       false,
+       {},
+       {},
+       {},
+       InteractionMode::Targeting{TargetingKind::UseWith, 266,
+                                  ItemLocation{ItemLocation::Unspecified{}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,17 +227,21 @@ TEST(ActivateSlot, TurnsEachActionAndAimIntoItsRequest) {
 
 TEST(ActivateSlot, EndsTargetingFirstAlsoForAnEmptySlot) {
   ActivationWorld w;
-  const InteractionMode::Targeting picking{TargetingKind::PickObject, 3, ItemLocation{ItemLocation::Unspecified{}}};
+  const InteractionMode::Targeting picking{TargetingKind::PickObject, 3,
+                                           ItemLocation{ItemLocation::Unspecified{}}};
   w.world.res_mut<InteractionMode>().edit().value = picking;
   w.activate(9);
-  EXPECT_TRUE(std::holds_alternative<InteractionMode::Normal>(w.world.res<InteractionMode>().value));
+  EXPECT_TRUE(
+      std::holds_alternative<InteractionMode::Normal>(w.world.res<InteractionMode>().value));
   EXPECT_TRUE(w.seen.casts.empty() && w.seen.intents.empty() && w.seen.messages.empty());
 
   // A crosshair slot starts its own targeting in place of the running one.
   w.world.res_mut<InteractionMode>().edit().value = picking;
-  w.world.res_mut<ActionBar>().edit().set_action(1, SlotAction{SlotAction::Spell{8, Aim::Crosshair}});
+  w.world.res_mut<ActionBar>().edit().set_action(1,
+                                                 SlotAction{SlotAction::Spell{8, Aim::Crosshair}});
   w.activate(1);
-  EXPECT_EQ(std::get<InteractionMode::Targeting>(w.world.res<InteractionMode>().value).kind, TargetingKind::Spell);
+  EXPECT_EQ(std::get<InteractionMode::Targeting>(w.world.res<InteractionMode>().value).kind,
+            TargetingKind::Spell);
 }
 
 TEST(ActivateSlot, HandlesTwoActivationsOfOneFrameInTurn) {

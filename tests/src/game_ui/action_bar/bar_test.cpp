@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
-#include <gtest/gtest.h>
 #include <text_outline/component.hpp>
 
 #include "core/spells.hpp"
@@ -28,9 +28,17 @@ using player::hotkey::Hotkey;
 using Key = engine::KeyCode;
 
 TEST(CellsForWidth, CountsTheCellsThatFit) {
-  const std::vector<std::pair<float, int>> cases = {
-      {366, 10}, {365, 9}, {42, 1}, {77, 1}, {78, 2}, {41, 0}, {0, 0}, {-500, 0},
-      {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 0}, {1e9f, 65535}};
+  const std::vector<std::pair<float, int>> cases = {{366, 10},
+                                                    {365, 9},
+                                                    {42, 1},
+                                                    {77, 1},
+                                                    {78, 2},
+                                                    {41, 0},
+                                                    {0, 0},
+                                                    {-500, 0},
+                                                    {std::numeric_limits<float>::quiet_NaN(), 0},
+                                                    {std::numeric_limits<float>::infinity(), 0},
+                                                    {1e9f, 65535}};
   for (const auto& [width, cells] : cases) {
     SCOPED_TRACE(width);
     EXPECT_EQ(bar::cells_for_width(width), cells);
@@ -59,7 +67,8 @@ TEST(SpellImage, CoversIconsOneTo132) {
   EXPECT_EQ(first->atlas->layout.cell(first->atlas->index), (engine::assets::URect{0, 0, 30, 30}));
   const auto last = bar::spell_image(assets, 132);
   ASSERT_TRUE(last && last->atlas);
-  EXPECT_EQ(last->atlas->layout.cell(last->atlas->index), (engine::assets::URect{330, 300, 30, 30}));
+  EXPECT_EQ(last->atlas->layout.cell(last->atlas->index),
+            (engine::assets::URect{330, 300, 30, 30}));
 }
 
 struct BarWorld {
@@ -87,7 +96,9 @@ struct BarWorld {
     count_tick = engine::testing::run_system(world, count_tick, bar::update_slot_count);
     engine::testing::run_system_once(world, bar::redraw_slots);
   }
-  std::vector<Entity> cells() { return world.query<Entity>(engine::With<bar::ActionSlotCell>{}).entities(); }
+  std::vector<Entity> cells() {
+    return world.query<Entity>(engine::With<bar::ActionSlotCell>{}).entities();
+  }
   std::vector<Entity> children(Entity e) {
     const auto* c = world.children(e);
     return c ? std::vector<Entity>(c->begin(), c->end()) : std::vector<Entity>{};
@@ -101,7 +112,8 @@ TEST(UpdateSlotCount, RespawnsTheCellsOnlyWhenTheirNumberChanges) {
   const auto first = b.cells();
   ASSERT_EQ(first.size(), 10U);
   EXPECT_EQ(b.children(b.root), first);
-  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(b.world.get<bar::ActionSlotCell>(first[i])->slot, i);
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(b.world.get<bar::ActionSlotCell>(first[i])->slot, i);
 
   b.lay_out(750, 0.5f);
   EXPECT_EQ(b.cells(), first) << "the same count keeps the cells";
@@ -115,7 +127,8 @@ TEST(RedrawSlots, ShowsTheSpellIconAndTheKeyLabel) {
   BarWorld b;
   auto& bar_state = b.world.res_mut<ActionBar>().edit();
   bar_state.set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
-  bar_state.set_action(1, SlotAction{SlotAction::Spell{99, std::nullopt}});  // not in the spell list
+  bar_state.set_action(1,
+                       SlotAction{SlotAction::Spell{99, std::nullopt}});  // not in the spell list
   b.world.res_mut<player::keyboard::Keybinds>().edit().bind_slot(1, Hotkey{Key::F2, true});
   b.lay_out(366, 1);
   const auto cells = b.cells();
@@ -126,7 +139,8 @@ TEST(RedrawSlots, ShowsTheSpellIconAndTheKeyLabel) {
   ASSERT_EQ(icon.size(), 2U);
   const auto* overlay = b.world.get<game_ui::cooldown::CooldownOverlay>(icon[1]);
   ASSERT_TRUE(overlay);
-  EXPECT_EQ(*overlay, game_ui::cooldown::CooldownOverlay::spell(5, core::spells::SpellGroup::Attack));
+  EXPECT_EQ(*overlay,
+            game_ui::cooldown::CooldownOverlay::spell(5, core::spells::SpellGroup::Attack));
   const auto* image = b.world.get<engine::ui::UiImage>(icon[0]);
   ASSERT_TRUE(image && image->atlas);
   EXPECT_EQ(image->atlas->index, 6U);

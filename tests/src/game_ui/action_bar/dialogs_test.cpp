@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/text.hpp>
-#include <gtest/gtest.h>
 
 #include "game_ui/action_bar/spell_dialog.hpp"
 #include "game_ui/action_bar/target_dialog.hpp"
@@ -86,7 +86,9 @@ struct DialogWorld {
     world.trigger(std::move(e));
     world.flush();
   }
-  void answer(Entity root, DialogResponse response) { trigger(DialogButtonPressed{std::move(response), root}); }
+  void answer(Entity root, DialogResponse response) {
+    trigger(DialogButtonPressed{std::move(response), root});
+  }
   std::vector<std::string> texts() {
     std::vector<std::string> all;
     for (auto [t] : world.query<const engine::ui::UiText>()) all.push_back(t.text);
@@ -114,7 +116,9 @@ TEST(SpellDialog, AssignsAPlainSpellAndHandsAnAimableOneToTheAimDialog) {
   EXPECT_EQ(w.world.res<ActionBar>().slots.at(0), (SlotAction{SlotAction::Spell{4, std::nullopt}}));
 
   w.trigger(OpenAssignSpellDialog{2});
-  w.world.get_mut<spell_dialog::AssignSpellDialog>(w.root<spell_dialog::AssignSpellDialog>()).edit().selected = 9;
+  w.world.get_mut<spell_dialog::AssignSpellDialog>(w.root<spell_dialog::AssignSpellDialog>())
+      .edit()
+      .selected = 9;
   w.answer(w.root<spell_dialog::AssignSpellDialog>(), DialogResponse::ok());
   EXPECT_EQ(w.root<spell_dialog::AssignSpellDialog>(), Entity{});
   const auto aim = w.root<target_dialog::TargetDialog>();
@@ -144,13 +148,16 @@ TEST(AimDialog, AssignsTheActionWithTheChosenAim) {
   };
   const SlotAction item{SlotAction::Item{items::item::ItemId{3}, Aim::Target}};
   const std::vector<Case> cases = {
-      {std::nullopt, DialogResponse::ok(), SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Yourself}}},
-      {Aim::Crosshair, DialogResponse::ok(), SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Crosshair}}},
+      {std::nullopt, DialogResponse::ok(),
+       SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Yourself}}},
+      {Aim::Crosshair, DialogResponse::ok(),
+       SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Crosshair}}},
       {Aim::Crosshair, DialogResponse::cancel(), SlotAction{SlotAction::Spell{4, std::nullopt}}},
   };
   for (const auto& c : cases) {
     DialogWorld w;
-    w.world.res_mut<ActionBar>().edit().set_action(1, SlotAction{SlotAction::Spell{4, std::nullopt}});
+    w.world.res_mut<ActionBar>().edit().set_action(1,
+                                                   SlotAction{SlotAction::Spell{4, std::nullopt}});
     w.trigger(OpenTargetDialog{1, item});
     const auto root = w.root<target_dialog::TargetDialog>();
     w.trigger(OpenTargetDialog{5, SlotAction{SlotAction::Spell{9, std::nullopt}}});
@@ -160,7 +167,8 @@ TEST(AimDialog, AssignsTheActionWithTheChosenAim) {
     engine::testing::run_system_once(w.world, target_dialog::update_aim_options);
     for (auto [indicator, background] :
          w.world.query<const target_dialog::AimIndicator, const engine::ui::BackgroundColor>()) {
-      EXPECT_EQ(background.color == game_ui::style::kLabelGrey, indicator.aim == c.chosen.value_or(Aim::Yourself));
+      EXPECT_EQ(background.color == game_ui::style::kLabelGrey,
+                indicator.aim == c.chosen.value_or(Aim::Yourself));
     }
     w.answer(root, c.response);
     EXPECT_EQ(w.root<target_dialog::TargetDialog>(), Entity{});

@@ -55,11 +55,14 @@ TEST(ActionBarFile, WritesTheExampleExactlyAndReadsItBack) {
 
 TEST(ActionBarFile, WritesEdgeRecords) {
   EXPECT_EQ(serialize({}), "{\n  \"version\": 1,\n  \"slots\": {}\n}");
-  EXPECT_EQ(serialize({{65535, ActionSlot{std::nullopt, Hotkey{Key::F12, true, true, true}}}, {7, ActionSlot{}}}),
+  EXPECT_EQ(serialize({{65535, ActionSlot{std::nullopt, Hotkey{Key::F12, true, true, true}}},
+                       {7, ActionSlot{}}}),
             "{\n  \"version\": 1,\n  \"slots\": {\n    \"7\": {},\n    \"65535\": {\n"
             "      \"hotkey\": \"Ctrl+Shift+Alt+F12\"\n    }\n  }\n}");
-  const SlotRecords aims{{1, ActionSlot{SlotAction{SlotAction::Spell{9, Aim::Target}}, std::nullopt}},
-                         {2, ActionSlot{SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Crosshair}}, std::nullopt}}};
+  const SlotRecords aims{
+      {1, ActionSlot{SlotAction{SlotAction::Spell{9, Aim::Target}}, std::nullopt}},
+      {2, ActionSlot{SlotAction{SlotAction::Item{items::item::ItemId{3}, Aim::Crosshair}},
+                     std::nullopt}}};
   EXPECT_EQ(parse(serialize(aims)), aims);
 }
 
@@ -73,27 +76,40 @@ SlotRecords only(std::uint16_t slot, ActionSlot record) { return {{slot, record}
 
 TEST(ActionBarFile, ReadsStrictly) {
   const std::vector<ReadCase> cases = {
-      {"compact layout", R"({"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"}},"version":1})",
+      {"compact layout",
+       R"({"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"}},"version":1})",
        only(0, {SlotAction{kSpell5}, Hotkey{Key::F1}})},
       {"extra members everywhere",
        R"({"version":1,"x":[1],"slots":{"3":{"n":2,"action":{"item":{"item_id":266,"aim":"yourself","z":0}}}}})",
        only(3, {SlotAction{kItem266}, std::nullopt})},
-      {"nulls mean none", R"({"version":1,"slots":{"4":{"action":null,"hotkey":null}}})", only(4, {})},
+      {"nulls mean none", R"({"version":1,"slots":{"4":{"action":null,"hotkey":null}}})",
+       only(4, {})},
       {"empty record", R"({"version":1,"slots":{"5":{}}})", only(5, {})},
       {"highest slot", R"({"version":1,"slots":{"65535":{"hotkey":"Ctrl+Num5"}}})",
        only(65535, {std::nullopt, Hotkey{Key::Numpad5, true}})},
       {"trailing white space", std::string(kExample) + " \n\t", kExampleRecords},
-      {"newer version", R"({"version":2,"slots":{}})", "version 2, and this client reads version 1"},
-      {"older version", R"({"version":0,"slots":{}})", "version 0, and this client reads version 1"},
-      {"slot out of range", R"({"version":1,"slots":{"70000":{}}})", "malformed: not a slot number: \"70000\""},
-      {"slot not a number", R"({"version":1,"slots":{"abc":{}}})", "malformed: not a slot number: \"abc\""},
-      {"slot with sign", R"({"version":1,"slots":{"-1":{}}})", "malformed: not a slot number: \"-1\""},
-      {"slot with leading zero", R"({"version":1,"slots":{"01":{}}})", "malformed: not a slot number: \"01\""},
-      {"slot with space", R"({"version":1,"slots":{" 1":{}}})", "malformed: not a slot number: \" 1\""},
-      {"slot as fraction", R"({"version":1,"slots":{"1.0":{}}})", "malformed: not a slot number: \"1.0\""},
-      {"duplicate top member", R"({"version":1,"version":1,"slots":{}})", "malformed: duplicate member \"version\""},
-      {"duplicate slot", R"({"version":1,"slots":{"2":{},"2":{}}})", "malformed: duplicate member \"2\""},
-      {"duplicate deep member", R"({"version":1,"slots":{"2":{"action":{"spell":{"id":1,"id":2}}}}})",
+      {"newer version", R"({"version":2,"slots":{}})",
+       "version 2, and this client reads version 1"},
+      {"older version", R"({"version":0,"slots":{}})",
+       "version 0, and this client reads version 1"},
+      {"slot out of range", R"({"version":1,"slots":{"70000":{}}})",
+       "malformed: not a slot number: \"70000\""},
+      {"slot not a number", R"({"version":1,"slots":{"abc":{}}})",
+       "malformed: not a slot number: \"abc\""},
+      {"slot with sign", R"({"version":1,"slots":{"-1":{}}})",
+       "malformed: not a slot number: \"-1\""},
+      {"slot with leading zero", R"({"version":1,"slots":{"01":{}}})",
+       "malformed: not a slot number: \"01\""},
+      {"slot with space", R"({"version":1,"slots":{" 1":{}}})",
+       "malformed: not a slot number: \" 1\""},
+      {"slot as fraction", R"({"version":1,"slots":{"1.0":{}}})",
+       "malformed: not a slot number: \"1.0\""},
+      {"duplicate top member", R"({"version":1,"version":1,"slots":{}})",
+       "malformed: duplicate member \"version\""},
+      {"duplicate slot", R"({"version":1,"slots":{"2":{},"2":{}}})",
+       "malformed: duplicate member \"2\""},
+      {"duplicate deep member",
+       R"({"version":1,"slots":{"2":{"action":{"spell":{"id":1,"id":2}}}}})",
        "malformed: duplicate member \"id\""},
       {"missing version", R"({"slots":{}})", "malformed: missing member \"version\""},
       {"missing slots", R"({"version":1})", "malformed: missing member \"slots\""},
@@ -105,13 +121,15 @@ TEST(ActionBarFile, ReadsStrictly) {
        "malformed: missing member \"item_id\""},
       {"unknown action", R"({"version":1,"slots":{"0":{"action":{"rune":{"id":1}}}}})",
        "malformed: unknown action \"rune\""},
-      {"two actions", R"({"version":1,"slots":{"0":{"action":{"spell":{"id":1},"item":{"item_id":1}}}}})",
+      {"two actions",
+       R"({"version":1,"slots":{"0":{"action":{"spell":{"id":1},"item":{"item_id":1}}}}})",
        "malformed: an action must hold exactly one of \"spell\" or \"item\""},
       {"unknown aim", R"({"version":1,"slots":{"0":{"action":{"spell":{"id":1,"aim":"up"}}}}})",
        "malformed: not an aim: \"up\""},
       {"unknown key", R"({"version":1,"slots":{"0":{"hotkey":"Ctrl+Banana"}}})",
        "malformed: not a hotkey: Ctrl+Banana"},
-      {"slot record not an object", R"({"version":1,"slots":{"0":3}})", "malformed: slot 0 must be an object"},
+      {"slot record not an object", R"({"version":1,"slots":{"0":3}})",
+       "malformed: slot 0 must be an object"},
       {"top value not an object", "[1]", "malformed: the file must hold an object"},
   };
   for (const auto& c : cases) {
@@ -128,8 +146,9 @@ TEST(ActionBarFile, ReadsStrictly) {
 }
 
 TEST(ActionBarFile, SyntaxErrorsAreMalformed) {
-  for (const std::string& text : {std::string(kExample) + "x", std::string(kExample) + "{}", std::string("{"),
-                                 std::string(""), std::string("{\"version\":1,\"slots\":{},}")}) {
+  for (const std::string& text :
+       {std::string(kExample) + "x", std::string(kExample) + "{}", std::string("{"),
+        std::string(""), std::string("{\"version\":1,\"slots\":{},}")}) {
     SCOPED_TRACE(text);
     const auto result = parse(text);
     ASSERT_FALSE(result);

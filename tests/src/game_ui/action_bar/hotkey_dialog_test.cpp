@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/testing/run_system.hpp>
 #include <engine/ui/text.hpp>
-#include <gtest/gtest.h>
 
 #include "game_ui/assets.hpp"
 
@@ -58,7 +58,9 @@ struct DialogWorld {
     engine::testing::run_system_once(world, dialog::capture_hotkey);
     refresh();
   }
-  void refresh() { refreshed = engine::testing::run_system(world, refreshed, dialog::refresh_hotkey_dialog); }
+  void refresh() {
+    refreshed = engine::testing::run_system(world, refreshed, dialog::refresh_hotkey_dialog);
+  }
   template <class Marker>
   std::string text() {
     for (auto [t] : world.query<const engine::ui::UiText>(engine::With<Marker>{})) return t.text;
@@ -68,7 +70,9 @@ struct DialogWorld {
     world.trigger(DialogButtonPressed{std::move(response), root()});
     world.flush();
   }
-  std::optional<player::keyboard::PlayerAction> bound(Hotkey key) { return world.res<Keybinds>().action(key); }
+  std::optional<player::keyboard::PlayerAction> bound(Hotkey key) {
+    return world.res<Keybinds>().action(key);
+  }
 };
 
 player::keyboard::PlayerAction slot_action(std::uint16_t slot) {
@@ -133,7 +137,8 @@ TEST(HotkeyDialog, ClearAndOkWithoutAKeyUnbindTheSlot) {
   for (const auto& response : {DialogResponse::custom_of("clear"), DialogResponse::ok()}) {
     DialogWorld w;
     w.open(3);
-    if (response.kind == DialogResponse::Kind::Ok) w.world.get_mut<dialog::HotkeyDialog>(w.root()).edit().pending.reset();
+    if (response.kind == DialogResponse::Kind::Ok)
+      w.world.get_mut<dialog::HotkeyDialog>(w.root()).edit().pending.reset();
     w.press(response);
     EXPECT_EQ(w.root(), Entity{});
     EXPECT_FALSE(w.bound(Hotkey{Key::F3}));

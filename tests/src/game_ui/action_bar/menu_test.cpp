@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/ui/text.hpp>
-#include <gtest/gtest.h>
 
 #include "game_ui/action_bar/assign_item.hpp"
 #include "network/events.hpp"
@@ -41,14 +41,22 @@ struct MenuWorld {
     world.add_observer<ContextMenuPicked>(menu::on_slot_menu_picked);
     world.add_observer<engine::OnInsert<game_ui::context_menu::ContextMenuRoot>>(
         game_ui::context_menu::close_other_context_menus);
-    world.add_observer<player::interaction::mode::ObjectPicked>(game_ui::action_bar::assign_item::on_object_picked);
+    world.add_observer<player::interaction::mode::ObjectPicked>(
+        game_ui::action_bar::assign_item::on_object_picked);
     world.add_observer<game_ui::action_bar::state::OpenAssignSpellDialog>(
-        [this](engine::World&, auto& e) { seen.push_back(fmt::format("spell dialog {}", e->slot)); });
+        [this](engine::World&, auto& e) {
+          seen.push_back(fmt::format("spell dialog {}", e->slot));
+        });
     world.add_observer<game_ui::action_bar::state::OpenHotkeyDialog>(
-        [this](engine::World&, auto& e) { seen.push_back(fmt::format("hotkey dialog {}", e->slot)); });
-    world.add_observer<game_ui::action_bar::state::OpenTargetDialog>([this](engine::World&, auto& e) {
-      seen.push_back(fmt::format("aim dialog {} {}", e->slot, e->action == SlotAction{SlotAction::Item{items::item::ItemId{3}, std::nullopt}}));
-    });
+        [this](engine::World&, auto& e) {
+          seen.push_back(fmt::format("hotkey dialog {}", e->slot));
+        });
+    world.add_observer<game_ui::action_bar::state::OpenTargetDialog>(
+        [this](engine::World&, auto& e) {
+          seen.push_back(fmt::format(
+              "aim dialog {} {}", e->slot,
+              e->action == SlotAction{SlotAction::Item{items::item::ItemId{3}, std::nullopt}}));
+        });
     world.add_observer<network::events::ShowTextMessage>(
         [this](engine::World&, auto& e) { seen.push_back(e->text); });
   }
@@ -128,7 +136,8 @@ TEST(AssignItem, SortsThePickedItemByItsFlags) {
   };
   for (const auto& c : cases) {
     MenuWorld w;
-    w.world.res_mut<ActionBar>().edit().set_action(2, SlotAction{SlotAction::Spell{5, std::nullopt}});
+    w.world.res_mut<ActionBar>().edit().set_action(2,
+                                                   SlotAction{SlotAction::Spell{5, std::nullopt}});
     w.world.res_mut<Keybinds>().edit().bind_slot(2, Hotkey{Key::F2});
     auto config = std::make_shared<items::item::ItemConfig>();
     config->id = items::item::ItemId{3};
@@ -137,7 +146,8 @@ TEST(AssignItem, SortsThePickedItemByItsFlags) {
     w.world.flush();
     EXPECT_EQ(w.seen, c.seen);
     const auto& slot = w.world.res<ActionBar>().slots.at(2);
-    EXPECT_EQ(slot == (SlotAction{SlotAction::Item{items::item::ItemId{3}, std::nullopt}}), c.assigned);
+    EXPECT_EQ(slot == (SlotAction{SlotAction::Item{items::item::ItemId{3}, std::nullopt}}),
+              c.assigned);
     EXPECT_TRUE(w.world.res<Keybinds>().action(Hotkey{Key::F2})) << "the slot keeps its key";
   }
 }

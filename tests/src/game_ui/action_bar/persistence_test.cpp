@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
-#include <gtest/gtest.h>
 
 #include "core/items.hpp"
 #include "core/session.hpp"
 #include "core/spells.hpp"
-#include "support/log_capture.hpp"
 #include "src/temp_dir.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -52,7 +52,8 @@ std::string read(const std::filesystem::path& path) {
 SlotKeys slot_keys(const Keybinds& keybinds) {
   SlotKeys keys;
   for (const auto& [hotkey, action] : keybinds.bindings()) {
-    if (const auto* slot = std::get_if<PlayerAction::ActionSlot>(&action.value)) keys.emplace(slot->slot, hotkey);
+    if (const auto* slot = std::get_if<PlayerAction::ActionSlot>(&action.value))
+      keys.emplace(slot->slot, hotkey);
   }
   return keys;
 }
@@ -108,9 +109,12 @@ TEST(LoadActionBar, FillsTheBarAndTheSlotKeysFromTheFile) {
        {{0, Hotkey{Key::F1}}},
        {},
        {},
-       "{\n  \"version\": 1,\n  \"slots\": {\n    \"0\": {\n      \"action\": {\n        \"spell\": {\n          \"id\": "
-       "5,\n          \"aim\": null\n        }\n      },\n      \"hotkey\": \"F1\"\n    },\n    \"3\": {\n      "
-       "\"action\": {\n        \"item\": {\n          \"item_id\": 266,\n          \"aim\": \"yourself\"\n        }\n"
+       "{\n  \"version\": 1,\n  \"slots\": {\n    \"0\": {\n      \"action\": {\n        "
+       "\"spell\": {\n          \"id\": "
+       "5,\n          \"aim\": null\n        }\n      },\n      \"hotkey\": \"F1\"\n    },\n    "
+       "\"3\": {\n      "
+       "\"action\": {\n        \"item\": {\n          \"item_id\": 266,\n          \"aim\": "
+       "\"yourself\"\n        }\n"
        "      }\n    }\n  }\n}"},
       {"a newer version",
        R"({"version":2,"slots":{"0":{"hotkey":"F1"}}})",
@@ -139,7 +143,8 @@ TEST(LoadActionBar, FillsTheBarAndTheSlotKeysFromTheFile) {
        {},
        {},
        {"action bar: dropped W from slot 2, a built-in key holds it"},
-       "{\n  \"version\": 1,\n  \"slots\": {\n    \"2\": {\n      \"action\": {\n        \"spell\": {\n          \"id\": "
+       "{\n  \"version\": 1,\n  \"slots\": {\n    \"2\": {\n      \"action\": {\n        "
+       "\"spell\": {\n          \"id\": "
        "5,\n          \"aim\": null\n        }\n      },\n      \"hotkey\": \"W\"\n    }\n  }\n}"},
       {"an item not in the catalogue",
        R"({"version":1,"slots":{"1":{"action":{"item":{"item_id":999}},"hotkey":"F2"},"4":{"hotkey":"F4"}}})",
@@ -173,7 +178,8 @@ TEST(LoadActionBar, FillsTheBarAndTheSlotKeysFromTheFile) {
     EXPECT_EQ(log.texts(kTarget, spdlog::level::warn), warnings);
     EXPECT_EQ(log.texts(kTarget, spdlog::level::info), c.infos);
     namespace file_format = game_ui::action_bar::file_format;
-    EXPECT_EQ(w.written(), c.written ? *c.written : file_format::serialize(*file_format::parse(*c.file)));
+    EXPECT_EQ(w.written(),
+              c.written ? *c.written : file_format::serialize(*file_format::parse(*c.file)));
   }
 }
 
@@ -222,8 +228,9 @@ TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
   support::LogCapture log;
   w.save();
   EXPECT_EQ(log.texts(kTarget, spdlog::level::warn).size(), 1U);
-  EXPECT_TRUE(log.texts(kTarget, spdlog::level::warn).at(0).starts_with(
-      fmt::format("action bar: failed to write {:?}: ", w.file.string())));
+  EXPECT_TRUE(log.texts(kTarget, spdlog::level::warn)
+                  .at(0)
+                  .starts_with(fmt::format("action bar: failed to write {:?}: ", w.file.string())));
   EXPECT_EQ(w.written(), kEmptyFile) << "the failed text does not count as written";
 
   std::filesystem::remove(w.dir.path / "data");
@@ -233,8 +240,8 @@ TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
 }
 
 TEST(SaveActionBar, KeepsAnUnusableFileBesideTheNewOne) {
-  const std::vector<std::string> unusable = {R"({"version":2,"slots":{"0":{"hotkey":"F1"}}})", "{ broken",
-                                             "\xff\xfe"};
+  const std::vector<std::string> unusable = {R"({"version":2,"slots":{"0":{"hotkey":"F1"}}})",
+                                             "{ broken", "\xff\xfe"};
   for (const auto& text : unusable) {
     SCOPED_TRACE(text);
     BarWorld w;
@@ -251,8 +258,8 @@ TEST(SaveActionBar, KeepsAnUnusableFileBesideTheNewOne) {
     EXPECT_EQ(read(backup), text);
     EXPECT_EQ(read(w.file), *w.written());
     EXPECT_EQ(log.texts(kTarget, spdlog::level::info),
-              std::vector<std::string>{fmt::format("action bar: kept the unusable {:?} as {:?}", w.file.string(),
-                                                   backup.string())});
+              std::vector<std::string>{fmt::format("action bar: kept the unusable {:?} as {:?}",
+                                                   w.file.string(), backup.string())});
 
     // Only the file found at loading is kept, not the ones written since.
     w.world.res_mut<ActionBar>().edit().set_action(1, spell(4));
@@ -273,7 +280,8 @@ TEST(SaveActionBar, AReadableFileIsReplacedWithoutABackup) {
 }
 
 TEST(FilePath, IsOneNumberedFileInTheFolder) {
-  EXPECT_EQ(persistence::file_path("/d/actionbars", 0), std::filesystem::path("/d/actionbars/0.json"));
+  EXPECT_EQ(persistence::file_path("/d/actionbars", 0),
+            std::filesystem::path("/d/actionbars/0.json"));
   EXPECT_EQ(persistence::file_path("/d/actionbars", 4294967295U),
             std::filesystem::path("/d/actionbars/4294967295.json"));
 }
@@ -294,7 +302,8 @@ struct SpellWorld : BarWorld {
 
 TEST(PruneUnknownSpells, ClearsUnlistedSpellsOnceWithTheFirstList) {
   SpellWorld w;
-  w.put(R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"2":{"action":{"spell":{"id":6}},"hotkey":"F2"},"3":{"action":{"item":{"item_id":266}}}}})");
+  w.put(
+      R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"2":{"action":{"spell":{"id":6}},"hotkey":"F2"},"3":{"action":{"item":{"item_id":266}}}}})");
   w.load();
   w.world.insert_resource(core::spells::SpellBook{});
   support::LogCapture log;
@@ -306,8 +315,9 @@ TEST(PruneUnknownSpells, ClearsUnlistedSpellsOnceWithTheFirstList) {
   tick = w.prune(tick);
   EXPECT_EQ(w.bar().slots, (Slots{{0, spell(5)}, {3, item(266)}}));
   EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), (SlotKeys{{0, Hotkey{Key::F1}}}));
-  EXPECT_EQ(log.texts(kTarget, spdlog::level::info),
-            std::vector<std::string>{"action bar: cleared slot 2, its spell is not in the spell list"});
+  EXPECT_EQ(
+      log.texts(kTarget, spdlog::level::info),
+      std::vector<std::string>{"action bar: cleared slot 2, its spell is not in the spell list"});
 
   // A later list clears nothing.
   w.spells({});
@@ -321,13 +331,15 @@ TEST(PruneUnknownSpells, CheckingAloneIsNoChange) {
     SpellWorld w;
     w.world.res_mut<ActionBar>().edit().set_action(0, spell(5));
     w.spells({listed ? core::spells::SpellId{5} : core::spells::SpellId{6}});
-    const auto before = engine::testing::run_system(w.world, engine::Tick{0}, [](engine::World&) {});
+    const auto before =
+        engine::testing::run_system(w.world, engine::Tick{0}, [](engine::World&) {});
     w.prune(before);
     EXPECT_TRUE(w.bar().spells_checked);
     // The check a run condition makes for a system that last ran before.
     bool changed = false;
-    engine::testing::run_system(w.world, before,
-                                [&](engine::World& world) { changed = world.resource_changed<ActionBar>(); });
+    engine::testing::run_system(w.world, before, [&](engine::World& world) {
+      changed = world.resource_changed<ActionBar>();
+    });
     EXPECT_EQ(changed, !listed);
   }
 }

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
-#include <engine/ui/node.hpp>
 #include <engine/testing/test_app.hpp>
-#include <gtest/gtest.h>
+#include <engine/ui/node.hpp>
 
 #include "core/game_state.hpp"
 #include "core/items.hpp"
@@ -39,8 +39,9 @@ struct BarApp {
     t.insert_resource(Keybinds{});
     // The core's clean-up comes first in the app, as its plugin does.
     t.app().configure_sets(engine::OnExit(GameState::InGame), core::session::SessionCleanup{});
-    t.app().add_systems(engine::OnExit(GameState::InGame), engine::system<&core::session::cleanup_session>().in_set(
-                                                               core::session::SessionCleanup{}));
+    t.app().add_systems(
+        engine::OnExit(GameState::InGame),
+        engine::system<&core::session::cleanup_session>().in_set(core::session::SessionCleanup{}));
     t.app().add_plugin<game_ui::action_bar::ActionBarPlugin>();
     t.step();
   }
@@ -58,14 +59,16 @@ struct BarApp {
 
 TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
   BarApp a;
-  std::ofstream(a.dir.path / "4.json") << R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})";
+  std::ofstream(a.dir.path / "4.json")
+      << R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})";
   a.t.insert_resource(core::session::ActiveCharacter{4});
   a.go(GameState::InGame);
   EXPECT_EQ(a.t.world().res<ActionBar>().slots.size(), 1U);
   EXPECT_EQ(a.file(), R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})")
       << "entering the game does not rewrite a good file";
 
-  a.t.world().res_mut<ActionBar>().edit().set_action(3, SlotAction{SlotAction::Spell{6, std::nullopt}});
+  a.t.world().res_mut<ActionBar>().edit().set_action(
+      3, SlotAction{SlotAction::Spell{6, std::nullopt}});
   a.t.step();
   EXPECT_NE(a.file().find("\"3\""), std::string::npos) << a.file();
 
@@ -87,7 +90,9 @@ TEST(ActionBarPlugin, DrawsNewCellsInTheFrameTheyAppear) {
   a.t.world().spawn(game_ui::action_bar::bar::ActionBarRoot{}, computed);
   a.t.step();
   auto& world = a.t.world();
-  const auto cells = world.query<engine::Entity>(engine::With<game_ui::action_bar::bar::ActionSlotCell>{}).entities();
+  const auto cells =
+      world.query<engine::Entity>(engine::With<game_ui::action_bar::bar::ActionSlotCell>{})
+          .entities();
   ASSERT_EQ(cells.size(), 10U);
   std::size_t labelled = 0;
   for (const auto cell : cells) {

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
-#include <gtest/gtest.h>
 
 #include "core/session.hpp"
 #include "core/spells.hpp"
@@ -63,7 +63,8 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
     SCOPED_TRACE(writable);
     SessionWorld s;
     if (!writable) std::ofstream(s.dir.path / "actionbars") << "in the way";
-    s.world.res_mut<ActionBar>().edit().set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
+    s.world.res_mut<ActionBar>().edit().set_action(0,
+                                                   SlotAction{SlotAction::Spell{5, std::nullopt}});
     s.world.res_mut<Keybinds>().edit().bind_slot(7, Hotkey{engine::KeyCode::F7});
     s.world.res_mut<VisibleSlots>().edit().count = 12;
 

@@ -52,7 +52,9 @@ struct DialogApp {
     auto found = app.world().query<Entity>(engine::With<ChannelsDialog>{});
     return found.empty() ? Entity::null() : std::get<0>(*found.begin());
   }
-  std::size_t dialogs() { return app.world().query<Entity>(engine::With<ChannelsDialog>{}).count(); }
+  std::size_t dialogs() {
+    return app.world().query<Entity>(engine::With<ChannelsDialog>{}).count();
+  }
   /// The listed channel names, top to bottom.
   std::vector<std::string> listed(Entity root) {
     std::vector<std::string> out;
@@ -141,7 +143,8 @@ TEST(ChannelsDialog, OkAsksForAPrivateChatByTheTrimmedName) {
 TEST(ChannelsDialog, AnotherDialogsAnswerLeavesItOpen) {
   DialogApp d;
   d.open();
-  d.app.world().commands().trigger(DialogButtonPressed{DialogResponse::ok(), d.app.world().spawn_empty()});
+  d.app.world().commands().trigger(
+      DialogButtonPressed{DialogResponse::ok(), d.app.world().spawn_empty()});
   d.app.world().flush();
   EXPECT_EQ(d.dialogs(), 1u);
   EXPECT_TRUE(d.sent().empty());

@@ -28,7 +28,8 @@ using game_ui::chat::state::ChatState;
 namespace events = game_ui::chat::events;
 
 inline std::string key_text(ChannelKey key) {
-  return fmt::format("{}:{}", static_cast<int>(key.kind), key.kind == game_ui::chat::state::ChannelKind::Local ? 0 : key.id);
+  return fmt::format("{}:{}", static_cast<int>(key.kind),
+                     key.kind == game_ui::chat::state::ChannelKind::Local ? 0 : key.id);
 }
 
 /// Logs every chat event and every `SendMessage`, one line each.
@@ -36,23 +37,29 @@ inline void log_chat_events(engine::World& world) {
   using engine::On;
   using engine::World;
   using engine::testing::log_event;
-  world.add_observer<events::ActivateChannel>(
-      [](World& w, On<events::ActivateChannel>& on) { log_event(w, "activate " + key_text(on->key)); });
-  world.add_observer<events::ChannelOpenedUi>([](World& w, On<events::ChannelOpenedUi>&) { log_event(w, "opened"); });
-  world.add_observer<events::ChannelClosedUi>([](World& w, On<events::ChannelClosedUi>&) { log_event(w, "closed"); });
+  world.add_observer<events::ActivateChannel>([](World& w, On<events::ActivateChannel>& on) {
+    log_event(w, "activate " + key_text(on->key));
+  });
+  world.add_observer<events::ChannelOpenedUi>(
+      [](World& w, On<events::ChannelOpenedUi>&) { log_event(w, "opened"); });
+  world.add_observer<events::ChannelClosedUi>(
+      [](World& w, On<events::ChannelClosedUi>&) { log_event(w, "closed"); });
   world.add_observer<events::MessageAppendedUi>([](World& w, On<events::MessageAppendedUi>& on) {
     log_event(w, fmt::format("appended {} {}", key_text(on->key), on->id));
   });
   world.add_observer<events::MessageTrimmedUi>([](World& w, On<events::MessageTrimmedUi>& on) {
     log_event(w, fmt::format("trimmed {} {}", key_text(on->key), on->id));
   });
-  world.add_observer<events::ExitChatMode>([](World& w, On<events::ExitChatMode>&) { log_event(w, "exit"); });
-  world.add_observer<network::events::ShowFloatingText>([](World& w, On<network::events::ShowFloatingText>& on) {
-    log_event(w, fmt::format("float {} by {}", on->text, on->speaker.value_or("-")));
-  });
-  world.add_observer<network::systems::SendMessage>([](World& w, On<network::systems::SendMessage>& on) {
-    log_event(w, "send " + on->message.debug_form());
-  });
+  world.add_observer<events::ExitChatMode>(
+      [](World& w, On<events::ExitChatMode>&) { log_event(w, "exit"); });
+  world.add_observer<network::events::ShowFloatingText>(
+      [](World& w, On<network::events::ShowFloatingText>& on) {
+        log_event(w, fmt::format("float {} by {}", on->text, on->speaker.value_or("-")));
+      });
+  world.add_observer<network::systems::SendMessage>(
+      [](World& w, On<network::systems::SendMessage>& on) {
+        log_event(w, "send " + on->message.debug_form());
+      });
 }
 
 struct ChatApp {
@@ -80,7 +87,8 @@ struct ChatApp {
 };
 
 inline ChannelConfig channel_config(std::uint16_t id, std::string name) {
-  return ChannelConfig{std::move(name), game_ui::chat::state::kTabColor, ChannelKey::channel(id), true};
+  return ChannelConfig{std::move(name), game_ui::chat::state::kTabColor, ChannelKey::channel(id),
+                       true};
 }
 
 }  // namespace chat_tests

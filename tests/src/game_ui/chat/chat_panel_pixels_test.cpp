@@ -11,12 +11,12 @@
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
-#include <engine/ui/text.hpp>
 #include <engine/ui/style.hpp>
+#include <engine/ui/text.hpp>
 #include <text_outline/plugin.hpp>
 
-#include "engine/render/render_app.hpp"
 #include "core/game_state.hpp"
+#include "engine/render/render_app.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/messages.hpp"
@@ -46,9 +46,12 @@ class ChatPanelPixels : public RenderApp {
 
   /// Whether some pixel of `rect` (logical = physical here) is within
   /// `tolerance` of `want` on every colour channel.
-  static bool shows(const Image& image, const ::engine::ui::Rect& rect, Rgba want, int tolerance = 12) {
-    for (auto y = static_cast<std::uint32_t>(std::max(0.0f, rect.min.y)); y < std::min<float>(rect.max.y, kHeight); ++y)
-      for (auto x = static_cast<std::uint32_t>(std::max(0.0f, rect.min.x)); x < std::min<float>(rect.max.x, kWidth); ++x) {
+  static bool shows(const Image& image, const ::engine::ui::Rect& rect, Rgba want,
+                    int tolerance = 12) {
+    for (auto y = static_cast<std::uint32_t>(std::max(0.0f, rect.min.y));
+         y < std::min<float>(rect.max.y, kHeight); ++y)
+      for (auto x = static_cast<std::uint32_t>(std::max(0.0f, rect.min.x));
+           x < std::min<float>(rect.max.x, kWidth); ++x) {
         const auto p = image.pixel(x, y);
         if (std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
             std::abs(p[2] - want[2]) <= tolerance)
@@ -79,8 +82,9 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   root_node.style.width = pct(100);
   root_node.style.height = pct(100);
   root_node.style.flex_direction = ::engine::ui::FlexDirection::Column;
-  const Entity root = commands.spawn(root_node, ::engine::ui::UiRenderLayer{1},
-                                     ::engine::ui::UiImage{.image = ui.background_dark, .mode = ::engine::ui::ImageMode::Tile});
+  const Entity root = commands.spawn(
+      root_node, ::engine::ui::UiRenderLayer{1},
+      ::engine::ui::UiImage{.image = ui.background_dark, .mode = ::engine::ui::ImageMode::Tile});
   ::engine::ui::Node strip_node;
   strip_node.style.width = pct(100);
   strip_node.style.height = px(22);
@@ -97,18 +101,20 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   commands.add_child(strip, row);
   commands.add_child(strip, buttons);
   const auto& state = w.res<chat::state::ChatState>();
-  commands.add_child(row, chat::tabs::spawn_tab_entity(commands, chat::state::ChannelKind::Local, 0, "Local", true,
-                                                       false, ui));
+  commands.add_child(row, chat::tabs::spawn_tab_entity(commands, chat::state::ChannelKind::Local, 0,
+                                                       "Local", true, false, ui));
   chat::tabs::add_channel_buttons(buttons, commands, state, ui);
   ::engine::ui::Node panel_node;
   panel_node.style.width = pct(100);
   panel_node.style.flex_grow = 1;
   panel_node.style.padding = ::engine::ui::Edges::axes(px(4), px(2));
   panel_node.style.flex_direction = ::engine::ui::FlexDirection::Column;
-  panel_node.style.overflow = {::engine::ui::OverflowAxis::Visible, ::engine::ui::OverflowAxis::Scroll};
+  panel_node.style.overflow = {::engine::ui::OverflowAxis::Visible,
+                               ::engine::ui::OverflowAxis::Scroll};
   panel_node.scroll_position = {0, chat::messages::kScrollToEnd};
-  const Entity panel = commands.spawn(panel_node, chat::panel::MessagePanel{}, ::engine::ui::Hovered{},
-                                      ::engine::ui::BackgroundColor{{0.198f, 0.202f, 0.206f, 1}});
+  const Entity panel =
+      commands.spawn(panel_node, chat::panel::MessagePanel{}, ::engine::ui::Hovered{},
+                     ::engine::ui::BackgroundColor{{0.198f, 0.202f, 0.206f, 1}});
   ::engine::ui::Node list_node;
   list_node.style.width = pct(100);
   list_node.style.flex_direction = ::engine::ui::FlexDirection::Column;
@@ -124,13 +130,17 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   };
   using chat::state::ChannelConfig;
   using chat::state::ChannelKey;
-  trigger(chat::events::OpenChannel{ChannelConfig{"Trade", chat::state::kTabColor, ChannelKey::channel(1), true}});
-  trigger(chat::events::OpenChannel{ChannelConfig{"Help", chat::state::kTabColor, ChannelKey::channel(2), true}});
+  trigger(chat::events::OpenChannel{
+      ChannelConfig{"Trade", chat::state::kTabColor, ChannelKey::channel(1), true}});
+  trigger(chat::events::OpenChannel{
+      ChannelConfig{"Help", chat::state::kTabColor, ChannelKey::channel(2), true}});
   trigger(chat::events::ActivateChannel{ChannelKey::local()});
-  trigger(chat::events::AppendChatMessage{"wts shield", "Rook", std::nullopt, ChannelKey::channel(1)});
-  trigger(chat::events::AppendChatMessage{
-      "The wolves by the old mill have been restless since the storm, so keep to the road after dark.", "Bram",
-      std::nullopt, ChannelKey::local()});
+  trigger(
+      chat::events::AppendChatMessage{"wts shield", "Rook", std::nullopt, ChannelKey::channel(1)});
+  trigger(
+      chat::events::AppendChatMessage{"The wolves by the old mill have been restless since the "
+                                      "storm, so keep to the road after dark.",
+                                      "Bram", std::nullopt, ChannelKey::local()});
 
   ASSERT_TRUE(step_until([&] {
     return server().load_state(ui.font_bold) == assets::LoadState::Loaded &&
@@ -145,7 +155,8 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   // Titles: the active one near white, the unread one red, the read one grey.
   const auto title_rect = [&](const std::string& name) {
     for (auto [e, title, text, computed] :
-         w.query<Entity, const chat::tabs::ChannelTabTitle, const ::engine::ui::UiText, const ::engine::ui::ComputedNode>())
+         w.query<Entity, const chat::tabs::ChannelTabTitle, const ::engine::ui::UiText,
+                 const ::engine::ui::ComputedNode>())
       if (text.text == name) return computed.rect();
     return ::engine::ui::Rect{};
   };
@@ -157,12 +168,14 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   // The long line wraps beside its stamp and speaker, which keep one line:
   // its text node is two lines high with yellow on both.
   ::engine::ui::Rect line{};
-  for (auto [e, text, computed] : w.query<Entity, const ::engine::ui::UiText, const ::engine::ui::ComputedNode>()) {
+  for (auto [e, text, computed] :
+       w.query<Entity, const ::engine::ui::UiText, const ::engine::ui::ComputedNode>()) {
     if (text.text.starts_with("The wolves")) line = computed.rect();
     // The row stretches them to its height; below their first line they are empty.
     if (text.text == "Bram: " || text.text.starts_with("[")) {
       const auto r = computed.rect();
-      EXPECT_FALSE(shows(image, {{r.min.x, r.min.y + 16}, r.max}, {240, 240, 0, 255}, 60)) << text.text;
+      EXPECT_FALSE(shows(image, {{r.min.x, r.min.y + 16}, r.max}, {240, 240, 0, 255}, 60))
+          << text.text;
     }
   }
   const float height = line.max.y - line.min.y;

@@ -47,7 +47,8 @@ struct InputApp {
         node.style.height = engine::ui::px(20);
         return node;
       };
-      const Entity chat = commands.spawn(ChatInputField{}, TextInput{.enabled = false}, text_field(0));
+      const Entity chat =
+          commands.spawn(ChatInputField{}, TextInput{.enabled = false}, text_field(0));
       const Entity other = commands.spawn(TextInput{}, text_field(100));
       return std::pair{chat, other};
     });
@@ -155,7 +156,8 @@ TEST(ChatInput, TheFieldHoldsAtMostALineThatFitsAFrame) {
   // Four-byte characters, more than the field takes: the paste is cut at a
   // character boundary and the frame stays far below its 65535-byte body.
   std::string paste;
-  for (std::size_t i = 0; i < game_ui::chat::input::kMaxLineLength + 100; ++i) paste += "\xF0\x9F\x98\x80";
+  for (std::size_t i = 0; i < game_ui::chat::input::kMaxLineLength + 100; ++i)
+    paste += "\xF0\x9F\x98\x80";
   in.type(paste);
   const std::string held = in.text(in.field);
   EXPECT_EQ(held.size(), game_ui::chat::input::kMaxLineLength * 4);

@@ -17,6 +17,8 @@ namespace {
 
 using engine::Entity;
 using engine::ui::Node;
+using engine::ui::pct;
+using engine::ui::px;
 using engine::ui::UiText;
 using game_ui::chat::events::ActivateChannel;
 using game_ui::chat::events::AppendChatMessage;
@@ -29,8 +31,6 @@ using game_ui::chat::state::ChannelConfig;
 using game_ui::chat::state::ChannelKey;
 using game_ui::chat::state::ChatState;
 using game_ui::chat::state::kTabColor;
-using engine::ui::pct;
-using engine::ui::px;
 
 /// The game's UI with a 300 x 100 message list at the window's top left
 /// (fixed-width text: 16 px a row).
@@ -77,7 +77,9 @@ struct ListApp {
   }
   float scroll() { return app.world().get<Node>(panel)->scroll_position.y; }
   void set_scroll(float y) { app.world().get_mut<Node>(panel).edit().scroll_position.y = y; }
-  bool pinned() { return app.world().res<ChatState>().find(app.world().res<ChatState>().active)->pinned; }
+  bool pinned() {
+    return app.world().res<ChatState>().find(app.world().res<ChatState>().active)->pinned;
+  }
   void wheel(float y, engine::MouseScrollUnit unit = engine::MouseScrollUnit::Line) {
     app.send(engine::MouseWheel{unit, 0, y});
     app.t.step();
@@ -92,7 +94,8 @@ std::string stamp_free(std::string row) { return row.substr(row.find("] ") + 2);
 TEST(ChatMessageList, RowsShowStampSpeakerAndTextInTheirColours) {
   ListApp list;
   list.trigger(AppendChatMessage{"hello", "Odo", std::nullopt, ChannelKey::local()});
-  list.trigger(AppendChatMessage{"You see a sword.", std::nullopt, engine::Color{0, 0.5f, 0, 1}, ChannelKey::local()});
+  list.trigger(AppendChatMessage{"You see a sword.", std::nullopt, engine::Color{0, 0.5f, 0, 1},
+                                 ChannelKey::local()});
   const auto rows = list.rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(stamp_free(rows[0]), "|Odo: |hello|");
@@ -103,11 +106,13 @@ TEST(ChatMessageList, RowsShowStampSpeakerAndTextInTheirColours) {
   const auto row_entities = list.app.find<ChatMessageNode>(list.panel);
   const auto colours = [&](Entity row) {
     std::vector<engine::Color> out;
-    for (Entity text : list.app.find<UiText>(row)) out.push_back(list.app.world().get<UiText>(text)->color);
+    for (Entity text : list.app.find<UiText>(row))
+      out.push_back(list.app.world().get<UiText>(text)->color);
     return out;
   };
   EXPECT_EQ(colours(row_entities[0]), (std::vector<engine::Color>(3, kTabColor)));
-  EXPECT_EQ(colours(row_entities[1]), (std::vector<engine::Color>(2, engine::Color{0, 0.5f, 0, 1})));
+  EXPECT_EQ(colours(row_entities[1]),
+            (std::vector<engine::Color>(2, engine::Color{0, 0.5f, 0, 1})));
 }
 
 TEST(ChatMessageList, OnlyTheActiveTabHasRowsAndActivationShowsAllItsLines) {
@@ -152,9 +157,8 @@ TEST(ChatMessageList, TheWheelScrollsAndPinsWithinFourPixelsOfTheEnd) {
       {1, Line, 60, true},    // from beyond the end the first step lands on it
       {1, Line, 48, false},   // one line is 12 px
       {-9, Pixel, 57, true},  // pixels move 1:1; 3 px from the end pins
-      {-3, Pixel, 60, true},
-      {10, Line, 0, false},   // never above the top
-      {-20, Line, 60, true},  // never beyond the end
+      {-3, Pixel, 60, true}, {10, Line, 0, false},  // never above the top
+      {-20, Line, 60, true},                        // never beyond the end
   };
   for (const Step& s : steps) {
     list.wheel(s.amount, s.unit);

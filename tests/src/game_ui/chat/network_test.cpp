@@ -16,9 +16,9 @@ using core::text::TextMessageType;
 using game_ui::chat::state::kTabColor;
 using Log = std::vector<std::string>;
 
-network::events::ChatMessageReceived line(ChatMessageType type, std::string author, std::string text,
-                                          std::uint16_t channel = 0,
-                                          std::optional<map::position::Position> at = std::nullopt) {
+network::events::ChatMessageReceived line(
+    ChatMessageType type, std::string author, std::string text, std::uint16_t channel = 0,
+    std::optional<map::position::Position> at = std::nullopt) {
   network::events::ChatMessageReceived m{};
   m.author = std::move(author);
   m.text = std::move(text);
@@ -55,7 +55,8 @@ TEST(ChatServer, LinesReachTheirTabsInOrder) {
       {"speech without a place", line(ChatMessageType::Local, "Odo", "hello"), {"appended 0:0 0"}},
       {"open channel", line(ChatMessageType::Channel, "Odo", "wts", 5), {"appended 1:5 0"}},
       {"channel not open", line(ChatMessageType::Channel, "Odo", "wts", 7), {}},
-      {"first private line opens the tab unread", line(ChatMessageType::Private, "Mira", "psst"),
+      {"first private line opens the tab unread",
+       line(ChatMessageType::Private, "Mira", "psst"),
        {"opened", "appended 2:0 0"}},
   };
   for (const Case& c : cases) {
@@ -110,8 +111,9 @@ TEST(ChatServer, APrivateLineFromAClosedPartnerReopensHisTab) {
 }
 
 TEST(ChatServer, OnlyLookLinesAreLoggedInGreen) {
-  const std::pair<TextMessageType, bool> cases[] = {
-      {TextMessageType::Look, true}, {TextMessageType::ActionDenied, false}, {TextMessageType::ServerMessage, false}};
+  const std::pair<TextMessageType, bool> cases[] = {{TextMessageType::Look, true},
+                                                    {TextMessageType::ActionDenied, false},
+                                                    {TextMessageType::ServerMessage, false}};
   for (const auto& [type, logged] : cases) {
     ChatApp app;
     network::events::ShowTextMessage message{};
@@ -132,7 +134,8 @@ TEST(ChatServer, TheChannelListReplacesTheOfferAndLeavesTabsOpen) {
   network::events::ChannelListReceived list{};
   list.channels = {{5, "Trade"}, {6, "Help"}};
   app.trigger(list);
-  EXPECT_EQ(app.chat().available, (std::vector<ChannelConfig>{channel_config(5, "Trade"), channel_config(6, "Help")}));
+  EXPECT_EQ(app.chat().available,
+            (std::vector<ChannelConfig>{channel_config(5, "Trade"), channel_config(6, "Help")}));
   app.trigger(events::OpenChannel{channel_config(5, "Trade")});
   app.trigger(network::events::ChannelListReceived{});
   EXPECT_TRUE(app.chat().available.empty());
@@ -158,8 +161,11 @@ TEST(ChatServer, ATypedLineGoesToTheActiveTabsTarget) {
   };
   const Case cases[] = {
       {"local", ChannelKey::local(), {R"(send Say { message: "hi all", target: Local })"}},
-      {"channel", ChannelKey::channel(5), {R"(send Say { message: "hi all", target: Channel(5) })"}},
-      {"private, echoed after sending", ChannelKey::private_chat(0),
+      {"channel",
+       ChannelKey::channel(5),
+       {R"(send Say { message: "hi all", target: Channel(5) })"}},
+      {"private, echoed after sending",
+       ChannelKey::private_chat(0),
        {R"(send Say { message: "hi all", target: Player("Mira") })", "appended 2:0 0"}},
   };
   for (const Case& c : cases) {
@@ -201,7 +207,8 @@ TEST(ChatInput, TrimsUnicodeWhiteSpaceAtBothEnds) {
       {" \n ", ""},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(game_ui::chat::input::trim_unicode_space(in), out) << in;
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(game_ui::chat::input::trim_unicode_space(in), out) << in;
 }
 
 }  // namespace

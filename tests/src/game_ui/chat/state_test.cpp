@@ -45,12 +45,18 @@ TEST(ChatState, PrivateTabsAreFoundByAsciiCaseFold) {
     std::uint16_t index;
   };
   const Case cases[] = {
-      {"Mira", 0}, {"MIRA", 0}, {"mira", 0}, {"Mirax", 1},
+      {"Mira", 0},
+      {"MIRA", 0},
+      {"mira", 0},
+      {"Mirax", 1},
       // Only A to Z fold: a non-ASCII letter in another case is another name.
-      {"\xC3\x89lan", 2}, {"\xC3\xA9lan", 3}, {"\xC3\x89LAN", 2},
+      {"\xC3\x89lan", 2},
+      {"\xC3\xA9lan", 3},
+      {"\xC3\x89LAN", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(chat.pm_tab(c.name), c.index) << c.name;
-  EXPECT_EQ(chat.pm_names, (std::vector<std::string>{"Mira", "Mirax", "\xC3\x89lan", "\xC3\xA9lan"}));
+  EXPECT_EQ(chat.pm_names,
+            (std::vector<std::string>{"Mira", "Mirax", "\xC3\x89lan", "\xC3\xA9lan"}));
 }
 
 TEST(ChatState, PmTabRefusesAPartnerBeyondSixteenBitsInsteadOfWrapping) {
@@ -69,9 +75,11 @@ TEST(ChatState, ClockTextIsLocalTimeWithMidnightRollOver) {
     seconds offset;
     const char* text;
   };
-  const Case cases[] = {{0s, "23:30"}, {hours{1}, "00:30"}, {-hours{5}, "18:30"}, {minutes{45}, "00:15"}};
+  const Case cases[] = {
+      {0s, "23:30"}, {hours{1}, "00:30"}, {-hours{5}, "18:30"}, {minutes{45}, "00:15"}};
   for (const Case& c : cases)
-    EXPECT_EQ((ArrivalTime{time_point_cast<system_clock::duration>(at), c.offset}.clock_text()), c.text);
+    EXPECT_EQ((ArrivalTime{time_point_cast<system_clock::duration>(at), c.offset}.clock_text()),
+              c.text);
 }
 
 TEST(ChatModel, OpeningActivatesBeforeAnnouncingAndReopeningOnlyActivates) {
@@ -100,18 +108,32 @@ TEST(ChatModel, ClosingFollowsTheClosedTabsPlace) {
     ChannelKey active_after;
   };
   const Case cases[] = {
-      {"active tab", ChannelKey::private_chat(0), ChannelKey::private_chat(0), {"activate 0:0", "closed"}, 2,
+      {"active tab",
+       ChannelKey::private_chat(0),
+       ChannelKey::private_chat(0),
+       {"activate 0:0", "closed"},
+       2,
        ChannelKey::local()},
-      {"inactive tab", ChannelKey::channel(5), ChannelKey::private_chat(0), {"closed"}, 2, ChannelKey::channel(5)},
+      {"inactive tab",
+       ChannelKey::channel(5),
+       ChannelKey::private_chat(0),
+       {"closed"},
+       2,
+       ChannelKey::channel(5)},
       {"local tab", ChannelKey::local(), ChannelKey::local(), {}, 3, ChannelKey::local()},
-      {"unknown tab", ChannelKey::local(), ChannelKey::channel(9), {"send CloseChannel { channel: 9 }"}, 3,
+      {"unknown tab",
+       ChannelKey::local(),
+       ChannelKey::channel(9),
+       {"send CloseChannel { channel: 9 }"},
+       3,
        ChannelKey::local()},
   };
   for (const Case& c : cases) {
     ChatApp app;
     app.world().res_mut<ChatState>().edit().pm_names = {"Mira"};
     app.trigger(events::OpenChannel{channel_config(5, "Trade")});
-    app.trigger(events::OpenChannel{ChannelConfig{"Mira", kTabColor, ChannelKey::private_chat(0), true}});
+    app.trigger(
+        events::OpenChannel{ChannelConfig{"Mira", kTabColor, ChannelKey::private_chat(0), true}});
     app.trigger(events::ActivateChannel{c.active});
     app.log();
     app.trigger(events::CloseChannel{c.closed});
@@ -138,7 +160,8 @@ TEST(ChatModel, IdsAreNeverReusedWithinATabButTabsCountApart) {
   ChatApp app;
   app.world().res_mut<ChatState>().edit().max_messages = 2;
   app.trigger(events::OpenChannel{channel_config(5, "Trade")});
-  for (int i = 0; i < 4; ++i) app.trigger(events::AppendChatMessage{"x", std::nullopt, std::nullopt, ChannelKey::local()});
+  for (int i = 0; i < 4; ++i)
+    app.trigger(events::AppendChatMessage{"x", std::nullopt, std::nullopt, ChannelKey::local()});
   app.trigger(events::AppendChatMessage{"y", std::nullopt, std::nullopt, ChannelKey::channel(5)});
   const auto& local = app.chat().channels[0];
   EXPECT_EQ(local.messages.front().id, 2u);
@@ -152,7 +175,8 @@ TEST(ChatModel, LinesForInactiveTabsMarkThemUnreadUntilActivated) {
   app.trigger(events::OpenChannel{channel_config(6, "Help")});
   app.log();
   // Without a key the line goes to every tab, each copy with its own id.
-  app.trigger(events::AppendChatMessage{"server restarts", std::nullopt, engine::Color{1, 0, 0, 1}});
+  app.trigger(
+      events::AppendChatMessage{"server restarts", std::nullopt, engine::Color{1, 0, 0, 1}});
   EXPECT_EQ(app.log(), (Log{"appended 0:0 0", "appended 1:5 0", "appended 1:6 0"}));
   const auto& chat = app.chat();
   EXPECT_TRUE(chat.channels[0].unread);
@@ -168,7 +192,8 @@ TEST(ChatModel, LinesForInactiveTabsMarkThemUnreadUntilActivated) {
 
 TEST(ChatModel, EventsForMissingTabsChangeNothing) {
   ChatApp app;
-  app.trigger(events::AppendChatMessage{"lost", std::nullopt, std::nullopt, ChannelKey::channel(7)});
+  app.trigger(
+      events::AppendChatMessage{"lost", std::nullopt, std::nullopt, ChannelKey::channel(7)});
   app.trigger(events::ActivateChannel{ChannelKey::channel(7)});
   EXPECT_EQ(app.log(), (Log{"activate 1:7"}));
   EXPECT_EQ(app.chat().active, ChannelKey::local());
@@ -190,7 +215,8 @@ TEST(ChatModel, AReopenedPrivateTabKeepsItsKeyAndLosesItsLines) {
 
 TEST(ChatModel, EveryEnterAndExitMarksTheModeChanged) {
   ChatApp app;
-  engine::Tick last = engine::testing::run_system(app.world(), engine::Tick{0}, [](engine::World&) {});
+  engine::Tick last =
+      engine::testing::run_system(app.world(), engine::Tick{0}, [](engine::World&) {});
   struct Case {
     bool enter;
     bool active;
@@ -203,8 +229,8 @@ TEST(ChatModel, EveryEnterAndExitMarksTheModeChanged) {
       app.trigger(events::ExitChatMode{});
     }
     bool changed = false;
-    last = engine::testing::run_system(app.world(), last,
-                                       [&](engine::World& w) { changed = w.resource_changed<ChatMode>(); });
+    last = engine::testing::run_system(
+        app.world(), last, [&](engine::World& w) { changed = w.resource_changed<ChatMode>(); });
     EXPECT_EQ(app.world().res<ChatMode>().active, c.active);
     EXPECT_TRUE(changed);
   }

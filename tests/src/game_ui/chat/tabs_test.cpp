@@ -50,8 +50,9 @@ struct StripApp {
       commands.add_child(strip, buttons);
       const auto& chat = app.world().res<ChatState>();
       for (const auto& c : chat.channels)
-        commands.add_child(row, spawn_tab_entity(commands, c.config.key.kind, c.config.key.id, c.config.name,
-                                                 c.config.key == chat.active, c.unread, app.ui()));
+        commands.add_child(
+            row, spawn_tab_entity(commands, c.config.key.kind, c.config.key.id, c.config.name,
+                                  c.config.key == chat.active, c.unread, app.ui()));
       add_channel_buttons(buttons, commands, chat, app.ui());
       return strip;
     });
@@ -64,7 +65,8 @@ struct StripApp {
     app.t.step();
   }
   void open(std::uint16_t id, std::string name) {
-    trigger(events::OpenChannel{ChannelConfig{std::move(name), kTabColor, ChannelKey::channel(id), true}});
+    trigger(events::OpenChannel{
+        ChannelConfig{std::move(name), kTabColor, ChannelKey::channel(id), true}});
   }
 
   struct TabLook {
@@ -79,7 +81,8 @@ struct StripApp {
       const auto titles = app.find<ChannelTabTitle>(tab);
       const auto* text = app.world().get<UiText>(titles.at(0));
       const auto* z = app.world().get<engine::ui::ZIndex>(tab);
-      const bool raised = app.world().get<Node>(tab)->style.border.bottom == engine::ui::px(0) && z && z->value == 1;
+      const bool raised = app.world().get<Node>(tab)->style.border.bottom == engine::ui::px(0) &&
+                          z && z->value == 1;
       out.push_back({text->text, raised, text->color});
     }
     return out;
@@ -120,7 +123,8 @@ TEST(ChatTabStrip, StartsWithTheRaisedLocalTabAndOnlyThePlusButton) {
 TEST(ChatTabStrip, AnOpenedTabIsAddedActiveWithTheCloseButtonFirst) {
   StripApp s;
   s.open(5, "Trade");
-  EXPECT_EQ(s.tabs(), (std::vector<StripApp::TabLook>{{"Local", false, kGrey}, {"Trade", true, kActive}}));
+  EXPECT_EQ(s.tabs(),
+            (std::vector<StripApp::TabLook>{{"Local", false, kGrey}, {"Trade", true, kActive}}));
   EXPECT_EQ(s.button_texts(), (std::vector<std::string>{kClose, "+"}));
 }
 
@@ -160,7 +164,9 @@ TEST(ChatTabStrip, CloseGoesBackToLocalAndPlusOpensTheChannelsDialog) {
   EXPECT_EQ(s.tabs(), (std::vector<StripApp::TabLook>{{"Local", true, kActive}}));
   EXPECT_EQ(s.button_texts(), (std::vector<std::string>{"+"}));
   s.app.click(s.button("+"));
-  EXPECT_FALSE(s.app.world().query<Entity>(engine::With<game_ui::chat::channels_dialog::ChannelsDialog>{}).empty());
+  EXPECT_FALSE(s.app.world()
+                   .query<Entity>(engine::With<game_ui::chat::channels_dialog::ChannelsDialog>{})
+                   .empty());
 }
 
 }  // namespace

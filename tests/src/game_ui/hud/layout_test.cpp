@@ -77,7 +77,8 @@ TEST(InGameScreen, FixedPartsKeepTheirSizesInAnyWindow) {
     float chat;
   };
   // In the smallest window the chat panel gives way down to its 80 px.
-  const Case cases[] = {{"the first window", 1280, 720, 170}, {"the smallest window", 668, 405, 80}};
+  const Case cases[] = {{"the first window", 1280, 720, 170},
+                        {"the smallest window", 668, 405, 80}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HudApp hud(c.width, c.height);
@@ -95,7 +96,8 @@ TEST(InGameScreen, FixedPartsKeepTheirSizesInAnyWindow) {
     const auto frame = hud.size_of<GameViewportBorder>();
     const auto view = hud.size_of<GameViewport>();
     EXPECT_NEAR(frame.width, view.width + 4, 0.01);
-    EXPECT_NEAR(frame.width / frame.height, 15.0f / 11.0f, 0.005) << "the layout rounds to whole pixels";
+    EXPECT_NEAR(frame.width / frame.height, 15.0f / 11.0f, 0.005)
+        << "the layout rounds to whole pixels";
     EXPECT_NEAR(std::min(container.width - frame.width, container.height - frame.height), 8, 0.01);
   }
 }
@@ -117,7 +119,8 @@ TEST(InGameScreen, AResizedWindowResizesTheGameView) {
   hud.t.step_frames(3);
   EXPECT_NE(hud.size_of<GameViewport>().width, before.width);
   const auto frame = hud.size_of<GameViewportBorder>();
-  EXPECT_NEAR(frame.width / frame.height, 15.0f / 11.0f, 0.005) << "the layout rounds to whole pixels";
+  EXPECT_NEAR(frame.width / frame.height, 15.0f / 11.0f, 0.005)
+      << "the layout rounds to whole pixels";
 }
 
 TEST(ChatHandle, ADragUpGrowsTheChatAndShrinksTheView) {
@@ -150,8 +153,10 @@ TEST(InGameScreen, EachScreenTakesTwoNewDockIdsLeftFirst) {
   const auto docks = [&] {
     std::vector<std::tuple<game_ui::window::DockId, std::size_t, bool>> out;
     for (auto [e, dock, index] :
-         hud.world().query<Entity, const game_ui::window::UIWindowDock, const game_ui::window::Index>()) {
-      out.emplace_back(dock.id, index.value, hud.world().has<game_ui::rightpanel::RightPanelDock>(e));
+         hud.world()
+             .query<Entity, const game_ui::window::UIWindowDock, const game_ui::window::Index>()) {
+      out.emplace_back(dock.id, index.value,
+                       hud.world().has<game_ui::rightpanel::RightPanelDock>(e));
     }
     return out;
   };
@@ -218,7 +223,8 @@ TEST(InGameScreen, TheChatPanelShowsTheTabsAndTheActiveTabsMessages) {
     chat.channels.front().messages = {line("first", "Ada", ChannelKey::local(), 0),
                                       line("second", "Bo", ChannelKey::local(), 1)};
     const ChannelKey trade{ChannelKind::Channel, 4};
-    chat.channels.push_back({{"Trade", {1, 1, 1, 1}, trade, true}, {line("trade", "Cy", trade, 0)}, 1, false, true});
+    chat.channels.push_back(
+        {{"Trade", {1, 1, 1, 1}, trade, true}, {line("trade", "Cy", trade, 0)}, 1, false, true});
     chat.active = c.active;
     w.insert_resource(chat);
     hud.enter_state(core::GameState::InGame);
@@ -236,7 +242,8 @@ TEST(InGameScreen, TheChatPanelShowsTheTabsAndTheActiveTabsMessages) {
       }
     }
     EXPECT_EQ(rows, c.rows);
-    EXPECT_EQ(w.get<engine::ui::Node>(hud.single<game_ui::chat::panel::MessagePanel>())->scroll_position.y,
+    EXPECT_EQ(w.get<engine::ui::Node>(hud.single<game_ui::chat::panel::MessagePanel>())
+                  ->scroll_position.y,
               std::numeric_limits<float>::max())
         << "opens at the bottom";
   }

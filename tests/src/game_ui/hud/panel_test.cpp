@@ -96,7 +96,8 @@ TEST(Readouts, FollowTheirTimersAndTheOptions) {
   w.insert_resource(core::systems::PingState{});
   w.res<core::systems::PingState>().value->store(35'400);
   w.insert_resource(engine::FrameTimeDiagnostics{});
-  w.res_mut<engine::FrameTimeDiagnostics>().edit().record(std::chrono::nanoseconds(1'000'000'000 / 50));
+  w.res_mut<engine::FrameTimeDiagnostics>().edit().record(
+      std::chrono::nanoseconds(1'000'000'000 / 50));
   hud.t.step_for(1100ms);
   EXPECT_EQ(text_of(w, ping), "Ping: 35ms");
   EXPECT_EQ(text_of(w, fps), "FPS: 50") << "updated while hidden";
@@ -114,7 +115,8 @@ TEST(Readouts, FollowTheirTimersAndTheOptions) {
 TEST(CooldownOverlays, TheCooldownAnOverlayShows) {
   // Starts relative to "now", 10 s after start-up.
   const auto at = [](std::int64_t start_ms, std::int64_t length_ms) {
-    return Cooldown{10s + std::chrono::milliseconds(start_ms), std::chrono::milliseconds(length_ms)};
+    return Cooldown{10s + std::chrono::milliseconds(start_ms),
+                    std::chrono::milliseconds(length_ms)};
   };
   struct Case {
     const char* name;
@@ -146,7 +148,8 @@ TEST(CooldownOverlays, TheCooldownAnOverlayShows) {
   }
   EXPECT_EQ(CooldownOverlay::group(SpellGroup::Support).packed, 2u * 256 + 1);
   EXPECT_EQ(CooldownOverlay::spell(3, SpellGroup::Healing).packed, 3u * 65536 + 256);
-  EXPECT_FALSE(CooldownOverlay{9u * 256 + 1}.state(SpellCooldowns{}, 0s)) << "a group byte naming no group";
+  EXPECT_FALSE(CooldownOverlay{9u * 256 + 1}.state(SpellCooldowns{}, 0s))
+      << "a group byte naming no group";
 }
 
 TEST(CooldownOverlays, RemainingTimeInTenthsRoundedUp) {
@@ -155,9 +158,11 @@ TEST(CooldownOverlays, RemainingTimeInTenthsRoundedUp) {
     const char* text;
   };
   const Case cases[] = {
-      {1950ms, "2.0"}, {12340ms, "12.4"}, {1ms, "0.1"}, {2000ms, "2.0"}, {100ms, "0.1"}, {100000001ns, "0.2"},
+      {1950ms, "2.0"}, {12340ms, "12.4"}, {1ms, "0.1"},
+      {2000ms, "2.0"}, {100ms, "0.1"},    {100000001ns, "0.2"},
   };
-  for (const auto& c : cases) EXPECT_EQ(game_ui::cooldown::remaining_text(c.remaining), c.text) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(game_ui::cooldown::remaining_text(c.remaining), c.text) << c.text;
 }
 
 TEST(CooldownOverlays, TheSweepOpensAsTheGroupCooldownRuns) {
@@ -170,7 +175,8 @@ TEST(CooldownOverlays, TheSweepOpensAsTheGroupCooldownRuns) {
   cooldowns.group(SpellGroup::Attack) = Cooldown{now + 100ms, 2s};
   w.insert_resource(std::move(cooldowns));
   const auto sweep = [&]() -> std::optional<engine::ui::ConicGradient> {
-    for (auto [overlay, gradient] : w.query<const CooldownOverlay, const engine::ui::BackgroundGradient>()) {
+    for (auto [overlay, gradient] :
+         w.query<const CooldownOverlay, const engine::ui::BackgroundGradient>()) {
       if (overlay != CooldownOverlay::group(SpellGroup::Attack)) continue;
       if (gradient.gradients.empty()) return std::nullopt;
       return std::get<engine::ui::ConicGradient>(gradient.gradients.front());
@@ -201,7 +207,8 @@ TEST(StatusIcons, OneIconPerSetFlag) {
   auto& w = hud.world();
   const auto shown = [&] {
     std::vector<int> bits;
-    for (auto [icon, node] : w.query<const game_ui::status_bar::StatusIcon, const engine::ui::Node>()) {
+    for (auto [icon, node] :
+         w.query<const game_ui::status_bar::StatusIcon, const engine::ui::Node>()) {
       if (node.style.display != engine::ui::Display::None) bits.push_back(icon.bit);
     }
     return bits;

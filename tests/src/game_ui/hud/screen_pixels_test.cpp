@@ -79,7 +79,8 @@ std::vector<dev::ServerMessage> login_messages() {
 std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
   auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
   if (!image) return std::nullopt;
   return std::move(*image);
@@ -93,7 +94,8 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     auto window = client_app::window_settings();
     window.width = width;
     window.height = height;
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path}, window);
+    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path},
+                                 window);
   }
   void TearDown() override { client_tests::finish_version_check(t); }
 
@@ -102,8 +104,8 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
   bool sheets_loaded() {
     const auto& appearances = t.world().res<core::sprite::Appearances>();
     for (const auto& [group, sheet] : appearances.sheets) {
-      if (sheet.has_texture() &&
-          appearances.asset_server.load_state(sheet.texture()) != engine::assets::LoadState::Loaded) {
+      if (sheet.has_texture() && appearances.asset_server.load_state(sheet.texture()) !=
+                                     engine::assets::LoadState::Loaded) {
         return false;
       }
     }
@@ -136,8 +138,9 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     }
     server_end_ = std::move(incoming_tx);
     requests_ = std::move(outgoing_rx);
-    t.world().insert_resource(network::systems::ConnectionState{
-        std::vector<network::messages::ServerMessage>{}, std::move(outgoing_tx), std::move(incoming_rx)});
+    t.world().insert_resource(
+        network::systems::ConnectionState{std::vector<network::messages::ServerMessage>{},
+                                          std::move(outgoing_tx), std::move(incoming_rx)});
     for (int i = 0; i < 50 && state() != GameState::InGame; ++i) t.step();
   }
 
@@ -180,9 +183,11 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
   const std::string name = fmt::format("in_game_{}x{}.png", width, height);
   const auto drawn_path = std::filesystem::temp_directory_path() / ("velmoran_" + name);
   ASSERT_TRUE(engine::render::write_png(drawn_path, drawn).has_value());
-  const std::filesystem::path reference_path = std::filesystem::path("tests/src/game_ui/reference") / name;
+  const std::filesystem::path reference_path =
+      std::filesystem::path("tests/src/game_ui/reference") / name;
   const auto reference = read_png(reference_path);
-  ASSERT_TRUE(reference) << "no reference image at " << reference_path << "; the drawn one is " << drawn_path;
+  ASSERT_TRUE(reference) << "no reference image at " << reference_path << "; the drawn one is "
+                         << drawn_path;
   ASSERT_EQ(reference->width(), drawn.width);
   ASSERT_EQ(reference->height(), drawn.height);
   // Around the game view every pixel must match. Inside it the world is
@@ -205,12 +210,14 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
     for (std::uint32_t x = 0; x < drawn.width; ++x) {
       const std::size_t i = (static_cast<std::size_t>(y) * drawn.width + x) * 4;
       bool differs = false;
-      for (std::size_t c = 0; c < 4; ++c) differs |= std::abs(int{want[i + c]} - int{drawn.rgba[i + c]}) > 3;
+      for (std::size_t c = 0; c < 4; ++c)
+        differs |= std::abs(int{want[i + c]} - int{drawn.rgba[i + c]}) > 3;
       if (differs) ++(in_view(x, y) ? differing_in_view : differing_around);
     }
   }
   const double view_pixels = static_cast<double>(view->size.width) * view->size.height;
-  EXPECT_EQ(differing_around, 0) << "pixels differ from " << reference_path << "; the drawn image is " << drawn_path;
+  EXPECT_EQ(differing_around, 0) << "pixels differ from " << reference_path
+                                 << "; the drawn image is " << drawn_path;
   EXPECT_LT(differing_in_view, view_pixels * 0.005)
       << "the world differs from " << reference_path << "; the drawn image is " << drawn_path;
 }
@@ -218,6 +225,8 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
 INSTANTIATE_TEST_SUITE_P(Windows, InGamePixels,
                          ::testing::Values(std::pair<std::uint32_t, std::uint32_t>{1280, 720},
                                            std::pair<std::uint32_t, std::uint32_t>{668, 405}),
-                         [](const auto& info) { return fmt::format("{}x{}", info.param.first, info.param.second); });
+                         [](const auto& info) {
+                           return fmt::format("{}x{}", info.param.first, info.param.second);
+                         });
 
 }  // namespace

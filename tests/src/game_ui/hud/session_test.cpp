@@ -13,7 +13,6 @@
 #include <engine/ui/pointer.hpp>
 
 #include "core/session.hpp"
-#include "game_ui/settings/window.hpp"
 #include "game_ui/button_row.hpp"
 #include "game_ui/chat/state.hpp"
 #include "game_ui/death.hpp"
@@ -22,6 +21,7 @@
 #include "game_ui/outdated.hpp"
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/settings/plugin.hpp"
+#include "game_ui/settings/window.hpp"
 #include "game_ui/shop/plugin.hpp"
 #include "game_ui/skills/plugin.hpp"
 #include "game_ui/toppanel.hpp"
@@ -34,8 +34,8 @@ namespace {
 
 using namespace hud_tests;
 using core::session::EndGameSession;
-using core::session::SessionEndReason;
 using core::session::SessionEnding;
+using core::session::SessionEndReason;
 using game_ui::modal::ModalDialogRoot;
 
 std::size_t dialogs(World& w) { return w.query<Entity>(engine::With<ModalDialogRoot>{}).count(); }
@@ -60,8 +60,8 @@ TEST(EndOfSessionDialogs, EachReasonOpensItsDialogAndItsButtonEndsTheSession) {
     bool exits;
   };
   const Case cases[] = {
-      {"death", [](World& w) { w.trigger(network::events::PlayerDied{}); }, dialog<game_ui::death::DeathModal>, true,
-       SessionEndReason::Died, false},
+      {"death", [](World& w) { w.trigger(network::events::PlayerDied{}); },
+       dialog<game_ui::death::DeathModal>, true, SessionEndReason::Died, false},
       {"lost connection", [](World& w) { w.trigger(network::events::ConnectionLost{}); },
        dialog<game_ui::disconnect::DisconnectedModal>, true, SessionEndReason::Disconnected, false},
       {"outdated client", [](World& w) { w.trigger(network::events::ClientOutdated{}); },
@@ -106,7 +106,9 @@ TEST(EndOfSessionDialogs, OneDialogWhateverElseHappens) {
   const auto outdated = [](World& w) { w.trigger(network::events::ClientOutdated{}); };
   const Case cases[] = {
       {"death, then the link ends", {died, lost}, dialog<game_ui::death::DeathModal>},
-      {"an outdated client loses its link", {outdated, lost}, dialog<game_ui::outdated::ClientOutdatedModal>},
+      {"an outdated client loses its link",
+       {outdated, lost},
+       dialog<game_ui::outdated::ClientOutdatedModal>},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,7 +174,8 @@ TEST(EndOfSessionDialogs, AnotherDialogsButtonNeverEndsTheSession) {
   HudApp hud;
   auto& w = hud.world();
   const auto ends = hud.record<EndGameSession>();
-  const Entity other = game_ui::modal::ModalDialog::message("Split", "How many?", w.commands(), hud.ui(), hud.order());
+  const Entity other = game_ui::modal::ModalDialog::message("Split", "How many?", w.commands(),
+                                                            hud.ui(), hud.order());
   w.flush();
   press_ok(w, other);
   EXPECT_TRUE(ends->empty());
@@ -186,9 +189,17 @@ TEST(SessionCleanup, EveryEndLeavesAFreshSession) {
     SCOPED_TRACE(round);
     auto& chat = w.res_mut<game_ui::chat::state::ChatState>().edit();
     chat.channels.push_back(
-        {{"Trade", {1, 1, 1, 1}, {game_ui::chat::state::ChannelKind::Channel, 4}, true}, {}, 0, false, true});
-    chat.channels.front().messages.push_back(
-        {"hello", std::string("Ada"), std::nullopt, game_ui::chat::state::ChannelKey::local(), {}, 0});
+        {{"Trade", {1, 1, 1, 1}, {game_ui::chat::state::ChannelKind::Channel, 4}, true},
+         {},
+         0,
+         false,
+         true});
+    chat.channels.front().messages.push_back({"hello",
+                                              std::string("Ada"),
+                                              std::nullopt,
+                                              game_ui::chat::state::ChannelKey::local(),
+                                              {},
+                                              0});
     w.res_mut<game_ui::chat::state::ChatMode>().edit().active = true;
     w.res_mut<game_ui::skills::SkillsState>().edit().experience = 900;
     w.res_mut<game_ui::shop::ShopState>().edit().trade.emplace().npc_name = "Ulrik";
@@ -222,7 +233,8 @@ TEST(ButtonRow, StandsInTheRightDockAndTriggersItsEvents) {
   EXPECT_FLOAT_EQ(hud.size(windows[0]).width, 180);
   EXPECT_FLOAT_EQ(hud.size(windows[0]).height, 30);
   const Entity row = (*w.children(windows[0]))[0];
-  EXPECT_EQ(w.get<game_ui::window::UiWindowRef>(row)->window, w.get<game_ui::window::UIWindow>(windows[0])->id);
+  EXPECT_EQ(w.get<game_ui::window::UiWindowRef>(row)->window,
+            w.get<game_ui::window::UIWindow>(windows[0])->id);
   const auto buttons = *w.children(row);
   ASSERT_EQ(buttons.size(), 3u);
 
@@ -231,7 +243,9 @@ TEST(ButtonRow, StandsInTheRightDockAndTriggersItsEvents) {
   const auto logouts = hud.record<network::systems::RequestLogout>();
   auto reached_row = std::make_shared<int>(0);
   w.observe<engine::ui::Pointer<engine::ui::Click>>(
-      row, [reached_row](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) { ++*reached_row; });
+      row, [reached_row](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) {
+        ++*reached_row;
+      });
 
   hud.click(buttons[1]);
   EXPECT_EQ(skills->size(), 1u);
@@ -240,7 +254,8 @@ TEST(ButtonRow, StandsInTheRightDockAndTriggersItsEvents) {
   EXPECT_EQ(options->size(), 1u) << "any button clicks";
   // The options window it opened is modal: closed, so the next click lands.
   for (auto [root, window] : w.query<Entity, const game_ui::settings::window::OptionsWindow>())
-    w.commands().trigger(game_ui::modal::DialogButtonPressed{game_ui::modal::DialogResponse::ok(), root});
+    w.commands().trigger(
+        game_ui::modal::DialogButtonPressed{game_ui::modal::DialogResponse::ok(), root});
   w.flush();
   hud.t.step();
   hud.click(buttons[2]);
@@ -256,16 +271,20 @@ TEST(RightDock, WindowsStartingAtTheSameIndexKeepTheirSpawnOrder) {
   // Two more windows built straight into the dock after the button row, as
   // the minimap and equipment windows are, all at index 0.
   std::vector<game_ui::window::WindowId> spawned{
-      w.get<game_ui::window::UIWindow>(test_support::find_below<game_ui::window::UIWindow>(w, dock)[0])->id};
+      w.get<game_ui::window::UIWindow>(
+           test_support::find_below<game_ui::window::UIWindow>(w, dock)[0])
+          ->id};
   for (int i = 0; i < 2; ++i) {
     const auto id = game_ui::window::WindowId::next();
-    const Entity window = w.spawn(engine::ui::Node{}, game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
+    const Entity window = w.spawn(engine::ui::Node{}, game_ui::window::UIWindow{id, dock_id},
+                                  game_ui::window::Index{0});
     w.add_child(dock, window);
     spawned.push_back(id);
   }
   game_ui::window::renumber_dock(w, dock_id);
   std::vector<game_ui::window::WindowId> ordered;
-  for (const auto& docked : game_ui::window::windows_by_index(w, dock_id)) ordered.push_back(docked.window.id);
+  for (const auto& docked : game_ui::window::windows_by_index(w, dock_id))
+    ordered.push_back(docked.window.id);
   EXPECT_EQ(ordered, spawned);
 }
 

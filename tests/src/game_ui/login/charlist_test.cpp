@@ -15,9 +15,9 @@
 
 #include "core/session.hpp"
 #include "game_ui/button.hpp"
-#include "screens_app.hpp"
 #include "network/login.hpp"
 #include "network/login_systems.hpp"
+#include "screens_app.hpp"
 
 namespace {
 
@@ -48,7 +48,8 @@ std::chrono::nanoseconds at(double seconds) {
 // The app on the login screen with the list open, as after a sign-in.
 struct ListScreen {
   void open(std::vector<CharacterSummary> characters = kThree) {
-    app.t.insert_resource(CharacterList{.characters = std::move(characters), .session_token = "session"});
+    app.t.insert_resource(
+        CharacterList{.characters = std::move(characters), .session_token = "session"});
     app.enter(GameState::LoginScreen);
     app.enter(LoginPhase::CharacterList);
     app.t.step();  // laid out
@@ -96,12 +97,15 @@ TEST(CharacterList, ShowsOneRowPerCharacterWithTheFirstSelected) {
   s.app.t.insert_resource(PendingLoginPhase{LoginPhase::CharacterList});
   s.open();
   ASSERT_NE(s.root(), Entity{});
-  EXPECT_FALSE(s.app.world().has_resource<PendingLoginPhase>()) << "the list has used the pending phase";
+  EXPECT_FALSE(s.app.world().has_resource<PendingLoginPhase>())
+      << "the list has used the pending phase";
 
   std::vector<std::string> texts;
-  for (Entity e : s.app.find<engine::ui::UiText>(s.root())) texts.push_back(s.app.world().get<engine::ui::UiText>(e)->text);
-  EXPECT_THAT(texts, ::testing::ElementsAre("Select Character", "Ann (8) \u2014 Knight", "Bo (120) \u2014 Sorcerer",
-                                            "Cy (1) \u2014 None", "Ok", "Cancel"));
+  for (Entity e : s.app.find<engine::ui::UiText>(s.root()))
+    texts.push_back(s.app.world().get<engine::ui::UiText>(e)->text);
+  EXPECT_THAT(texts, ::testing::ElementsAre("Select Character", "Ann (8) \u2014 Knight",
+                                            "Bo (120) \u2014 Sorcerer", "Cy (1) \u2014 None", "Ok",
+                                            "Cancel"));
 
   const auto r = s.rows();
   ASSERT_EQ(r.size(), 3u);
@@ -141,7 +145,8 @@ TEST(CharacterList, DoubleClicksPlayOnlyWithinFourTenthsOfASecond) {
     auto reached = std::make_shared<std::size_t>(0);
     for (Entity row : fresh.rows())
       fresh.app.world().observe<engine::ui::Pointer<engine::ui::Click>>(
-          row, [reached](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) { ++*reached; });
+          row,
+          [reached](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) { ++*reached; });
     const Entity dialog_root = fresh.root();
     std::size_t selected = SIZE_MAX;
     for (const Click& click : c.clicks) {
@@ -191,9 +196,15 @@ TEST(CharacterList, ArrowsMoveTheSelectionWithoutWrapping) {
   } cases[] = {
       {"up on the first row stays", {{KeyCode::ArrowUp}}, 0},
       {"down moves one row", {{KeyCode::ArrowDown}}, 1},
-      {"down on the last row stays", {{KeyCode::ArrowDown}, {KeyCode::ArrowDown}, {KeyCode::ArrowDown}}, 2},
-      {"down then up comes back", {{KeyCode::ArrowDown}, {KeyCode::ArrowDown}, {KeyCode::ArrowUp}}, 1},
-      {"up wins over down in one frame", {{KeyCode::ArrowDown}, {KeyCode::ArrowDown, KeyCode::ArrowUp}}, 0},
+      {"down on the last row stays",
+       {{KeyCode::ArrowDown}, {KeyCode::ArrowDown}, {KeyCode::ArrowDown}},
+       2},
+      {"down then up comes back",
+       {{KeyCode::ArrowDown}, {KeyCode::ArrowDown}, {KeyCode::ArrowUp}},
+       1},
+      {"up wins over down in one frame",
+       {{KeyCode::ArrowDown}, {KeyCode::ArrowDown, KeyCode::ArrowUp}},
+       0},
       {"other keys do nothing", {{KeyCode::ArrowRight}, {KeyCode::ArrowLeft}}, 0},
   };
   for (const auto& c : cases) {
@@ -201,16 +212,19 @@ TEST(CharacterList, ArrowsMoveTheSelectionWithoutWrapping) {
     ListScreen fresh;
     fresh.open();
     for (const auto& keys : c.presses) {
-      for (KeyCode k : keys) fresh.app.send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
+      for (KeyCode k : keys)
+        fresh.app.send(engine::KeyboardInput{k, engine::ButtonState::Pressed, false});
       fresh.app.t.step();
-      for (KeyCode k : keys) fresh.app.send(engine::KeyboardInput{k, engine::ButtonState::Released, false});
+      for (KeyCode k : keys)
+        fresh.app.send(engine::KeyboardInput{k, engine::ButtonState::Released, false});
       fresh.app.t.step();
     }
     EXPECT_EQ(fresh.dialog().selected, c.selected);
     const auto r = fresh.rows();
     for (std::size_t i = 0; i < r.size(); ++i) {
       const auto want = i == c.selected ? kSelected : engine::ui::Color::transparent();
-      EXPECT_EQ(fresh.app.world().get<engine::ui::BackgroundColor>(r[i])->color, want) << "row " << i;
+      EXPECT_EQ(fresh.app.world().get<engine::ui::BackgroundColor>(r[i])->color, want)
+          << "row " << i;
     }
     EXPECT_TRUE(fresh.tokens->empty());
   }

@@ -28,10 +28,11 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Dialogs = std::vector<std::pair<std::string, std::string>>;
 
-const std::pair<std::string, std::string> kSiteUnreachable{"Connection Error",
-                                                           "Cannot reach the Velmoran site. Try again later."};
+const std::pair<std::string, std::string> kSiteUnreachable{
+    "Connection Error", "Cannot reach the Velmoran site. Try again later."};
 
-void sign_in(LoginApp& app, const std::string& email = "me@example.test", const std::string& password = "pw") {
+void sign_in(LoginApp& app, const std::string& email = "me@example.test",
+             const std::string& password = "pw") {
   app.fill(email, password);
   app.key(KeyCode::Enter);
 }
@@ -43,8 +44,13 @@ TEST(SignInRoad, EachAnswerOfTheSiteLeadsToItsScreen) {
     LoginPhase want;
     Dialogs dialogs;
   } cases[] = {
-      {"signed in", HttpReply::json(200, R"({"session_token":"sess-1"})"), LoginPhase::CharacterList, {}},
-      {"wrong password", HttpReply::json(401, R"({"error":"bad password"})"), LoginPhase::EnterGame,
+      {"signed in",
+       HttpReply::json(200, R"({"session_token":"sess-1"})"),
+       LoginPhase::CharacterList,
+       {}},
+      {"wrong password",
+       HttpReply::json(401, R"({"error":"bad password"})"),
+       LoginPhase::EnterGame,
        {{"Failed to authenticate", "Failed to authenticate. Try again later or contact support."}}},
   };
   for (const auto& c : cases) {
@@ -60,7 +66,8 @@ TEST(SignInRoad, EachAnswerOfTheSiteLeadsToItsScreen) {
     app.t.step();  // the form's phase begins a frame after it is asked for
     EXPECT_EQ(app.phase(), c.want);
     EXPECT_EQ(app.error_dialogs(), c.dialogs);
-    EXPECT_EQ(app.world().has_resource<network::login::CharacterList>(), c.want == LoginPhase::CharacterList);
+    EXPECT_EQ(app.world().has_resource<network::login::CharacterList>(),
+              c.want == LoginPhase::CharacterList);
     if (c.want == LoginPhase::EnterGame) {
       EXPECT_EQ(app.text_of(app.email_input()), "") << "a new, empty form";
       EXPECT_TRUE(app.focus().is_null()) << "nothing is typed while the error shows";
@@ -130,7 +137,10 @@ TEST(SignInRoad, AFailedCheckIsAskedAgainBeforeTheLogin) {
     EXPECT_EQ(app.world().res<VersionCheck>().kind, VersionCheck::Kind::Pending);
 
     app.site.release_version(c.second_answer);
-    ASSERT_TRUE(app.step_until([&] { return app.phase() == c.want && app.all<LoginForm>().size() == (c.want == LoginPhase::EnterGame ? 1u : 0u); }));
+    ASSERT_TRUE(app.step_until([&] {
+      return app.phase() == c.want &&
+             app.all<LoginForm>().size() == (c.want == LoginPhase::EnterGame ? 1u : 0u);
+    }));
     EXPECT_EQ(app.error_dialogs(), c.dialogs);
     EXPECT_EQ(checks->size(), 1u);
     EXPECT_EQ(app.site.requests("/api/client-version").size(), 2u);
@@ -155,9 +165,11 @@ TEST(ReturnToLogin, AFailureWhileConnectingShowsTheFormWithItsError) {
     void (*trigger)(World&);
     Dialogs dialogs;
   } cases[] = {
-      {"login refused", trigger_event<network::events::LoginError>,
+      {"login refused",
+       trigger_event<network::events::LoginError>,
        {{"Login Failed", "Your character could not be logged in. Please try again."}}},
-      {"link lost", trigger_event<network::events::ConnectionLost>,
+      {"link lost",
+       trigger_event<network::events::ConnectionLost>,
        {{"Connection Error", "Cannot connect to the game server."}}},
       {"refused, then lost: the later error wins",
        [](World& w) {
@@ -182,7 +194,8 @@ TEST(ReturnToLogin, AFailureWhileConnectingShowsTheFormWithItsError) {
 TEST(ReturnToLogin, FailuresOutsideConnectingChangeNothing) {
   const LoginErrorText earlier{"Earlier", "kept"};
   for (GameState state : {GameState::InGame, GameState::LoginScreen}) {
-    for (auto trigger : {trigger_event<network::events::LoginError>, trigger_event<network::events::ConnectionLost>}) {
+    for (auto trigger : {trigger_event<network::events::LoginError>,
+                         trigger_event<network::events::ConnectionLost>}) {
       SCOPED_TRACE(fmt::format("{}", state));
       LoginApp app(state);
       app.world().res_mut<PendingLoginError>().edit().error = earlier;
@@ -198,7 +211,8 @@ TEST(ReturnToLogin, FailuresOutsideConnectingChangeNothing) {
 
 TEST(ReturnToLogin, TheEndOfAGameBringsTheCharacterListBackWithoutTheForm) {
   using core::session::SessionEndReason;
-  for (SessionEndReason reason : {SessionEndReason::Logout, SessionEndReason::Disconnected, SessionEndReason::Died}) {
+  for (SessionEndReason reason :
+       {SessionEndReason::Logout, SessionEndReason::Disconnected, SessionEndReason::Died}) {
     SCOPED_TRACE(fmt::format("{}", reason));
     support::LogCapture logs;
     LoginApp app(GameState::InGame);
@@ -211,7 +225,8 @@ TEST(ReturnToLogin, TheEndOfAGameBringsTheCharacterListBackWithoutTheForm) {
                 ElementsAre(fmt::format("session ended: {}", reason)));
     app.t.step();
     EXPECT_EQ(app.state(), GameState::LoginScreen);
-    EXPECT_EQ(app.phase(), LoginPhase::EnterGame) << "for one pass, before the pending phase applies";
+    EXPECT_EQ(app.phase(), LoginPhase::EnterGame)
+        << "for one pass, before the pending phase applies";
     app.t.step();
     EXPECT_EQ(app.phase(), LoginPhase::CharacterList);
     EXPECT_EQ(*forms_opened, 0);

@@ -24,7 +24,8 @@ TEST(LoginForm, OpensEmptyWithTheFocusOnTheEmailInput) {
   EXPECT_EQ(app.phase(), LoginPhase::EnterGame);
   const Entity root = app.one<LoginForm>();
   ASSERT_FALSE(root.is_null());
-  EXPECT_THAT(app.texts_under(root), ElementsAre("Enter Game", "Email", "Password", "", "", "Login"))
+  EXPECT_THAT(app.texts_under(root),
+              ElementsAre("Enter Game", "Email", "Password", "", "", "Login"))
       << "the title, the labels in order, the two (empty) bullet texts and the button";
   EXPECT_THAT(app.error_dialogs(), IsEmpty());
 
@@ -98,7 +99,8 @@ TEST(LoginForm, TwoSubmitsInOneFrameAskTwice) {
   const auto attempts = app.record<AttemptLogin>();
   app.keys({KeyCode::Enter, KeyCode::Enter});
   EXPECT_EQ(attempts->size(), 2u);
-  EXPECT_EQ(app.error_dialogs().size(), 1u) << "the second is ignored while the first one's error shows";
+  EXPECT_EQ(app.error_dialogs().size(), 1u)
+      << "the second is ignored while the first one's error shows";
 }
 
 TEST(LoginForm, EnterWithNoFieldFocusedPressesLogin) {

@@ -57,7 +57,8 @@ using support::HttpReply;
 using support::HttpRequest;
 
 inline HttpReply version_reply(std::string version) {
-  return HttpReply::json(200, R"({"version":")" + version + R"(","download_url":"https://dl.example.test/c"})");
+  return HttpReply::json(
+      200, R"({"version":")" + version + R"(","download_url":"https://dl.example.test/c"})");
 }
 inline HttpReply current() { return version_reply("0.2.0"); }
 inline HttpReply outdated() { return version_reply("0.3.0"); }
@@ -68,7 +69,8 @@ inline HttpReply unreachable() { return HttpReply::json(503, "{}"); }
 class LoginSite {
  public:
   HttpReply auth = HttpReply::json(200, R"({"session_token":"sess-1"})");
-  HttpReply characters = HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
+  HttpReply characters =
+      HttpReply::json(200, R"([{"id":7,"name":"Bo","level":120,"vocation":"Druid"}])");
 
   LoginSite() : server_([this](const HttpRequest& r) { return answer(r); }) {}
   ~LoginSite() { close(); }
@@ -123,19 +125,21 @@ class LoginApp {
   /// Built and started in `start`; the first frame has run (the start-up
   /// version check is waiting for the site's answer).
   explicit LoginApp(GameState start = GameState::LoginScreen) {
-    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.insert_resource(
+        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     config::ClientConfig settings;
     settings.site_url = site.url();
     t.insert_resource(std::move(settings));
     t.app().init_state(start);
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
-                        game_ui::GameUiPlugin{}, network::NetworkPlugin{});
+    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
+                        engine::ui::UiPlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{});
     t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
     t.step();
   }
   ~LoginApp() {
     site.close();
-    EXPECT_TRUE(engine::testing::step_until(t, [this] { return !busy(); })) << "a request never ended";
+    EXPECT_TRUE(engine::testing::step_until(t, [this] { return !busy(); }))
+        << "a request never ended";
   }
   LoginApp(const LoginApp&) = delete;
   LoginApp& operator=(const LoginApp&) = delete;
@@ -148,7 +152,9 @@ class LoginApp {
     step_until([this] { return !world().has_resource<network::version::VersionCheckTask>(); });
   }
   /// Steps (giving the background requests time) until `done` holds.
-  bool step_until(const std::function<bool()>& done) { return engine::testing::step_until(t, done); }
+  bool step_until(const std::function<bool()>& done) {
+    return engine::testing::step_until(t, done);
+  }
 
   // ---- input, through the input plugin as the window would feed it ----
 

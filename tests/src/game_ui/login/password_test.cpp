@@ -14,12 +14,12 @@
 namespace {
 
 using namespace login_tests;
+using engine::ui::TextInputCursor;
+using engine::ui::TextInputValue;
 using game_ui::login::form::PasswordBulletsPost;
 using game_ui::login::form::PasswordBulletsPre;
 using game_ui::login::form::PasswordCaret;
 using game_ui::login::form::PasswordField;
-using engine::ui::TextInputCursor;
-using engine::ui::TextInputValue;
 
 struct Bullets {
   std::size_t before;
@@ -35,7 +35,8 @@ std::size_t bullets_in(LoginApp& app, Entity text) {
   return n;
 }
 Bullets bullets(LoginApp& app) {
-  return {bullets_in(app, app.one<PasswordBulletsPre>()), bullets_in(app, app.one<PasswordBulletsPost>())};
+  return {bullets_in(app, app.one<PasswordBulletsPre>()),
+          bullets_in(app, app.one<PasswordBulletsPost>())};
 }
 
 void set_password(LoginApp& app, std::string text, std::size_t caret, Entity input) {
@@ -48,13 +49,15 @@ void set_password(LoginApp& app, std::string text, std::size_t caret) {
 }
 
 bool caret_shown(LoginApp& app) {
-  return app.world().get<engine::ui::Node>(app.one<PasswordCaret>())->visibility != engine::Visibility::Hidden;
+  return app.world().get<engine::ui::Node>(app.one<PasswordCaret>())->visibility !=
+         engine::Visibility::Hidden;
 }
 
 // Runs one frame that ends `seconds` after the app's start.
 void step_to(LoginApp& app, double seconds) {
   const auto now = app.world().res<engine::Time>().elapsed();
-  const auto target = std::chrono::duration_cast<engine::Nanos>(std::chrono::duration<double>(seconds));
+  const auto target =
+      std::chrono::duration_cast<engine::Nanos>(std::chrono::duration<double>(seconds));
   ASSERT_GT(target, now);
   app.t.set_frame_length(target - now);
   app.t.step();
@@ -102,7 +105,8 @@ TEST(PasswordField, TypingAndMovingTheCaretMoveTheBullets) {
 TEST(PasswordField, TheInputNeverShowsOrCopiesItsText) {
   LoginApp app;
   const auto& input = *app.world().get<engine::ui::TextInput>(app.password_input());
-  for (const auto& color : {input.color, input.caret_color, input.selection_color}) EXPECT_EQ(color.a, 0);
+  for (const auto& color : {input.color, input.caret_color, input.selection_color})
+    EXPECT_EQ(color.a, 0);
   EXPECT_TRUE(input.masked);
 
   app.world().res_mut<engine::Clipboard>().edit().set_text("before");
@@ -153,9 +157,13 @@ TEST(PasswordField, ADoubledPartLeavesTheOverlayAsItWas) {
     const char* name;
     void (*add)(World&);
   } cases[] = {
-      {"two password inputs", [](World& w) { w.spawn(PasswordField{}, TextInputValue{}, TextInputCursor{}, engine::ui::TextInput{}); }},
+      {"two password inputs",
+       [](World& w) {
+         w.spawn(PasswordField{}, TextInputValue{}, TextInputCursor{}, engine::ui::TextInput{});
+       }},
       {"two carets", [](World& w) { w.spawn(engine::ui::Node{}, PasswordCaret{}); }},
-      {"two texts before the caret", [](World& w) { w.spawn(engine::ui::Node{}, engine::ui::UiText{}, PasswordBulletsPre{}); }},
+      {"two texts before the caret",
+       [](World& w) { w.spawn(engine::ui::Node{}, engine::ui::UiText{}, PasswordBulletsPre{}); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

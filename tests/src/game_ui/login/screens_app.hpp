@@ -14,8 +14,8 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
-#include <engine/core/schedule_label.hpp>
 #include <engine/assets/plugin.hpp>
+#include <engine/core/schedule_label.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/input.hpp>
@@ -48,8 +48,10 @@ inline void add_login_rows(engine::App& app) {
   namespace update = game_ui::login::update_required;
   app.add_sub_state<LoginPhase>(GameState::LoginScreen);
   app.add_plugins(game_ui::login::title::TitleScreenPlugin{});
-  app.add_systems(engine::OnEnter(LoginPhase::CharacterList), engine::system<&charlist::spawn_character_list>());
-  app.add_systems(engine::OnExit(LoginPhase::CharacterList), engine::system<&charlist::despawn_character_list>());
+  app.add_systems(engine::OnEnter(LoginPhase::CharacterList),
+                  engine::system<&charlist::spawn_character_list>());
+  app.add_systems(engine::OnExit(LoginPhase::CharacterList),
+                  engine::system<&charlist::despawn_character_list>());
   app.add_systems(engine::Update, engine::chain(engine::system<&charlist::keyboard_navigation>(),
                                                 engine::system<&charlist::update_row_highlight>())
                                       .run_if(engine::in_state(LoginPhase::CharacterList)));
@@ -57,16 +59,20 @@ inline void add_login_rows(engine::App& app) {
   app.add_observer<charlist::ConfirmCharacter>(charlist::on_confirm_character);
   app.add_systems(engine::Update, engine::system<&update::route_to_update_required>().run_if(
                                       engine::in_state(GameState::LoginScreen)));
-  app.add_systems(engine::OnEnter(LoginPhase::UpdateRequired), engine::system<&update::spawn_update_required>());
-  app.add_systems(engine::OnExit(LoginPhase::UpdateRequired), engine::system<&update::despawn_update_required>());
+  app.add_systems(engine::OnEnter(LoginPhase::UpdateRequired),
+                  engine::system<&update::spawn_update_required>());
+  app.add_systems(engine::OnExit(LoginPhase::UpdateRequired),
+                  engine::system<&update::despawn_update_required>());
   app.add_observer<game_ui::modal::DialogButtonPressed>(update::on_update_required_button);
 }
 
 class ScreensApp {
  public:
   ScreensApp() {
-    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{});
+    t.insert_resource(
+        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
+                        engine::ui::UiPlugin{});
     // The parts of the game's UI plugin that dialogs need.
     t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
     t.app().insert_resource(game_ui::modal::ModalOrder{0});
@@ -93,7 +99,9 @@ class ScreensApp {
   void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
   void move(float x, float y) { engine::testing::hover_at(t, x, y); }
   /// Presses and releases `b` where the pointer is, in one frame.
-  void click_here(engine::MouseButton b = engine::MouseButton::Left) { engine::testing::click_here(t, b); }
+  void click_here(engine::MouseButton b = engine::MouseButton::Left) {
+    engine::testing::click_here(t, b);
+  }
   /// Moves onto the middle of `e` as last laid out.
   void hover(Entity e) {
     const auto p = engine::testing::node_centre(world(), e);

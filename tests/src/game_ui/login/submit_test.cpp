@@ -25,7 +25,8 @@ using game_ui::modal::DialogResponse;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-const std::pair<std::string, std::string> kFieldEmpty{"Login Error", "Please enter your email address and password."};
+const std::pair<std::string, std::string> kFieldEmpty{
+    "Login Error", "Please enter your email address and password."};
 
 TEST(LoginSubmit, BothFieldsMustHoldMoreThanWhiteSpace) {
   const struct {
@@ -93,7 +94,8 @@ TEST(LoginSubmit, AnyAnswerClosesTheErrorAndGivesTheFocusBack) {
   const struct {
     const char* name;
     Answer answer;
-  } cases[] = {{"Ok clicked", Answer::ClickOk}, {"Enter", Answer::Enter}, {"Escape", Answer::Escape}};
+  } cases[] = {
+      {"Ok clicked", Answer::ClickOk}, {"Enter", Answer::Enter}, {"Escape", Answer::Escape}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoginApp app;
@@ -102,16 +104,22 @@ TEST(LoginSubmit, AnyAnswerClosesTheErrorAndGivesTheFocusBack) {
     ASSERT_EQ(app.error_dialogs().size(), 1u);
     switch (c.answer) {
       case Answer::ClickOk: {
-        const auto buttons = app.world().query<Entity>(engine::With<game_ui::button::PanelButton>{}).entities();
+        const auto buttons =
+            app.world().query<Entity>(engine::With<game_ui::button::PanelButton>{}).entities();
         Entity ok;
         for (Entity b : buttons)
           if (app.texts_under(b) == std::vector<std::string>{"Ok"}) ok = b;
         ASSERT_FALSE(ok.is_null());
         const auto& node = *app.world().get<engine::ui::ComputedNode>(ok);
-        engine::send_input_event(app.world(), engine::CursorMoved{{node.center().x, node.center().y}});
+        engine::send_input_event(app.world(),
+                                 engine::CursorMoved{{node.center().x, node.center().y}});
         app.t.step();
-        engine::send_input_event(app.world(), engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Pressed});
-        engine::send_input_event(app.world(), engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Released});
+        engine::send_input_event(
+            app.world(),
+            engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Pressed});
+        engine::send_input_event(
+            app.world(),
+            engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Released});
         app.t.step();
         break;
       }
@@ -128,7 +136,8 @@ TEST(LoginSubmit, TheFormShowsTheErrorLeftForIt) {
   const struct {
     const char* name;
     std::optional<LoginErrorText> pending;
-  } cases[] = {{"none waiting", std::nullopt}, {"one waiting", LoginErrorText{"Failed to connect", "Try again."}}};
+  } cases[] = {{"none waiting", std::nullopt},
+               {"one waiting", LoginErrorText{"Failed to connect", "Try again."}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LoginApp app;
@@ -140,7 +149,8 @@ TEST(LoginSubmit, TheFormShowsTheErrorLeftForIt) {
 
     EXPECT_FALSE(app.world().res<PendingLoginError>().error.has_value());
     if (c.pending) {
-      EXPECT_THAT(app.error_dialogs(), ElementsAre(std::pair{c.pending->title, c.pending->message}));
+      EXPECT_THAT(app.error_dialogs(),
+                  ElementsAre(std::pair{c.pending->title, c.pending->message}));
       EXPECT_TRUE(app.focus().is_null()) << "typing goes nowhere while the error shows";
       app.type("x");
       EXPECT_EQ(app.text_of(app.email_input()), "");
@@ -158,7 +168,8 @@ TEST(LoginSubmit, ALoginAnswerFromAnotherDialogIsNotASignIn) {
   app.fill("me@example.test", "pw");
   const auto attempts = app.record<AttemptLogin>();
   auto& w = app.world();
-  game_ui::modal::ModalDialog other{.title = "Other", .width = engine::ui::Length::px(300), .buttons = {}};
+  game_ui::modal::ModalDialog other{
+      .title = "Other", .width = engine::ui::Length::px(300), .buttons = {}};
   other.buttons.emplace_back(DialogResponse::custom_of("login"), "Login");
   const auto spawned = std::move(other).spawn(w.commands(), w.res<game_ui::assets::GameUiAssets>(),
                                               w.res_mut<game_ui::modal::ModalOrder>().edit());

@@ -44,7 +44,8 @@ Rgba at(const Image& image, std::uint32_t x, std::uint32_t y) {
 // `top` with alpha `a` over the opaque `below`, per channel.
 Rgba over(Rgba top, float a, Rgba below) {
   Rgba out{};
-  for (int c = 0; c < 3; ++c) out[c] = static_cast<int>(std::lround(top[c] * a + below[c] * (1 - a)));
+  for (int c = 0; c < 3; ++c)
+    out[c] = static_cast<int>(std::lround(top[c] * a + below[c] * (1 - a)));
   out[3] = 255;
   return out;
 }
@@ -92,7 +93,8 @@ TEST_F(TitlePixels, SpinnerOverTheBackdrop) {
   EXPECT_TRUE(pixel_near(busy, cx + 15, cy, kGold, 2));
   const std::uint32_t x1 = cx + 12;  // 15 cos 36°
   const std::uint32_t y1 = cy + 9;   // 15 sin 36°
-  EXPECT_TRUE(pixel_near(busy, x1, y1, over(kGold, 0.2f, over({0, 0, 0, 255}, 0.45f, at(alone, x1, y1))), 3));
+  EXPECT_TRUE(pixel_near(busy, x1, y1,
+                         over(kGold, 0.2f, over({0, 0, 0, 255}, 0.45f, at(alone, x1, y1))), 3));
   // Outside the plate the picture is untouched.
   for (const auto& [x, y] : {std::pair{cx + 30, cy}, std::pair{cx, cy - 30}, std::pair{5u, 5u}})
     EXPECT_TRUE(pixel_near(busy, x, y, at(alone, x, y), 0)) << x << "," << y;

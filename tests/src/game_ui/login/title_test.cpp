@@ -17,13 +17,13 @@
 namespace {
 
 using namespace login_screens;
+using engine::ui::BackgroundColor;
+using engine::ui::ComputedNode;
 using game_ui::login::title::dot_look;
 using game_ui::login::title::dot_place;
 using game_ui::login::title::LoginBackdrop;
 using game_ui::login::title::LoginSpinner;
 using game_ui::login::title::SpinnerDot;
-using engine::ui::BackgroundColor;
-using engine::ui::ComputedNode;
 
 constexpr float kEps = 1e-5f;
 
@@ -33,14 +33,10 @@ TEST(Spinner, DotsAtTheHeadAndHalfADotLater) {
     std::size_t dot;
     float x;  // 1 at the head, 0 one dot behind it
   } cases[] = {
-      {0, 0, 1},
-      {0, 1, 0},
-      {0, 9, 8.0f / 9},
-      {0, 5, 1 - 5.0f / 9},
-      {0.5f, 1, 0.5f},
-      {0.5f, 0, 1 - 0.5f / 9},
-      {9.75f, 0, 0.75f},
-      {3, 3, 1},
+      {0, 0, 1},         {0, 1, 0},
+      {0, 9, 8.0f / 9},  {0, 5, 1 - 5.0f / 9},
+      {0.5f, 1, 0.5f},   {0.5f, 0, 1 - 0.5f / 9},
+      {9.75f, 0, 0.75f}, {3, 3, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "head " << c.head << ", dot " << c.dot);
@@ -139,7 +135,8 @@ TEST(TitleScreen, SpinnerTurnsInTheMiddleWhileTheLoginWaits) {
   // half-way up.
   const auto look_at = [&](double seconds) {
     const auto now = w.res<engine::Time>().elapsed();
-    s.app.t.step_for(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9 + 0.5)) - now);
+    s.app.t.step_for(std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9 + 0.5)) -
+                     now);
   };
   look_at(3.0);
   // The frame that lands on 3.0 s animated the dots; the layout of the same

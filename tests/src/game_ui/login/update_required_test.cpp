@@ -24,9 +24,9 @@
 #include "game_ui/button.hpp"
 #include "game_ui/login/title.hpp"
 #include "game_ui/style.hpp"
-#include "screens_app.hpp"
 #include "network/login.hpp"
 #include "network/version.hpp"
+#include "screens_app.hpp"
 #include "support/log_capture.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -42,7 +42,8 @@ namespace update = game_ui::login::update_required;
 
 constexpr const char* kLog = "game_ui::login::update_required";
 
-const VersionCheck kOutdated = VersionCheck::outdated("0.3.0", "https://velmoran.test/download?v=0.3.0&os=linux");
+const VersionCheck kOutdated =
+    VersionCheck::outdated("0.3.0", "https://velmoran.test/download?v=0.3.0&os=linux");
 
 // A browser that appends its argument count and arguments, one per line,
 // to a file, then exits.
@@ -50,8 +51,10 @@ class FakeBrowser {
  public:
   FakeBrowser() {
     out_ = dir_.path() / "opened";
-    script_ = dir_.write("browser", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
-                                        out_.string() + "'\n");
+    script_ = dir_.write(
+        "browser",
+        "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } >> '" +
+            out_.string() + "'\n");
     ::chmod(script_.c_str(), 0755);
     // Only the first entry of the list is the browser.
     ::setenv("BROWSER", (script_ + ":/bin/false").c_str(), 1);
@@ -105,8 +108,8 @@ struct OutdatedScreen {
 };
 
 TEST(UpdateRequired, AnOutdatedClientLeavesEveryOtherPhase) {
-  for (LoginPhase from : {LoginPhase::EnterGame, LoginPhase::LoadingCharacters, LoginPhase::CharacterList,
-                          LoginPhase::EnteringGame}) {
+  for (LoginPhase from : {LoginPhase::EnterGame, LoginPhase::LoadingCharacters,
+                          LoginPhase::CharacterList, LoginPhase::EnteringGame}) {
     SCOPED_TRACE(fmt::format("{}", from));
     OutdatedScreen s(from);
     ASSERT_EQ(s.app.phase(), from);
@@ -126,8 +129,9 @@ TEST(UpdateRequired, AnOutdatedClientLeavesEveryOtherPhase) {
 }
 
 TEST(UpdateRequired, OnlyAnOutdatedCheckOnTheLoginScreenLeadsThere) {
-  for (const VersionCheck& check : {VersionCheck{}, VersionCheck{VersionCheck::Kind::Current, {}, {}},
-                                    VersionCheck{VersionCheck::Kind::Unreachable, {}, {}}}) {
+  for (const VersionCheck& check :
+       {VersionCheck{}, VersionCheck{VersionCheck::Kind::Current, {}, {}},
+        VersionCheck{VersionCheck::Kind::Unreachable, {}, {}}}) {
     SCOPED_TRACE(fmt::format("{}", check));
     OutdatedScreen s;
     s.app.t.insert_resource(check);
@@ -156,10 +160,11 @@ TEST(UpdateRequired, NamesBothVersionsAndTheAddress) {
       EXPECT_EQ(text.color, game_ui::style::kLabelGrey);
     }
   }
-  EXPECT_THAT(texts, ::testing::ElementsAre("Update Required",
-                                            "Velmoran 0.3.0 is required; this is 0.2.0.\n"
-                                            "Download it from https://velmoran.test/download?v=0.3.0&os=linux",
-                                            "Open download page"));
+  EXPECT_THAT(texts, ::testing::ElementsAre(
+                         "Update Required",
+                         "Velmoran 0.3.0 is required; this is 0.2.0.\n"
+                         "Download it from https://velmoran.test/download?v=0.3.0&os=linux",
+                         "Open download page"));
   const auto& marker = *s.app.world().get<game_ui::modal::ModalDialogRoot>(s.root());
   EXPECT_EQ(marker.default_response, DialogResponse::custom_of("download"));
   EXPECT_FALSE(marker.has_cancel);
@@ -173,7 +178,8 @@ TEST(UpdateRequired, TheButtonOpensTheAddressAsTheBrowsersOnlyArgument) {
   EXPECT_THAT(browser.lines(2), ::testing::ElementsAre("1", kOutdated.download_url));
   // Enter presses it too; each press opens the page again, and the dialog stays.
   s.app.keys({engine::KeyCode::Enter});
-  EXPECT_THAT(browser.lines(4), ::testing::ElementsAre("1", kOutdated.download_url, "1", kOutdated.download_url));
+  EXPECT_THAT(browser.lines(4),
+              ::testing::ElementsAre("1", kOutdated.download_url, "1", kOutdated.download_url));
   EXPECT_NE(s.root(), Entity{});
   EXPECT_EQ(s.app.phase(), LoginPhase::UpdateRequired);
 }
@@ -262,10 +268,8 @@ TEST(UpdateRequired, TheBrowserProgramComesFromTheFirstEntryOfBrowser) {
     std::optional<std::string> browser;
     std::string program;
   } cases[] = {
-      {std::nullopt, "xdg-open"},
-      {"", "xdg-open"},
-      {"firefox", "firefox"},
-      {"/opt/web/browser:firefox:chromium", "/opt/web/browser"},
+      {std::nullopt, "xdg-open"}, {"", "xdg-open"},
+      {"firefox", "firefox"},     {"/opt/web/browser:firefox:chromium", "/opt/web/browser"},
       {":firefox", "xdg-open"},
   };
   for (const auto& c : cases) {

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "game_ui/settings/state.hpp"
-#include "src/headless_client.hpp"
 #include "player/keyboard.hpp"
+#include "src/headless_client.hpp"
 #include "src/temp_dir.hpp"
 
 namespace {
@@ -35,7 +35,8 @@ TEST(ClientSettings, TheStoredOptionsAreInEffectFromTheFirstFrame) {
     expected.show_speech = false;
     expected.key_repeat_ms = 120;
     EXPECT_EQ(t.world().res<game_ui::settings::state::Settings>(), expected);
-    EXPECT_EQ(t.world().res<player::keyboard::KeyRepeatState>().timer.duration(), std::chrono::milliseconds(120));
+    EXPECT_EQ(t.world().res<player::keyboard::KeyRepeatState>().timer.duration(),
+              std::chrono::milliseconds(120));
     client_tests::finish_version_check(t);
   }
   if (old_home) ::setenv("HOME", old_home->c_str(), 1);

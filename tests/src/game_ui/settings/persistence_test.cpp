@@ -53,7 +53,8 @@ TEST(SettingsFile, SerialisesInItsOneWrittenForm) {
     s.show_ping = false;
     s.key_repeat_ms = 50;
   }));
-  EXPECT_NE(changed.find("\"show_fps\": true,\n  \"show_ping\": false,"), std::string::npos) << changed;
+  EXPECT_NE(changed.find("\"show_fps\": true,\n  \"show_ping\": false,"), std::string::npos)
+      << changed;
   EXPECT_TRUE(changed.ends_with("\"key_repeat_ms\": 50\n}")) << changed;
   // What is written reads back as itself.
   const auto back = parse_settings_file(changed);
@@ -80,38 +81,54 @@ TEST(SettingsFile, ReadsTheStoredValuesOrFallsBackToTheDefaults) {
       {"no file", std::nullopt, Settings{}},
       {"only the version", R"({"version": 1})", Settings{}},
       {"every member", std::string(kDefaultsText), Settings{}},
-      {"stored values", R"({"version":1,"show_fps":true,"vsync":true,"show_speech":false,"key_repeat_ms":120})",
+      {"stored values",
+       R"({"version":1,"show_fps":true,"vsync":true,"show_speech":false,"key_repeat_ms":120})",
        with([](Settings& s) {
          s.show_fps = true;
          s.vsync = true;
          s.show_speech = false;
          s.key_repeat_ms = 120;
        })},
-      {"members in any order, whitespace around", " \r\n\t{\"key_repeat_ms\": 300, \"version\": 1}\n ",
+      {"members in any order, whitespace around",
+       " \r\n\t{\"key_repeat_ms\": 300, \"version\": 1}\n ",
        with([](Settings& s) { s.key_repeat_ms = 300; })},
-      {"repeat below the range", R"({"version":1,"key_repeat_ms":10})", with([](Settings& s) { s.key_repeat_ms = 50; })},
-      {"repeat 0", R"({"version":1,"key_repeat_ms":0})", with([](Settings& s) { s.key_repeat_ms = 50; })},
+      {"repeat below the range", R"({"version":1,"key_repeat_ms":10})",
+       with([](Settings& s) { s.key_repeat_ms = 50; })},
+      {"repeat 0", R"({"version":1,"key_repeat_ms":0})",
+       with([](Settings& s) { s.key_repeat_ms = 50; })},
       {"repeat above the range", R"({"version":1,"key_repeat_ms":9999})",
        with([](Settings& s) { s.key_repeat_ms = 500; })},
-      {"unknown member", R"({"version":1,"theme":{"name":"dark","a":[1,2]},"show_ping":false,"Show_FPS":true})",
+      {"unknown member",
+       R"({"version":1,"theme":{"name":"dark","a":[1,2]},"show_ping":false,"Show_FPS":true})",
        with([](Settings& s) { s.show_ping = false; })},
-      {"repeat beyond 16 bits", R"({"version":1,"key_repeat_ms":70000})", Settings{}, "settings: ignoring", "malformed: "},
-      {"negative repeat", R"({"version":1,"key_repeat_ms":-5})", Settings{}, "settings: ignoring", "malformed: "},
-      {"fractional repeat", R"({"version":1,"key_repeat_ms":200.5})", Settings{}, "settings: ignoring", "malformed: "},
-      {"flag as a number", R"({"version":1,"show_fps":1})", Settings{}, "settings: ignoring", "malformed: "},
-      {"flag as a string", R"({"version":1,"show_fps":"true"})", Settings{}, "settings: ignoring", "malformed: "},
-      {"flag as null", R"({"version":1,"show_fps":null})", Settings{}, "settings: ignoring", "malformed: "},
-      {"repeated option", R"({"version":1,"show_ping":false,"show_ping":false})", Settings{}, "settings: ignoring",
-       "malformed: duplicate field `show_ping`"},
-      {"no version", R"({"show_fps":true})", Settings{}, "settings: ignoring", "malformed: missing field `version`"},
-      {"version beyond 32 bits", R"({"version":4294967296})", Settings{}, "settings: ignoring", "malformed: "},
+      {"repeat beyond 16 bits", R"({"version":1,"key_repeat_ms":70000})", Settings{},
+       "settings: ignoring", "malformed: "},
+      {"negative repeat", R"({"version":1,"key_repeat_ms":-5})", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"fractional repeat", R"({"version":1,"key_repeat_ms":200.5})", Settings{},
+       "settings: ignoring", "malformed: "},
+      {"flag as a number", R"({"version":1,"show_fps":1})", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"flag as a string", R"({"version":1,"show_fps":"true"})", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"flag as null", R"({"version":1,"show_fps":null})", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"repeated option", R"({"version":1,"show_ping":false,"show_ping":false})", Settings{},
+       "settings: ignoring", "malformed: duplicate field `show_ping`"},
+      {"no version", R"({"show_fps":true})", Settings{}, "settings: ignoring",
+       "malformed: missing field `version`"},
+      {"version beyond 32 bits", R"({"version":4294967296})", Settings{}, "settings: ignoring",
+       "malformed: "},
       {"newer version", R"({"version":2,"show_fps":true})", Settings{}, "settings: ignoring",
        "version 2, and this client reads version 1"},
       {"not an object", "[1, 2]", Settings{}, "settings: ignoring", "expected struct SettingsFile"},
       {"empty", "", Settings{}, "settings: ignoring", "malformed: "},
-      {"byte-order mark", "\xEF\xBB\xBF{\"version\":1}", Settings{}, "settings: ignoring", "malformed: "},
-      {"text before the object", "x{\"version\":1}", Settings{}, "settings: ignoring", "malformed: "},
-      {"text after the object", "{\"version\":1} x", Settings{}, "settings: ignoring", "malformed: "},
+      {"byte-order mark", "\xEF\xBB\xBF{\"version\":1}", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"text before the object", "x{\"version\":1}", Settings{}, "settings: ignoring",
+       "malformed: "},
+      {"text after the object", "{\"version\":1} x", Settings{}, "settings: ignoring",
+       "malformed: "},
       {"not UTF-8", "{\"version\":1,\"theme\":\"\xFF\"}", Settings{}, "settings: cannot read", ""},
   };
   for (const auto& c : cases) {
@@ -130,7 +147,8 @@ TEST(SettingsFile, ReadsTheStoredValuesOrFallsBackToTheDefaults) {
       EXPECT_FALSE(loaded.file_not_taken);
     } else {
       ASSERT_EQ(warnings.size(), 1U) << logs.all();
-      EXPECT_TRUE(warnings[0].starts_with(c.warning + " \"" + path.string() + "\": ")) << warnings[0];
+      EXPECT_TRUE(warnings[0].starts_with(c.warning + " \"" + path.string() + "\": "))
+          << warnings[0];
       EXPECT_NE(warnings[0].find(c.reason), std::string::npos) << warnings[0];
       EXPECT_TRUE(loaded.file_not_taken);
     }
@@ -214,7 +232,8 @@ TEST(SettingsFile, IsWrittenOnlyWhenItsTextChangesAndAnUntakenFileIsKeptAside) {
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.tmp"));
     if (c.kept_aside) {
       EXPECT_EQ(read_file(set_aside_path(path)), *c.text);
-      EXPECT_NE(logs.all().find("kept the file that could not be read as"), std::string::npos) << logs.all();
+      EXPECT_NE(logs.all().find("kept the file that could not be read as"), std::string::npos)
+          << logs.all();
     } else {
       EXPECT_FALSE(std::filesystem::exists(set_aside_path(path)));
     }

@@ -35,7 +35,9 @@ struct OptionsApp {
       app->t.step();
     }
   }
-  std::filesystem::path file() { return world().res<game_ui::settings::persistence::SettingsPath>().path; }
+  std::filesystem::path file() {
+    return world().res<game_ui::settings::persistence::SettingsPath>().path;
+  }
   engine::World& world() { return app->world(); }
   const Settings& settings() { return world().res<Settings>(); }
   void open() {
@@ -52,17 +54,24 @@ struct OptionsApp {
       if (matches(c)) return e;
     return Entity::null();
   }
-  Entity tab(std::uint8_t page) { return find<OptionsTab>([&](const OptionsTab& t) { return t.page == page; }); }
-  Entity tick(SettingKey key) { return find<ToggleTick>([&](const ToggleTick& t) { return t.key == key; }); }
+  Entity tab(std::uint8_t page) {
+    return find<OptionsTab>([&](const OptionsTab& t) { return t.page == page; });
+  }
+  Entity tick(SettingKey key) {
+    return find<ToggleTick>([&](const ToggleTick& t) { return t.key == key; });
+  }
   /// The toggle row of `key`: the tick's box's parent.
   Entity row(SettingKey key) {
     const Entity box = world().get<engine::ChildOf>(tick(key))->parent;
     return world().get<engine::ChildOf>(box)->parent;
   }
   bool displayed(Entity e) { return world().get<Node>(e)->style.display != Display::None; }
-  Entity slider() { return find<KeyRepeatSlider>([](const KeyRepeatSlider&) { return true; }); }
+  Entity slider() {
+    return find<KeyRepeatSlider>([](const KeyRepeatSlider&) { return true; });
+  }
   std::string readout() {
-    for (auto [marker, text] : world().query<const KeyRepeatReadout, const UiText>()) return text.text;
+    for (auto [marker, text] : world().query<const KeyRepeatReadout, const UiText>())
+      return text.text;
     return {};
   }
 };
@@ -94,12 +103,15 @@ TEST(OptionsWindow, ATabShowsItsPageAndBrightensItsTitle) {
   app.app->click(app.tab(1));
 
   const auto label_colour = [&](std::uint8_t page) {
-    return app.world().get<UiText>(app.world().get<engine::Children>(app.tab(page))->list.front())->color.r;
+    return app.world()
+        .get<UiText>(app.world().get<engine::Children>(app.tab(page))->list.front())
+        ->color.r;
   };
   EXPECT_FLOAT_EQ(label_colour(1), 0.95f);
   EXPECT_FLOAT_EQ(label_colour(0), 0.5f);
   EXPECT_FLOAT_EQ(label_colour(2), 0.5f);
-  EXPECT_FALSE(app.displayed(app.world().get<engine::ChildOf>(app.row(SettingKey::ShowPing))->parent));
+  EXPECT_FALSE(
+      app.displayed(app.world().get<engine::ChildOf>(app.row(SettingKey::ShowPing))->parent));
   EXPECT_TRUE(app.displayed(app.world().get<engine::ChildOf>(app.row(SettingKey::Vsync))->parent));
 }
 
@@ -131,8 +143,14 @@ TEST(OptionsWindow, TheSliderStoresARoundedIntervalWithinItsRange) {
     std::uint16_t stored;
   };
   const Case cases[] = {
-      {50, 50}, {500, 500}, {0, 50}, {1000, 500}, {123.5f, 124}, {60.4f, 60},
-      {std::numeric_limits<float>::quiet_NaN(), 200}, {std::numeric_limits<float>::infinity(), 200},
+      {50, 50},
+      {500, 500},
+      {0, 50},
+      {1000, 500},
+      {123.5f, 124},
+      {60.4f, 60},
+      {std::numeric_limits<float>::quiet_NaN(), 200},
+      {std::numeric_limits<float>::infinity(), 200},
   };
   OptionsApp app;
   app.open();

@@ -42,8 +42,10 @@ core::items::ItemConfigs configs() {
   return out;
 }
 
-ShopOffer offer(std::uint16_t id, std::uint8_t subtype, std::uint32_t weight, std::uint32_t buy, std::uint32_t sell) {
-  return ShopOffer{.item_id = ItemId{id}, .subtype = subtype, .weight = weight, .buy = buy, .sell = sell};
+ShopOffer offer(std::uint16_t id, std::uint8_t subtype, std::uint32_t weight, std::uint32_t buy,
+                std::uint32_t sell) {
+  return ShopOffer{
+      .item_id = ItemId{id}, .subtype = subtype, .weight = weight, .buy = buy, .sell = sell};
 }
 
 TEST(ShopRows, LabelsFiltersAndLimits) {
@@ -58,30 +60,121 @@ TEST(ShopRows, LabelsFiltersAndLimits) {
     std::vector<OfferRow> expected;
   };
   const Case cases[] = {
-      {"money 0 lists the line without an amount", {offer(11, 0, 0, 10, 0)}, 0, {}, Tab::Buy, "", 1000,
+      {"money 0 lists the line without an amount",
+       {offer(11, 0, 0, 10, 0)},
+       0,
+       {},
+       Tab::Buy,
+       "",
+       1000,
        {{"Golden Sword", 11, 0, 10, 0, 0}}},
-      {"weight 0: capacity does not limit", {offer(11, 0, 0, 10, 0)}, 500, {}, Tab::Buy, "", 0,
+      {"weight 0: capacity does not limit",
+       {offer(11, 0, 0, 10, 0)},
+       500,
+       {},
+       Tab::Buy,
+       "",
+       0,
        {{"Golden Sword", 11, 0, 10, 0, 50}}},
-      {"capacity limits", {offer(11, 0, 100, 10, 0)}, 1000, {}, Tab::Buy, "", 250, {{"Golden Sword", 11, 0, 10, 100, 2}}},
-      {"at most 100", {offer(11, 0, 0, 1, 0)}, 1'000'000, {}, Tab::Buy, "", 0, {{"Golden Sword", 11, 0, 1, 0, 100}}},
-      {"sell: not carried", {offer(11, 0, 0, 0, 7)}, 0, {}, Tab::Sell, "", 0, {{"Golden Sword", 11, 0, 7, 0, 0}}},
-      {"sell: carried 150", {offer(11, 0, 0, 0, 7)}, 0, {{{11, 0}, 150}}, Tab::Sell, "", 0,
+      {"capacity limits",
+       {offer(11, 0, 100, 10, 0)},
+       1000,
+       {},
+       Tab::Buy,
+       "",
+       250,
+       {{"Golden Sword", 11, 0, 10, 100, 2}}},
+      {"at most 100",
+       {offer(11, 0, 0, 1, 0)},
+       1'000'000,
+       {},
+       Tab::Buy,
+       "",
+       0,
+       {{"Golden Sword", 11, 0, 1, 0, 100}}},
+      {"sell: not carried",
+       {offer(11, 0, 0, 0, 7)},
+       0,
+       {},
+       Tab::Sell,
+       "",
+       0,
+       {{"Golden Sword", 11, 0, 7, 0, 0}}},
+      {"sell: carried 150",
+       {offer(11, 0, 0, 0, 7)},
+       0,
+       {{{11, 0}, 150}},
+       Tab::Sell,
+       "",
+       0,
        {{"Golden Sword", 11, 0, 7, 0, 100}}},
-      {"sell: the subtype is part of the ware", {offer(10, 7, 0, 0, 7)}, 0, {{{10, 1}, 5}, {{10, 7}, 3}}, Tab::Sell,
-       "", 0, {{"vial of mud", 10, 7, 7, 0, 3}}},
-      {"buy 0 is on the sell tab only", {offer(11, 0, 0, 0, 5), offer(10, 0, 0, 0, 0)}, 100, {}, Tab::Buy, "", 0, {}},
-      {"sell 0 is on the buy tab only", {offer(11, 0, 0, 5, 0), offer(10, 0, 0, 0, 0)}, 0, {}, Tab::Sell, "", 0, {}},
-      {"fluid label and search", {offer(10, 7, 0, 1, 0), offer(11, 0, 0, 1, 0)}, 3, {}, Tab::Buy, "mud", 0,
+      {"sell: the subtype is part of the ware",
+       {offer(10, 7, 0, 0, 7)},
+       0,
+       {{{10, 1}, 5}, {{10, 7}, 3}},
+       Tab::Sell,
+       "",
+       0,
+       {{"vial of mud", 10, 7, 7, 0, 3}}},
+      {"buy 0 is on the sell tab only",
+       {offer(11, 0, 0, 0, 5), offer(10, 0, 0, 0, 0)},
+       100,
+       {},
+       Tab::Buy,
+       "",
+       0,
+       {}},
+      {"sell 0 is on the buy tab only",
+       {offer(11, 0, 0, 5, 0), offer(10, 0, 0, 0, 0)},
+       0,
+       {},
+       Tab::Sell,
+       "",
+       0,
+       {}},
+      {"fluid label and search",
+       {offer(10, 7, 0, 1, 0), offer(11, 0, 0, 1, 0)},
+       3,
+       {},
+       Tab::Buy,
+       "mud",
+       0,
        {{"vial of mud", 10, 7, 1, 0, 3}}},
       {"search misses", {offer(10, 7, 0, 1, 0)}, 3, {}, Tab::Buy, "water", 0, {}},
-      {"search ignores the label's case", {offer(11, 0, 0, 1, 0)}, 3, {}, Tab::Buy, "golden", 0,
+      {"search ignores the label's case",
+       {offer(11, 0, 0, 1, 0)},
+       3,
+       {},
+       Tab::Buy,
+       "golden",
+       0,
        {{"Golden Sword", 11, 0, 1, 0, 3}}},
-      {"unknown item and nameless config", {offer(99, 0, 0, 1, 0), offer(12, 0, 0, 1, 0)}, 1, {}, Tab::Buy, "", 0,
+      {"unknown item and nameless config",
+       {offer(99, 0, 0, 1, 0), offer(12, 0, 0, 1, 0)},
+       1,
+       {},
+       Tab::Buy,
+       "",
+       0,
        {{"item 99", 99, 0, 1, 0, 1}, {"item 12", 12, 0, 1, 0, 1}}},
-      {"subtype beyond the fluids", {offer(10, 21, 0, 1, 0), offer(10, 20, 0, 1, 0)}, 1, {}, Tab::Buy, "", 0,
+      {"subtype beyond the fluids",
+       {offer(10, 21, 0, 1, 0), offer(10, 20, 0, 1, 0)},
+       1,
+       {},
+       Tab::Buy,
+       "",
+       0,
        {{"vial", 10, 21, 1, 0, 1}, {"vial of chocolate", 10, 20, 1, 0, 1}}},
-      {"offer order kept", {offer(12, 0, 0, 1, 0), offer(11, 0, 0, 1, 0), offer(10, 1, 0, 1, 0)}, 0, {}, Tab::Buy, "",
-       0, {{"item 12", 12, 0, 1, 0, 0}, {"Golden Sword", 11, 0, 1, 0, 0}, {"vial of water", 10, 1, 1, 0, 0}}},
+      {"offer order kept",
+       {offer(12, 0, 0, 1, 0), offer(11, 0, 0, 1, 0), offer(10, 1, 0, 1, 0)},
+       0,
+       {},
+       Tab::Buy,
+       "",
+       0,
+       {{"item 12", 12, 0, 1, 0, 0},
+        {"Golden Sword", 11, 0, 1, 0, 0},
+        {"vial of water", 10, 1, 1, 0, 0}}},
   };
   const auto items = configs();
   for (const auto& c : cases) {
@@ -94,8 +187,12 @@ TEST(ShopRows, LabelsFiltersAndLimits) {
 
 TEST(ShopRows, GroupsDigitsInThrees) {
   const std::pair<std::uint64_t, const char*> cases[] = {
-      {0, "0"},           {100, "100"},         {999, "999"},
-      {1000, "1,000"},    {1234567, "1,234,567"}, {1000000, "1,000,000"},
+      {0, "0"},
+      {100, "100"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {1000000, "1,000,000"},
       {18446744073709551615ULL, "18,446,744,073,709,551,615"},
   };
   for (const auto& [n, text] : cases) EXPECT_EQ(grouped(n), text) << n;
@@ -140,8 +237,9 @@ TEST(ShopState, AClosingWithoutATradeStillCountsAsAChange) {
   engine::testing::TestApp app;
   app.app().add_plugins(ShopPlugin{});
   int runs = 0;
-  app.app().add_systems(engine::Update, engine::SystemConfigs([&runs](engine::World&) { ++runs; })
-                                            .run_if(engine::resource_changed<ShopState>()));
+  app.app().add_systems(engine::Update, engine::SystemConfigs([&runs](engine::World&) {
+                                          ++runs;
+                                        }).run_if(engine::resource_changed<ShopState>()));
   app.step_frames(2);
   ASSERT_EQ(runs, 1);  // the first frame sees the state just added
 

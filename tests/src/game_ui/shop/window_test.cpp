@@ -43,10 +43,16 @@ TEST(TradeWindow, TheAmountSentIsRoundedAndKeptInItsRange) {
     int sent;
   };
   const Case cases[] = {
-      {3.6f, 9, 4}, {2.5f, 9, 3}, {0, 9, 1}, {12, 9, 9}, {300, 300, 255},
-      {1, 0, 1},    {std::numeric_limits<float>::quiet_NaN(), 9, 9},
+      {3.6f, 9, 4},
+      {2.5f, 9, 3},
+      {0, 9, 1},
+      {12, 9, 9},
+      {300, 300, 255},
+      {1, 0, 1},
+      {std::numeric_limits<float>::quiet_NaN(), 9, 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(amount_to_send(c.value, c.end), c.sent) << c.value << " of " << c.end;
+  for (const auto& c : cases)
+    EXPECT_EQ(amount_to_send(c.value, c.end), c.sent) << c.value << " of " << c.end;
 }
 
 TEST(TradeWindow, PriceLinesGroupThePriceAndWriteTheWeightInOunces) {
@@ -77,14 +83,16 @@ struct TradeApp {
     add(174, "shield", false);
     add(150, "flask", true);
     app.t.insert_resource(std::move(configs));
-    app.t.insert_resource(core::sprite::Appearances(core::sprite::SpriteConfigs{}, core::sprite::SheetMap{},
-                                                    app.world().res<engine::assets::AssetServer>()));
+    app.t.insert_resource(
+        core::sprite::Appearances(core::sprite::SpriteConfigs{}, core::sprite::SheetMap{},
+                                  app.world().res<engine::assets::AssetServer>()));
     app.t.insert_resource(player::components::PlayerInventory{.items = {}, .capacity = 10000});
     sent = app.record<SendMessage>();
   }
   engine::World& world() { return app.world(); }
 
-  void receive(std::string name, std::uint64_t money, std::vector<ShopOffer> offers, std::vector<ShopGoods> goods = {}) {
+  void receive(std::string name, std::uint64_t money, std::vector<ShopOffer> offers,
+               std::vector<ShopGoods> goods = {}) {
     network::events::ShopReceived shop;
     shop.npc_name = std::move(name);
     shop.money = money;
@@ -133,8 +141,10 @@ struct TradeApp {
   }
 };
 
-ShopOffer offer(std::uint16_t id, std::uint8_t subtype, std::uint32_t weight, std::uint32_t buy, std::uint32_t sell) {
-  return ShopOffer{.item_id = ItemId{id}, .subtype = subtype, .weight = weight, .buy = buy, .sell = sell};
+ShopOffer offer(std::uint16_t id, std::uint8_t subtype, std::uint32_t weight, std::uint32_t buy,
+                std::uint32_t sell) {
+  return ShopOffer{
+      .item_id = ItemId{id}, .subtype = subtype, .weight = weight, .buy = buy, .sell = sell};
 }
 
 TEST(TradeWindow, OpensForAMerchantIsKeptForHimReplacedForAnotherAndClosedWithTheTrade) {
@@ -209,9 +219,11 @@ TEST(TradeWindow, BuyingSetsTheAmountAndSendsIt) {
   EXPECT_EQ(std::get<client::ShopBuy>(t.sent->at(0).message), (client::ShopBuy{ItemId{175}, 0, 4}));
 }
 
-TEST(TradeWindow, SellingOffersEverythingCarriedUpToAHundredAndASaleThatEmptiesItDropsTheSelection) {
+TEST(TradeWindow,
+     SellingOffersEverythingCarriedUpToAHundredAndASaleThatEmptiesItDropsTheSelection) {
   TradeApp t;
-  t.receive("Ulrik", 0, {offer(175, 0, 0, 0, 7), offer(150, 2, 0, 0, 3)}, {ShopGoods{175, 0, 150}, ShopGoods{150, 2, 2}});
+  t.receive("Ulrik", 0, {offer(175, 0, 0, 0, 7), offer(150, 2, 0, 0, 3)},
+            {ShopGoods{175, 0, 150}, ShopGoods{150, 2, 2}});
   t.click(t.tab(Tab::Sell));
   t.click(t.line(175));
   EXPECT_EQ(t.slider().max, 100);
@@ -219,7 +231,8 @@ TEST(TradeWindow, SellingOffersEverythingCarriedUpToAHundredAndASaleThatEmptiesI
   EXPECT_EQ(t.readout(Readout::Kind::Price), "700");
   t.click(t.ok_button());
   ASSERT_EQ(t.sent->size(), 1U);
-  EXPECT_EQ(std::get<client::ShopSell>(t.sent->at(0).message), (client::ShopSell{ItemId{175}, 0, 100}));
+  EXPECT_EQ(std::get<client::ShopSell>(t.sent->at(0).message),
+            (client::ShopSell{ItemId{175}, 0, 100}));
 
   t.receive("Ulrik", 700, {offer(175, 0, 0, 0, 7), offer(150, 2, 0, 0, 3)}, {ShopGoods{150, 2, 2}});
   EXPECT_FALSE(t.window().selected);
@@ -228,7 +241,8 @@ TEST(TradeWindow, SellingOffersEverythingCarriedUpToAHundredAndASaleThatEmptiesI
   EXPECT_EQ(t.readout(Readout::Kind::Gold), "700");
   EXPECT_TRUE(t.world().get<engine::Children>(t.all<SelectedIcon>().at(0)) == nullptr ||
               t.world().get<engine::Children>(t.all<SelectedIcon>().at(0))->empty());
-  EXPECT_EQ(t.window().shown, (std::vector<std::pair<Ware, bool>>{{{175, 0}, false}, {{150, 2}, true}}));
+  EXPECT_EQ(t.window().shown,
+            (std::vector<std::pair<Ware, bool>>{{{175, 0}, false}, {{150, 2}, true}}));
 }
 
 TEST(TradeWindow, TheSearchFiltersTheListAndTheClearButtonBringsItBack) {
@@ -245,7 +259,8 @@ TEST(TradeWindow, TheSearchFiltersTheListAndTheClearButtonBringsItBack) {
 
   Entity clear = Entity::null();
   for (auto [e, parent] : t.world().query<Entity, const engine::ChildOf>())
-    if (parent.parent == t.world().get<engine::ChildOf>(t.world().get<engine::ChildOf>(field)->parent)->parent &&
+    if (parent.parent ==
+            t.world().get<engine::ChildOf>(t.world().get<engine::ChildOf>(field)->parent)->parent &&
         t.world().get<engine::ui::BorderColor>(e) && !t.world().get<engine::ui::BackgroundColor>(e))
       clear = e;
   ASSERT_NE(clear, Entity::null());

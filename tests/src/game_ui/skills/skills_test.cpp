@@ -38,8 +38,9 @@ struct SkillsApp : window_tests::WindowApp {
     t.app().init_state(core::GameState::InGame);
     t.insert_resource(game_ui::assets::GameUiAssets{});
     t.app().add_plugins(game_ui::skills::SkillsPlugin{});
-    t.app().add_systems(engine::Update, engine::SystemConfigs([this](engine::World&) { ++changes; })
-                                            .run_if(engine::resource_changed<SkillsState>()));
+    t.app().add_systems(engine::Update, engine::SystemConfigs([this](engine::World&) {
+                                          ++changes;
+                                        }).run_if(engine::resource_changed<SkillsState>()));
     step();
     changes = 0;
   }
@@ -70,7 +71,8 @@ struct SkillsApp : window_tests::WindowApp {
   }
 };
 
-network::events::PlayerSkills skills_list(std::uint64_t experience, std::vector<std::pair<SkillType, SkillProgress>> list) {
+network::events::PlayerSkills skills_list(std::uint64_t experience,
+                                          std::vector<std::pair<SkillType, SkillProgress>> list) {
   network::events::PlayerSkills e;
   e.experience = experience;
   e.skills = std::move(list);
@@ -103,8 +105,9 @@ TEST(SkillsState, FollowsTheServersMessages) {
   EXPECT_EQ(app.state().speed, 220);
   app.world().spawn(agent::components::Agent{AgentId{7}}, player::components::Player{AgentId{7}});
 
-  EXPECT_TRUE(app.apply(skills_list(1500, {{SkillType::Sword, {10, 100}}, {SkillType::Axe, {3, 0}},
-                                           {SkillType::Sword, {12, 2500}}})));
+  EXPECT_TRUE(app.apply(skills_list(
+      1500,
+      {{SkillType::Sword, {10, 100}}, {SkillType::Axe, {3, 0}}, {SkillType::Sword, {12, 2500}}})));
   EXPECT_EQ(app.state().experience, 1500U);
   ASSERT_EQ(app.state().skills.size(), 2U);
   EXPECT_EQ(app.state().skills.at(SkillType::Sword), (SkillProgress{12, 2500}));
@@ -144,8 +147,8 @@ TEST(SkillsWindow, ListsTheSkillsInItsOrderAndFollowsTheState) {
   app.apply(skills_list(1234567, {{SkillType::Magic, {3, 5000}}, {SkillType::Level, {8, 0}}}));
   app.world().trigger(ToggleSkillsWindow{});
   app.step();
-  EXPECT_EQ(app.texts(), (std::vector<std::string>{"Experience", "1,234,567", "Speed", "0", "Level", "8",
-                                                   "Magic Level", "3"}));
+  EXPECT_EQ(app.texts(), (std::vector<std::string>{"Experience", "1,234,567", "Speed", "0", "Level",
+                                                   "8", "Magic Level", "3"}));
   // The divider follows the Level row: the root's children are the two value
   // rows, the Level row, the divider and the Magic row.
   const auto& children = *app.world().get<engine::Children>(app.content());
@@ -168,8 +171,8 @@ TEST(SkillsWindow, ListsTheSkillsInItsOrderAndFollowsTheState) {
   network::events::ExperienceChanged experience;
   experience.experience = 1000;
   app.apply(experience);
-  EXPECT_EQ(app.texts(), (std::vector<std::string>{"Experience", "1,000", "Speed", "0", "Level", "8",
-                                                   "Magic Level", "4"}));
+  EXPECT_EQ(app.texts(), (std::vector<std::string>{"Experience", "1,000", "Speed", "0", "Level",
+                                                   "8", "Magic Level", "4"}));
   EXPECT_EQ(fill_of(SkillType::Magic), engine::ui::pct(120));  // overfilled, not clamped
 }
 
@@ -180,7 +183,8 @@ TEST(SkillsWindow, TheButtonOpensClosesAndOpensAgain) {
     app.step();
     const bool open = press != 1;
     EXPECT_EQ(app.content() != Entity::null(), open) << "press " << press;
-    EXPECT_EQ(app.world().query<const game_ui::window::UIWindow>().count(), open ? 1U : 0U) << "press " << press;
+    EXPECT_EQ(app.world().query<const game_ui::window::UIWindow>().count(), open ? 1U : 0U)
+        << "press " << press;
   }
 }
 

@@ -14,8 +14,8 @@
 namespace {
 
 using namespace window_tests;
-using ::testing::ElementsAre;
 using std::chrono::milliseconds;
+using ::testing::ElementsAre;
 
 TEST(CloseWindow, RenumbersTheDockInItsOldOrder) {
   WindowApp app;
@@ -76,7 +76,8 @@ TEST(MinimiseWindow, ShrinksAtOnePixelPerMillisecondAndHidesTheBody) {
     app.world().trigger(MinimizeUIWindow{app.identity(window).id});
     for (std::size_t i = 0; i < c.heights.size(); ++i) {
       const bool last = i + 1 == c.heights.size();
-      EXPECT_EQ(app.world().get<Node>(body)->visibility, engine::Visibility::Inherited) << "frame " << i;
+      EXPECT_EQ(app.world().get<Node>(body)->visibility, engine::Visibility::Inherited)
+          << "frame " << i;
       app.step();
       EXPECT_EQ(app.height_setting(window), Length::px(c.heights[i])) << "frame " << i;
       EXPECT_EQ(app.world().has<MinimizeAnimation>(window), !last) << "frame " << i;

@@ -57,8 +57,9 @@ Entity box(World& w, float width, float height, ui::Color color) {
 
 TEST(DockPixels, TwoWindowsInADock) {
   engine::testing::TestApp t;
-  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"), render::RenderPlugin{},
-                      ui::UiPlugin{}, render::UiRenderPlugin{}, UIWindowPlugin{});
+  t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin("assets"),
+                      render::RenderPlugin{}, ui::UiPlugin{}, render::UiRenderPlugin{},
+                      UIWindowPlugin{});
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
@@ -94,7 +95,8 @@ TEST(DockPixels, TwoWindowsInADock) {
            server.load_state(look.window_icons.close) == assets::LoadState::Loaded &&
            server.load_state(look.window_icons.minimize) == assets::LoadState::Loaded;
   };
-  ASSERT_TRUE(engine::testing::step_until(t, loaded)) << "run the build first: it makes the UI images";
+  ASSERT_TRUE(engine::testing::step_until(t, loaded))
+      << "run the build first: it makes the UI images";
 
   w.trigger(AddUIWindow{"Backpack", {}, box(w, 20, 20, ui::Color::rgba8(200, 40, 40)), 40});
   t.step();
@@ -132,7 +134,8 @@ TEST(DockPixels, TwoWindowsInADock) {
   }
   if (off > 20) {
     (void)render::write_png(actual_path, got);
-    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at " << actual_path;
+    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at "
+           << actual_path;
   }
 }
 

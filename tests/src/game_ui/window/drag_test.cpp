@@ -144,13 +144,15 @@ TEST(DragWindow, IntoTheOtherDockAtItsBottom) {
     ThreeWindows s;
     WindowApp& app = s.app;
     std::vector<Entity> left;
-    for (std::size_t i = 0; i < waiting; ++i) left.push_back(app.spawn_direct(app.left_dock, app.left_id, i, 60));
+    for (std::size_t i = 0; i < waiting; ++i)
+      left.push_back(app.spawn_direct(app.left_dock, app.left_id, i, 60));
     app.step();
 
     app.drag_to(s.title(s.b), {kLeftX, 300});
     EXPECT_EQ(app.world().res<CurrentDockHover>().dock, app.left_id);
     EXPECT_TRUE(app.world().has<engine::ui::Outline>(app.left_dock));
-    EXPECT_EQ(*app.world().get<engine::ui::Outline>(app.left_dock), (engine::ui::Outline{3, 3, engine::ui::Color::white()}));
+    EXPECT_EQ(*app.world().get<engine::ui::Outline>(app.left_dock),
+              (engine::ui::Outline{3, 3, engine::ui::Color::white()}));
     // Back over the start dock: no outline anywhere; then over the other again.
     app.move(kRightX, 300);
     EXPECT_FALSE(app.world().has<engine::ui::Outline>(app.left_dock));
@@ -182,7 +184,9 @@ TEST(SnapToPlace, DecaysTheOffsetAndEndsWithinHalfAPixel) {
     VisualOffset start;
     std::vector<float> xs;  // x after each frame, 0 when it ended
   } cases[] = {
-      {"100 pixels at 60 frames a second", {Length::px(100), Length::px(0)}, {27.29f, 7.45f, 2.03f, 0.555f, 0.151f, 0}},
+      {"100 pixels at 60 frames a second",
+       {Length::px(100), Length::px(0)},
+       {27.29f, 7.45f, 2.03f, 0.555f, 0.151f, 0}},
       {"half a pixel on each axis ends at once", {Length::px(0.5f), Length::px(-0.5f)}, {0}},
       {"an offset that is no pixel length counts as 0", {Length::percent(50), Length::px(0)}, {0}},
   };

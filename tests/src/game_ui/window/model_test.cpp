@@ -65,19 +65,24 @@ TEST(DockChoice, TriesDocksByIndexAndFallsBackToTheFirst) {
     Entity want;
   } cases[] = {
       {"a dock without a child list is taken however small",
-       {{a, 0, false, 10, 0}, {b, 1, true, 400, 0}}, 100, a},
+       {{a, 0, false, 10, 0}, {b, 1, true, 400, 0}},
+       100,
+       a},
       {"a dock with children and no room is skipped",
-       {{a, 0, true, 400, 350}, {b, 1, true, 400, 0}}, 100, b},
-      {"exactly enough room is room",
-       {{a, 0, true, 400, 300}, {b, 1, true, 400, 0}}, 100, a},
+       {{a, 0, true, 400, 350}, {b, 1, true, 400, 0}},
+       100,
+       b},
+      {"exactly enough room is room", {{a, 0, true, 400, 300}, {b, 1, true, 400, 0}}, 100, a},
       {"docks are tried in ascending Index, not in list order",
-       {{a, 1, true, 400, 0}, {b, 0, true, 400, 0}}, 100, b},
-      {"equal Index keeps the list order",
-       {{a, 0, true, 400, 0}, {b, 0, true, 400, 0}}, 100, a},
+       {{a, 1, true, 400, 0}, {b, 0, true, 400, 0}},
+       100,
+       b},
+      {"equal Index keeps the list order", {{a, 0, true, 400, 0}, {b, 0, true, 400, 0}}, 100, a},
       {"no room anywhere goes to the lowest Index",
-       {{a, 1, true, 400, 400}, {b, 0, true, 400, 390}, {c, 2, true, 50, 0}}, 100, b},
-      {"a NaN height never has room",
-       {{a, 0, true, nan, 0}, {b, 1, true, 400, 0}}, 100, b},
+       {{a, 1, true, 400, 400}, {b, 0, true, 400, 390}, {c, 2, true, 50, 0}},
+       100,
+       b},
+      {"a NaN height never has room", {{a, 0, true, nan, 0}, {b, 1, true, 400, 0}}, 100, b},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,7 +170,9 @@ TEST(TitleBarButtons, CloseAndMinimiseTheirWindowOnly) {
   std::vector<std::string> reached;
   for (Entity e : {app.title_bar(window), window}) {
     app.world().observe<engine::ui::Pointer<engine::ui::Click>>(
-        e, [&reached](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) { reached.push_back("click"); });
+        e, [&reached](World&, engine::On<engine::ui::Pointer<engine::ui::Click>>&) {
+          reached.push_back("click");
+        });
   }
   const auto bar = app.children(app.title_bar(window));
   const Point minimise = app.centre(bar[1]);

@@ -40,7 +40,8 @@ inline constexpr float kRightX = 692;  // middle of the right dock
 class WindowApp {
  public:
   WindowApp() {
-    t.insert_resource(engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
+    t.insert_resource(
+        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
     t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, UIWindowPlugin{});
     t.insert_resource(engine::ui::UiViewport{{800, kDockHeight}, 1});
     Node screen;

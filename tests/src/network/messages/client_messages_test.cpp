@@ -144,8 +144,7 @@ TEST(ClientMessages, BodiesBeyondTheFrameLimitAreRefused) {
     std::size_t body;
   };
   const Case cases[] = {
-      {"say one byte too long", Say{std::string(65534, 'a'), SayTarget{SayTarget::Local{}}},
-       65536},
+      {"say one byte too long", Say{std::string(65534, 'a'), SayTarget{SayTarget::Local{}}}, 65536},
       {"private name that cannot carry its count",
        Say{"", SayTarget{SayTarget::Player{std::string(65536, 'n')}}}, 65540},
       {"spell parameter that cannot carry its count",
@@ -160,9 +159,9 @@ TEST(ClientMessages, BodiesBeyondTheFrameLimitAreRefused) {
     auto result = codec.encode(c.message, out);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().body_size, c.body);
-    EXPECT_EQ(result.error().message(),
-              fmt::format("message body of {} bytes does not fit in one frame (at most 65535)",
-                          c.body));
+    EXPECT_EQ(
+        result.error().message(),
+        fmt::format("message body of {} bytes does not fit in one frame (at most 65535)", c.body));
     EXPECT_EQ(out, hex({0x01, 0x02}));
     EXPECT_EQ(log.text(), fmt::format("error network::messages: refusing to send {}: {}\n",
                                       c.message.kind_name(), result.error().message()));

@@ -24,8 +24,24 @@ Bytes spell_with(std::uint8_t aimable, std::uint8_t group) {
 }
 
 Bytes describe_player_facing(std::uint8_t facing) {
-  return op(6).u16(1).pos(1, 1, 7).u8(facing).str("Hero").u16(1).u32(1).u32(1).u32(1).u32(1)
-      .u16(1).u8(0).u8(0).u8(0).u8(0).u16(1).u32(1).repeat(10, Bytes{}.end_of_items());
+  return op(6)
+      .u16(1)
+      .pos(1, 1, 7)
+      .u8(facing)
+      .str("Hero")
+      .u16(1)
+      .u32(1)
+      .u32(1)
+      .u32(1)
+      .u32(1)
+      .u16(1)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u16(1)
+      .u32(1)
+      .repeat(10, Bytes{}.end_of_items());
 }
 
 Bytes describe_map_with(std::size_t tiles) {
@@ -41,8 +57,20 @@ TEST(DecodeErrors, RefusedBodies) {
       {"facing 5", describe_player_facing(5), kWrong},
       {"walking direction 8", op(16).u16(1).u8(8).pos(1, 1, 7).u8(0), kWrong},
       {"agent kind 3",
-       op(17).u16(9).pos(1, 1, 7).u8(1).str("Rat").u32(1).u16(1).u8(0).u8(0).u8(0).u8(0).u16(1)
-           .u8(3).u8(0),
+       op(17)
+           .u16(9)
+           .pos(1, 1, 7)
+           .u8(1)
+           .str("Rat")
+           .u32(1)
+           .u16(1)
+           .u8(0)
+           .u8(0)
+           .u8(0)
+           .u8(0)
+           .u16(1)
+           .u8(3)
+           .u8(0),
        kWrong},
       {"text message type 0", op(7).str("x").u8(0), kWrong},
       {"text message type 4", op(7).str("x").u8(4), kWrong},
@@ -55,7 +83,8 @@ TEST(DecodeErrors, RefusedBodies) {
       {"equipment slot 11", op(12).u8(11).u16(1), kWrong},
       {"odd delta bytes", op(25).u16(1).pos(1, 1, 7).i8(1).i8(1).i8(1),
        MessageDecodeError::unread_bytes(1)},
-      {"two bytes after the layout", op(15).u16(9).u8(0).u8(0), MessageDecodeError::unread_bytes(2)},
+      {"two bytes after the layout", op(15).u16(9).u8(0).u8(0),
+       MessageDecodeError::unread_bytes(2)},
       {"map of 251 tiles", describe_map_with(kMapTiles - 1), MessageDecodeError::payload_ended(2)},
       {"map of 253 tiles", describe_map_with(kMapTiles + 1), MessageDecodeError::unread_bytes(2)},
       {"walk ack groups not ended", op(4).pos(1, 1, 7).u8(7).u8(0),
@@ -77,13 +106,26 @@ TEST(DecodeErrors, RefusedBodies) {
 TEST(DecodeErrors, EveryTruncationEndsThePayloadMidField) {
   const std::vector<std::pair<std::string, Bytes>> messages = {
       {"DescribePlayer", describe_player_facing(2)},
-      {"SpawnAgent", op(17).u16(9).pos(1, 1, 7).u8(1).str("Rat").u32(1).u16(2).u8(1).u8(2).u8(3)
-                         .u8(4).u16(1).u8(2).u8(0)},
+      {"SpawnAgent", op(17)
+                         .u16(9)
+                         .pos(1, 1, 7)
+                         .u8(1)
+                         .str("Rat")
+                         .u32(1)
+                         .u16(2)
+                         .u8(1)
+                         .u8(2)
+                         .u8(3)
+                         .u8(4)
+                         .u16(1)
+                         .u8(2)
+                         .u8(0)},
       {"ChatMessage", op(19).str("Bob").u8(1).u16(0).u8(1).pos(5, 5, 7).str("hi")},
       {"OpenContainer", op(8).u16(3).u8(20).u8(1).short_str("Bag").u16(40).u8(1).end_of_items()},
       {"SpellList", spell_with(1, 2)},
-      {"Shop", op(37).str("Tom").u64(5).u16(1).u16(40).u8(0).u32(1).u32(2).u32(3).u16(1).u16(40)
-                   .u8(0).u16(3)},
+      {"Shop",
+       op(37).str("Tom").u64(5).u16(1).u16(40).u8(0).u32(1).u32(2).u32(3).u16(1).u16(40).u8(0).u16(
+           3)},
       {"PlayerWalkAck", op(4).pos(1, 2, 7).u8(7).u8(1).u16(1).u8(1).end_of_items().u8(0xFF)},
   };
   for (const auto& [name, body] : messages) {

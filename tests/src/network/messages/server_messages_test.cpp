@@ -38,9 +38,9 @@ ItemEntry entry(std::uint16_t id, std::uint8_t byte) { return {ItemId{id}, byte}
 
 ServerCase describe_map_case() {
   Bytes body = op(2).pos(100, 200, 7).u8(7);
-  body.u16(10).u8(1).u16(11).u8(2).end_of_items();           // first tile: two items
-  body.repeat(kMapTiles - 2, Bytes{}.end_of_items());         // empty tiles
-  body.u16(12).u8(3).end_of_items();                          // last tile: one item
+  body.u16(10).u8(1).u16(11).u8(2).end_of_items();     // first tile: two items
+  body.repeat(kMapTiles - 2, Bytes{}.end_of_items());  // empty tiles
+  body.u16(12).u8(3).end_of_items();                   // last tile: one item
   DescribeMap expected{.center = {100, 200, 7}, .floor = 7, .tiles = {}};
   expected.tiles.assign(kMapTiles, Tile{});
   expected.tiles.front() = tile_of({entry(10, 1), entry(11, 2)});
@@ -99,10 +99,33 @@ std::vector<ServerCase> server_cases() {
                    "PlayerPosition { position: Position { x: 3, y: 4, z: 5 } }"});
   cases.push_back(
       {"DescribePlayer",
-       op(6).u16(7).pos(100, 101, 7).u8(3).str("Hero").u16(12).u32(50).u32(60).u32(10).u32(20)
-           .u16(128).u8(1).u8(2).u8(3).u8(4).u16(220).u32(4000)
-           .u16(257).end_of_items().u16(300).end_of_items().end_of_items().end_of_items()
-           .end_of_items().end_of_items().end_of_items().u16(999),
+       op(6)
+           .u16(7)
+           .pos(100, 101, 7)
+           .u8(3)
+           .str("Hero")
+           .u16(12)
+           .u32(50)
+           .u32(60)
+           .u32(10)
+           .u32(20)
+           .u16(128)
+           .u8(1)
+           .u8(2)
+           .u8(3)
+           .u8(4)
+           .u16(220)
+           .u32(4000)
+           .u16(257)
+           .end_of_items()
+           .u16(300)
+           .end_of_items()
+           .end_of_items()
+           .end_of_items()
+           .end_of_items()
+           .end_of_items()
+           .end_of_items()
+           .u16(999),
        hero(),
        "DescribePlayer { agent_id: AgentId(7), position: Position { x: 100, y: 101, z: 7 }, "
        "facing: South, name: \"Hero\", level: 12, health: Health { current: 50, max: 60 }, "
@@ -115,15 +138,15 @@ std::vector<ServerCase> server_cases() {
   cases.push_back({"TextMessage", op(7).str("You see a sword.").u8(2),
                    TextMessage{"You see a sword.", TextMessageType::Look},
                    "TextMessage { text: \"You see a sword.\", message_type: Look }"});
-  cases.push_back({"OpenContainer",
-                   op(8).u16(3).u8(20).u8(5).short_str("Bag").u16(40).u8(1).u16(41).u8(9)
-                       .end_of_items(),
-                   OpenContainer{.container_id = ContainerId{3},
-                                 .title = "Bag",
-                                 .items = {entry(40, 1), entry(41, 9)},
-                                 .capacity = 20,
-                                 .has_parent = true},
-                   "OpenContainer { container_id: ContainerId(3) }"});
+  cases.push_back(
+      {"OpenContainer",
+       op(8).u16(3).u8(20).u8(5).short_str("Bag").u16(40).u8(1).u16(41).u8(9).end_of_items(),
+       OpenContainer{.container_id = ContainerId{3},
+                     .title = "Bag",
+                     .items = {entry(40, 1), entry(41, 9)},
+                     .capacity = 20,
+                     .has_parent = true},
+       "OpenContainer { container_id: ContainerId(3) }"});
   cases.push_back({"UpdateContainer", op(9).u16(3).u16(42).u8(7).end_of_items(),
                    UpdateContainer{ContainerId{3}, {entry(42, 7)}},
                    "UpdateContainer { container_id: ContainerId(3) }"});
@@ -146,8 +169,20 @@ std::vector<ServerCase> server_cases() {
                    "y: 11, z: 7 }, stack: 1 }"});
   cases.push_back(
       {"SpawnAgent",
-       op(17).u16(9).pos(10, 11, 7).u8(1).str("Rat").u32(30).u16(21).u8(5).u8(6).u8(7).u8(8)
-           .u16(110).u8(1).u8(2),
+       op(17)
+           .u16(9)
+           .pos(10, 11, 7)
+           .u8(1)
+           .str("Rat")
+           .u32(30)
+           .u16(21)
+           .u8(5)
+           .u8(6)
+           .u8(7)
+           .u8(8)
+           .u16(110)
+           .u8(1)
+           .u8(2),
        SpawnAgent{.agent_id = AgentId{9},
                   .outfit = {OutfitId{21}, OutfitColors{5, 6, 7, 8}},
                   .position = {10, 11, 7},
@@ -211,8 +246,22 @@ std::vector<ServerCase> server_cases() {
                    "SpellCast { spell_id: 3, spell_cooldown_ms: 2000, group_cooldown_ms: 1000 }"});
   cases.push_back(
       {"SpellList",
-       op(32).u16(2).u16(3).str("Heal").str("exura").u16(8).u16(2).u8(1).u8(1)
-           .u16(4).str("Strike").str("exori").u16(1).u16(5).u8(0).u8(0),
+       op(32)
+           .u16(2)
+           .u16(3)
+           .str("Heal")
+           .str("exura")
+           .u16(8)
+           .u16(2)
+           .u8(1)
+           .u8(1)
+           .u16(4)
+           .str("Strike")
+           .str("exori")
+           .u16(1)
+           .u16(5)
+           .u8(0)
+           .u8(0),
        SpellList{{{3, "Heal", "exura", 8, 2, true, core::spells::SpellGroup::Healing},
                   {4, "Strike", "exori", 1, 5, false, core::spells::SpellGroup::Attack}}},
        "SpellList { spells: [SpellInfo { id: 3, name: \"Heal\", words: \"exura\", level: 8, "
@@ -221,13 +270,24 @@ std::vector<ServerCase> server_cases() {
   cases.push_back({"AgentSpeedUpdated", op(33).u16(7).u16(240), AgentSpeedUpdated{AgentId{7}, 240},
                    "AgentSpeedUpdated { agent_id: AgentId(7), speed: 240 }"});
   cases.push_back({"PlayerStatus", op(34).u32(5), PlayerStatus{5}, "PlayerStatus { status: 5 }"});
-  cases.push_back({"DamagedBy", op(35).u16(9), DamagedBy{AgentId{9}},
-                   "DamagedBy { agent_id: AgentId(9) }"});
+  cases.push_back(
+      {"DamagedBy", op(35).u16(9), DamagedBy{AgentId{9}}, "DamagedBy { agent_id: AgentId(9) }"});
   cases.push_back({"PlayerDied", op(36), PlayerDied{}, "PlayerDied"});
   cases.push_back(
       {"Shop",
-       op(37).str("Tom").u64(500).u16(1).u16(40).u8(0).u32(1000).u32(25).u32(10).u16(1).u16(40)
-           .u8(0).u16(3),
+       op(37)
+           .str("Tom")
+           .u64(500)
+           .u16(1)
+           .u16(40)
+           .u8(0)
+           .u32(1000)
+           .u32(25)
+           .u32(10)
+           .u16(1)
+           .u16(40)
+           .u8(0)
+           .u16(3),
        Shop{"Tom", 500, {{ItemId{40}, 0, 1000, 25, 10}}, {{40, 0, 3}}},
        "Shop { npc_name: \"Tom\", money: 500, offers: [ShopOffer { item_id: ItemId(40), "
        "subtype: 0, weight: 1000, buy: 25, sell: 10 }], goods: [(40, 0, 3)] }"});
@@ -262,17 +322,21 @@ TEST(ServerMessages, BulkyKindsKeepTheirContentInTheFullDebugForm) {
 }
 
 TEST(ServerMessages, StringsAreDecodedLossily) {
-  auto decoded = decode_message(op(21).u16(4).raw("A\xFF\xC3" "B").v);
+  auto decoded = decode_message(op(21)
+                                    .u16(4)
+                                    .raw("A\xFF\xC3"
+                                         "B")
+                                    .v);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(std::get<PrivateChatOpened>(*decoded).name, "A\xEF\xBF\xBD\xEF\xBF\xBD" "B");
+  EXPECT_EQ(std::get<PrivateChatOpened>(*decoded).name,
+            "A\xEF\xBF\xBD\xEF\xBF\xBD"
+            "B");
 }
 
 TEST(ServerMessages, UnknownSkillsAreDroppedWithAWarning) {
   wire::LogCapture log;
-  auto decoded = decode_message(op(28).u64(1).u8(3)
-                                    .u8(1).u16(10).u16(0)
-                                    .u8(9).u16(11).u16(0)
-                                    .u8(2).u16(12).u16(0).v);
+  auto decoded = decode_message(
+      op(28).u64(1).u8(3).u8(1).u16(10).u16(0).u8(9).u16(11).u16(0).u8(2).u16(12).u16(0).v);
   ASSERT_TRUE(decoded);
   const auto& skills = std::get<PlayerSkills>(*decoded).skills;
   ASSERT_EQ(skills.size(), 2u);
@@ -294,19 +358,34 @@ TEST(ServerMessages, OptionalAndCountedEncodings) {
   Bytes twelve = op(3).pos(1, 1, 7);
   for (std::uint16_t i = 0; i < 12; ++i) twelve.u16(i).u8(0);
   twelve.end_of_items();
-  Bytes all_empty = op(6).u16(1).pos(1, 1, 7).u8(1).str("").u16(1).u32(1).u32(1).u32(1).u32(1)
-                        .u16(1).u8(0).u8(0).u8(0).u8(0).u16(1).u32(1)
+  Bytes all_empty = op(6)
+                        .u16(1)
+                        .pos(1, 1, 7)
+                        .u8(1)
+                        .str("")
+                        .u16(1)
+                        .u32(1)
+                        .u32(1)
+                        .u32(1)
+                        .u32(1)
+                        .u16(1)
+                        .u8(0)
+                        .u8(0)
+                        .u8(0)
+                        .u8(0)
+                        .u16(1)
+                        .u32(1)
                         .repeat(10, Bytes{}.end_of_items());
   const std::vector<Case> cases = {
       {"colour absent", op(22).str("").pos(1, 1, 7).u8(2).u8(0),
        FloatingText{"", {1, 1, 7}, FloatingTextType::CreatureSay, std::nullopt}},
-      {"colour present with any non-zero byte", op(22).str("").pos(1, 1, 7).u8(2).u8(7).u8(1).u8(2)
-           .u8(3),
+      {"colour present with any non-zero byte",
+       op(22).str("").pos(1, 1, 7).u8(2).u8(7).u8(1).u8(2).u8(3),
        FloatingText{"", {1, 1, 7}, FloatingTextType::CreatureSay, Rgb{1, 2, 3}}},
       {"position absent", op(19).str("").u8(3).u16(8).u8(0).str("x"),
        ChatMessage{"", ChatMessageType::Channel, 8, std::nullopt, "x"}},
-      {"position present with any non-zero byte", op(19).str("").u8(2).u16(0).u8(9).pos(4, 5, 6)
-           .str(""),
+      {"position present with any non-zero byte",
+       op(19).str("").u8(2).u16(0).u8(9).pos(4, 5, 6).str(""),
        ChatMessage{"", ChatMessageType::Private, 0, Position{4, 5, 6}, ""}},
       {"item id 0xFFFF is none", op(12).u8(10).end_of_items(),
        IventorySlotUpdated{InventorySlot::Trinket, std::nullopt}},
@@ -314,7 +393,8 @@ TEST(ServerMessages, OptionalAndCountedEncodings) {
        OpenContainer{ContainerId{1}, "", {}, 4, false}},
       {"flag 255 is true", op(8).u16(1).u8(4).u8(255).short_str("").end_of_items(),
        OpenContainer{ContainerId{1}, "", {}, 4, true}},
-      {"no deltas", op(25).u16(1).pos(1, 1, 7), ShowEffect{core::sprite::EffectId{1}, {1, 1, 7}, {}}},
+      {"no deltas", op(25).u16(1).pos(1, 1, 7),
+       ShowEffect{core::sprite::EffectId{1}, {1, 1, 7}, {}}},
       {"tile keeps its first ten entries", twelve, TileUpdated{{1, 1, 7}, ten}},
       {"walk ack without groups", op(4).pos(1, 2, 7).u8(0xFF), PlayerWalkAck{{1, 2, 7}, {}}},
       {"ten empty equipment slots", all_empty, plain_player()},

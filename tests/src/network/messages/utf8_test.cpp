@@ -28,12 +28,18 @@ TEST(LossyUtf8, OneReplacementPerMaximalBadSubpart) {
       {"ascii", "hello", "hello"},
       {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"lone continuation bytes", "a\x80\xBF" "b", "a" R R "b"},
+      {"lone continuation bytes",
+       "a\x80\xBF"
+       "b",
+       "a" R R "b"},
       {"lead byte that never starts a sequence", "\xC0\xC1\xF5\xFF", R R R R},
       {"overlong three-byte form", "\xE0\x80\x80", R R R},
       {"surrogate", "\xED\xA0\x80", R R R},
       {"above U+10FFFF", "\xF4\x90\x80\x80", R R R R},
-      {"truncated four-byte sequence is one subpart", "\xF0\x9F\x98" "a", R "a"},
+      {"truncated four-byte sequence is one subpart",
+       "\xF0\x9F\x98"
+       "a",
+       R "a"},
       {"truncated three-byte sequence at the end", "a\xE2\x82", "a" R},
       {"sequence broken by a new lead", "\xE2\x82\xC3\xA9", R "\xC3\xA9"},
       {"lead at the very end", "ab\xC3", "ab" R},
@@ -51,8 +57,9 @@ TEST(LossyUtf8, OneReplacementPerMaximalBadSubpart) {
 // at the edges of each range, alone and behind a run of ASCII long enough
 // for the word-at-a-time scan.
 TEST(LossyUtf8, AgreesWithTheGeneralDecoder) {
-  const std::vector<int> edges = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
-                                  0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  const std::vector<int> edges = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                  0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                  0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
   // Only whether the last byte continues the sequence matters.
   const std::vector<int> last = {0x41, 0x80, 0xBF, 0xC0};
   std::vector<std::string> inputs;
@@ -65,7 +72,8 @@ TEST(LossyUtf8, AgreesWithTheGeneralDecoder) {
       for (int c : edges) {
         inputs.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
         for (int d : last) {
-          inputs.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)});
+          inputs.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                            static_cast<char>(d)});
         }
       }
     }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <engine/ecs/world.hpp>
 #include <gtest/gtest.h>
+#include <engine/ecs/world.hpp>
 
 #include "core/items.hpp"
 #include "map/minimap.hpp"
@@ -56,11 +56,17 @@ struct IntentWorld {
     player = world.spawn(player::components::Player{{7}}, kPlayer);
     world.add_observer<InteractionIntent>(player::interaction::intent::on_interaction_intent);
     world.add_observer<network::systems::SendMessage>(
-        [this](engine::World&, engine::On<network::systems::SendMessage>& e) { sent.push_back(e->message); });
+        [this](engine::World&, engine::On<network::systems::SendMessage>& e) {
+          sent.push_back(e->message);
+        });
     world.add_observer<network::events::ShowTextMessage>(
-        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) { notes.push_back(e->text); });
+        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) {
+          notes.push_back(e->text);
+        });
     world.add_observer<items::ui_item::ItemDragEnded>(
-        [this](engine::World&, engine::On<items::ui_item::ItemDragEnded>&) { notes.push_back("drag ended"); });
+        [this](engine::World&, engine::On<items::ui_item::ItemDragEnded>&) {
+          notes.push_back("drag ended");
+        });
   }
   void act(InteractionIntent intent) {
     world.trigger(std::move(intent));
@@ -98,16 +104,23 @@ TEST(SendIntent, EachIntentBecomesItsRequest) {
   const std::vector<Case> cases = {
       {"look far away", {InteractionIntent::Look{tile(far, 2)}}, client::Look{far}},
       {"rune from a bag on a far creature",
-       {InteractionIntent::UseWith{kRune, ItemId{1}, AgentId{30}, bag(4, 1), tile({106, 100, 7}, 1)}},
+       {InteractionIntent::UseWith{kRune, ItemId{1}, AgentId{30}, bag(4, 1),
+                                   tile({106, 100, 7}, 1)}},
        client::UseItemWith{{0xFFFF, 4, 1}, kRune, 0, {106, 100, 7}, ItemId{1}, 1, AgentId{30}}},
-      {"move out of a bag onto a far tile", {InteractionIntent::MoveItem{3, kRope, bag(4, 0), tile(far)}},
+      {"move out of a bag onto a far tile",
+       {InteractionIntent::MoveItem{3, kRope, bag(4, 0), tile(far)}},
        client::MoveItem{{0xFFFF, 4, 0}, kRope, 3, 0, far}},
-      {"use from the equipment", {InteractionIntent::Use{kRope, {ItemLocation::Inventory{InventorySlot::Backpack}}, {}}},
+      {"use from the equipment",
+       {InteractionIntent::Use{kRope, {ItemLocation::Inventory{InventorySlot::Backpack}}, {}}},
        client::UseItem{{0xFFFE, 3, 0}, kRope, 0}},
-      {"use from the action bar", {InteractionIntent::Use{kRope, {ItemLocation::Unspecified{}}, {}}},
+      {"use from the action bar",
+       {InteractionIntent::Use{kRope, {ItemLocation::Unspecified{}}, {}}},
        client::UseItem{{0xFFFE, 0xFFFF, 0}, kRope, 0}},
-      {"stop attacking", {InteractionIntent::Attack{8, std::nullopt}}, client::SetTarget{std::nullopt, 8}},
-      {"use on the own tile", {InteractionIntent::Use{kRope, tile(kPlayer, 1), {}}},
+      {"stop attacking",
+       {InteractionIntent::Attack{8, std::nullopt}},
+       client::SetTarget{std::nullopt, 8}},
+      {"use on the own tile",
+       {InteractionIntent::Use{kRope, tile(kPlayer, 1), {}}},
        client::UseItem{kPlayer, kRope, 1}},
   };
   for (const auto& c : cases) {
@@ -129,7 +142,8 @@ TEST(SendIntent, MovesEndTheDragAndOpeningInAWindowReusesIt) {
 
 TEST(Intent, AFarThingIsReachedFirstThenSentOnArrival) {
   IntentWorld w;
-  const InteractionIntent use{InteractionIntent::UseWith{kRope, ItemId{2}, std::nullopt, bag(4, 0), tile({104, 100, 7})}};
+  const InteractionIntent use{
+      InteractionIntent::UseWith{kRope, ItemId{2}, std::nullopt, bag(4, 0), tile({104, 100, 7})}};
   w.act(use);
   EXPECT_TRUE(w.sent.empty());
   ASSERT_TRUE(w.waiting());
@@ -158,7 +172,8 @@ TEST(Intent, NoWayLeavesTheEarlierWalkAlone) {
   w.act({InteractionIntent::Walk{{103, 100, 7}}});
   const auto before = w.queue().queue;
   // Two far map tiles 3 apart: no tile is next to both.
-  w.act({InteractionIntent::UseWith{kRope, ItemId{2}, std::nullopt, tile({110, 100, 7}), tile({113, 100, 7})}});
+  w.act({InteractionIntent::UseWith{kRope, ItemId{2}, std::nullopt, tile({110, 100, 7}),
+                                    tile({113, 100, 7})}});
   EXPECT_EQ(w.notes, std::vector<std::string>{"There is no way."});
   EXPECT_EQ(w.queue().queue, before);
   EXPECT_EQ(w.world.res<AutoWalkTarget>().position, (Position{103, 100, 7}));
@@ -171,7 +186,8 @@ TEST(Intent, ARuneIsThrownFromAfarAndAnOtherFloorNeverFires) {
   IntentWorld w;
   w.act({InteractionIntent::UseWith{kRune, ItemId{2}, AgentId{3}, bag(4, 0), tile({106, 100, 7})}});
   EXPECT_EQ(w.sent.size(), 1U);
-  w.world.insert_resource(PendingWalkAction{{InteractionIntent::Look{tile(kPlayer)}}, {100, 100, 6}});
+  w.world.insert_resource(
+      PendingWalkAction{{InteractionIntent::Look{tile(kPlayer)}}, {100, 100, 6}});
   w.fire();
   EXPECT_EQ(w.sent.size(), 1U);
   w.world.insert_resource(PendingWalkAction{{InteractionIntent::Look{tile(kPlayer)}}, kPlayer});
@@ -208,23 +224,28 @@ TEST(StartUse, UseWithTargetsOthersSend) {
   using player::interaction::use_kind::UseKind;
   IntentWorld w;
   InteractionMode mode{InteractionMode::Dragging{}};
-  player::interaction::intent::start_use(UseKind::UseWith, bag(4, 1), kRope, game_ui::window::WindowId{3},
-                                         w.world.commands(), mode);
+  player::interaction::intent::start_use(UseKind::UseWith, bag(4, 1), kRope,
+                                         game_ui::window::WindowId{3}, w.world.commands(), mode);
   const auto* targeting = std::get_if<InteractionMode::Targeting>(&mode.value);
   ASSERT_TRUE(targeting);
-  EXPECT_EQ(*targeting, (InteractionMode::Targeting{player::interaction::mode::TargetingKind::UseWith, 51, bag(4, 1)}));
+  EXPECT_EQ(*targeting, (InteractionMode::Targeting{
+                            player::interaction::mode::TargetingKind::UseWith, 51, bag(4, 1)}));
 
   std::vector<InteractionIntent> uses;
   w.world.add_observer<InteractionIntent>(
       [&](engine::World&, engine::On<InteractionIntent>& e) { uses.push_back(e.event()); });
   const auto window = game_ui::window::WindowId{3};
-  player::interaction::intent::start_use(UseKind::Open, bag(4, 1), kRope, window, w.world.commands(), mode);
-  player::interaction::intent::start_use(UseKind::Open, tile({101, 100, 7}), kRope, window, w.world.commands(), mode);
-  player::interaction::intent::start_use(UseKind::Use, bag(4, 1), kRope, window, w.world.commands(), mode);
+  player::interaction::intent::start_use(UseKind::Open, bag(4, 1), kRope, window,
+                                         w.world.commands(), mode);
+  player::interaction::intent::start_use(UseKind::Open, tile({101, 100, 7}), kRope, window,
+                                         w.world.commands(), mode);
+  player::interaction::intent::start_use(UseKind::Use, bag(4, 1), kRope, window, w.world.commands(),
+                                         mode);
   w.world.flush();
-  EXPECT_EQ(uses, (std::vector<InteractionIntent>{{InteractionIntent::Use{kRope, bag(4, 1), window}},
-                                                  {InteractionIntent::Use{kRope, tile({101, 100, 7}), {}}},
-                                                  {InteractionIntent::Use{kRope, bag(4, 1), {}}}}));
+  EXPECT_EQ(uses, (std::vector<InteractionIntent>{
+                      {InteractionIntent::Use{kRope, bag(4, 1), window}},
+                      {InteractionIntent::Use{kRope, tile({101, 100, 7}), {}}},
+                      {InteractionIntent::Use{kRope, bag(4, 1), {}}}}));
 }
 
 }  // namespace

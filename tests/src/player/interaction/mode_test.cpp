@@ -1,8 +1,8 @@
 #include "player/interaction/mode.hpp"
 
+#include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
 #include <engine/window/plugin.hpp>
-#include <gtest/gtest.h>
 
 #include "network/events.hpp"
 #include "player/interaction/use_kind.hpp"
@@ -48,7 +48,8 @@ class TargetingObservers : public ::testing::Test {
     for (std::size_t i = 0; i < entries.size(); ++i) event.items[i] = entries[i];
     return event;
   }
-  static network::events::UpdateContainer container(std::uint16_t id, std::vector<std::uint16_t> items) {
+  static network::events::UpdateContainer container(std::uint16_t id,
+                                                    std::vector<std::uint16_t> items) {
     network::events::UpdateContainer event;
     event.container_id = {id};
     for (auto item : items) event.items.emplace_back(ItemId{item}, 1);
@@ -91,7 +92,8 @@ TEST_F(TargetingObservers, ContainerUpdatesAndClosings) {
 }
 
 TEST_F(TargetingObservers, EquipmentUpdates) {
-  const auto mode = targeting(TargetingKind::UseWith, {ItemLocation::Inventory{InventorySlot::Ring}});
+  const auto mode =
+      targeting(TargetingKind::UseWith, {ItemLocation::Inventory{InventorySlot::Ring}});
   using Slot = network::events::IventorySlotUpdated;
   EXPECT_TRUE(kept(mode, Slot{{InventorySlot::Head, std::nullopt}}));
   EXPECT_TRUE(kept(mode, Slot{{InventorySlot::Ring, ItemId{kUsed}}}));
@@ -111,7 +113,8 @@ TEST_F(TargetingObservers, OtherModesAreNeverEnded) {
     EXPECT_TRUE(kept(mode, tile(at, {})));
     EXPECT_TRUE(kept(mode, container(5, {})));
     EXPECT_TRUE(kept(mode, network::events::ContainerClosed{{{5}}}));
-    EXPECT_TRUE(kept(mode, network::events::IventorySlotUpdated{{InventorySlot::Head, std::nullopt}}));
+    EXPECT_TRUE(
+        kept(mode, network::events::IventorySlotUpdated{{InventorySlot::Head, std::nullopt}}));
   }
 }
 
@@ -125,11 +128,13 @@ TEST(TargetingCursor, CrosshairOnlyWhileTargetingWrittenOnChange) {
 
   sync(world);
   EXPECT_TRUE(lines().empty());
-  world.res_mut<InteractionMode>().edit() = targeting(TargetingKind::Spell, {ItemLocation::Unspecified{}});
+  world.res_mut<InteractionMode>().edit() =
+      targeting(TargetingKind::Spell, {ItemLocation::Unspecified{}});
   sync(world);
   EXPECT_EQ(world.res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::Crosshair);
   // Another kind of targeting is no change.
-  world.res_mut<InteractionMode>().edit() = targeting(TargetingKind::UseWith, {ItemLocation::Unspecified{}});
+  world.res_mut<InteractionMode>().edit() =
+      targeting(TargetingKind::UseWith, {ItemLocation::Unspecified{}});
   sync(world);
   world.res_mut<InteractionMode>().edit() = InteractionMode{};
   sync(world);
