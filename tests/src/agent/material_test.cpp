@@ -10,19 +10,14 @@
 #include <engine/ecs/world.hpp>
 
 #include "agent/instancing.hpp"
+#include "support/record_bytes.hpp"
 
 namespace {
 
 using agent::instancing::LoadedMaterials;
 using agent::material::AgentInstance;
 using agent::material::AgentInstances;
-
-std::vector<std::byte> le32(std::initializer_list<std::uint32_t> words) {
-  std::vector<std::byte> out;
-  for (std::uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((w >> (8 * i)) & 0xFF));
-  return out;
-}
+using test_support::le32;
 
 AgentInstance sample() {
   AgentInstance r;
@@ -42,8 +37,7 @@ const std::vector<std::byte> kSampleBytes =
 
 TEST(AgentInstance, BytesAreTheShadersRecord) {
   const AgentInstance r = sample();
-  std::vector<std::byte> bytes(sizeof r);
-  std::memcpy(bytes.data(), &r, sizeof r);
+  const auto bytes = test_support::bytes_of(r);
   EXPECT_EQ(bytes, kSampleBytes);
 }
 

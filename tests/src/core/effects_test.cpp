@@ -20,6 +20,8 @@
 #include "src/core/config_folder.hpp"
 #include "src/core/sheet_folder.hpp"
 
+#include "support/record_bytes.hpp"
+
 namespace {
 
 using core::effects::Effect;
@@ -28,19 +30,8 @@ using core::effects::EffectInstances;
 using core::effects::EffectMaterials;
 using core::effects::EffectSlot;
 
-std::vector<std::byte> bytes_of(const EffectInstance& r) {
-  std::vector<std::byte> out(sizeof r);
-  std::memcpy(out.data(), &r, sizeof r);
-  return out;
-}
-
-std::vector<std::byte> le32(std::initializer_list<std::uint32_t> words) {
-  std::vector<std::byte> out;
-  for (std::uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((w >> (8 * i)) & 0xFF));
-  return out;
-}
-
+using test_support::bytes_of;
+using test_support::le32;
 TEST(EffectInstance, BytesAreTheShadersRecord) {
   const EffectInstance r{0x01020304, 0, 1.0f, 2.0f, 32.0f, -0.5f, 16.0f, -16.0f};
   // f32 bit patterns: 1.0, 2.0, 32.0, -0.5, 16.0, -16.0.

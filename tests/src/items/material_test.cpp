@@ -18,6 +18,8 @@
 #include "core/animation.hpp"
 #include "src/core/sheet_folder.hpp"
 
+#include "support/record_bytes.hpp"
+
 namespace {
 
 using core::sprite::SpriteConfig;
@@ -30,19 +32,8 @@ using items::material::LoadedMaterials;
 using items::material::SpawnedItem;
 using map::draw_order::DrawOrder;
 
-std::vector<std::byte> bytes_of(const ItemInstance& r) {
-  std::vector<std::byte> out(sizeof r);
-  std::memcpy(out.data(), &r, sizeof r);
-  return out;
-}
-
-std::vector<std::byte> le32(std::initializer_list<std::uint32_t> words) {
-  std::vector<std::byte> out;
-  for (std::uint32_t w : words)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::byte>((w >> (8 * i)) & 0xFF));
-  return out;
-}
-
+using test_support::bytes_of;
+using test_support::le32;
 TEST(ItemInstance, BytesAreTheShadersRecord) {
   const ItemInstance r{0xA1B2C3D4, 0, 32.0F, 0.5F, 64.0F, 2.0F, -1.0F, 8.0F};
   // Sprite, a zero word, the box (left, top, width, height), the shift.
