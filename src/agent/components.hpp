@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <engine/ecs/entity.hpp>
+#include <engine/util/enum_format.hpp>
 #include <engine/util/strong_id.hpp>
 
 #include "core/sprite.hpp"
@@ -129,10 +130,6 @@ std::uint8_t health_band(float ratio);
 /// NaN ever reaches a bar, a band or a size.
 float bar_ratio(std::uint32_t current, std::uint32_t max);
 
-std::string_view kind_name(AgentKind kind);
-std::string_view facing_name(FacingDirection facing);
-std::string_view walking_name(WalkingDirection direction);
-
 }  // namespace agent::components
 
 template <>
@@ -151,30 +148,18 @@ struct fmt::formatter<agent::components::AgentId> : fmt::formatter<std::string_v
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<agent::components::AgentKind> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(agent::components::AgentKind v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", agent::components::kind_name(v));
-  }
-};
+struct fmt::formatter<agent::components::AgentKind>
+    : engine::EnumNameFormatter<agent::components::AgentKind> {};
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<agent::components::FacingDirection> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(agent::components::FacingDirection v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", agent::components::facing_name(v));
-  }
-};
+struct fmt::formatter<agent::components::FacingDirection>
+    : engine::EnumNameFormatter<agent::components::FacingDirection> {};
 
 /// Debug form: the value's name.
 template <>
-struct fmt::formatter<agent::components::WalkingDirection> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(agent::components::WalkingDirection v, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", agent::components::walking_name(v));
-  }
-};
+struct fmt::formatter<agent::components::WalkingDirection>
+    : engine::EnumNameFormatter<agent::components::WalkingDirection> {};
 
 /// Debug form: "Health { current: 5, max: 10 }".
 template <>
