@@ -62,7 +62,8 @@ class ToolkitApp {
   /// that build the one piece of it they check by themselves.
   void without_main_ui() {
     std::vector<Entity> roots;
-    for (auto [e] : world().query<Entity>(engine::With<game_ui::MainUI>{})) roots.push_back(e);
+    auto screens = world().query<Entity>(engine::With<game_ui::MainUI>{});
+    for (auto [e] : screens) roots.push_back(e);
     for (const Entity e : roots) world().despawn(e);
     t.step();
   }

@@ -74,7 +74,8 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
   World& w = t.world();
   // This test builds the panel by itself, without the rest of the screen.
   std::vector<Entity> screens;
-  for (auto [e] : w.query<Entity>(::engine::With<game_ui::MainUI>{})) screens.push_back(e);
+  auto roots = w.query<Entity>(::engine::With<game_ui::MainUI>{});
+  for (auto [e] : roots) screens.push_back(e);
   for (const Entity e : screens) w.despawn(e);
   const auto& ui = w.res<GameUiAssets>();
   auto& commands = w.commands();
