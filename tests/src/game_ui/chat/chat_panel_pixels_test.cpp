@@ -155,9 +155,9 @@ TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
 
   // Titles: the active one near white, the unread one red, the read one grey.
   const auto title_rect = [&](const std::string& name) {
-    for (auto [e, title, text, computed] :
-         w.query<Entity, const chat::tabs::ChannelTabTitle, const ::engine::ui::UiText,
-                 const ::engine::ui::ComputedNode>())
+    auto titles = w.query<Entity, const chat::tabs::ChannelTabTitle, const ::engine::ui::UiText,
+                          const ::engine::ui::ComputedNode>();
+    for (auto [e, title, text, computed] : titles)
       if (text.text == name) return computed.rect();
     return ::engine::ui::Rect{};
   };
