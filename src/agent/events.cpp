@@ -80,17 +80,17 @@ void on_spawn_agent(engine::World& world, engine::On<network::events::SpawnAgent
     forget(world, event.agent_id);
   }
 
-  instancing::AgentSpec spec;
-  spec.id = event.agent_id;
-  spec.outfit = event.outfit.first;
-  spec.colors = event.outfit.second;
-  spec.facing = event.facing;
-  spec.speed = event.speed;
-  spec.position = event.position;
-  spec.name = std::move(event.name);
-  spec.kind = event.kind;
-  spec.health = components::Health{event.health, 100};
-  const auto entity = instancing::spawn_agent(world, std::move(spec));
+  instancing::NewAgent fresh;
+  fresh.id = event.agent_id;
+  fresh.outfit = event.outfit.first;
+  fresh.colors = event.outfit.second;
+  fresh.facing = event.facing;
+  fresh.speed = event.speed;
+  fresh.position = event.position;
+  fresh.name = std::move(event.name);
+  fresh.kind = event.kind;
+  fresh.health = components::Health{event.health, 100};
+  const auto entity = instancing::spawn_agent(world, std::move(fresh));
   if (!entity) {
     world.commands().trigger(network::events::ClientOutdated{});
     return;

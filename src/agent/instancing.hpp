@@ -64,7 +64,7 @@ material::AgentInstance make_record(const components::Agent& agent,
                                     bool moving, std::uint32_t hovered);
 
 /// The creature to make.
-struct AgentSpec {
+struct NewAgent {
   components::AgentId id;
   core::sprite::OutfitId outfit;
   core::sprite::OutfitColors colors;
@@ -80,7 +80,7 @@ struct AgentSpec {
 /// Makes one complete creature with queued commands (its id is usable at
 /// once): nothing when the sprite model lacks the outfit. The name label
 /// uses the regular UI font.
-std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec);
+std::optional<engine::Entity> spawn_agent(engine::World& world, NewAgent fresh);
 
 /// Creates the record buffer (one zero byte) and inserts `LoadedMaterials`.
 void init_instances_buffer(engine::World& world);

@@ -93,10 +93,10 @@ engine::Entity spawn_bar(engine::Commands& commands, engine::Entity root, float 
 
 }  // namespace
 
-std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) {
+std::optional<engine::Entity> spawn_agent(engine::World& world, NewAgent fresh) {
   const auto* appearances = world.resource<core::sprite::Appearances>();
   if (appearances == nullptr) return std::nullopt;
-  const auto outfit = appearances->outfits.find(spec.outfit);
+  const auto outfit = appearances->outfits.find(fresh.outfit);
   if (outfit == appearances->outfits.end() || !outfit->second.still || !outfit->second.moving)
     return std::nullopt;
   auto loaded = world.resource_mut<LoadedMaterials>();
@@ -108,12 +108,12 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
   const AgentGroup group = group_of(*appearances, loaded.bypass(), still->group);
 
   Agent agent;
-  agent.id = spec.id;
-  agent.name = spec.name;
-  agent.kind = spec.kind;
-  agent.facing = spec.facing;
-  agent.speed = spec.speed;
-  agent.outfit_colors = spec.colors;
+  agent.id = fresh.id;
+  agent.name = fresh.name;
+  agent.kind = fresh.kind;
+  agent.facing = fresh.facing;
+  agent.speed = fresh.speed;
+  agent.outfit_colors = fresh.colors;
   agent.still_boxes = four_boxes(*still);
   agent.moving_boxes = four_boxes(*moving);
   agent.shift = still->shift;
@@ -122,25 +122,25 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
   records.bypass().update(slot, make_record(agent, *still, 0, false, 0));
 
   const auto* map = world.resource<map::storage::Map>();
-  const std::uint8_t elevation = map != nullptr ? map->get_elevation(spec.position) : 0;
-  const auto [x, y] = glide::place(spec.position, elevation);
+  const std::uint8_t elevation = map != nullptr ? map->get_elevation(fresh.position) : 0;
+  const auto [x, y] = glide::place(fresh.position, elevation);
   const auto shift = agent.shift;
 
   auto& commands = world.commands();
   const engine::Entity entity = commands.spawn(
       group.mesh, engine::render::MeshMaterial2d{group.material},
       engine::render::MeshTag{slot.index}, AgentSlot{slot}, std::move(agent),
-      map::draw_order::DrawOrder{1, glide::standing_sub(0), spec.position}, spec.position,
+      map::draw_order::DrawOrder{1, glide::standing_sub(0), fresh.position}, fresh.position,
       engine::Transform::from_xyz(x, y, 0.0F), engine::Visibility::Inherited,
-      core::animation::SpriteAnimator(still, static_cast<std::uint32_t>(spec.facing), 0, 0),
+      core::animation::SpriteAnimator(still, static_cast<std::uint32_t>(fresh.facing), 0, 0),
       components::AgentAnimConfigs{still, moving}, movement::MoveQueue{},
       core::sheet_eviction::SheetUser{still->group}, map::tile_agents::StackSlot{0});
-  if (spec.health) commands.insert(entity, *spec.health);
-  if (spec.mana) commands.insert(entity, *spec.mana);
+  if (fresh.health) commands.insert(entity, *fresh.health);
+  if (fresh.mana) commands.insert(entity, *fresh.mana);
 
   const std::uint8_t band =
-      spec.health
-          ? components::health_band(components::bar_ratio(spec.health->current, spec.health->max))
+      fresh.health
+          ? components::health_band(components::bar_ratio(fresh.health->current, fresh.health->max))
           : 4;
   const auto* ui = world.resource<game_ui::assets::GameUiAssets>();
 
@@ -149,7 +149,7 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
       commands, entity, engine::Transform::from_xyz(16.0F - shift[0], shift[1] + 4.0F, 0.0F),
       engine::Visibility::Hidden, components::WorldHud{}, overlay::HudScaled{});
   engine::render::Text2d label;
-  label.text = std::move(spec.name);
+  label.text = std::move(fresh.name);
   if (ui != nullptr) label.font = ui->font_regular;
   label.size = kNameSize;
   label.color = hud::band_color(band);
@@ -160,15 +160,15 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, AgentSpec spec) 
       commands, heads.root, engine::Transform::from_xyz(0.0F, 2.0F, 2.0F),
       engine::Visibility::Inherited, components::DisplayName{}, components::HealthState{band},
       std::move(label), text_outline::TextOutline{1.0F, Color::black()});
-  if (spec.health) {
-    const float ratio = components::bar_ratio(spec.health->current, spec.health->max);
+  if (fresh.health) {
+    const float ratio = components::bar_ratio(fresh.health->current, fresh.health->max);
     heads.health_bar = spawn_bar(commands, heads.root, -2.0F, ratio, hud::band_color(band),
                                  components::HealthState{band});
   }
-  if (spec.mana) {
-    const float ratio = components::bar_ratio(spec.mana->current, spec.mana->max);
+  if (fresh.mana) {
+    const float ratio = components::bar_ratio(fresh.mana->current, fresh.mana->max);
     heads.mana_bar =
-        spawn_bar(commands, heads.root, spec.health ? -7.0F : -2.0F, ratio, hud::kManaColor);
+        spawn_bar(commands, heads.root, fresh.health ? -7.0F : -2.0F, ratio, hud::kManaColor);
   }
   commands.insert(entity, heads);
   return entity;

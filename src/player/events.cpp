@@ -60,18 +60,18 @@ void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>
     inventory.items[slot] = std::move(item);
   }
 
-  agent::instancing::AgentSpec spec;
-  spec.id = d.agent_id;
-  spec.outfit = d.outfit.first;
-  spec.colors = d.outfit.second;
-  spec.facing = d.facing;
-  spec.speed = d.speed;
-  spec.position = d.position;
-  spec.name = d.name;
-  spec.kind = agent::components::AgentKind::Player;
-  spec.health = d.health;
-  spec.mana = d.mana;
-  const auto entity = agent::instancing::spawn_agent(world, std::move(spec));
+  agent::instancing::NewAgent fresh;
+  fresh.id = d.agent_id;
+  fresh.outfit = d.outfit.first;
+  fresh.colors = d.outfit.second;
+  fresh.facing = d.facing;
+  fresh.speed = d.speed;
+  fresh.position = d.position;
+  fresh.name = d.name;
+  fresh.kind = agent::components::AgentKind::Player;
+  fresh.health = d.health;
+  fresh.mana = d.mana;
+  const auto entity = agent::instancing::spawn_agent(world, std::move(fresh));
   if (!entity) return commands.trigger(network::events::ClientOutdated{});
 
   if (auto map = world.resource_mut<map::storage::Map>()) map.edit().add_agent(d.agent_id, *entity);

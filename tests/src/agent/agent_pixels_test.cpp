@@ -117,14 +117,14 @@ class CreaturePixels : public RenderApp {
   Entity spawn(std::uint16_t id, std::uint16_t outfit_id, Position tile, std::uint8_t stack,
                core::sprite::OutfitColors colors, std::uint32_t health = 100) {
     World& w = t.world();
-    agent::instancing::AgentSpec spec;
-    spec.id = agent::components::AgentId{id};
-    spec.outfit = core::sprite::OutfitId{outfit_id};
-    spec.colors = colors;
-    spec.position = tile;
-    spec.name = "Wolf";
-    spec.health = agent::components::Health{health, 100};
-    const Entity e = *agent::instancing::spawn_agent(w, std::move(spec));
+    agent::instancing::NewAgent fresh;
+    fresh.id = agent::components::AgentId{id};
+    fresh.outfit = core::sprite::OutfitId{outfit_id};
+    fresh.colors = colors;
+    fresh.position = tile;
+    fresh.name = "Wolf";
+    fresh.health = agent::components::Health{health, 100};
+    const Entity e = *agent::instancing::spawn_agent(w, std::move(fresh));
     w.commands().insert(e, map::tile_agents::StackIndex{stack});
     w.commands().add_child(w.res<map::floors::FloorEntities>()[tile.z], e);
     w.flush();
