@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Asks an X11 window to close, as a window manager's close button does: a
 WM_DELETE_WINDOW client message. Used where no window manager runs (Xvfb).
-Usage: close_window.py WINDOW_ID"""
+Usage: close_window.py WINDOW_ID, or close(window) from Python."""
 import ctypes
 import sys
 
@@ -24,8 +24,7 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
+def close(window):
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -38,7 +37,7 @@ def main():
 
     display = x11.XOpenDisplay(None)
     if not display:
-        sys.exit("close_window: cannot open the display")
+        raise RuntimeError("close_window: cannot open the display")
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = window
@@ -46,10 +45,18 @@ def main():
     event.xclient.format = 32
     event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.xclient.data[1] = 0  # CurrentTime
-    if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-        sys.exit("close_window: the message could not be sent")
+    sent = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     x11.XFlush(display)
     x11.XCloseDisplay(display)
+    if not sent:
+        raise RuntimeError("close_window: the message could not be sent")
+
+
+def main():
+    try:
+        close(int(sys.argv[1], 0))
+    except RuntimeError as error:
+        sys.exit(str(error))
 
 
 if __name__ == "__main__":

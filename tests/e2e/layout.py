@@ -1,0 +1,101 @@
+"""Where things are drawn in a 1280 x 720 window, and in which colours: the
+places the play session clicks and the regions it reads back. The places
+follow the HUD's fixed layout (side panels 180 px each, the game view kept
+at 15 : 11 tiles between the top bar and the action bar); the colours come
+from the client's own constants and the demo asset set."""
+
+WINDOW = (1280, 720)
+
+# The game view spans x 338..942, y 55..497: 15 x 11 tiles of 40 px.
+GAME_VIEW = (338, 55, 604, 442)
+TILE = 40
+# The middle of the game view, around the player.
+GAME_VIEW_MIDDLE = (420, 120, 440, 300)
+# Rows of the game view that cross the brick house north-east of the spawn,
+# above the dirt road: where its west wall begins shows how far the world
+# has scrolled under the player.
+HOUSE_ROWS = (70, 95, 110, 140, 190)
+HOUSE_SCAN = (560, 940)
+
+# The island's grass, the house's bricks (shades of the sheet's tiles).
+def is_grass(rgb):
+    r, g, b = rgb
+    return g > r + 15 and g > b + 40
+
+
+def is_brick(rgb):
+    r, g, b = rgb
+    return r > 100 and r > 2 * g and r > 2 * b
+
+
+# The ping readout at the top left of the left panel ("Ping: 52ms", white).
+PING_READOUT = (185, 56, 100, 22)
+WHITE = (255, 255, 255)
+
+# The action bar: cells of 34 px at a pitch of 36 px from x 183, y 510.
+def action_slot(index):
+    """The (x, y, width, height) of action slot `index` (0 for the first)."""
+    return (183 + 36 * index, 510, 34, 34)
+
+
+def action_slot_centre(index):
+    x, y, w, h = action_slot(index)
+    return (x + w // 2, y + h // 2)
+
+
+# The hotkey label sits in the top-right corner of its cell.
+def action_slot_label(index):
+    x, y, _, _ = action_slot(index)
+    return (x + 17, y, 17, 11)
+
+
+CELL_BACKGROUND = (50, 52, 53)
+# The slot's context menu opens at the pointer: rows of 19 px from 12 px
+# below it ("Assign Spell", "Assign Item", "Assign Hotkey", "Clear").
+MENU_ROW_PITCH = 19
+MENU_FIRST_ROW = 12
+MENU_ASSIGN_SPELL = 0
+MENU_ASSIGN_HOTKEY = 2
+MENU_TEXT = (192, 192, 192)
+
+# Modal dialogs are centred in the window.
+DIALOG_MIDDLE = (500, 300, 280, 120)
+# The spell dialog lists the character's spells, one row of 36 px each,
+# from y 317: the healing spell ("Mend Wounds", icon 5) first.
+SPELL_ROW_FIRST = (600, 335)
+# Spell icons 5 and 1 of the demo set (the healing and the attack spell):
+# faces of (160, 50, 110) and (150, 50, 40), each with a lighter disc.
+MEND_WOUNDS_DISC = (200, 62, 137)
+EMBER_BOLT_DISC = (187, 62, 50)
+# The target dialog's first choice, "Use on yourself".
+USE_ON_YOURSELF = (600, 336)
+# The hotkey dialog (400 px wide) shows the key in a wide well at the top.
+HOTKEY_FIELD = (460, 324, 360, 14)
+
+# The chat panel's message list, and the Local tab's yellow.
+CHAT_MESSAGES = (186, 578, 898, 108)
+LOCAL_YELLOW = (240, 240, 0)
+
+# The buttons under the equipment window.
+OPTIONS_BUTTON = (1138, 328)
+LOGOUT_BUTTON = (1234, 328)
+# The options window's first page: the "Show ping" row and its tick box.
+SHOW_PING_ROW = (545, 323)
+SHOW_PING_TICK = (498, 320, 7, 7)
+TICK_GREY = (192, 192, 192)
+
+# The title screen's night sky, left of the dialogs, above the hills.
+TITLE_SKY = (0, 150, 400, 150)
+
+
+def is_night_sky(rgb):
+    r, g, b = rgb
+    return b > 55 and b > r + 20 and b > g + 30
+
+
+# The character list: its first row, selected, on the selection blue.
+CHARACTER_FIRST_ROW = (520, 338, 240, 12)
+SELECTION_BLUE = (64, 82, 115)
+# The e-mail field of the sign-in form, a dark well.
+EMAIL_FIELD = (507, 322, 266, 20)
+FIELD_WELL = (25, 26, 27)

@@ -1,0 +1,545 @@
+#!/usr/bin/env python3
+"""One session a player has, played on the real client against the
+development server under an X server of its own (run through xvfb-run), with
+real keystrokes and pointer clicks. The player signs in, picks a character,
+enters the game, walks with the keys, says a line in Local, fills an action
+bar slot with a spell through the bar's menu and dialogs, binds a key to it
+and casts the spell with that key, turns an option off, logs out and lands
+back on the character list. A second run with the same HOME finds the slot,
+its key and the option as they were left.
+
+Every stage checks what the server received (its transcript, or its log)
+and what the client drew (regions of a screenshot against what only the
+right screen shows). Waits are on log lines, transcript entries or the
+screen itself, each with a time-out that fails the stage by name; the last
+screenshot of a failed stage is kept as failed-<stage>.png beside the others.
+
+Usage: play_session.py VELMORAN DEVSERVER REPO_ROOT ARTEFACT_DIR"""
+import datetime
+import json
+import os
+import re
+import shutil
+import statistics
+import sys
+import tempfile
+import traceback
+from pathlib import Path
+
+import layout
+import screen
+from harness import Camera, Client, DevServer, Failed, Hands, copy_if_present, wait_for
+
+ACCOUNT = ("demo@velmoran.test", "demo")
+# Long enough that its colour run reaches past any line the server's own
+# speakers say; its letters include the walking keys, which must not walk.
+LINE = "Good evening, everyone on this quiet island: the wolves are restless tonight"
+HOTKEY = "F1"
+
+
+class Play:
+    """The state one play session carries from stage to stage."""
+
+    def __init__(self, client_bin, devserver_bin, root, artefacts):
+        self.root = Path(root)
+        self.artefacts = Path(artefacts)
+        self.artefacts.mkdir(parents=True, exist_ok=True)
+        for old in self.artefacts.glob("*.png"):
+            old.unlink()
+        self.tmp = Path(tempfile.mkdtemp(prefix="velmoran-e2e-", dir=os.environ.get("TMPDIR")))
+        self.home = self.tmp / "home"
+        self.home.mkdir()
+        self.data = self.home / ".local/share/Velmoran"
+        self.client_src = Path(client_bin)
+        self.server = DevServer(devserver_bin, self.tmp)
+        self.client = None
+        self.camera = None
+        self.hands = None
+        self.run = 0
+        # What the first run leaves behind for the second to find.
+        self.title_colour = None
+        self.house_edge = None
+
+    # ---- shared steps
+
+    def start_client(self):
+        """Starts a client whose configuration points at the server. It reads
+        its configuration next to its executable first, so a copy of it gets
+        its own and nothing in the build or source tree is touched."""
+        web, game, ca = self.server.ports()
+        bin_dir = self.tmp / "bin"
+        if not bin_dir.exists():
+            bin_dir.mkdir()
+            shutil.copy(self.client_src, bin_dir / "velmoran")
+            (bin_dir / "client_conf.yaml").write_text(
+                f"server_address: 127.0.0.1:{game}\nsite_url: http://127.0.0.1:{web}\nextra_ca: {ca}\n")
+        self.run += 1
+        self.client = Client(bin_dir / "velmoran", self.root, self.home, self.tmp / f"client{self.run}.out")
+        window = self.client.find_window()
+        self.camera = Camera(window, self.artefacts)
+        self.hands = Hands(window)
+        geometry = self.client.geometry()
+        if geometry != layout.WINDOW:
+            raise Failed(f"the window is {geometry[0]}x{geometry[1]}, not 1280x720")
+        self.client.log.wait(r"engine::window", 30, "client.log holds no line of the window")
+        self.client.log.wait(r"login screen reached", 90, "the client did not reach the login screen")
+        self.client.check_alive("after reaching the login screen")
+
+    def photo(self, name, check, seconds=20):
+        return self.camera.expect(f"run{self.run}_{name}", check, seconds)
+
+    def sign_in(self):
+        self.hands.focus()
+        # The e-mail field has the keyboard focus when the form opens.
+        self.hands.type(ACCOUNT[0])
+        self.hands.beat()
+        self.hands.key("Tab")
+        self.hands.beat()
+        self.hands.type(ACCOUNT[1])
+        self.hands.beat()
+        self.photo("sign_in_form", email_typed)
+        accepted = len(self.server.log.find("sign-in accepted"))
+        self.hands.key("Return")
+        self.server.log.wait("sign-in accepted", 30, "the web site saw no accepted sign-in",
+                             count=accepted + 1)
+        self.client.check_alive("after signing in")
+        self.photo("character_list", character_list_shown)
+
+    def play_first_character(self):
+        """Plays the first character and waits until the game has begun:
+        the server's log and transcript show the login, pings go out."""
+        tokens = len(self.server.log.find("game token issued"))
+        logins = len(self.server.log.find("logged in$"))
+        session_pings = self.server.transcript.mark()
+        # Enter presses the list's default button (play) once the list is
+        # open; the list may still be on its way, so ask again until the
+        # token is issued.
+        for _ in range(5):
+            self.hands.key("Return")
+            try:
+                self.server.log.wait("game token issued", 3, "", count=tokens + 1)
+                break
+            except Failed:
+                pass
+        else:
+            raise Failed("no game token was asked for")
+        self.server.log.wait("logged in$", 30, "the game server refused or never saw the login",
+                             count=logins + 1)
+        self.server.transcript.wait(r" Login ", 10, "the transcript holds no login frame",
+                                    since=session_pings)
+        self.client.check_alive("after connecting")
+        return session_pings
+
+    def session(self):
+        """The transcript's number for the current game session ("#2")."""
+        login = self.server.transcript.find(r" Login ")[-1]
+        return re.search(r" (#\d+) ", login).group(1)
+
+    def frames(self, pattern, since):
+        """Frames of the current session after `since` that match `pattern`."""
+        return self.server.transcript.find(rf" {self.session()} {pattern}", since)
+
+    def wait_frame(self, pattern, seconds, what, since, count=1):
+        return self.server.transcript.wait(rf" {self.session()} {pattern}", seconds, what, since, count)
+
+    def in_game(self, picture):
+        """None when the game view shows the island."""
+        colour = picture.mean(layout.GAME_VIEW_MIDDLE)
+        if not layout.is_grass(colour):
+            return f"the game view does not show the island's grass (mean {colour})"
+        if self.title_colour and screen.distance(colour, self.title_colour) < 30:
+            return "the game view still shows the title screen"
+        return None
+
+    def close_window(self):
+        status = self.client.close()
+        if status != 0:
+            raise Failed(f"the client ended with status {status}")
+
+    def cleanup(self, failed):
+        if self.client:
+            self.client.kill()
+        self.server.stop()
+        for path in [self.data / "client.old.log", self.data / "client.log", self.server.transcript.path,
+                     self.server.log.path,
+                     *self.tmp.glob("client*.out")]:
+            copy_if_present(path, self.artefacts)
+        if failed:
+            # The whole logs are kept beside the screenshots; their ends go
+            # to the test's output.
+            for path, lines in [(p, 200) for p in sorted(self.tmp.glob("client*.out"))] + [
+                    (self.server.log.path, 100), (self.tmp / "ready", 5),
+                    (self.server.transcript.path, 60), (self.data / "client.log", 200)]:
+                if path.is_file():
+                    tail = path.read_text(errors="replace").splitlines()[-lines:]
+                    print(f"---- {path.name} (last {lines} lines)", *tail, sep="\n", file=sys.stderr)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+# ---- what the screens must show
+
+
+def title_backdrop(picture):
+    colour = picture.mean(layout.TITLE_SKY)
+    return None if layout.is_night_sky(colour) else f"the title screen's night sky is not drawn ({colour})"
+
+
+def login_form_shown(picture):
+    well = picture.share_near(layout.EMAIL_FIELD, layout.FIELD_WELL, 8)
+    typed = picture.rightmost(layout.EMAIL_FIELD, layout.WHITE, 40)
+    return title_backdrop(picture) or (
+        None if well > 0.8 and typed is None
+        else f"no empty e-mail field of the sign-in form ({well:.0%} of it dark)")
+
+
+def email_typed(picture):
+    right = picture.rightmost(layout.EMAIL_FIELD, layout.WHITE, 40)
+    well = picture.share_near(layout.EMAIL_FIELD, layout.FIELD_WELL, 8)
+    if well < 0.5 or right is None or right < 600:
+        return "the e-mail address is not in its field"
+    return title_backdrop(picture)
+
+
+def character_list_shown(picture):
+    share = picture.share_near(layout.CHARACTER_FIRST_ROW, layout.SELECTION_BLUE, 20)
+    if share < 0.5:
+        return f"no selected first row of a character list ({share:.0%} of it on the selection blue)"
+    return title_backdrop(picture)
+
+
+def house_edge(picture):
+    """Where the brick house's west wall begins on the rows that cross it
+    (the median, as a creature or a name may stand in front of one row)."""
+    edges = []
+    for y in layout.HOUSE_ROWS:
+        run = 0
+        for x in range(*layout.HOUSE_SCAN):
+            run = run + 1 if layout.is_brick(picture.pixel(x, y)) else 0
+            if run == 8:
+                edges.append(x - 7)
+                break
+    return statistics.median(edges) if len(edges) >= 3 else None
+
+
+def slot_holds_mend_wounds(picture, index=0):
+    share = picture.share_near(layout.action_slot(index), layout.MEND_WOUNDS_DISC, 25)
+    if share < 0.2:
+        return f"action slot {index + 1} does not show the healing spell's icon ({share:.0%} of its disc colour)"
+    return None
+
+
+def slot_labelled(picture, index=0):
+    white = picture.count_near(layout.action_slot_label(index), layout.WHITE, 40)
+    if white < 8:
+        return f"action slot {index + 1} carries no key label ({white} white pixels)"
+    return None
+
+
+def ping_shown(picture):
+    return picture.count_near(layout.PING_READOUT, layout.WHITE, 60) > 30
+
+
+# ---- the stages of the first run
+
+
+def start(play):
+    """The server starts; the client opens its window and reaches the login screen."""
+    play.start_client()
+    picture = play.photo("login_screen", login_form_shown)
+    play.title_colour = picture.mean(layout.GAME_VIEW_MIDDLE)
+
+
+def sign_in(play):
+    """The player signs in through the form; the character list opens."""
+    play.sign_in()
+
+
+def enter_game(play):
+    """The first character plays; the game view shows the island and pings go out every 2 s."""
+    since = play.play_first_character()
+    # Pings go out only in the game, one every 2 s: three of them show both.
+    pings = play.wait_frame("Ping$", 30, "the client sent no pings every 2 s: it never entered the game",
+                            since, count=3)
+    times = [datetime.datetime.strptime(line.split("Z ")[0], "%Y-%m-%dT%H:%M:%S.%f") for line in pings]
+    gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
+    print(f"e2e: ping gaps {gaps}")
+    if not all(1.5 <= g <= 2.5 for g in gaps):
+        raise Failed(f"the pings are not 2 s apart: {gaps}")
+    # Entering the game asks for the chat's channels.
+    if not play.frames("RequestChannels", since):
+        raise Failed("the client did not ask for the chat channels")
+    play.client.check_alive("in the game")
+    play.photo("in_game", play.in_game)
+
+
+def resize(play):
+    """At 800 x 500 the game view, still centred, shows the island; back at 1280 x 720 too."""
+    play.client.resize(800, 500)
+
+    def small_view(picture):
+        if (picture.width, picture.height) != (800, 500):
+            return f"the resized window is {picture.width} x {picture.height}"
+        # The side panels keep 180 px each and the game view, kept at
+        # 15 : 11, is centred about (400, 166).
+        colour = picture.mean((350, 126, 100, 80))
+        return None if layout.is_grass(colour) else f"the resized game view does not show the island ({colour})"
+
+    play.photo("resized", small_view)
+    play.client.resize(*layout.WINDOW)
+    play.photo("restored", lambda p: play.in_game(p) if (p.width, p.height) == layout.WINDOW
+               else f"the window is {p.width} x {p.height} again")
+
+
+def walk_with_keys(play):
+    """The arrow keys step East and back West: the transcript holds the steps
+    and the world scrolls one tile under the player each time."""
+    before = play.photo("before_walking", lambda p: None if house_edge(p) else "the brick house is not in view")
+    edge = house_edge(before)
+    since = play.server.transcript.mark()
+
+    def house_at(expected):
+        def check(picture):
+            found = house_edge(picture)
+            if found is None or abs(found - expected) > 4:
+                return f"the house's west wall is at x {found}, not {expected}: the view did not follow the step"
+            return None
+        return check
+
+    play.hands.key("Right")
+    play.wait_frame(r"MovePlayer \{ direction: East \}", 10, "the transcript holds no East step after the Right arrow", since)
+    play.photo("walked_east", house_at(edge - layout.TILE))
+    # The next step waits for the answer and the step time of the last one.
+    for _ in range(5):
+        play.hands.key("Left")
+        try:
+            play.wait_frame(r"MovePlayer \{ direction: West \}", 2, "", since)
+            break
+        except Failed:
+            pass
+    else:
+        raise Failed("the transcript holds no West step after the Left arrow")
+    play.photo("walked_back", house_at(edge))
+    play.house_edge = edge
+    play.client.check_alive("while walking")
+
+
+def say_in_local(play):
+    """Enter, a typed line, Enter: the Say frame goes out and the chat panel
+    shows the line in Local's yellow; its letters walk nowhere."""
+    since = play.server.transcript.mark()
+    play.hands.key("Return")
+    play.hands.beat()
+    play.hands.type(LINE)
+    play.hands.beat()
+    play.hands.key("Return")
+    play.wait_frame(re.escape(f'Say {{ message: "{LINE}", target: Local }}'), 10,
+                    "the transcript holds no Say frame with the typed line", since)
+    if play.frames("MovePlayer", since):
+        raise Failed("typing the line walked the character: the keys did not go to the chat field")
+
+    def line_shown(picture):
+        # The speakers of the demo island say short lines; only the long
+        # typed one reaches this far right.
+        right = picture.rightmost(layout.CHAT_MESSAGES, layout.LOCAL_YELLOW, 30)
+        if right is None or right < 700:
+            return f"no yellow line in the chat panel reaches past x 700 (rightmost {right})"
+        return None
+
+    play.photo("said", line_shown)
+
+
+def slot_menu_open(picture, slot=0):
+    x, y = layout.action_slot_centre(slot)
+    text = picture.count_near((x + 5, y + 5, 110, 60), layout.MENU_TEXT, 20)
+    return None if text > 40 else "the slot's menu did not open at the pointer"
+
+
+def pick_from_slot_menu(play, row, slot=0):
+    """Opens the slot's menu with the secondary button and picks `row`."""
+    x, y = layout.action_slot_centre(slot)
+    play.hands.click(x, y, button=3)
+    play.photo(f"slot_menu_{row}", slot_menu_open)
+    play.hands.click(x + 40, y + layout.MENU_FIRST_ROW + row * layout.MENU_ROW_PITCH)
+
+
+def spell_icons_in_dialog(picture):
+    """Which of the healing and the attack spell's icons the dialog area shows."""
+    return (picture.count_near(layout.DIALOG_MIDDLE, layout.MEND_WOUNDS_DISC, 25) > 50,
+            picture.count_near(layout.DIALOG_MIDDLE, layout.EMBER_BOLT_DISC, 25) > 50)
+
+
+def spell_dialog(picture):
+    return None if spell_icons_in_dialog(picture) == (True, True) else "no dialog lists the two spells"
+
+
+def target_dialog(picture):
+    return (None if spell_icons_in_dialog(picture) == (True, False)
+            else "no dialog shows the healing spell alone")
+
+
+def hotkey_dialog(picture):
+    well = picture.share_near(layout.HOTKEY_FIELD, layout.CELL_BACKGROUND, 8)
+    return None if well > 0.6 else f"no hotkey dialog with its key field ({well:.0%} of it dark)"
+
+
+def assign_spell(play):
+    """The first action slot gets the healing spell through its menu, the
+    spell dialog and the target dialog; the bar draws the spell's icon."""
+    pick_from_slot_menu(play, layout.MENU_ASSIGN_SPELL)
+    play.photo("spell_dialog", spell_dialog)
+    play.hands.click(*layout.SPELL_ROW_FIRST)
+    play.hands.beat()
+    play.hands.key("Return")
+    # The spell is aimed, so the target dialog asks at whom.
+    play.photo("target_dialog", target_dialog)
+    play.hands.click(*layout.USE_ON_YOURSELF)
+    play.hands.beat()
+    play.hands.key("Return")
+    play.photo("slot_filled", lambda p: slot_holds_mend_wounds(p) or (
+        None if slot_empty(p, 1) else "the second action slot is not empty"))
+
+
+def bind_hotkey(play):
+    """The hotkey dialog binds F1 to the slot: the bar draws the key's label
+    and the character's action bar file holds it."""
+    pick_from_slot_menu(play, layout.MENU_ASSIGN_HOTKEY)
+    play.photo("hotkey_dialog", hotkey_dialog)
+    play.hands.key(HOTKEY)
+    play.hands.beat()
+    play.hands.key("Return")
+    play.photo("slot_bound", lambda p: slot_holds_mend_wounds(p) or slot_labelled(p))
+
+    def saved():
+        files = list((play.data / "actionbars").glob("*.json"))
+        return files and HOTKEY in files[0].read_text()
+    wait_for(saved, 10, "the action bar was not written to its file with the key")
+
+
+def slot_empty(picture, index):
+    return picture.share_near(layout.action_slot(index), layout.CELL_BACKGROUND, 12) > 0.6
+
+
+def cast_by_hotkey(play):
+    """F1 casts the slot's spell on the player: the CastSpell frame goes out."""
+    since = play.server.transcript.mark()
+    play.hands.key(HOTKEY)
+    play.wait_frame(r"CastSpell \{ spell_id: 1, target: Agent\(", 10,
+                    "the transcript holds no cast of the healing spell after its key", since)
+    play.photo("cast", lambda p: slot_holds_mend_wounds(p) or play.in_game(p))
+
+
+def change_option(play):
+    """The options window opens from its button; "Show ping" is turned off:
+    the ping readout disappears and the settings file says so."""
+    play.photo("ping_shown", lambda p: None if ping_shown(p) else "the ping readout is not shown")
+    play.hands.click(*layout.OPTIONS_BUTTON)
+
+    def ticked(on):
+        def check(picture):
+            grey = picture.share_near(layout.SHOW_PING_TICK, layout.TICK_GREY, 20)
+            if (grey > 0.5) != on:
+                return f"the Show ping box is {'not ' if on else ''}ticked ({grey:.0%} of it grey)"
+            return None
+        return check
+
+    play.photo("options", ticked(True))
+    play.hands.click(*layout.SHOW_PING_ROW)
+    play.photo("option_changed", lambda p: ticked(False)(p) or (
+        "the ping readout is still shown" if ping_shown(p) else None))
+    play.hands.key("Return")
+    play.photo("options_closed", lambda p: play.in_game(p) or (
+        "the ping readout came back" if ping_shown(p) else None))
+
+    def saved():
+        try:
+            return json.loads((play.data / "settings.json").read_text()).get("show_ping") is False
+        except (OSError, ValueError):
+            return False
+    wait_for(saved, 10, "settings.json does not hold show_ping false")
+
+
+def log_out(play):
+    """The Logout button ends the game: the Logout frame goes out and the
+    character list is back."""
+    since = play.server.transcript.mark()
+    play.hands.click(*layout.LOGOUT_BUTTON)
+    play.wait_frame("Logout$", 10, "the transcript holds no Logout frame", since)
+    play.client.log.wait("session ended: Logout", 20, "the client did not end its game session")
+    play.photo("logged_out", character_list_shown)
+
+
+def close_window(play):
+    """The window is closed; the client ends normally."""
+    play.close_window()
+
+
+# ---- the second run, with the same HOME
+
+
+def start_again(play):
+    """A new client with the same HOME reaches the login screen."""
+    play.start_client()
+    play.photo("login_screen", login_form_shown)
+
+
+def enter_game_again(play):
+    """Signing in and playing the same character enters the game again."""
+    play.sign_in()
+    since = play.play_first_character()
+    play.wait_frame("Ping$", 30, "the client sent no pings: it never entered the game", since)
+    play.photo("in_game", play.in_game)
+
+
+def find_what_was_left(play):
+    """The slot holds the spell with its key and the ping readout stays off;
+    the key still casts the spell."""
+    play.photo("as_left", lambda p: slot_holds_mend_wounds(p) or slot_labelled(p) or (
+        "the ping readout is shown again" if ping_shown(p) else None))
+    since = play.server.transcript.mark()
+    play.hands.focus()
+    play.hands.key(HOTKEY)
+    play.wait_frame(r"CastSpell \{ spell_id: 1, target: Agent\(", 10,
+                    "the transcript holds no cast after the key in the second run", since)
+
+
+STAGES = [start, sign_in, enter_game, resize, walk_with_keys, say_in_local, assign_spell, bind_hotkey,
+          cast_by_hotkey, change_option, log_out, close_window,
+          start_again, enter_game_again, find_what_was_left, close_window]
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    if not os.environ.get("DISPLAY"):
+        sys.exit("e2e: FAILED: no X display; run under xvfb-run")
+    play = Play(*sys.argv[1:])
+    failed = True
+    try:
+        for stage in STAGES:
+            print(f"e2e: {stage.__name__}: {' '.join(stage.__doc__.split())}", flush=True)
+            try:
+                stage(play)
+            except Failed as failure:
+                fail(play, stage, str(failure))
+                return 1
+            except Exception:
+                fail(play, stage, traceback.format_exc())
+                return 1
+        failed = False
+        print("e2e: passed")
+        return 0
+    finally:
+        play.cleanup(failed)
+
+
+def fail(play, stage, message):
+    print(f"e2e: FAILED in stage {stage.__name__} (run {play.run}): {message}", file=sys.stderr, flush=True)
+    if play.client and play.client.alive() and play.camera:
+        try:
+            play.camera.take(f"failed-{stage.__name__}")
+        except Failed:
+            pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
