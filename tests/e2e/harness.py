@@ -236,7 +236,8 @@ class Camera:
                 return picture
             if time.monotonic() >= deadline:
                 raise Failed(f"{complaint} (see {name}.png)")
-            time.sleep(0.5)
+            # Often enough to catch a blinking caret in its shown half.
+            time.sleep(0.15)
 
 
 def copy_if_present(path, folder):

@@ -63,14 +63,23 @@ DIALOG_MIDDLE = (500, 300, 280, 120)
 # The spell dialog lists the character's spells, one row of 36 px each,
 # from y 317: the healing spell ("Mend Wounds", icon 5) first.
 SPELL_ROW_FIRST = (600, 335)
+# Right of its icon and text, where the selection blue shows.
+SPELL_ROW_FIRST_BACK = (660, 322, 100, 26)
 # Spell icons 5 and 1 of the demo set (the healing and the attack spell):
 # faces of (160, 50, 110) and (150, 50, 40), each with a lighter disc.
 MEND_WOUNDS_DISC = (200, 62, 137)
 EMBER_BOLT_DISC = (187, 62, 50)
 # The target dialog's first choice, "Use on yourself".
 USE_ON_YOURSELF = (600, 336)
+# Its indicator box, filled with the label grey when chosen.
+USE_ON_YOURSELF_BOX = (557, 332, 8, 8)
 # The hotkey dialog (400 px wide) shows the key in a wide well at the top.
 HOTKEY_FIELD = (460, 324, 360, 14)
+# "None" spans 30 px in it, a key name such as "F1" less than 20.
+HOTKEY_NAME_SHORT = 20
+
+# The chat field's caret, at the start of an empty field while it has the keyboard.
+CHAT_CARET = (187, 692, 4, 20)
 
 # The chat panel's message list, and the Local tab's yellow.
 CHAT_MESSAGES = (186, 578, 898, 108)

@@ -328,7 +328,9 @@ def say_in_local(play):
     shows the line in Local's yellow; its letters walk nowhere."""
     since = play.server.transcript.mark()
     play.hands.key("Return")
-    play.hands.beat()
+    # Typed before the field has the keyboard, the letters would walk.
+    play.photo("chat_field_focused", lambda p: None if p.count_near(
+        layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
     play.hands.type(LINE)
     play.hands.beat()
     play.hands.key("Return")
@@ -388,12 +390,14 @@ def assign_spell(play):
     pick_from_slot_menu(play, layout.MENU_ASSIGN_SPELL)
     play.photo("spell_dialog", spell_dialog)
     play.hands.click(*layout.SPELL_ROW_FIRST)
-    play.hands.beat()
+    play.photo("spell_selected", lambda p: None if p.share_near(
+        layout.SPELL_ROW_FIRST_BACK, layout.SELECTION_BLUE, 12) > 0.5 else "the healing spell's row is not selected")
     play.hands.key("Return")
     # The spell is aimed, so the target dialog asks at whom.
     play.photo("target_dialog", target_dialog)
     play.hands.click(*layout.USE_ON_YOURSELF)
-    play.hands.beat()
+    play.photo("aimed", lambda p: None if p.share_near(
+        layout.USE_ON_YOURSELF_BOX, layout.TICK_GREY, 12) > 0.5 else "\"Use on yourself\" is not chosen")
     play.hands.key("Return")
     play.photo("slot_filled", lambda p: slot_holds_mend_wounds(p) or (
         None if slot_empty(p, 1) else "the second action slot is not empty"))
@@ -405,7 +409,14 @@ def bind_hotkey(play):
     pick_from_slot_menu(play, layout.MENU_ASSIGN_HOTKEY)
     play.photo("hotkey_dialog", hotkey_dialog)
     play.hands.key(HOTKEY)
-    play.hands.beat()
+
+    def key_shown(picture):
+        span = picture.span(layout.HOTKEY_FIELD, layout.WHITE, 80)
+        if span is None or span[1] - span[0] >= layout.HOTKEY_NAME_SHORT:
+            return f"the hotkey field does not show the pressed key (text spans {span})"
+        return hotkey_dialog(picture)
+
+    play.photo("key_pressed", key_shown)
     play.hands.key("Return")
     play.photo("slot_bound", lambda p: slot_holds_mend_wounds(p) or slot_labelled(p))
 

@@ -63,6 +63,11 @@ class Picture:
                 counts[y] = counts.get(y, 0) + 1
         return sorted(y for y, c in counts.items() if c >= at_least)
 
+    def span(self, region, colour, tolerance=40):
+        """(leftmost x, rightmost x) of the pixels of `region` near `colour`; None without one."""
+        xs = [x for x, _, rgb in self.pixels(region) if is_near(rgb, colour, tolerance)]
+        return (min(xs), max(xs)) if xs else None
+
     def rightmost(self, region, colour, tolerance=40):
         """The largest x in `region` of a pixel near `colour`; None without one."""
         found = None
