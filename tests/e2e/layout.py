@@ -11,6 +11,9 @@ GAME_VIEW = (338, 55, 604, 442)
 TILE = 40
 # The middle of the game view, around the player.
 GAME_VIEW_MIDDLE = (420, 120, 440, 300)
+# At 800 x 500 the side panels keep 180 px each and the game view, kept at
+# 15 : 11, is centred about (400, 166).
+RESIZED_VIEW_MIDDLE = (350, 126, 100, 80)
 # Rows of the game view that cross the brick house north-east of the spawn,
 # above the dirt road: where its west wall begins shows how far the world
 # has scrolled under the player.

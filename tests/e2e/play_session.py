@@ -56,9 +56,8 @@ class Play:
         self.camera = None
         self.hands = None
         self.run = 0
-        # What the first run leaves behind for the second to find.
+        # The title screen's colour where the game view will be.
         self.title_colour = None
-        self.house_edge = None
 
     # ---- shared steps
 
@@ -279,9 +278,7 @@ def resize(play):
     def small_view(picture):
         if (picture.width, picture.height) != (800, 500):
             return f"the resized window is {picture.width} x {picture.height}"
-        # The side panels keep 180 px each and the game view, kept at
-        # 15 : 11, is centred about (400, 166).
-        colour = picture.mean((350, 126, 100, 80))
+        colour = picture.mean(layout.RESIZED_VIEW_MIDDLE)
         return None if layout.is_grass(colour) else f"the resized game view does not show the island ({colour})"
 
     play.photo("resized", small_view)
@@ -318,8 +315,9 @@ def walk_with_keys(play):
             pass
     else:
         raise Failed("the transcript holds no West step after the Left arrow")
-    play.photo("walked_back", house_at(edge))
-    play.house_edge = edge
+    # Each West step the server took scrolls the view back one tile.
+    wests = len(play.frames(r"MovePlayer \{ direction: West \}", since))
+    play.photo("walked_back", house_at(edge - layout.TILE + wests * layout.TILE))
     play.client.check_alive("while walking")
 
 
