@@ -61,21 +61,30 @@ MENU_ASSIGN_SPELL = 0
 MENU_ASSIGN_HOTKEY = 2
 MENU_TEXT = (192, 192, 192)
 
-# Modal dialogs are centred in the window.
-DIALOG_MIDDLE = (500, 300, 280, 120)
-# The spell dialog lists the character's spells, one row of 36 px each,
-# from y 317: the healing spell ("Mend Wounds", icon 5) first.
-SPELL_ROW_FIRST = (600, 335)
-# Right of its icon and text, where the selection blue shows.
-SPELL_ROW_FIRST_BACK = (660, 322, 100, 26)
+# Modal dialogs are centred in the window, their height set by what they
+# list; what is clicked in them is found from the spell's icon they show.
+DIALOG_AREA = (440, 200, 400, 320)
 # Spell icons 5 and 1 of the demo set (the healing and the attack spell):
 # faces of (160, 50, 110) and (150, 50, 40), each with a lighter disc.
 MEND_WOUNDS_DISC = (200, 62, 137)
 EMBER_BOLT_DISC = (187, 62, 50)
-# The target dialog's first choice, "Use on yourself".
-USE_ON_YOURSELF = (600, 336)
-# Its indicator box, filled with the label grey when chosen.
-USE_ON_YOURSELF_BOX = (557, 332, 8, 8)
+
+
+def spell_row(disc):
+    """Given the bounds of a spell's icon disc in the spell dialog: a point
+    on its row, and the region right of its text where the selection shows."""
+    left, top, right, bottom = disc
+    middle = (top + bottom) // 2
+    return (right + 100, middle), (right + 130, middle - 10, 90, 20)
+
+
+def use_on_yourself(disc):
+    """Given the bounds of the spell's icon disc in the target dialog: a point
+    on its first choice, "Use on yourself", and that choice's indicator box."""
+    left, top, right, bottom = disc
+    return (right + 60, top - 2), (right + 21, top - 6, 8, 8)
+
+
 # The hotkey dialog (400 px wide) shows the key in a wide well at the top.
 HOTKEY_FIELD = (460, 324, 360, 14)
 # "None" spans 30 px in it, a key name such as "F1" less than 20.

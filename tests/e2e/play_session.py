@@ -221,7 +221,7 @@ def house_edge(picture):
 
 
 def slot_holds_mend_wounds(picture, index=0):
-    share = picture.share_near(layout.action_slot(index), layout.MEND_WOUNDS_DISC, 25)
+    share = picture.share_near(layout.action_slot(index), layout.MEND_WOUNDS_DISC, 10)
     if share < 0.2:
         return f"action slot {index + 1} does not show the healing spell's icon ({share:.0%} of its disc colour)"
     return None
@@ -364,8 +364,12 @@ def pick_from_slot_menu(play, row, slot=0):
 
 def spell_icons_in_dialog(picture):
     """Which of the healing and the attack spell's icons the dialog area shows."""
-    return (picture.count_near(layout.DIALOG_MIDDLE, layout.MEND_WOUNDS_DISC, 25) > 50,
-            picture.count_near(layout.DIALOG_MIDDLE, layout.EMBER_BOLT_DISC, 25) > 50)
+    return (picture.count_near(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10) > 50,
+            picture.count_near(layout.DIALOG_AREA, layout.EMBER_BOLT_DISC, 10) > 50)
+
+
+def healing_disc(picture):
+    return picture.bounds(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10)
 
 
 def spell_dialog(picture):
@@ -386,16 +390,16 @@ def assign_spell(play):
     """The first action slot gets the healing spell through its menu, the
     spell dialog and the target dialog; the bar draws the spell's icon."""
     pick_from_slot_menu(play, layout.MENU_ASSIGN_SPELL)
-    play.photo("spell_dialog", spell_dialog)
-    play.hands.click(*layout.SPELL_ROW_FIRST)
+    row, row_back = layout.spell_row(healing_disc(play.photo("spell_dialog", spell_dialog)))
+    play.hands.click(*row)
     play.photo("spell_selected", lambda p: None if p.share_near(
-        layout.SPELL_ROW_FIRST_BACK, layout.SELECTION_BLUE, 12) > 0.5 else "the healing spell's row is not selected")
+        row_back, layout.SELECTION_BLUE, 12) > 0.5 else "the healing spell's row is not selected")
     play.hands.key("Return")
     # The spell is aimed, so the target dialog asks at whom.
-    play.photo("target_dialog", target_dialog)
-    play.hands.click(*layout.USE_ON_YOURSELF)
+    choice, box = layout.use_on_yourself(healing_disc(play.photo("target_dialog", target_dialog)))
+    play.hands.click(*choice)
     play.photo("aimed", lambda p: None if p.share_near(
-        layout.USE_ON_YOURSELF_BOX, layout.TICK_GREY, 12) > 0.5 else "\"Use on yourself\" is not chosen")
+        box, layout.TICK_GREY, 12) > 0.5 else "\"Use on yourself\" is not chosen")
     play.hands.key("Return")
     play.photo("slot_filled", lambda p: slot_holds_mend_wounds(p) or (
         None if slot_empty(p, 1) else "the second action slot is not empty"))

@@ -63,6 +63,15 @@ class Picture:
                 counts[y] = counts.get(y, 0) + 1
         return sorted(y for y, c in counts.items() if c >= at_least)
 
+    def bounds(self, region, colour, tolerance=40):
+        """(left, top, right, bottom), inclusive, of the pixels of `region`
+        near `colour`; None without one."""
+        points = [(x, y) for x, y, rgb in self.pixels(region) if is_near(rgb, colour, tolerance)]
+        if not points:
+            return None
+        xs, ys = [x for x, _ in points], [y for _, y in points]
+        return min(xs), min(ys), max(xs), max(ys)
+
     def span(self, region, colour, tolerance=40):
         """(leftmost x, rightmost x) of the pixels of `region` near `colour`; None without one."""
         xs = [x for x, _, rgb in self.pixels(region) if is_near(rgb, colour, tolerance)]
