@@ -171,7 +171,7 @@ class Hands:
     # Keys and text go to the window in the frame they arrive; text typed in
     # the same frame as a key that moves the focus would land in the old
     # field, so separate such steps the way a hand does.
-    BEAT = 0.3
+    BEAT = 0.5
 
     def __init__(self, window):
         self.window = window
