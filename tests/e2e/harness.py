@@ -166,7 +166,9 @@ class Client:
 
 class Hands:
     """Real X input to the client's window. No window manager runs under
-    Xvfb, so the window is given the keyboard focus directly."""
+    Xvfb, so the window is given the keyboard focus directly. The pointer is
+    moved as a device moves it (XTest, in screen coordinates): a pointer
+    warped onto a window reports no motion to a held button, so no drag."""
 
     # Keys and text go to the window in the frame they arrive; text typed in
     # the same frame as a key that moves the focus would land in the old
@@ -175,6 +177,11 @@ class Hands:
 
     def __init__(self, window):
         self.window = window
+        out = run("xdotool", "getwindowgeometry", window)
+        match = re.search(r"Position: (-?\d+),(-?\d+)", out)
+        if not match:
+            raise Failed(f"the window's position cannot be read: {out.strip()}")
+        self.origin = int(match.group(1)), int(match.group(2))
 
     def focus(self):
         run("xdotool", "windowfocus", "--sync", self.window)
@@ -189,7 +196,8 @@ class Hands:
         time.sleep(self.BEAT)
 
     def move(self, x, y):
-        run("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+        """Moves the pointer to (x, y) in the window."""
+        run("xdotool", "mousemove", str(self.origin[0] + x), str(self.origin[1] + y))
 
     def click(self, x, y, button=1, repeat=1):
         self.move(x, y)
