@@ -105,29 +105,30 @@ class Play:
         self.photo("character_list", character_list_shown)
 
     def play_first_character(self):
-        """Plays the first character and waits until the game has begun:
-        the server's log and transcript show the login, pings go out."""
+        """Plays the first character and waits until the game server has
+        taken the login; returns the transcript's mark from before it."""
         tokens = len(self.server.log.find("game token issued"))
         logins = len(self.server.log.find("logged in$"))
-        session_pings = self.server.transcript.mark()
-        # Enter presses the list's default button (play) once the list is
-        # open; the list may still be on its way, so ask again until the
-        # token is issued.
-        for _ in range(5):
+        since = self.server.transcript.mark()
+        # Enter presses the list's default button (play). A press the list
+        # missed is repeated, but only while the list is still on screen: in
+        # the game Enter would open the chat instead.
+        for _ in range(3):
             self.hands.key("Return")
             try:
-                self.server.log.wait("game token issued", 3, "", count=tokens + 1)
+                self.server.log.wait("game token issued", 10, "", count=tokens + 1)
                 break
             except Failed:
-                pass
+                if character_list_shown(self.camera.take(f"run{self.run}_still_listed")) is not None:
+                    raise Failed("Enter on the character list asked for no game token and the list is gone")
         else:
             raise Failed("no game token was asked for")
         self.server.log.wait("logged in$", 30, "the game server refused or never saw the login",
                              count=logins + 1)
         self.server.transcript.wait(r" Login ", 10, "the transcript holds no login frame",
-                                    since=session_pings)
+                                    since=since)
         self.client.check_alive("after connecting")
-        return session_pings
+        return since
 
     def session(self):
         """The transcript's number for the current game session ("#2")."""
