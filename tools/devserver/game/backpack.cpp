@@ -35,9 +35,14 @@ Backpack::Backpack() {
                                         {{ids::flask, fluids::purple}, {}},
                                         {{ids::arrow, 30}, {}},
                                         {{ids::backpack, 1}, kBagId},
-                                        {{ids::ring, 1}, {}}}};
+                                        {{ids::ring, 1}, {}},
+                                        {{ids::fire_rune, 1}, {}},
+                                        {{ids::healing_rune, 1}, {}}}};
   containers_[kBagId] = Container{
-      "Bag", 4, kBackpackId, {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}}};
+      "Bag",
+      4,
+      kBackpackId,
+      {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}, {{ids::bread, 1}, {}}}};
   const auto wire = [](protocol::Slot s) { return static_cast<std::uint16_t>(s); };
   worn_ = {
       {wire(protocol::Slot::Head), ids::helmet},    {wire(protocol::Slot::Backpack), ids::backpack},

@@ -1,6 +1,6 @@
 // The player's backpack as the game server keeps it: the backpack worn in
-// the backpack slot holds piles, a flask, a sword and a bag, and the bag
-// holds more. Using the worn backpack or the bag opens it, the parent button
+// the backpack slot holds piles, a flask, a ring, two runes and a bag, and the
+// bag holds more, bread among it. Using the worn backpack or the bag opens it, the parent button
 // opens the holder, closes are remembered, and moves between the open
 // containers and the equipment slots (whole items or part of a pile) are
 // answered with the changed contents, equipment and capacity. A bag moved
