@@ -1,6 +1,5 @@
 #include "game_ui/action_bar/target_dialog.hpp"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
