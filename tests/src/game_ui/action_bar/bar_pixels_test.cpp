@@ -55,13 +55,16 @@ Rgba cell_colour(std::uint32_t i) {
   return {static_cast<int>(60 + (i % 12) * 15), static_cast<int>(200 - (i / 12) * 12), 140, 255};
 }
 
-// A `columns` x `rows` strip of `cell` px cells, each filled with its colour.
-std::vector<std::uint8_t> strip_png(int columns, int rows, int cell) {
+// Writes a `columns` x `rows` strip of `cell` px cells, each filled with its
+// colour, to `file` as a PNG.
+void write_strip(const std::filesystem::path& file, int columns, int rows, int cell) {
   std::vector<Rgba> pixels;
   for (int y = 0; y < rows * cell; ++y)
     for (int x = 0; x < columns * cell; ++x)
       pixels.push_back(cell_colour(static_cast<std::uint32_t>(y / cell * columns + x / cell)));
-  return png(columns * cell, rows * cell, pixels);
+  const auto bytes = png(columns * cell, rows * cell, pixels);
+  std::filesystem::create_directories(file.parent_path());
+  asset_tests::AssetFolder::write_bytes(file, std::string(bytes.begin(), bytes.end()));
 }
 
 // What the sweep's grey (0.345 at two thirds cover) makes of `under`.
@@ -75,14 +78,8 @@ class ActionBarPixels : public RenderApp {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::copy_ui_asset_set(folder.root));
-    asset_tests::AssetFolder::write_bytes(folder.root / "ui" / "spells.png", [] {
-      const auto bytes = strip_png(12, 11, 30);
-      return std::string(bytes.begin(), bytes.end());
-    }());
-    std::filesystem::create_directories(folder.root / "sheets");
-    const auto sheet = strip_png(8, 4, 32);
-    asset_tests::AssetFolder::write_bytes(folder.root / "sheets" / "things.png",
-                                          std::string(sheet.begin(), sheet.end()));
+    write_strip(folder.root / "ui" / "spells.png", 12, 11, 30);
+    write_strip(folder.root / "sheets" / "things.png", 8, 4, 32);
     start();
   }
 
