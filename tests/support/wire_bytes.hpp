@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wire {
@@ -78,6 +79,26 @@ struct PlayerDescription {
   /// and trinket; an empty slot goes as 0xFFFF.
   std::array<std::optional<std::uint16_t>, 10> equipment{};
 };
+
+/// The character the protocol tests play, named `name`: agent 7 at
+/// (100, 101, 7) facing south, level 12, outfit 128, nothing equipped.
+inline PlayerDescription hero_description(std::string name) {
+  return {.agent_id = 7,
+          .x = 100,
+          .y = 101,
+          .z = 7,
+          .facing = 3,
+          .name = std::move(name),
+          .level = 12,
+          .health = 50,
+          .max_health = 60,
+          .mana = 10,
+          .max_mana = 20,
+          .outfit = 128,
+          .colours = {1, 2, 3, 4},
+          .speed = 220,
+          .capacity = 4000};
+}
 
 /// The body of the server's description of the player (opcode 6).
 inline Bytes describe_player(const PlayerDescription& p) {

@@ -41,21 +41,7 @@ inline Body body_of(const network::messages::ClientMessage& m) {
 }
 
 inline wire::Bytes describe_player(std::string_view name) {
-  return wire::describe_player({.agent_id = 7,
-                                .x = 100,
-                                .y = 101,
-                                .z = 7,
-                                .facing = 3,
-                                .name = std::string(name),
-                                .level = 12,
-                                .health = 50,
-                                .max_health = 60,
-                                .mana = 10,
-                                .max_mana = 20,
-                                .outfit = 128,
-                                .colours = {1, 2, 3, 4},
-                                .speed = 220,
-                                .capacity = 4000});
+  return wire::describe_player(wire::hero_description(std::string(name)));
 }
 inline wire::Bytes text_message(std::string_view text) { return op(7).str(text).u8(3); }
 inline wire::Bytes login_error() { return op(1); }

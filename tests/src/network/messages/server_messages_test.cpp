@@ -80,6 +80,14 @@ DescribePlayer hero() {
   return p;
 }
 
+// The fields of `hero()` as the server writes them.
+wire::PlayerDescription hero_on_the_wire() {
+  wire::PlayerDescription p = wire::hero_description("Hero");
+  p.equipment = {257,          std::nullopt, 300,          std::nullopt, std::nullopt,
+                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, 999};
+  return p;
+}
+
 std::vector<ServerCase> server_cases() {
   std::vector<ServerCase> cases;
   cases.push_back({"Pong", op(0), Pong{}, "Pong"});
@@ -98,26 +106,7 @@ std::vector<ServerCase> server_cases() {
   cases.push_back({"PlayerPosition", op(5).pos(3, 4, 5), PlayerPosition{{3, 4, 5}},
                    "PlayerPosition { position: Position { x: 3, y: 4, z: 5 } }"});
   cases.push_back(
-      {"DescribePlayer",
-       wire::describe_player(
-           {.agent_id = 7,
-            .x = 100,
-            .y = 101,
-            .z = 7,
-            .facing = 3,
-            .name = "Hero",
-            .level = 12,
-            .health = 50,
-            .max_health = 60,
-            .mana = 10,
-            .max_mana = 20,
-            .outfit = 128,
-            .colours = {1, 2, 3, 4},
-            .speed = 220,
-            .capacity = 4000,
-            .equipment = {257, std::nullopt, 300, std::nullopt, std::nullopt, std::nullopt,
-                          std::nullopt, std::nullopt, std::nullopt, 999}}),
-       hero(),
+      {"DescribePlayer", wire::describe_player(hero_on_the_wire()), hero(),
        "DescribePlayer { agent_id: AgentId(7), position: Position { x: 100, y: 101, z: 7 }, "
        "facing: South, name: \"Hero\", level: 12, health: Health { current: 50, max: 60 }, "
        "mana: Mana { current: 10, max: 20 }, outfit: (OutfitId(128), OutfitColors { head: 1, "
