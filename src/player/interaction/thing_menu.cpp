@@ -1,6 +1,8 @@
 #include "player/interaction/thing_menu.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 #include <engine/ecs/query.hpp>
