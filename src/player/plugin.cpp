@@ -15,6 +15,7 @@
 #include "player/interaction/hover.hpp"
 #include "player/interaction/intent.hpp"
 #include "player/interaction/mode.hpp"
+#include "player/interaction/thing_menu.hpp"
 #include "player/keyboard.hpp"
 #include "player/movement.hpp"
 #include "player/session.hpp"
@@ -96,6 +97,14 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_observer<network::events::PlayerDamagedBy>(attacker_mark::on_player_damaged_by);
   app.add_observer<spells::CastSpellRequested>(spells::on_cast_spell_requested);
   app.add_observer<network::events::SpellCast>(spells::on_spell_cast);
+  app.add_observer<interaction::thing_menu::OpenThingMenu>(
+      interaction::thing_menu::on_open_thing_menu);
+  app.add_observer<game_ui::context_menu::ContextMenuPicked>(
+      interaction::thing_menu::on_thing_menu_picked);
+  app.add_observer<network::events::RemoveAgent>(
+      interaction::thing_menu::close_thing_menu_when_its_agent_leaves);
+  app.add_observer<interaction::thing_menu::CopyToClipboard>(
+      interaction::thing_menu::on_copy_to_clipboard);
 }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 #include "player/session.hpp"
 
 #include <engine/ecs/world.hpp>
+#include <engine/window/plugin.hpp>
 
 #include "player/components.hpp"
 #include "player/interaction/intent.hpp"
@@ -21,6 +22,12 @@ void cleanup_session(engine::World& world) {
   commands.remove_resource<interaction::intent::PendingWalkAction>();
   commands.remove_resource<interaction::mode::ContainerNavTarget>();
   commands.insert_resource(target::CombatTarget{});
+  // The cursor follows the mode only in the game: a session that ends during
+  // a targeting would leave the crosshair over the character list.
+  if (auto window = world.resource_mut<engine::PrimaryWindow>();
+      window && window->cursor_icon != engine::SystemCursor::Default) {
+    window.edit().cursor_icon = engine::SystemCursor::Default;
+  }
 }
 
 }  // namespace player::session
