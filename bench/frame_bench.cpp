@@ -21,6 +21,7 @@
 // LP_NUM_THREADS (llvmpipe's thread count) is fixed to 16 unless already set.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -371,23 +372,60 @@ struct Scene {
 
 std::unique_ptr<Scene> g_scene;
 
-// The quads the frame draws: every world drawable (sprites, material
-// meshes, glyphs) and every interface quad.
-std::size_t drawn_quads(engine::World& w) {
-  std::size_t n = 0;
-  if (const auto* state = w.resource<engine::render::RenderState>()) n += state->draws.size();
+// The quads the frame draws (every world drawable: sprites, material
+// meshes, glyphs; and every interface quad) and the pixels they cover: the
+// game camera shows a world unit as 2 x 2 pixels; a glyph of a run is
+// counted as 8 x 14 pixels.
+struct Drawn {
+  std::size_t quads = 0;
+  double pixels = 0;
+  // By kind: world layers 0 (the game view), 1 (the window), 2 (the HUD);
+  // then the interface's boxes, gradients, images and glyphs.
+  std::map<std::string, std::pair<std::size_t, double>> kinds;
+
+  void add(const std::string& kind, std::size_t n, double px) {
+    quads += n;
+    pixels += px;
+    kinds[kind].first += n;
+    kinds[kind].second += px;
+  }
+};
+
+Drawn drawn(engine::World& w) {
+  Drawn out;
+  if (const auto* state = w.resource<engine::render::RenderState>()) {
+    for (const auto& d : state->draws.items()) {
+      const bool game = d.layers.intersects(engine::render::RenderLayers::layer(0));
+      const std::string kind = game ? "world, game view"
+                               : d.layers.intersects(engine::render::RenderLayers::layer(2))
+                                   ? "world, HUD image"
+                                   : "world, window";
+      out.add(kind, 1, static_cast<double>(d.size.x * d.size.y) * (game ? 4 : 1));
+    }
+  }
+  const auto area = [](const engine::ui::Rect& r) {
+    return static_cast<double>(r.width() * r.height());
+  };
   if (const auto* ui = w.resource<engine::ui::UiDrawList>()) {
     for (const auto& item : ui->items) {
-      if (const auto* run = std::get_if<engine::ui::UiGlyphRun>(&item.primitive)) {
-        n += run->layout ? run->layout->glyphs.size() : 0;
-      } else if (const auto* quads = std::get_if<engine::ui::UiGlyphQuads>(&item.primitive)) {
-        n += quads->quads.size();
-      } else {
-        ++n;
+      const auto& p = item.primitive;
+      if (const auto* run = std::get_if<engine::ui::UiGlyphRun>(&p)) {
+        const std::size_t n = run->layout ? run->layout->glyphs.size() : 0;
+        out.add("interface glyphs", n, 8.0 * 14.0 * static_cast<double>(n));
+      } else if (const auto* glyphs = std::get_if<engine::ui::UiGlyphQuads>(&p)) {
+        double px = 0;
+        for (const auto& q : glyphs->quads) px += area(q.rect);
+        out.add("interface glyphs", glyphs->quads.size(), px);
+      } else if (const auto* box = std::get_if<engine::ui::UiBox>(&p)) {
+        out.add("interface boxes", 1, area(box->rect));
+      } else if (const auto* image = std::get_if<engine::ui::UiImageQuad>(&p)) {
+        out.add("interface images", 1, area(image->rect));
+      } else if (const auto* fill = std::get_if<engine::ui::UiGradientFill>(&p)) {
+        out.add("interface gradients", 1, area(fill->rect));
       }
     }
   }
-  return n;
+  return out;
 }
 
 // ----------------------------------------------------------- the timing --
@@ -444,7 +482,8 @@ struct Bare {
   bare_gl::QuadLoop loop;
   std::vector<bare_gl::Quad> records;
 
-  explicit Bare(std::size_t n)
+  // `n` quads of `side` x `side` pixels.
+  Bare(std::size_t n, float side)
       : loop(atlas_pixels(), kAtlasSize, kAtlasSize,
              {kImageW,
               kImageH,
@@ -456,24 +495,32 @@ struct Bare {
       const float u0 = static_cast<float>(p.cell % kColumns * kCell) / kAtlasSize;
       const float v0 = static_cast<float>(p.cell / kColumns * kCell) / kAtlasSize;
       const float du = float{kCell} / kAtlasSize;
-      records.push_back({{p.x, p.y, kCell, kCell}, {u0, v0, u0 + du, v0 + du}, {1, 1, 1, 1}});
+      // Placed as the 32 x 32 scene places them, kept inside the image.
+      const float x = std::min(p.x, static_cast<float>(kImageW) - side);
+      const float y = std::min(p.y, static_cast<float>(kImageH) - side);
+      records.push_back({{x, y, side, side}, {u0, v0, u0 + du, v0 + du}, {1, 1, 1, 1}});
     }
   }
 };
 std::unique_ptr<Bare> g_bare;
+std::unique_ptr<Bare> g_bare_area;
+std::vector<double> g_bare_area_ms;
 
-void bm_bare_gl(benchmark::State& state) {
+void run_bare(benchmark::State& state, Bare& bare, std::vector<double>& all) {
   engine::Window& window = *g_scene->world().res<engine::NativeWindow>().window;
   constexpr float kClear[4] = {20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1};
   // Refilled every frame, as the client's loop refills its per-quad buffer.
   std::vector<bare_gl::Quad> records;
-  measure(state, g_bare_ms, [&] {
-    records = g_bare->records;
-    g_bare->loop.frame(
+  measure(state, all, [&] {
+    records = bare.records;
+    bare.loop.frame(
         std::span<const bare_gl::Quad>(records), kClear, [] {}, window);
     glFinish();
   });
 }
+
+void bm_bare_gl(benchmark::State& state) { run_bare(state, *g_bare, g_bare_ms); }
+void bm_bare_gl_area(benchmark::State& state) { run_bare(state, *g_bare_area, g_bare_area_ms); }
 
 // The systems costing most CPU time per frame, with the render step's share.
 void print_systems() {
@@ -524,14 +571,33 @@ bool set_up() {
 
   const auto& map = s.world().res<map::storage::Map>();
   const auto [top, bottom] = map::floors::shown_floors(map, kCentre.x, kCentre.y, kCentre.z);
-  const std::size_t quads = drawn_quads(s.world());
+  const Drawn frame = drawn(s.world());
   std::printf(
       "scene: %d item records, %d creatures with the player, %d effects, %d missiles, "
-      "%d floating texts; floors %d to %d shown; %zu quads drawn\n",
+      "%d floating texts; floors %d to %d shown; %zu quads drawn over %.2f million pixels\n",
       s.count<items::material::SpawnedItem>(), static_cast<int>(map.agent_entities.size()),
       s.count<core::effects::Effect>(), s.count<core::missiles::Missile>(),
-      s.count<core::floating_text::FloatingTextRoot>(), top, bottom, quads);
-  g_bare = std::make_unique<Bare>(quads);
+      s.count<core::floating_text::FloatingTextRoot>(), top, bottom, frame.quads,
+      frame.pixels / 1e6);
+  for (const auto& [kind, figures] : frame.kinds)
+    std::printf("  %-22s %5zu quads, %.2f million pixels\n", kind.c_str(), figures.first,
+                figures.second / 1e6);
+  // How many draw calls the world's quads take: a call per run of quads
+  // sharing material or texture, in depth order.
+  if (const auto* state = s.world().resource<engine::render::RenderState>()) {
+    for (const auto& [name, layer] : {std::pair{"game view", 0U}, std::pair{"HUD image", 2U}}) {
+      engine::render::PassPlan plan;
+      engine::render::plan_pass(state->draws.items(), engine::render::RenderLayers::layer(layer),
+                                plan);
+      std::printf("  world, %s: %zu draw calls\n", name, plan.batches.size());
+    }
+  }
+  g_bare = std::make_unique<Bare>(frame.quads, float{kCell});
+  const auto side = static_cast<float>(std::sqrt(frame.pixels / static_cast<double>(frame.quads)));
+  g_bare_area = std::make_unique<Bare>(frame.quads, std::min(side, float{kImageH}));
+  std::printf(
+      "bare GL: %zu quads of 32 x 32 pixels; and as many of %.1f x %.1f (the same pixels)\n",
+      frame.quads, static_cast<double>(side), static_cast<double>(side));
   // The picture, for a look.
   s.world().res_mut<engine::Messages<engine::render::ScreenshotRequest>>().edit().send(
       engine::render::ScreenshotRequest{engine::render::WindowTarget{}, home / "busy_frame.png"});
@@ -553,6 +619,10 @@ int main(int argc, char** argv) {
         ->Iterations(kFrames)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("busy_frame/bare_gl_same_pixels", bm_bare_gl_area)
+        ->Iterations(kFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   if (g_client.frames > 0 && !g_bare_ms.empty()) {
@@ -561,11 +631,17 @@ int main(int argc, char** argv) {
     std::printf("\nmedian over %d rounds of %d frames:\n", kRounds, kFrames);
     std::printf("whole frame: client %.2f ms, bare GL %.2f ms, ratio %.2f (target <= 1.25)\n",
                 client, bare, client / bare);
+    if (!g_bare_area_ms.empty()) {
+      const double same = median(g_bare_area_ms);
+      std::printf("             bare GL covering as many pixels %.2f ms, ratio %.2f\n", same,
+                  client / same);
+    }
     std::printf("systems: CPU %.2f ms (target < 2), of it the render step %.2f ms; wall %.2f ms\n",
                 median(g_client.systems_cpu_ms), median(g_client.render_cpu_ms),
                 median(g_client.systems_wall_ms));
   }
   g_bare.reset();
+  g_bare_area.reset();
   g_scene.reset();
   (void)engine::IoTaskPool::get().shutdown(std::chrono::seconds(2));
   benchmark::Shutdown();
