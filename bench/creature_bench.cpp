@@ -36,6 +36,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -452,23 +453,33 @@ bool set_up_drawing() {
   std::ranges::stable_sort(g_sorted, {}, &Creature::depth);
   g_bare = std::make_unique<BareGl>(g_sorted);
 
-  // Both must draw the same image, or the comparison means nothing.
+  // The creature shader loads in the background: frames until the app's
+  // image shows the creatures (most of it theirs), at most five seconds.
   World& w = g_app->app.world();
-  w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
-  g_app->app.update();
+  const auto covered = [](const std::vector<std::uint8_t>& rgba) {
+    if (rgba.empty()) return 0.0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+      n += rgba[i] != 20 || rgba[i + 1] != 30 || rgba[i + 2] != 40 ? 1 : 0;
+    return static_cast<double>(n) / (static_cast<double>(rgba.size()) / 4);
+  };
   MessageReader<Screenshot> reader;
-  const auto shots = reader.read(w.res<Messages<Screenshot>>());
+  std::vector<std::uint8_t> app;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (covered(app) <= 0.5 && std::chrono::steady_clock::now() < end) {
+    w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
+    g_app->app.update();
+    const auto shots = reader.read(w.res<Messages<Screenshot>>());
+    if (!shots.empty()) app = shots.back().image.rgba;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Both must draw the same image, or the comparison means nothing.
   g_bare->frame(g_sorted);
   const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
-  const bool same = !shots.empty() && shots.back().image.rgba == bare;
-  // And the creatures are in it: most of the image is theirs.
-  std::size_t covered = 0;
-  for (std::size_t i = 0; i + 3 < bare.size(); i += 4)
-    covered += bare[i] != 20 || bare[i + 1] != 30 || bare[i + 2] != 40 ? 1 : 0;
-  const double share = static_cast<double>(covered) / (static_cast<double>(bare.size()) / 4);
+  const bool same = app == bare;
   std::printf("%zu creatures cover %.0f%% of the image; both draw the same image: %s\n",
-              creatures.size(), share * 100, same ? "yes" : "NO");
-  return same && share > 0.5;
+              creatures.size(), covered(app) * 100, same ? "yes" : "NO");
+  return same && covered(app) > 0.5;
 }
 
 }  // namespace
