@@ -36,7 +36,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -70,6 +69,7 @@
 #include "map/storage.hpp"
 #include "network/events.hpp"
 #include "support/bare_gl.hpp"
+#include "support/drawn_image.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -453,33 +453,18 @@ bool set_up_drawing() {
   std::ranges::stable_sort(g_sorted, {}, &Creature::depth);
   g_bare = std::make_unique<BareGl>(g_sorted);
 
-  // The creature shader loads in the background: frames until the app's
-  // image shows the creatures (most of it theirs), at most five seconds.
-  World& w = g_app->app.world();
-  const auto covered = [](const std::vector<std::uint8_t>& rgba) {
-    if (rgba.empty()) return 0.0;
-    std::size_t n = 0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-      n += rgba[i] != 20 || rgba[i + 1] != 30 || rgba[i + 2] != 40 ? 1 : 0;
-    return static_cast<double>(n) / (static_cast<double>(rgba.size()) / 4);
-  };
-  MessageReader<Screenshot> reader;
-  std::vector<std::uint8_t> app;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (covered(app) <= 0.5 && std::chrono::steady_clock::now() < end) {
-    w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
-    g_app->app.update();
-    const auto shots = reader.read(w.res<Messages<Screenshot>>());
-    if (!shots.empty()) app = shots.back().image.rgba;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // Most of the image is the creatures'.
+  constexpr std::array<std::uint8_t, 3> kClear{20, 30, 40};
+  const std::vector<std::uint8_t> app =
+      drawn_image::read_when_drawn(g_app->app, g_app->view, kClear, 0.5);
   // Both must draw the same image, or the comparison means nothing.
   g_bare->frame(g_sorted);
   const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
   const bool same = app == bare;
+  const double covered = drawn_image::covered(app, kClear);
   std::printf("%zu creatures cover %.0f%% of the image; both draw the same image: %s\n",
-              creatures.size(), covered(app) * 100, same ? "yes" : "NO");
-  return same && covered(app) > 0.5;
+              creatures.size(), covered * 100, same ? "yes" : "NO");
+  return same && covered > 0.5;
 }
 
 }  // namespace

@@ -59,6 +59,7 @@
 #include "map/viewport.hpp"
 #include "network/events.hpp"
 #include "support/bare_gl.hpp"
+#include "support/drawn_image.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -450,14 +451,12 @@ bool set_up() {
   g_bare = std::make_unique<BareGl>(g_sorted);
 
   // Both must draw the same image, or the comparison means nothing.
-  World& w = g_app->app.world();
-  w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
-  g_app->app.update();
-  MessageReader<Screenshot> reader;
-  const auto shots = reader.read(w.res<Messages<Screenshot>>());
+  // The items' shader loads in the background; the ground covers most of the image.
+  const std::vector<std::uint8_t> app =
+      drawn_image::read_when_drawn(g_app->app, g_app->view, {20, 30, 40}, 0.5);
   g_bare->frame(g_sorted);
   const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
-  const bool same = !shots.empty() && shots.back().image.rgba == bare;
+  const bool same = !app.empty() && app == bare;
   std::printf("%d item records; both draw the same image: %s\n", kRecords, same ? "yes" : "NO");
   return same;
 }
