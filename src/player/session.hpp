@@ -1,7 +1,8 @@
 // The end of a game session for player control: the walking state, the
-// interaction mode and the combat target go back to their first values, and
-// what only a session has (the inventory, an automatic walk, its waiting
-// action, the container window to reuse) is removed. The key bindings stay.
+// hover state, the interaction mode and the combat target go back to their
+// first values, the hovered tile's outline goes, and what only a session
+// has (the inventory, an automatic walk, its waiting action, the container
+// window to reuse) is removed. The key bindings stay.
 #pragma once
 
 namespace engine {
