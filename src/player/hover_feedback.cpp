@@ -70,8 +70,8 @@ void sync_hovered_marker(engine::World& world) {
 }
 
 void sync_hover_outline(engine::World& world) {
-  auto outline = world.single<engine::Transform, DrawOrder, engine::Visibility>(
-      engine::With<HoverOutline>{});
+  auto outline =
+      world.single<engine::Transform, DrawOrder, engine::Visibility>(engine::With<HoverOutline>{});
   if (!outline) {
     if (world.query<engine::Entity>(engine::With<HoverOutline>{}).entities().empty())
       spawn_outline(world.commands());

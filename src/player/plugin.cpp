@@ -9,8 +9,8 @@
 #include "core/game_state.hpp"
 #include "core/session.hpp"
 #include "game_ui/main_ui.hpp"
-#include "map/plugin.hpp"
 #include "game_ui/settings/state.hpp"
+#include "map/plugin.hpp"
 #include "network/events.hpp"
 #include "network/plugin.hpp"
 #include "player/attacker_mark.hpp"
@@ -83,9 +83,9 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_systems(engine::Update,
                   system<&attacker_mark::expire_attacker_squares>().run_if(in_game()));
   app.add_systems(engine::Update, system<&hover_feedback::sync_hovered_marker>().run_if(in_game()));
-  app.add_systems(engine::PostUpdate, system<&hover_feedback::sync_hover_outline>()
-                                          .before(map::DrawOrderSet{})
-                                          .run_if(in_game()));
+  app.add_systems(
+      engine::PostUpdate,
+      system<&hover_feedback::sync_hover_outline>().before(map::DrawOrderSet{}).run_if(in_game()));
 
   app.add_observer<engine::OnAdd<game_ui::MainUI>>(interaction::gestures::attach_observers);
 

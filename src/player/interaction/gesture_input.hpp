@@ -47,8 +47,8 @@ struct Gesture {
 
   /// The item under the pointer (`cursor_target`).
   std::optional<hover::CursorTarget> target(bool force_use) const {
-    return hover::cursor_target(hover, map, world,
-                                world.resource<components::PlayerInventory>(), force_use);
+    return hover::cursor_target(hover, map, world, world.resource<components::PlayerInventory>(),
+                                force_use);
   }
 };
 

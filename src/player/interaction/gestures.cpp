@@ -65,9 +65,9 @@ void click_while_targeting(engine::World& world, const InteractionMode::Targetin
   switch (targeting.kind) {
     case mode::TargetingKind::UseWith:
       if (const auto target = g.target(true)) {
-        commands.trigger(InteractionIntent{InteractionIntent::UseWith{
-            items::item::ItemId{targeting.id}, item_id_of(*target), g.hover.agent,
-            targeting.source, target->location}});
+        commands.trigger(InteractionIntent{
+            InteractionIntent::UseWith{items::item::ItemId{targeting.id}, item_id_of(*target),
+                                       g.hover.agent, targeting.source, target->location}});
       }
       return;
     case mode::TargetingKind::Spell:
@@ -105,8 +105,8 @@ void secondary_click(engine::World& world, const Gesture& g) {
     const auto target = g.target(false);
     if (!target) return;
     world.commands().trigger(thing_menu::OpenThingMenu{
-        target->window, hovered_agent(world, g.hover, g.map), target->location,
-        item_id_of(*target), use_kind_of(*target), g.hover.screen_position});
+        target->window, hovered_agent(world, g.hover, g.map), target->location, item_id_of(*target),
+        use_kind_of(*target), g.hover.screen_position});
     return;
   }
   if (g.hover.tile_position) {
@@ -114,12 +114,11 @@ void secondary_click(engine::World& world, const Gesture& g) {
     const auto own = own_agent(world);
     const auto agents = g.map.agents_on(*g.hover.tile_position);
     const auto other = std::find_if(agents.rbegin(), agents.rend(),
-                                     [&](const auto& id) { return !own || id != *own; });
+                                    [&](const auto& id) { return !own || id != *own; });
     if (other != agents.rend()) {
       const auto current = world.res<target::CombatTarget>().agent;
       const agent::components::AgentId chosen = *other;
-      target::change_combat_target(
-          world, current == chosen ? std::nullopt : std::optional{chosen});
+      target::change_combat_target(world, current == chosen ? std::nullopt : std::optional{chosen});
       return;
     }
   }
@@ -127,8 +126,8 @@ void secondary_click(engine::World& world, const Gesture& g) {
   if (!target) return;
   const auto kind = use_kind_of(*target);
   if (!kind) return;
-  intent::start_use(*kind, target->location, item_id_of(*target), target->window,
-                    world.commands(), world.res_mut<InteractionMode>().edit());
+  intent::start_use(*kind, target->location, item_id_of(*target), target->window, world.commands(),
+                    world.res_mut<InteractionMode>().edit());
 }
 
 }  // namespace
@@ -145,7 +144,8 @@ void on_click(engine::World& world, engine::On<Click>& event) {
   const auto* mode = world.resource<InteractionMode>();
   const auto g = Gesture::read(world);
   if (!mode || !g) return;
-  if (const auto* drag = std::get_if<InteractionMode::Dragging>(&mode->value); drag && drag->started)
+  if (const auto* drag = std::get_if<InteractionMode::Dragging>(&mode->value);
+      drag && drag->started)
     return;  // the release of a drag
   if (const auto* targeting = std::get_if<InteractionMode::Targeting>(&mode->value)) {
     click_while_targeting(world, *targeting, event->button, *g);

@@ -42,7 +42,8 @@ std::optional<ItemLocation> tile_drop(const map::storage::Map& map,
   if (found == map.tiles.end()) return std::nullopt;
   const auto& items = found->second.items;
   const auto has = [&](ItemFlag flag) {
-    return std::ranges::any_of(items, [&](const auto& item) { return item && has_flag(*item, flag); });
+    return std::ranges::any_of(items,
+                               [&](const auto& item) { return item && has_flag(*item, flag); });
   };
   if (items.empty() || !has(ItemFlag::Fullbank) || has(ItemFlag::Bottom)) return std::nullopt;
   return ItemLocation{ItemLocation::Tile{tile, 0}};

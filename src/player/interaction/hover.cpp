@@ -54,7 +54,8 @@ std::optional<engine::ui::Rect> game_view_rect(engine::World& world) {
   const auto c = computed.center();
   const float half_w = computed.size.width * s / 2;
   const float half_h = computed.size.height * s / 2;
-  return engine::ui::Rect{{c.x * s - half_w, c.y * s - half_h}, {c.x * s + half_w, c.y * s + half_h}};
+  return engine::ui::Rect{{c.x * s - half_w, c.y * s - half_h},
+                          {c.x * s + half_w, c.y * s + half_h}};
 }
 
 std::optional<CursorTarget> tile_target(const Position& tile, const map::storage::Map& map,
@@ -82,8 +83,8 @@ std::optional<CursorTarget> container_target(const MouseHoverState& hover,
   if (!loot || !window || !hover.container_slot) return std::nullopt;
   const std::size_t slot = *hover.container_slot;
   if (slot >= loot->items.size()) return std::nullopt;
-  return CursorTarget{window->window, {mode::ItemLocation::Container{loot->id.value, slot}},
-                      loot->items[slot]};
+  return CursorTarget{
+      window->window, {mode::ItemLocation::Container{loot->id.value, slot}}, loot->items[slot]};
 }
 
 }  // namespace
@@ -99,7 +100,8 @@ std::string debug_form(const MouseHoverState& hover) {
       .field("agent", hover.agent)
       .field("container", container)
       .field("container_slot", hover.container_slot)
-      .field("inventory_slot", hover.inventory_slot);
+      .field("inventory_slot", hover.inventory_slot)
+      .finish();
   return out;
 }
 
@@ -129,7 +131,8 @@ void update_hover_state(engine::World& world) {
   const auto* window = world.resource<engine::PrimaryWindow>();
   auto hover = world.resource_mut<MouseHoverState>();
   if (!window || !hover) return;
-  const auto camera = world.single<const engine::GlobalTransform>(engine::With<camera::GameCamera>{});
+  const auto camera =
+      world.single<const engine::GlobalTransform>(engine::With<camera::GameCamera>{});
   const auto player = world.single<const Position>(engine::With<components::Player>{});
   if (!camera || !player) return;
 
@@ -163,8 +166,8 @@ std::optional<CursorTarget> cursor_target(const MouseHoverState& hover,
   if (!hover.inventory_slot || !inventory) return std::nullopt;
   const auto found = inventory->items.find(*hover.inventory_slot);
   if (found == inventory->items.end() || !found->second) return std::nullopt;
-  return CursorTarget{std::nullopt, {mode::ItemLocation::Inventory{*hover.inventory_slot}},
-                      found->second};
+  return CursorTarget{
+      std::nullopt, {mode::ItemLocation::Inventory{*hover.inventory_slot}}, found->second};
 }
 
 }  // namespace player::interaction::hover

@@ -65,8 +65,7 @@ struct ViewGeometry {
 /// the cursor is off the view (its edges count as on it) or the view has no
 /// area.
 std::optional<map::position::Position> tile_under(engine::ui::Point cursor,
-                                                  const ViewGeometry& geometry,
-                                                  std::uint8_t floor);
+                                                  const ViewGeometry& geometry, std::uint8_t floor);
 
 /// PreUpdate: the pointer's position, and the tile and creature under it
 /// while it is over the game view. Runs only with exactly one window, game

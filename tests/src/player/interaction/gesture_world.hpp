@@ -117,13 +117,12 @@ struct GestureWorld {
     world.spawn(player::components::Player{kSelf});
     note<InteractionIntent>([](const auto& e) { return describe(e); });
     note<player::interaction::thing_menu::OpenThingMenu>([](const auto& e) {
-      return fmt::format("menu {} of {} use {} window {} agent {} at {},{}", place(e.location),
-                         e.item_id.value,
-                         e.use_kind ? std::string(use_kind_name(*e.use_kind)) : "none",
-                         e.window ? fmt::format("{}", e.window->value) : "none",
-                         e.agent ? fmt::format("{}{}", e.agent->name, e.agent->is_self ? " (self)" : "")
-                                 : "none",
-                         e.position.x, e.position.y);
+      return fmt::format(
+          "menu {} of {} use {} window {} agent {} at {},{}", place(e.location), e.item_id.value,
+          e.use_kind ? std::string(use_kind_name(*e.use_kind)) : "none",
+          e.window ? fmt::format("{}", e.window->value) : "none",
+          e.agent ? fmt::format("{}{}", e.agent->name, e.agent->is_self ? " (self)" : "") : "none",
+          e.position.x, e.position.y);
     });
     note<player::interaction::mode::ObjectPicked>([](const auto& e) {
       return fmt::format("picked {} for slot {}", e.item.config->id.value, e.slot);

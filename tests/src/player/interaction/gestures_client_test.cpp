@@ -38,10 +38,8 @@ struct InGameClient {
 
   InGameClient() {
     world().insert_resource(map::minimap::MinimapFolder{client.log_folder.path / "minimap"});
-    world().insert_resource(engine::PrimaryWindow{.width = 1280,
-                                                  .height = 720,
-                                                  .physical_width = 1280,
-                                                  .physical_height = 720});
+    world().insert_resource(engine::PrimaryWindow{
+        .width = 1280, .height = 720, .physical_width = 1280, .physical_height = 720});
     EXPECT_TRUE(engine::testing::step_until(
         client.t, [&] { return state() == core::GameState::LoginScreen; }));
     client.enter(core::GameState::InGame);
