@@ -58,11 +58,12 @@ void PlayerPlugin::build(engine::App& app) {
                                                    system<&keyboard::cancel_targeting_on_escape>())
                                          .after(engine::InputSet::Receive)
                                          .run_if(playing()));
-  // Between the input and the picking, so a gesture of this frame reads the
-  // tile under this frame's pointer.
+  // After the picking: a gesture reads the tile under the pointer as it was
+  // before this frame's movement, so a drag picks up the item where the
+  // button went down, not where the first movement took the pointer.
   app.add_systems(engine::PreUpdate, system<&interaction::hover::update_hover_state>()
                                          .after(engine::InputSet::Receive)
-                                         .before(engine::ui::UiSet::Picking));
+                                         .after(engine::ui::UiSet::Picking));
   // The server's answers of this frame are in before the next step is taken.
   app.add_systems(engine::Update, engine::chain(system<&movement::process_move_queue>(),
                                                 system<&interaction::intent::fire_pending_action>())

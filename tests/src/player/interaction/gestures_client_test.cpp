@@ -14,9 +14,14 @@
 
 #include "agent/components.hpp"
 #include "core/game_state.hpp"
+#include "core/items.hpp"
 #include "game_ui/game_overlay.hpp"
+#include "items/container.hpp"
+#include "items/ui_item.hpp"
 #include "map/minimap.hpp"
 #include "map/position.hpp"
+#include "map/storage.hpp"
+#include "network/events.hpp"
 #include "player/components.hpp"
 #include "player/hover_feedback.hpp"
 #include "player/interaction/hover.hpp"
@@ -24,6 +29,7 @@
 #include "player/pathfinding.hpp"
 #include "src/headless_client.hpp"
 #include "support/world_queries.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace {
 
@@ -106,6 +112,58 @@ TEST(GesturesInTheClient, LeavingTheGameDropsTheOutlineAndTheHoverState) {
   game.client.t.step();
   EXPECT_TRUE(game.client.single<player::hover_feedback::HoverOutline>().is_null());
   EXPECT_FALSE(game.hover().tile_position);
+}
+
+TEST(GesturesInTheClient, AnItemDraggedFromTheGameViewDropsIntoAContainerSlot) {
+  namespace ids = make_assets::catalog::items;
+  InGameClient game;
+  // A crate on the grass east of the player.
+  network::events::TileChanged crate;
+  crate.position = {101, 100, 7};
+  crate.items[0] = {items::item::ItemId{ids::grass}, 0};
+  crate.items[1] = {items::item::ItemId{ids::crate}, 0};
+  game.world().trigger(crate);
+  network::events::OpenContainer open;
+  open.container_id = {9};
+  open.title = "Bag";
+  open.items = {{items::item::ItemId{ids::gold_coin}, 3}};
+  open.capacity = 4;
+  game.world().trigger(open);
+  game.client.t.step_frames(3);
+  engine::Entity slot;
+  for (auto [e, s] : game.world().query<engine::Entity, const items::container::ContainerSlot>())
+    if (s.index == 2) slot = e;
+  ASSERT_FALSE(slot.is_null());
+  const auto to = engine::testing::node_centre(game.world(), slot);
+
+  const auto [centre, side] = game.view();
+  auto& t = game.client.t;
+  engine::testing::hover_at(t, centre.x + side, centre.y);
+  engine::testing::press_button(game.world());
+  t.step();
+  // The pointer glides onto the slot from below left, its icon following it.
+  for (int i = 1; i <= 10; ++i) {
+    const float k = static_cast<float>(i) / 10;
+    engine::testing::hover_at(t, centre.x + side + (to.x - centre.x - side) * k,
+                              centre.y + (to.y - centre.y) * k);
+  }
+  // It comes to rest a few pixels down and to the right, where the icon of
+  // the last frame lies under it.
+  engine::testing::hover_at(t, to.x + 4, to.y + 4);
+  ASSERT_EQ(game.world()
+                .query<engine::Entity>(engine::With<items::ui_item::UiItemDragging>{})
+                .entities()
+                .size(),
+            1U);
+  engine::testing::release_button(game.world());
+  t.step();
+  // The whole crate moves: its count, as the server gave it.
+  const InteractionIntent moved{
+      InteractionIntent::MoveItem{0,
+                                  items::item::ItemId{ids::crate},
+                                  {player::interaction::mode::ItemLocation::Tile{{101, 100, 7}, 1}},
+                                  {player::interaction::mode::ItemLocation::Container{9, 2}}}};
+  EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{moved});
 }
 
 }  // namespace
