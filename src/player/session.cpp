@@ -1,9 +1,12 @@
 #include "player/session.hpp"
 
+#include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/window/plugin.hpp>
 
 #include "player/components.hpp"
+#include "player/hover_feedback.hpp"
+#include "player/interaction/hover.hpp"
 #include "player/interaction/intent.hpp"
 #include "player/interaction/mode.hpp"
 #include "player/movement.hpp"
@@ -14,8 +17,11 @@ namespace player::session {
 
 void cleanup_session(engine::World& world) {
   auto& commands = world.commands();
+  for (auto [e] : world.query<engine::Entity>(engine::With<hover_feedback::HoverOutline>{}))
+    commands.despawn(e);
   commands.insert_resource(movement::MovementQueue{});
   commands.insert_resource(movement::PlayerElevation{});
+  commands.insert_resource(interaction::hover::MouseHoverState{});
   commands.insert_resource(interaction::mode::InteractionMode{});
   commands.remove_resource<components::PlayerInventory>();
   commands.remove_resource<pathfinding::AutoWalkTarget>();

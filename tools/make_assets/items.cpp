@@ -222,6 +222,8 @@ struct ItemArt {
 };
 
 constexpr Flags ground{.is_ground = true, .can_move = false};
+// A ground that things can be put down on.
+constexpr Flags floor_ground{.is_ground = true, .fullbank = true, .can_move = false};
 constexpr Flags border{.is_border = true, .can_move = false};
 constexpr Flags wall{.can_walk = false, .can_move = false, .bottom = true, .block_sight = true};
 constexpr Flags stackable{.cumulative = true, .can_take = true};
@@ -241,7 +243,7 @@ const std::vector<ItemArt>& item_table() {
   static const std::vector<ItemArt> table{
       {ids::grass,
        "grass",
-       ground,
+       floor_ground,
        150,
        18,
        {},
@@ -254,7 +256,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::dirt,
        "dirt",
-       ground,
+       floor_ground,
        120,
        121,
        {},
@@ -267,7 +269,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::sand,
        "sand",
-       ground,
+       floor_ground,
        180,
        207,
        {},
@@ -280,7 +282,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::stone_floor,
        "stone floor",
-       ground,
+       floor_ground,
        100,
        129,
        {},
