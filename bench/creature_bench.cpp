@@ -7,17 +7,59 @@
 // `App::update` of that app, so the figure is an upper bound of the creature
 // systems' share (it includes the map's stacking and draw-order passes).
 //
-// Run from the release preset.
+// The same frames also count the creature systems alone (those of the
+// creature module, read through `SystemTimings`).
+//
+// And drawing: a full window of creatures (one on each of the 18 x 14 tiles
+// the server describes, each a 64 x 64 sheet cell of two layers, a picture
+// and its colour keys, so every fragment tints) drawn by an app through the
+// creature material, against a bare OpenGL loop drawing the same quads with
+// the same shader file, records and sheet in the same process and GL
+// context. The app's frame is everything `App::update` does for standing
+// creatures (transform and visibility propagation, gathering the drawables,
+// the game camera into its 960 x 704 image, the window showing it,
+// present); the bare loop refills the per-quad buffer, draws them in one
+// call and blits the image into the window. Both end with glFinish; their
+// rounds alternate so that the machine's drift affects both alike.
+//
+// Run from the release preset's build folder; the drawing needs
+// SDL_VIDEODRIVER=offscreen. LP_NUM_THREADS (llvmpipe's thread count) is
+// fixed to 16 unless already set.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <engine/app/app.hpp>
+#include <engine/app/system_timings.hpp>
+#include <engine/assets/plugin.hpp>
 #include <engine/assets/server.hpp>
+#include <engine/ecs/message.hpp>
+#include <engine/render/camera.hpp>
+#include <engine/render/components.hpp>
+#include <engine/render/draw_list.hpp>
+#include <engine/render/material2d.hpp>
+#include <engine/render/plugin.hpp>
+#include <engine/render/screenshot.hpp>
 #include <engine/state/state.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/window/plugin.hpp>
 
+#include "agent/instancing.hpp"
+#include "agent/material.hpp"
 #include "agent/movement.hpp"
 #include "agent/plugin.hpp"
 #include "core/animation.hpp"
@@ -26,6 +68,9 @@
 #include "map/plugin.hpp"
 #include "map/storage.hpp"
 #include "network/events.hpp"
+#include "support/bare_gl.hpp"
+#include "support/drawn_image.hpp"
+#include "support/sprite_scene.hpp"
 
 namespace {
 
@@ -124,17 +169,334 @@ void bm_creature_frame(benchmark::State& state) {
     scene.feed();
     scene.t.step();
   }
+  scene.t.insert_resource(engine::SystemTimings{});
+  auto& timings = scene.t.world().res_mut<engine::SystemTimings>().bypass();
+  std::vector<double> creature_us;
   for (auto _ : state) {
     scene.feed();
+    timings.clear();
     const auto t0 = std::chrono::steady_clock::now();
     scene.t.step();
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    double us = 0;
+    for (const auto& e : timings.entries())
+      if (e.system.starts_with("agent::"))
+        us += std::chrono::duration<double, std::micro>(e.wall).count();
+    creature_us.push_back(us);
   }
   state.counters["creatures"] = kCreatures;
+  state.counters["creature_systems_median_us"] = sprite_scene::median(creature_us);
+}
+BENCHMARK(bm_creature_frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// ------------------------------------------------------------ drawing --
+
+using namespace engine;
+using namespace engine::render;
+using sprite_scene::kImageH;
+using sprite_scene::kImageW;
+using sprite_scene::kWindowH;
+using sprite_scene::kWindowW;
+
+const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+// The client's game view: 480 x 352 world units into a 960 x 704 image.
+constexpr float kViewW = 480.0F;
+constexpr float kViewH = 352.0F;
+constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
+constexpr int kColumnsShown = 18;
+constexpr int kRowsShown = 14;
+// The sheet: 16 x 16 cells of 64 pixels; even cells are pictures, each odd
+// one the colour keys of the picture before it.
+constexpr int kSheet = 1024;
+constexpr int kSheetCell = 64;
+constexpr int kSheetColumns = kSheet / kSheetCell;
+
+std::vector<std::uint8_t> sheet_pixels() {
+  std::vector<std::uint8_t> px(std::size_t{kSheet} * kSheet * 4);
+  for (int y = 0; y < kSheet; ++y) {
+    for (int x = 0; x < kSheet; ++x) {
+      const int cx = x % kSheetCell - 40, cy = y % kSheetCell - 40;
+      const int cell = (y / kSheetCell) * kSheetColumns + x / kSheetCell;
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kSheet + x) * 4];
+      const int r2 = cx * cx + cy * cy;
+      if (r2 >= 22 * 22) continue;  // clear outside the body
+      if (cell % 2 == 0) {
+        p[0] = static_cast<std::uint8_t>(cell * 37);
+        p[1] = static_cast<std::uint8_t>(cell * 91);
+        p[2] = static_cast<std::uint8_t>(cell * 53);
+        p[3] = r2 < 20 * 20 ? 255 : 128;
+      } else {
+        // Head, body, legs and feet keys in bands from the top.
+        const int band = (y % kSheetCell - 18) * 4 / 44;
+        const std::uint8_t keys[4][3] = {{255, 255, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+        const auto& k = keys[std::clamp(band, 0, 3)];
+        p[0] = k[0];
+        p[1] = k[1];
+        p[2] = k[2];
+        p[3] = 255;
+      }
+    }
+  }
+  return px;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Camera game_camera() {
+  Camera cam;
+  cam.centre = {32.0F * kColumnsShown / 2.0F, -32.0F * kRowsShown / 2.0F};
+  cam.area = Vec2{kViewW, kViewH};
+  return cam;
+}
+
+// One standing creature as both loops draw it: the centre of its quad, its
+// depth and its record.
+struct Creature {
+  float x, y, depth;
+  agent::material::AgentInstance record;
+};
+
+// A creature on every tile, facing every way, in eight outfits of their
+// own colours; the quad's bottom-right corner on its tile's.
+std::vector<Creature> make_creatures() {
+  core::sprite::SpriteConfig config;
+  config.group = "creatures";
+  config.pattern_x = 4;
+  config.pattern_y = config.pattern_z = 1;
+  config.layers = 2;
+  config.boxes.assign(4, {0, 0, kSheetCell, kSheetCell});
+  std::vector<Creature> out;
+  for (int y = 0; y < kRowsShown; ++y) {
+    for (int x = 0; x < kColumnsShown; ++x) {
+      const int n = y * kColumnsShown + x;
+      const auto first = static_cast<std::uint32_t>((n % 8) * 8);
+      config.sprite_ids.clear();
+      for (std::uint32_t i = 0; i < 8; ++i) config.sprite_ids.push_back(first + i);
+      agent::components::Agent a;
+      a.facing = static_cast<agent::components::FacingDirection>(n % 4);
+      a.outfit_colors = {static_cast<std::uint8_t>(n % 133), static_cast<std::uint8_t>(n * 7 % 133),
+                         static_cast<std::uint8_t>(n * 13 % 133),
+                         static_cast<std::uint8_t>(n * 17 % 133)};
+      a.still_boxes = {{{0, 0, kSheetCell, kSheetCell},
+                        {0, 0, kSheetCell, kSheetCell},
+                        {0, 0, kSheetCell, kSheetCell},
+                        {0, 0, kSheetCell, kSheetCell}}};
+      a.moving_boxes = a.still_boxes;
+      const float right = 32.0F * static_cast<float>(x + 1);
+      const float bottom = -32.0F * static_cast<float>(y + 1);
+      out.push_back({right - agent::instancing::kQuadSize / 2,
+                     bottom + agent::instancing::kQuadSize / 2, static_cast<float>(n),
+                     agent::instancing::make_record(a, config, 0, false, 0)});
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::vector<double>> g_ms;
+
+struct AppScene {
+  App app;
+  assets::Handle<assets::Image> view;
+  agent::material::AgentMaterial material;
+};
+std::unique_ptr<AppScene> g_app;
+
+void set_up_app(const std::vector<Creature>& creatures) {
+  g_app = std::make_unique<AppScene>();
+  WindowSettings ws;
+  ws.title = "creature bench";
+  ws.width = kWindowW;
+  ws.height = kWindowH;
+  ws.present_mode = PresentMode::AutoNoVsync;
+  App& app = g_app->app;
+  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
+                  assets::AssetPlugin(kRoot / "assets"),
+                  RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
+  app.add_systems(PostUpdate, system<&agent::instancing::upload_instance_buffer>());
+  World& w = app.world();
+  w.insert_resource(agent::material::AgentInstances{});
+  agent::instancing::init_instances_buffer(w);
+  auto& server = w.res_mut<assets::AssetServer>().bypass();
+  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
+  view.set_render_target(true);
+  g_app->view = server.add(std::move(view));
+
+  const Camera cam = game_camera();
+  Camera2d game;
+  game.target = ImageTarget{g_app->view};
+  game.fixed_area = Vec2{kViewW, kViewH};
+  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
+  w.spawn(game, Transform::from_xyz(cam.centre.x, cam.centre.y, 0));
+  Camera2d ui;
+  ui.order = 1;
+  w.spawn(ui, RenderLayers::layer(1));
+  Sprite shown;
+  shown.image = g_app->view;
+  shown.custom_size = Vec2{kShownW, kWindowH};
+  w.spawn(shown, Transform{}, RenderLayers::layer(1));
+
+  // The sheet group's material and quad, as the creature spawner makes them.
+  auto sheet = assets::Image::filled(kSheet, kSheet, {0, 0, 0, 0});
+  const auto px = sheet_pixels();
+  std::copy(px.begin(), px.end(), sheet.pixels_mut().begin());
+  auto& material = g_app->material;
+  material.texture = server.add(std::move(sheet));
+  material.instances = w.res<agent::instancing::LoadedMaterials>().buffer;
+  material.grid = {kSheetColumns, kSheetColumns};
+  const RectMesh mesh{{agent::instancing::kQuadSize, agent::instancing::kQuadSize},
+                      Anchor::center()};
+  const MaterialHandle handle(material.to_material2d());
+  auto& records = w.res_mut<agent::material::AgentInstances>().bypass();
+  for (const Creature& c : creatures) {
+    const auto slot = records.allocate();
+    records.update(slot, c.record);
+    w.spawn(mesh, MeshMaterial2d{handle}, MeshTag{slot.index},
+            Transform::from_xyz(c.x, c.y, c.depth), Visibility::Inherited);
+  }
+  app.update();  // the app's GL side starts here, and the records go up
+}
+
+void bm_app(benchmark::State& state) {
+  sprite_scene::measure(state, g_ms["app"], [] {
+    g_app->app.update();
+    glFinish();
+  });
+}
+
+// The creatures' shader file, with the records and the sheet's parameters
+// bound as the creature material binds them; only the per-quad buffer is
+// refilled.
+struct BareGl {
+  bare_gl::QuadLoop loop;
+  GLuint records = 0, params = 0;
+  GLint view_proj = -1, instance_base = -1;
+  std::vector<DrawInstance> instances;
+
+  explicit BareGl(const std::vector<Creature>& sorted)
+      : loop(bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "agent.glsl"), "VERTEX"),
+             bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "agent.glsl"),
+                                  "FRAGMENT"),
+             sheet_pixels(), kSheet, kSheet,
+             {kImageW,
+              kImageH,
+              kWindowW,
+              kWindowH,
+              {static_cast<int>((kWindowW - kShownW) / 2), 0, static_cast<int>(kShownW),
+               kWindowH}}) {
+    view_proj = glGetUniformLocation(loop.program(), "u_view_proj");
+    instance_base = glGetUniformLocation(loop.program(), "u_instance_base");
+    std::vector<std::uint8_t> all(sorted.size() * agent::material::kInstanceStride);
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+      std::memcpy(&all[i * agent::material::kInstanceStride], &sorted[i].record,
+                  sizeof(agent::material::AgentInstance));
+    glGenBuffers(1, &records);
+    glBindBuffer(GL_SHADER_STORAGE_BUFFER, records);
+    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(all.size()), all.data(),
+                 GL_STATIC_DRAW);
+    const auto bytes = g_app->material.params_bytes();
+    glGenBuffers(1, &params);
+    glBindBuffer(GL_UNIFORM_BUFFER, params);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                 GL_STATIC_DRAW);
+  }
+  ~BareGl() {
+    GLuint buffers[] = {records, params};
+    glDeleteBuffers(2, buffers);
+  }
+
+  void frame(const std::vector<Creature>& sorted) {
+    instances.clear();
+    constexpr float kSide = agent::instancing::kQuadSize;
+    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
+      const Creature& c = sorted[i];
+      instances.push_back(DrawInstance{{c.x - kSide / 2, c.y - kSide / 2, kSide, kSide},
+                                       {0, 0, 1, 1},
+                                       {1, 1, 1, 1},
+                                       {i, 0, 0, 0}});
+    }
+    constexpr float kClear[4] = {20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1};
+    loop.frame(
+        std::span<const DrawInstance>(instances), kClear,
+        [&] {
+          const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
+          glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
+          glUniform1ui(instance_base, 0);
+          glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
+          glBindBufferBase(GL_UNIFORM_BUFFER, 2, params);
+        },
+        *g_app->app.world().res<NativeWindow>().window);
+  }
+};
+std::unique_ptr<BareGl> g_bare;
+std::vector<Creature> g_sorted;
+
+void bm_bare_gl(benchmark::State& state) {
+  sprite_scene::measure(state, g_ms["bare_gl"], [] {
+    g_bare->frame(g_sorted);
+    glFinish();
+  });
+}
+
+bool set_up_drawing() {
+  sprite_scene::fix_llvmpipe_threads();
+  const auto creatures = make_creatures();
+  set_up_app(creatures);
+  // The bare loop does not sort; it gets the creatures in drawing order.
+  g_sorted = creatures;
+  std::ranges::stable_sort(g_sorted, {}, &Creature::depth);
+  g_bare = std::make_unique<BareGl>(g_sorted);
+
+  // Most of the image is the creatures'.
+  constexpr std::array<std::uint8_t, 3> kClear{20, 30, 40};
+  const std::vector<std::uint8_t> app =
+      drawn_image::read_when_drawn(g_app->app, g_app->view, kClear, 0.5);
+  // Both must draw the same image, or the comparison means nothing.
+  g_bare->frame(g_sorted);
+  const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
+  const bool same = app == bare;
+  const double covered = drawn_image::covered(app, kClear);
+  std::printf("%zu creatures cover %.0f%% of the image; both draw the same image: %s\n",
+              creatures.size(), covered * 100, same ? "yes" : "NO");
+  return same && covered > 0.5;
 }
 
 }  // namespace
 
-BENCHMARK(bm_creature_frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // The creature systems need no window. Drawing does, and is timed only
+  // when both of its loops draw the same image.
+  const bool drawing = set_up_drawing();
+  if (drawing) {
+    for (int round = 0; round < sprite_scene::kRounds; ++round) {
+      benchmark::RegisterBenchmark("draw_creatures/app", bm_app)
+          ->Iterations(sprite_scene::kFrames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark("draw_creatures/bare_gl", bm_bare_gl)
+          ->Iterations(sprite_scene::kFrames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  const double app = sprite_scene::median(g_ms["app"]);
+  const double bare = sprite_scene::median(g_ms["bare_gl"]);
+  if (app > 0 && bare > 0) {
+    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d creatures:\n",
+                sprite_scene::kRounds, sprite_scene::kFrames, kColumnsShown * kRowsShown);
+    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare,
+                app / bare);
+  }
+  g_bare.reset();
+  g_app.reset();
+  benchmark::Shutdown();
+  return drawing ? 0 : 1;
+}

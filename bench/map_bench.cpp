@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -57,6 +58,8 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
+#include "support/bare_gl.hpp"
+#include "support/drawn_image.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -361,40 +364,27 @@ void bm_app(benchmark::State& state) {
 
 // ------------------------------------------------------------ bare GL --
 
-std::optional<std::string> with_define(const std::string& source, const char* define) {
-  const auto end_of_version = source.find('\n');
-  if (end_of_version == std::string::npos) return std::nullopt;
-  return source.substr(0, end_of_version + 1) + "#define " + define + "\n" +
-         source.substr(end_of_version + 1);
-}
-
+// The items' own shader file, with the records and the two sizes bound as
+// the items' material binds them; only the per-quad buffer is refilled.
 struct BareGl {
-  GLuint program = 0, vao = 0, quads = 0, records = 0, grid = 0, sprite = 0, sheet = 0, color = 0,
-         fbo = 0;
+  bare_gl::QuadLoop loop;
+  GLuint records = 0, grid = 0, sprite = 0;
   GLint view_proj = -1, instance_base = -1;
   std::vector<DrawInstance> instances;
 
-  explicit BareGl(const std::vector<Quad>& sorted) {
-    const std::string source = read_text(kRoot / "assets" / "shaders" / "items.glsl");
-    auto stage = [](GLenum type, const std::string& src) {
-      GLuint s = glCreateShader(type);
-      const char* text = src.c_str();
-      glShaderSource(s, 1, &text, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    const GLuint vs = stage(GL_VERTEX_SHADER, *with_define(source, "VERTEX"));
-    const GLuint fs = stage(GL_FRAGMENT_SHADER, *with_define(source, "FRAGMENT"));
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    view_proj = glGetUniformLocation(program, "u_view_proj");
-    instance_base = glGetUniformLocation(program, "u_instance_base");
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &quads);
+  explicit BareGl(const std::vector<Quad>& sorted)
+      : loop(bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "items.glsl"), "VERTEX"),
+             bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "items.glsl"),
+                                  "FRAGMENT"),
+             atlas_pixels(), kAtlasSize, kAtlasSize,
+             {kImageW,
+              kImageH,
+              kWindowW,
+              kWindowH,
+              {static_cast<int>((kWindowW - kShownW) / 2), 0, static_cast<int>(kShownW),
+               kWindowH}}) {
+    view_proj = glGetUniformLocation(loop.program(), "u_view_proj");
+    instance_base = glGetUniformLocation(loop.program(), "u_instance_base");
 
     // The records and the two sizes go up once, as the app's do while the map stands still.
     std::vector<ItemInstance> all;
@@ -412,35 +402,10 @@ struct BareGl {
     glGenBuffers(1, &sprite);
     glBindBuffer(GL_UNIFORM_BUFFER, sprite);
     glBufferData(GL_UNIFORM_BUFFER, sizeof sprite_size, sprite_size, GL_STATIC_DRAW);
-
-    const auto sheet_px = atlas_pixels();
-    glGenTextures(1, &sheet);
-    glBindTexture(GL_TEXTURE_2D, sheet);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sheet_px.data());
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
   ~BareGl() {
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &color);
-    glDeleteTextures(1, &sheet);
-    GLuint buffers[] = {quads, records, grid, sprite};
-    glDeleteBuffers(4, buffers);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
+    GLuint buffers[] = {records, grid, sprite};
+    glDeleteBuffers(3, buffers);
   }
 
   void frame(const std::vector<Quad>& sorted) {
@@ -452,40 +417,18 @@ struct BareGl {
                                        {1, 1, 1, 1},
                                        {i, 0, 0, 0}});
     }
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, quads);
-    glBufferData(GL_SHADER_STORAGE_BUFFER,
-                 static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)), instances.data(),
-                 GL_STREAM_DRAW);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, kImageW, kImageH);
-    glClearColor(20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program);
-    const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
-    glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
-    glUniform1ui(instance_base, 0);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, quads);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 2, grid);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 4, sprite);
-    glBindVertexArray(vao);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sheet);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances.size()));
-
-    // The image holds its top row first; the window's rows run upwards.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    const int shown_x = static_cast<int>((kWindowW - kShownW) / 2);
-    glBlitFramebuffer(0, 0, kImageW, kImageH, shown_x, kWindowH,
-                      shown_x + static_cast<int>(kShownW), 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    g_app->app.world().res<NativeWindow>().window->present();
+    constexpr float kClear[4] = {20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1};
+    loop.frame(
+        std::span<const DrawInstance>(instances), kClear,
+        [&] {
+          const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
+          glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
+          glUniform1ui(instance_base, 0);
+          glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
+          glBindBufferBase(GL_UNIFORM_BUFFER, 2, grid);
+          glBindBufferBase(GL_UNIFORM_BUFFER, 4, sprite);
+        },
+        *g_app->app.world().res<NativeWindow>().window);
   }
 };
 std::unique_ptr<BareGl> g_bare;
@@ -508,17 +451,12 @@ bool set_up() {
   g_bare = std::make_unique<BareGl>(g_sorted);
 
   // Both must draw the same image, or the comparison means nothing.
-  World& w = g_app->app.world();
-  w.res_mut<Messages<ScreenshotRequest>>().edit().send(ScreenshotRequest{g_app->view, {}});
-  g_app->app.update();
-  MessageReader<Screenshot> reader;
-  const auto shots = reader.read(w.res<Messages<Screenshot>>());
+  // The items' shader loads in the background; the ground covers most of the image.
+  const std::vector<std::uint8_t> app =
+      drawn_image::read_when_drawn(g_app->app, g_app->view, {20, 30, 40}, 0.5);
   g_bare->frame(g_sorted);
-  std::vector<std::uint8_t> bare(static_cast<std::size_t>(kImageW) * kImageH * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_bare->fbo);
-  glReadPixels(0, 0, kImageW, kImageH, GL_RGBA, GL_UNSIGNED_BYTE, bare.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  const bool same = !shots.empty() && shots.back().image.rgba == bare;
+  const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
+  const bool same = !app.empty() && app == bare;
   std::printf("%d item records; both draw the same image: %s\n", kRecords, same ? "yes" : "NO");
   return same;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include <engine/render/renderer.hpp>
 #include <engine/window/window.hpp>
 
+#include "support/bare_gl.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -34,6 +36,7 @@ using namespace sprite_scene;
 // The image scaled to the window's height, centred.
 constexpr int kShownW = kImageW * kWindowH / kImageH;
 constexpr PixelRect kShown{(kWindowW - kShownW) / 2, 0, kShownW, kWindowH};
+constexpr float kClear[4] = {20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1};
 
 // One sprite as both loops draw it.
 struct Sprite {
@@ -97,113 +100,24 @@ void bm_engine(benchmark::State& state) {
 
 // -------------------------------------------------------------- bare GL --
 
-constexpr const char* kBareVertex = R"(#version 430 core
-struct Quad { vec4 rect; vec4 uv; vec4 color; };
-layout(std430, binding = 0) readonly buffer Quads { Quad quads[]; };
-uniform vec2 u_size;
-out vec2 v_uv;
-out vec4 v_color;
-const vec2 C[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
-void main() {
-  Quad q = quads[gl_InstanceID];
-  vec2 c = C[gl_VertexID];
-  vec2 p = q.rect.xy + c * q.rect.zw;
-  v_uv = vec2(mix(q.uv.x, q.uv.z, c.x), mix(q.uv.w, q.uv.y, c.y));
-  v_color = q.color;
-  gl_Position = vec4(p / u_size * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-constexpr const char* kBareFragment = R"(#version 430 core
-layout(binding = 0) uniform sampler2D u_tex;
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 o;
-void main() { o = texture(u_tex, v_uv) * v_color; }
-)";
-
+// The bare loop refills every record each frame, as the engine's loop does.
 struct BareGl {
-  GLuint program = 0, vao = 0, ssbo = 0, atlas = 0, color = 0, fbo = 0;
-  GLint size_location = -1;
-  std::vector<float> records;
+  bare_gl::QuadLoop loop;
+  std::vector<bare_gl::Quad> records;
 
-  BareGl() {
-    auto stage = [](GLenum type, const char* src) {
-      GLuint s = glCreateShader(type);
-      glShaderSource(s, 1, &src, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    const GLuint vs = stage(GL_VERTEX_SHADER, kBareVertex);
-    const GLuint fs = stage(GL_FRAGMENT_SHADER, kBareFragment);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    size_location = glGetUniformLocation(program, "u_size");
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &ssbo);
-    const auto atlas_px = atlas_pixels();
-    glGenTextures(1, &atlas);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 atlas_px.data());
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImageW, kImageH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-  ~BareGl() {
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &color);
-    glDeleteTextures(1, &atlas);
-    glDeleteBuffers(1, &ssbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-  }
+  BareGl()
+      : loop(atlas_pixels(), kAtlasSize, kAtlasSize,
+             {kImageW, kImageH, kWindowW, kWindowH, kShown}) {}
 
   void frame(const std::vector<Sprite>& sprites) {
     records.clear();
     for (const Sprite& s : sprites) {
       const float u0 = s.u / kAtlasSize, v0 = s.v / kAtlasSize;
       const float du = float{kCell} / kAtlasSize;
-      records.insert(records.end(), {s.x, s.y, kCell, kCell, u0, v0, u0 + du, v0 + du, 1, 1, 1, 1});
+      records.push_back({{s.x, s.y, kCell, kCell}, {u0, v0, u0 + du, v0 + du}, {1, 1, 1, 1}});
     }
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, ssbo);
-    const auto bytes = static_cast<GLsizeiptr>(records.size() * sizeof(float));
-    glBufferData(GL_SHADER_STORAGE_BUFFER, bytes, records.data(), GL_STREAM_DRAW);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, ssbo);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, kImageW, kImageH);
-    glClearColor(20 / 255.0f, 30 / 255.0f, 40 / 255.0f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program);
-    glUniform2f(size_location, kImageW, kImageH);
-    glBindVertexArray(vao);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(sprites.size()));
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glBlitFramebuffer(0, 0, kImageW, kImageH, kShown.x, kWindowH, kShown.x + kShown.width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    g_window->present();
+    loop.frame(
+        std::span<const bare_gl::Quad>(records), kClear, [] {}, *g_window);
     glFinish();
   }
 };
@@ -262,10 +176,7 @@ bool set_up() {
   engine_frame(sprites, draws);
   const Image engine_image = read_target_pixels(g_engine->image);
   g_bare->frame(in_depth_order(sprites));
-  Image bare_image{kImageW, kImageH, std::vector<std::uint8_t>(engine_image.rgba.size())};
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g_bare->fbo);
-  glReadPixels(0, 0, kImageW, kImageH, GL_RGBA, GL_UNSIGNED_BYTE, bare_image.rgba.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  const Image bare_image{kImageW, kImageH, g_bare->loop.read_image()};
   // The bare image holds its bottom row first; compare row by row.
   bool same = true;
   const std::size_t stride = kImageW * 4;

@@ -1,12 +1,14 @@
 #include <engine/app/schedule.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <queue>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include <engine/app/system_timings.hpp>
 #include <engine/fatal.hpp>
 
 namespace engine {
@@ -220,6 +222,10 @@ void Schedule::run(World& world) {
   ++runs_;
   for (std::size_t i : order_) {
     Node& node = nodes_[i];
+    const bool timed = world.has_resource<SystemTimings>();
+    const auto wall_start =
+        timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const Nanos cpu_start = timed ? thread_cpu_time() : Nanos{0};
     const Tick tick = world.begin_run(node.last_run);
     bool pass = true;
     auto decide_once = [&](SharedCondition& shared) {
@@ -238,6 +244,12 @@ void Schedule::run(World& world) {
     }
     world.end_run();
     world.flush();
+    if (!timed) continue;
+    const Nanos cpu = thread_cpu_time() - cpu_start;
+    const auto wall = std::chrono::steady_clock::now() - wall_start;
+    // The system may have removed the resource; then this run is not counted.
+    if (auto timings = world.resource_mut<SystemTimings>())
+      timings.bypass().add(this, i, name_, node.name, std::chrono::duration_cast<Nanos>(wall), cpu);
   }
 }
 

@@ -21,7 +21,7 @@ namespace engine {
 
 class Schedule {
  public:
-  explicit Schedule(ScheduleLabel label) : label_(std::move(label)) {}
+  explicit Schedule(ScheduleLabel label) : label_(std::move(label)), name_(label_.name()) {}
 
   const ScheduleLabel& label() const { return label_; }
   void add(SystemConfigs configs);
@@ -32,7 +32,8 @@ class Schedule {
   /// before/after target. Called at start-up and after later additions.
   void build();
   /// Runs every system in order: conditions, then the system, then its
-  /// commands, each system with its own change-detection window.
+  /// commands, each system with its own change-detection window. While the
+  /// world holds `SystemTimings`, each system's run is added to it.
   void run(World& world);
 
   /// System names in run order (builds first when needed).
@@ -73,6 +74,7 @@ class Schedule {
                                  const std::vector<std::size_t>& indegree) const;
 
   ScheduleLabel label_;
+  std::string name_;
   std::vector<Node> nodes_;
   std::vector<SetConfig> set_configs_;
   // One entry per condition given to a set, in the order the sets were

@@ -119,8 +119,9 @@ void WindowPlugin::build(App& app) {
         auto w = weak.lock();
         return w ? w->clipboard_text() : std::string();
       },
-      [weak](const std::string& text) {
-        if (auto w = weak.lock()) w->set_clipboard_text(text);
+      [weak](const std::string& text) -> std::expected<void, std::string> {
+        if (auto w = weak.lock()) return w->set_clipboard_text(text);
+        return std::unexpected(std::string("the window is closed"));
       });
   app.insert_resource(NativeWindow{std::move(window)});
 

@@ -312,10 +312,13 @@ std::string Window::clipboard_text() const {
   return out;
 }
 
-void Window::set_clipboard_text(const std::string& text) {
+std::expected<void, std::string> Window::set_clipboard_text(const std::string& text) {
   if (SDL_SetClipboardText(text.c_str()) != 0) {
-    log()->warn("window: cannot set the clipboard: {}", SDL_GetError());
+    std::string reason = SDL_GetError();
+    log()->warn("window: cannot set the clipboard: {}", reason);
+    return std::unexpected(std::move(reason));
   }
+  return {};
 }
 
 bool Window::close_requested() const { return impl_->close_requested; }

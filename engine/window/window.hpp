@@ -105,7 +105,9 @@ class Window {
 
   /// The system clipboard's text, or "" when it holds none.
   std::string clipboard_text() const;
-  void set_clipboard_text(const std::string& text);
+  /// Puts `text` on the system clipboard; gives the system's reason when
+  /// it refuses (also logged).
+  std::expected<void, std::string> set_clipboard_text(const std::string& text);
 
   /// True once the user asked to close the window; stays true.
   bool close_requested() const;

@@ -7,6 +7,7 @@
 #include <engine/window/plugin.hpp>
 
 #include "game_ui/chat/panel.hpp"
+#include "player/interaction/mode.hpp"
 
 namespace game_ui::game_overlay {
 
@@ -64,7 +65,11 @@ void on_handle_over(engine::World& world, engine::On<engine::ui::Pointer<engine:
 }
 
 void on_handle_out(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Out>>&) {
-  set_cursor(world, engine::SystemCursor::Default);
+  // Leaving the handle during a targeting gives back the crosshair the
+  // targeting shows, not the arrow.
+  const auto* mode = world.resource<player::interaction::mode::InteractionMode>();
+  set_cursor(world, mode && mode->is_targeting() ? engine::SystemCursor::Crosshair
+                                                 : engine::SystemCursor::Default);
 }
 
 void on_handle_drag(engine::World& world,

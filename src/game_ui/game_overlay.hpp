@@ -42,7 +42,8 @@ float dragged_chat_height(float current, float dy, float chat_height, float cont
 void update_viewport_size(engine::World& world);
 
 /// The chat handle's observers: the row-resize pointer over it, the default
-/// one off it, and the drag that resizes the chat panel.
+/// one off it (the crosshair while targeting), and the drag that resizes the
+/// chat panel.
 void on_handle_over(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Over>>& event);
 void on_handle_out(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Out>>& event);
 void on_handle_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& event);

@@ -165,7 +165,10 @@ void item_drag_started(World& world, engine::On<ItemDragStarted>& event) {
   const engine::ui::Point at = hover ? hover->screen_position : engine::ui::Point{};
   const Entity icon =
       spawn_ui_item(drag.item, *appearances, ui->font_bold, at.x, at.y).spawn(commands);
-  commands.insert(icon, UiItemDragging{drag.source}, engine::ui::ZIndex{kDraggedIconZ});
+  // The pointer sees through the icon it carries, so the slot or tile under
+  // it stays the one hovered and takes the drop.
+  commands.insert(icon, UiItemDragging{drag.source}, engine::ui::ZIndex{kDraggedIconZ},
+                  engine::ui::Pickable::ignore());
 }
 
 void item_drag_ended(World& world, engine::On<ItemDragEnded>&) {

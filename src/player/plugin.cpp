@@ -2,19 +2,25 @@
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
+#include <engine/ui/plugin.hpp>
 #include <engine/window/plugin.hpp>
 
 #include "agent/movement.hpp"
 #include "core/game_state.hpp"
 #include "core/session.hpp"
+#include "game_ui/main_ui.hpp"
 #include "game_ui/settings/state.hpp"
+#include "map/plugin.hpp"
 #include "network/events.hpp"
 #include "network/plugin.hpp"
 #include "player/attacker_mark.hpp"
 #include "player/events.hpp"
+#include "player/hover_feedback.hpp"
+#include "player/interaction/gestures.hpp"
 #include "player/interaction/hover.hpp"
 #include "player/interaction/intent.hpp"
 #include "player/interaction/mode.hpp"
+#include "player/interaction/thing_menu.hpp"
 #include "player/keyboard.hpp"
 #include "player/movement.hpp"
 #include "player/session.hpp"
@@ -53,6 +59,12 @@ void PlayerPlugin::build(engine::App& app) {
                                                    system<&keyboard::cancel_targeting_on_escape>())
                                          .after(engine::InputSet::Receive)
                                          .run_if(playing()));
+  // After the picking: a gesture reads the tile under the pointer as it was
+  // before this frame's movement, so a drag picks up the item where the
+  // button went down, not where the first movement took the pointer.
+  app.add_systems(engine::PreUpdate, system<&interaction::hover::update_hover_state>()
+                                         .after(engine::InputSet::Receive)
+                                         .after(engine::ui::UiSet::Picking));
   // The server's answers of this frame are in before the next step is taken.
   app.add_systems(engine::Update, engine::chain(system<&movement::process_move_queue>(),
                                                 system<&interaction::intent::fire_pending_action>())
@@ -72,6 +84,12 @@ void PlayerPlugin::build(engine::App& app) {
                                       engine::in_state(GameState::Connecting)));
   app.add_systems(engine::Update,
                   system<&attacker_mark::expire_attacker_squares>().run_if(in_game()));
+  app.add_systems(engine::Update, system<&hover_feedback::sync_hovered_marker>().run_if(in_game()));
+  app.add_systems(
+      engine::PostUpdate,
+      system<&hover_feedback::sync_hover_outline>().before(map::DrawOrderSet{}).run_if(in_game()));
+
+  app.add_observer<engine::OnAdd<game_ui::MainUI>>(interaction::gestures::attach_observers);
 
   app.add_observer<interaction::intent::InteractionIntent>(
       interaction::intent::on_interaction_intent);
@@ -96,6 +114,14 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_observer<network::events::PlayerDamagedBy>(attacker_mark::on_player_damaged_by);
   app.add_observer<spells::CastSpellRequested>(spells::on_cast_spell_requested);
   app.add_observer<network::events::SpellCast>(spells::on_spell_cast);
+  app.add_observer<interaction::thing_menu::OpenThingMenu>(
+      interaction::thing_menu::on_open_thing_menu);
+  app.add_observer<game_ui::context_menu::ContextMenuPicked>(
+      interaction::thing_menu::on_thing_menu_picked);
+  app.add_observer<network::events::RemoveAgent>(
+      interaction::thing_menu::close_thing_menu_when_its_agent_leaves);
+  app.add_observer<interaction::thing_menu::CopyToClipboard>(
+      interaction::thing_menu::on_copy_to_clipboard);
 }
 
 }  // namespace player

@@ -1,7 +1,9 @@
 // The end of a game session for player control: the walking state, the
-// interaction mode and the combat target go back to their first values, and
-// what only a session has (the inventory, an automatic walk, its waiting
-// action, the container window to reuse) is removed. The key bindings stay.
+// hover state, the interaction mode and the combat target go back to their
+// first values, the hovered tile's outline goes, what only a session has (the
+// inventory, an automatic walk, its waiting action, the container window to
+// reuse) is removed, and the window's cursor is the arrow again. The key
+// bindings stay.
 #pragma once
 
 namespace engine {

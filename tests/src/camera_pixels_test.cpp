@@ -16,6 +16,7 @@
 #include "overlay.hpp"
 #include "src/headless_client.hpp"
 #include "src/temp_dir.hpp"
+#include "support/gl_test.hpp"
 
 namespace {
 
@@ -49,14 +50,7 @@ class CameraPixels : public ::testing::Test {
   void TearDown() override { client_tests::finish_version_check(t); }
 
   Image shot(const engine::assets::Handle<engine::assets::Image>& image) {
-    t.send(ScreenshotRequest{image, {}});
-    t.step();
-    auto answers = t.read<Screenshot>();
-    if (answers.empty()) {
-      ADD_FAILURE() << "no screenshot came back";
-      return {};
-    }
-    return std::move(answers.back().image);
+    return test_support::screenshot(t, image);
   }
 
   engine::World& world() { return t.world(); }

@@ -1,7 +1,8 @@
 // Fixture for tests that draw real pixels: a small window on SDL's offscreen
 // driver with its GL context, and the renderer with the built-in sprite
 // shader. Pixel helpers compare RGBA values with a small tolerance for the
-// rounding of 8-bit blending.
+// rounding of 8-bit blending; app helpers give a UI camera an image to draw
+// into, read frames back and compare them with reference pictures.
 #pragma once
 
 #include <initializer_list>
@@ -13,14 +14,25 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <engine/assets/image.hpp>
+#include <engine/assets/loader.hpp>
+#include <engine/assets/server.hpp>
+#include <engine/render/components.hpp>
 #include <engine/render/readback.hpp>
 #include <engine/render/renderer.hpp>
+#include <engine/render/screenshot.hpp>
+#include <engine/render/ui_pass.hpp>
+#include <engine/testing/test_app.hpp>
 #include <engine/window/window.hpp>
 
 namespace test_support {
@@ -166,6 +178,94 @@ inline std::vector<std::byte> floats(std::initializer_list<float> values) {
   std::vector<std::byte> out(values.size() * sizeof(float));
   std::memcpy(out.data(), std::data(values), out.size());
   return out;
+}
+
+/// A render-target image of `width` x `height` in the world's asset server,
+/// with a UI camera that draws into it, cleared to `clear`.
+inline engine::assets::Handle<engine::assets::Image> ui_image_target(engine::World& world,
+                                                                     std::uint32_t width,
+                                                                     std::uint32_t height,
+                                                                     engine::render::Color clear) {
+  auto image = engine::assets::Image::filled(width, height, {0, 0, 0, 0});
+  image.set_render_target(true);
+  const auto target = world.res_mut<engine::assets::AssetServer>().bypass().add(std::move(image));
+  engine::render::Camera2d camera;
+  camera.target = engine::render::ImageTarget{target};
+  camera.clear = engine::render::ClearColorConfig::custom(clear);
+  world.spawn(camera, engine::render::UiCamera{});
+  return target;
+}
+
+/// Runs a frame and gives what `source` held at its end; an empty image,
+/// and a failure of the test, when no screenshot came back.
+inline engine::render::Image screenshot(
+    engine::testing::TestApp& t,
+    const engine::render::ScreenshotSource& source = engine::render::WindowTarget{}) {
+  t.send(engine::render::ScreenshotRequest{source, {}});
+  t.step();
+  auto answers = t.read<engine::render::Screenshot>();
+  if (answers.empty()) {
+    ADD_FAILURE() << "no screenshot came back";
+    return {};
+  }
+  return std::move(answers.back().image);
+}
+
+/// The picture of a PNG file, or none when it is missing or not a PNG.
+inline std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
+  if (!image) return std::nullopt;
+  return std::move(*image);
+}
+
+/// How many pixels of `got` have a channel more than `tolerance` away from
+/// the same pixel of `want` (RGBA8 of the same size).
+inline int differing_pixels(const engine::render::Image& got, std::span<const std::uint8_t> want,
+                            int tolerance) {
+  int off = 0;
+  for (std::size_t i = 0; i + 3 < got.rgba.size() && i + 3 < want.size(); i += 4) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (std::abs(int{got.rgba[i + c]} - int{want[i + c]}) > tolerance) {
+        ++off;
+        break;
+      }
+    }
+  }
+  return off;
+}
+
+/// Whether `got` is the reference picture at `reference` but for at most
+/// `allowed` pixels more than `tolerance` off. When the reference is missing
+/// or differs, the drawn image is written to the temporary folder as
+/// `drawn_name`, for a look.
+inline ::testing::AssertionResult matches_reference(const engine::render::Image& got,
+                                                    const std::filesystem::path& reference,
+                                                    const std::string& drawn_name, int tolerance,
+                                                    int allowed) {
+  const auto drawn_path = std::filesystem::temp_directory_path() / drawn_name;
+  const auto want = read_png(reference);
+  if (!want) {
+    if (!engine::render::write_png(drawn_path, got))
+      return ::testing::AssertionFailure() << "the drawn image cannot be written to " << drawn_path;
+    return ::testing::AssertionFailure()
+           << "no reference image at " << reference << "; the drawn one is at " << drawn_path;
+  }
+  if (want->width() != got.width || want->height() != got.height) {
+    return ::testing::AssertionFailure()
+           << "the reference " << reference << " is " << want->width() << " x " << want->height()
+           << " where " << got.width << " x " << got.height << " was drawn";
+  }
+  const int off = differing_pixels(got, want->pixels(), tolerance);
+  if (off > allowed) {
+    (void)engine::render::write_png(drawn_path, got);
+    return ::testing::AssertionFailure() << off << " pixels differ from " << reference
+                                         << "; the drawn image is at " << drawn_path;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace test_support

@@ -54,6 +54,10 @@ inline constexpr std::uint16_t leg_guards = 176;  ///< 7 legs
 inline constexpr std::uint16_t boots = 177;       ///< 8 feet
 inline constexpr std::uint16_t ring = 178;        ///< 9 ring
 inline constexpr std::uint16_t charm = 179;       ///< 10 trinket
+// Things to use: bread by itself, runes on a creature or a tile (multiuse).
+inline constexpr std::uint16_t bread = 180;         ///< usable
+inline constexpr std::uint16_t fire_rune = 181;     ///< rune: a fire ball at the target
+inline constexpr std::uint16_t healing_rune = 182;  ///< rune: heals the creature it is used on
 }  // namespace items
 
 /// Fluid subtypes (the count of a flask or a puddle), named by the colour

@@ -128,6 +128,16 @@ constexpr std::array ring_shape{ellipse(Accent, 9, 11, 14, 14), ellipse(Clear, 1
                                 ellipse(Main, 13, 6, 7, 7), ellipse(Light, 14, 7, 2, 2)};
 constexpr std::array charm_shape{line(Accent, 16, 1, 16, 6, 1), tri(Main, 16, 5, 23, 19, 9, 19),
                                  tri(Main, 16, 24, 9, 11, 23, 11), ellipse(Light, 14, 12, 4, 4)};
+// A rune is a stone tablet with its sign in the accent colour.
+constexpr std::array fire_rune_shape{rect(Main, 9, 4, 14, 24), rect(Light, 9, 4, 14, 2),
+                                     rect(Dark, 9, 26, 14, 2), tri(Accent, 16, 8, 21, 22, 11, 22),
+                                     rect(Light, 15, 17, 2, 4)};
+constexpr std::array healing_rune_shape{rect(Main, 9, 4, 14, 24), rect(Light, 9, 4, 14, 2),
+                                        rect(Dark, 9, 26, 14, 2), rect(Accent, 14, 9, 4, 14),
+                                        rect(Accent, 10, 14, 12, 4)};
+constexpr std::array bread_shape{ellipse(Main, 4, 11, 24, 14), ellipse(Light, 8, 12, 14, 5),
+                                 line(Dark, 10, 15, 12, 21, 1), line(Dark, 16, 14, 18, 21, 1),
+                                 line(Dark, 22, 15, 23, 20, 1)};
 
 // --- variety -------------------------------------------------------------
 
@@ -212,10 +222,13 @@ struct ItemArt {
 };
 
 constexpr Flags ground{.is_ground = true, .can_move = false};
+// A ground that things can be put down on.
+constexpr Flags floor_ground{.is_ground = true, .fullbank = true, .can_move = false};
 constexpr Flags border{.is_border = true, .can_move = false};
 constexpr Flags wall{.can_walk = false, .can_move = false, .bottom = true, .block_sight = true};
 constexpr Flags stackable{.cumulative = true, .can_take = true};
 constexpr Flags wearable{.can_take = true};
+constexpr Flags rune{.can_take = true, .multiuse = true, .rune = true};
 
 constexpr Rgba grass_green{70, 140, 50};
 constexpr Rgba stone_grey{120, 115, 110};
@@ -224,12 +237,13 @@ constexpr Rgba leather{140, 100, 60};
 constexpr Rgba wood{150, 100, 50};
 constexpr Rgba gold{220, 180, 60};
 constexpr Rgba iron{180, 170, 150};
+constexpr Rgba rune_stone{205, 200, 190};
 
 const std::vector<ItemArt>& item_table() {
   static const std::vector<ItemArt> table{
       {ids::grass,
        "grass",
-       ground,
+       floor_ground,
        150,
        18,
        {},
@@ -242,7 +256,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::dirt,
        "dirt",
-       ground,
+       floor_ground,
        120,
        121,
        {},
@@ -255,7 +269,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::sand,
        "sand",
-       ground,
+       floor_ground,
        180,
        207,
        {},
@@ -268,7 +282,7 @@ const std::vector<ItemArt>& item_table() {
        false},
       {ids::stone_floor,
        "stone floor",
-       ground,
+       floor_ground,
        100,
        129,
        {},
@@ -462,6 +476,36 @@ const std::vector<ItemArt>& item_table() {
       {ids::boots, "boots", wearable, {}, {}, 8, {}, boots_shape, {100, 70, 45}},
       {ids::ring, "ring", wearable, {}, {}, 9, {}, ring_shape, {200, 40, 60}, gold},
       {ids::charm, "charm", wearable, {}, {}, 10, {}, charm_shape, {230, 120, 200}, gold},
+      // Appended, so the cells of the items above keep their places in the sheet.
+      {ids::bread,
+       "bread",
+       Flags{.can_take = true, .usable = true},
+       {},
+       {},
+       {},
+       {},
+       bread_shape,
+       {200, 150, 80}},
+      {ids::fire_rune,
+       "fire rune",
+       rune,
+       {},
+       {},
+       {},
+       {},
+       fire_rune_shape,
+       rune_stone,
+       {220, 70, 30}},
+      {ids::healing_rune,
+       "healing rune",
+       rune,
+       {},
+       {},
+       {},
+       {},
+       healing_rune_shape,
+       rune_stone,
+       {60, 180, 80}},
   };
   return table;
 }

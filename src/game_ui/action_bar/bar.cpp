@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -14,10 +15,14 @@
 #include <engine/ui/text.hpp>
 #include <text_outline/component.hpp>
 
+#include "core/items.hpp"
+#include "core/sheet_eviction.hpp"
 #include "core/spells.hpp"
+#include "core/sprite.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/cooldown.hpp"
 #include "game_ui/style.hpp"
+#include "items/ui_item.hpp"
 #include "player/keyboard.hpp"
 
 namespace game_ui::action_bar::bar {
@@ -67,6 +72,15 @@ std::optional<player::hotkey::Hotkey> slot_hotkey(const player::keyboard::Keybin
   return std::nullopt;
 }
 
+// The spell book's entry of a spell, or null before the list came or for a
+// spell it does not list.
+const core::spells::SpellInfo* listed_spell(const core::spells::SpellBook* book,
+                                            core::spells::SpellId id) {
+  if (!book || !book->spells) return nullptr;
+  const auto info = std::ranges::find(*book->spells, id, &core::spells::SpellInfo::id);
+  return info == book->spells->end() ? nullptr : &*info;
+}
+
 }  // namespace
 
 std::uint16_t cells_for_width(float width) {
@@ -88,6 +102,28 @@ std::optional<UiImage> spell_image(const ActionBarAssets& assets, std::uint16_t 
   if (icon < 1 || icon > kSpellIcons) return std::nullopt;
   return UiImage{.image = assets.spells,
                  .atlas = AtlasCell{assets.spells_layout, std::size_t{icon} - 1}};
+}
+
+std::optional<ActionImage> action_image(const state::SlotAction& action,
+                                        const core::spells::SpellBook* book,
+                                        const core::items::ItemConfigs* configs,
+                                        const core::sprite::Appearances* appearances,
+                                        const ActionBarAssets* assets) {
+  if (const auto* spell = std::get_if<state::SlotAction::Spell>(&action.value)) {
+    const auto* info = listed_spell(book, spell->id);
+    if (!info || !assets) return std::nullopt;
+    auto image = spell_image(*assets, info->icon);
+    if (!image) return std::nullopt;
+    return ActionImage{std::move(*image), std::nullopt};
+  }
+  const auto& item = std::get<state::SlotAction::Item>(action.value);
+  const auto config = configs ? configs->get(item.item_id) : nullptr;
+  if (!config || !appearances) return std::nullopt;
+  // One piece: the icon of a pile of one, or of a fluid holding the first
+  // fluid, exactly as a window slot would draw it.
+  const auto piece = std::make_shared<const items::item::Item>(items::item::Item{config, 1});
+  auto icon = items::ui_item::spawn_ui_item(piece, *appearances, {}, 0, 0);
+  return ActionImage{std::move(icon.image), std::move(icon.sheet_user.group)};
 }
 
 void setup_action_bar_assets(World& world) {
@@ -123,32 +159,35 @@ void redraw_slots(World& world) {
   const auto* bar = world.resource<state::ActionBar>();
   const auto* keybinds = world.resource<player::keyboard::Keybinds>();
   const auto* book = world.resource<core::spells::SpellBook>();
+  const auto* configs = world.resource<core::items::ItemConfigs>();
+  const auto* appearances = world.resource<core::sprite::Appearances>();
   const auto* assets = world.resource<ActionBarAssets>();
   const auto* ui = world.resource<assets::GameUiAssets>();
   auto& commands = world.commands();
   for (auto [cell, slot, border] : world.query<Entity, const ActionSlotCell, BorderColor>()) {
     commands.despawn_children(cell);
-    std::optional<UiImage> icon;
+    std::optional<ActionImage> icon;
     std::optional<cooldown::CooldownOverlay> overlay;
-    if (bar && book && book->spells) {
+    const state::SlotAction* action = nullptr;
+    if (bar) {
       const auto found = bar->slots.find(slot.slot);
-      const auto* spell = found == bar->slots.end()
-                              ? nullptr
-                              : std::get_if<state::SlotAction::Spell>(&found->second.value);
-      if (spell) {
-        const auto info = std::ranges::find(*book->spells, spell->id, &core::spells::SpellInfo::id);
-        if (info != book->spells->end()) {
-          if (assets) icon = spell_image(*assets, info->icon);
-          overlay = cooldown::CooldownOverlay::spell(info->id, info->group);
-        }
-      }
+      if (found != bar->slots.end()) action = &found->second;
+    }
+    if (action) {
+      icon = action_image(*action, book, configs, appearances, assets);
+      const auto* spell = std::get_if<state::SlotAction::Spell>(&action->value);
+      if (const auto* info = spell ? listed_spell(book, spell->id) : nullptr)
+        overlay = cooldown::CooldownOverlay::spell(info->id, info->group);
     }
     if (icon) {
       Node node;
       node.style.width = px(32);
       node.style.height = px(32);
-      commands.add_child(cell,
-                         commands.spawn(std::move(node), std::move(*icon), Pickable::ignore()));
+      const Entity shown =
+          commands.spawn(std::move(node), std::move(icon->image), Pickable::ignore());
+      if (icon->sheet_group)
+        commands.insert(shown, core::sheet_eviction::SheetUser{std::move(*icon->sheet_group)});
+      commands.add_child(cell, shown);
     }
     // A listed spell shows its cooldown even without a drawable icon.
     if (overlay) {

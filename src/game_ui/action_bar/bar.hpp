@@ -1,7 +1,8 @@
 // The bar of slot cells under the game view: as many 34 px cells as fit the
-// width of `ActionBarRoot`, each showing its slot's spell icon and hotkey
-// label and turning clicks into the use or the menu of its slot. Cell i
-// always shows slot i; the cells are respawned whenever their number changes.
+// width of `ActionBarRoot`, each showing its slot's spell icon or item
+// picture and hotkey label and turning clicks into the use or the menu of its
+// slot. Cell i always shows slot i; the cells are respawned whenever their
+// number changes.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,12 @@
 
 namespace engine {
 class World;
+}
+namespace core::items {
+struct ItemConfigs;
+}
+namespace core::sprite {
+struct Appearances;
 }
 
 namespace game_ui::action_bar::bar {
@@ -49,6 +56,24 @@ std::string hotkey_label(const player::hotkey::Hotkey& hotkey);
 /// The picture of spell icon `icon` (1 to 132); none for other numbers.
 std::optional<engine::ui::UiImage> spell_image(const ActionBarAssets& assets, std::uint16_t icon);
 
+/// The picture of a slot's action, and for an item the sprite-sheet group it
+/// is drawn from (the sheet is in use while the picture shows).
+struct ActionImage {
+  engine::ui::UiImage image;
+  std::optional<std::string> sheet_group;
+};
+
+/// The picture of `action`: a spell's icon from the spell book's list, or an
+/// item's sprite as a single piece (a fluid filled with the first fluid).
+/// None for a spell not listed or without an icon, and for an item the item
+/// configurations do not know. Any of the sources may be missing; then the
+/// actions that need it have no picture.
+std::optional<ActionImage> action_image(const state::SlotAction& action,
+                                        const core::spells::SpellBook* book,
+                                        const core::items::ItemConfigs* configs,
+                                        const core::sprite::Appearances* appearances,
+                                        const ActionBarAssets* assets);
+
 /// Startup: starts loading the spell icons and inserts `ActionBarAssets`.
 void setup_action_bar_assets(engine::World& world);
 
@@ -56,7 +81,7 @@ void setup_action_bar_assets(engine::World& world);
 /// the bar root holds another number of them.
 void update_slot_count(engine::World& world);
 
-/// Rebuilds every cell's icon and hotkey label.
+/// Rebuilds every cell's icon, cooldown sweep and hotkey label.
 void redraw_slots(engine::World& world);
 
 }  // namespace game_ui::action_bar::bar

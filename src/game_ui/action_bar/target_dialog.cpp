@@ -1,6 +1,5 @@
 #include "game_ui/action_bar/target_dialog.hpp"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -14,7 +13,10 @@
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
 
+#include "core/items.hpp"
+#include "core/sheet_eviction.hpp"
 #include "core/spells.hpp"
+#include "core/sprite.hpp"
 #include "game_ui/action_bar/bar.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/style.hpp"
@@ -34,17 +36,6 @@ constexpr std::array<std::pair<Aim, const char*>, 3> kOptions{{
     {Aim::Target, "Use on target"},
     {Aim::Crosshair, "With crosshair"},
 }};
-
-// The spell's icon; items show an empty box.
-std::optional<UiImage> action_image(World& world, const state::SlotAction& action) {
-  const auto* spell = std::get_if<state::SlotAction::Spell>(&action.value);
-  const auto* book = world.resource<core::spells::SpellBook>();
-  const auto* assets = world.resource<bar::ActionBarAssets>();
-  if (!spell || !book || !book->spells || !assets) return std::nullopt;
-  const auto info = std::ranges::find(*book->spells, spell->id, &core::spells::SpellInfo::id);
-  if (info == book->spells->end()) return std::nullopt;
-  return bar::spell_image(*assets, info->icon);
-}
 
 Entity spawn_option(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root,
                     Aim aim, const char* label) {
@@ -80,7 +71,10 @@ void on_open_target_dialog(World& world, engine::On<state::OpenTargetDialog>& ev
   const auto* ui = world.resource<assets::GameUiAssets>();
   auto order = world.resource_mut<modal::ModalOrder>();
   if (!ui || !order) return;
-  const auto image = action_image(world, event->action);
+  auto image = bar::action_image(event->action, world.resource<core::spells::SpellBook>(),
+                                 world.resource<core::items::ItemConfigs>(),
+                                 world.resource<core::sprite::Appearances>(),
+                                 world.resource<bar::ActionBarAssets>());
   auto& commands = world.commands();
   const auto dialog = modal::ModalDialog{
       fmt::format("Assign Object to Action Button {}", event->slot + 1),
@@ -105,7 +99,11 @@ void on_open_target_dialog(World& world, engine::On<state::OpenTargetDialog>& ev
     Node icon;
     icon.style.width = px(32);
     icon.style.height = px(32);
-    commands.add_child(image_box, commands.spawn(std::move(icon), std::move(*image)));
+    const Entity shown = commands.spawn(std::move(icon), std::move(image->image));
+    // The sheet stays loaded while the dialog shows its picture.
+    if (image->sheet_group)
+      commands.insert(shown, core::sheet_eviction::SheetUser{std::move(*image->sheet_group)});
+    commands.add_child(image_box, shown);
   }
   commands.add_child(row, image_box);
 

@@ -65,16 +65,7 @@ class RenderApp : public ::testing::Test {
   }
 
   /// Runs a frame and gives what `source` held at its end.
-  Image shot(const ScreenshotSource& source) {
-    t.send(ScreenshotRequest{source, {}});
-    t.step();
-    auto answers = t.read<Screenshot>();
-    if (answers.empty()) {
-      ADD_FAILURE() << "no screenshot came back";
-      return {};
-    }
-    return std::move(answers.back().image);
-  }
+  Image shot(const ScreenshotSource& source) { return test_support::screenshot(t, source); }
 
   /// Runs at least one frame, then frames until `done` holds (background
   /// loads finish meanwhile); false at the time-out.

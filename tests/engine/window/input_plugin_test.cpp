@@ -101,7 +101,7 @@ TEST(InputPlugin, ClipboardWithoutWindowKeepsTextInMemory) {
   TestApp t;
   t.app().add_plugin<InputPlugin>();
   EXPECT_EQ(t.world().res<Clipboard>().text(), "");
-  t.world().res_mut<Clipboard>().edit().set_text("copied ✓");
+  EXPECT_TRUE(t.world().res_mut<Clipboard>().edit().set_text("copied ✓"));
   t.step();
   EXPECT_EQ(t.world().res<Clipboard>().text(), "copied ✓");
 }

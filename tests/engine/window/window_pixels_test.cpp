@@ -222,7 +222,7 @@ TEST_F(WindowTest, PresentModeChangesTheSwapInterval) {
 
 TEST_F(WindowTest, ClipboardAndCursorIcons) {
   open(small());
-  window_->set_clipboard_text("copied \xe2\x80\xa2 text");
+  EXPECT_TRUE(window_->set_clipboard_text("copied \xe2\x80\xa2 text"));
   EXPECT_EQ(window_->clipboard_text(), "copied \xe2\x80\xa2 text");
 
   // The offscreen driver has no cursors; the wish is still kept.

@@ -3,8 +3,6 @@
 // drawn image is written to the temporary folder for a look when it differs.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,16 +37,6 @@ class ModalPixels : public RenderApp {
     start();
   }
 };
-
-std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
-  if (!image) return std::nullopt;
-  return std::move(*image);
-}
 
 TEST_F(ModalPixels, NoticeOverAPlainBackground) {
   t.app().init_state(core::GameState::LoadingAssets);  // the login screens hang off it
@@ -91,23 +79,13 @@ TEST_F(ModalPixels, NoticeOverAPlainBackground) {
   EXPECT_TRUE(pixel_near(shot_image, 349, kHeight / 2, {37, 37, 37, 255}));
   EXPECT_TRUE(pixel_near(shot_image, 350, kHeight / 2, kBackdrop));
 
-  const auto reference = read_png(kReference);
+  const auto reference = test_support::read_png(kReference);
   ASSERT_TRUE(reference) << "no reference image at " << kReference << "; the drawn one is "
                          << drawn;
   ASSERT_EQ(reference->width(), shot_image.width);
   ASSERT_EQ(reference->height(), shot_image.height);
-  const auto want = reference->pixels();
-  int differing = 0;
-  for (std::size_t i = 0; i < want.size(); i += 4) {
-    for (std::size_t c = 0; c < 4; ++c) {
-      if (std::abs(int{want[i + c]} - int{shot_image.rgba[i + c]}) > 3) {
-        ++differing;
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(differing, 0) << "pixels differ from " << kReference << "; the drawn image is "
-                          << drawn;
+  EXPECT_EQ(test_support::differing_pixels(shot_image, reference->pixels(), 3), 0)
+      << "pixels differ from " << kReference << "; the drawn image is " << drawn;
 }
 
 }  // namespace

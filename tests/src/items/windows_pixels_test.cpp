@@ -4,10 +4,7 @@
 // compared with a reference image that was checked by eye. When the
 // reference is missing or differs, the drawn image is written to the
 // temporary folder for a look.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +40,7 @@
 #include "player/components.hpp"
 #include "player/interaction/hover.hpp"
 #include "player/interaction/mode.hpp"
+#include "support/gl_test.hpp"
 
 namespace {
 
@@ -69,11 +67,6 @@ const std::vector<Kind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37},
                                {175, {}, 1, 1, 83},
                                {177, {}, 1, 1, 85}};
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoginScreen);
@@ -84,13 +77,7 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
-  auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
-  target_image.set_render_target(true);
-  const auto target = w.res_mut<assets::AssetServer>().bypass().add(std::move(target_image));
-  render::Camera2d camera;
-  camera.target = render::ImageTarget{target};
-  camera.clear = render::ClearColorConfig::custom(render::Color::black());
-  w.spawn(camera, render::UiCamera{});
+  const auto target = test_support::ui_image_target(w, kWidth, kHeight, render::Color::black());
 
   core::items::ItemConfigs configs;
   core::sprite::SpriteConfigs sprites;
@@ -171,39 +158,10 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   w.trigger(std::move(open));
   t.step_frames(3);
 
-  t.send(render::ScreenshotRequest{target, {}});
-  t.step();
-  const auto shots = t.read<render::Screenshot>();
-  ASSERT_FALSE(shots.empty());
-  const render::Image& got = shots.back().image;
+  const render::Image got = test_support::screenshot(t, target);
   ASSERT_EQ(got.width, kWidth);
   ASSERT_EQ(got.height, kHeight);
-
-  const auto actual_path = std::filesystem::temp_directory_path() / "item_windows.png";
-  const auto bytes = read_file(kReference);
-  if (bytes.empty()) {
-    ASSERT_TRUE(render::write_png(actual_path, got).has_value());
-    FAIL() << "no reference image; the drawn one is at " << actual_path;
-  }
-  const auto reference = assets::AssetLoader<assets::Image>::decode(bytes, {});
-  ASSERT_TRUE(reference.has_value());
-  ASSERT_EQ(reference->width(), kWidth);
-  ASSERT_EQ(reference->height(), kHeight);
-  const auto want = reference->pixels();
-  int off = 0;
-  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
-    for (std::size_t c = 0; c < 4; ++c) {
-      if (std::abs(int{got.rgba[i + c]} - int{want[i + c]}) > 4) {
-        ++off;
-        break;
-      }
-    }
-  }
-  if (off > 20) {
-    (void)render::write_png(actual_path, got);
-    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at "
-           << actual_path;
-  }
+  EXPECT_TRUE(test_support::matches_reference(got, kReference, "item_windows.png", 4, 20));
 }
 
 }  // namespace

@@ -47,13 +47,8 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
-  auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
-  target_image.set_render_target(true);
-  const auto target = w.res_mut<assets::AssetServer>().bypass().add(std::move(target_image));
-  render::Camera2d camera;
-  camera.target = render::ImageTarget{target};
-  camera.clear = render::ClearColorConfig::custom(render::Color::rgba8(50, 50, 60));
-  w.spawn(camera, render::UiCamera{});
+  const auto target =
+      test_support::ui_image_target(w, kWidth, kHeight, render::Color::rgba8(50, 50, 60));
 
   ui::Node dock;
   dock.style.width = ui::Length::px(184);
@@ -81,13 +76,7 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
   const auto node = w.query<Entity>(With<map::minimap_ui::MinimapImageNode>{}).entities();
   ASSERT_EQ(node.size(), 1u);
   const ui::Rect frame = w.get<ui::ComputedNode>(node[0])->rect();
-  const auto shoot = [&] {
-    t.send(render::ScreenshotRequest{target, {}});
-    t.step();
-    const auto shots = t.read<render::Screenshot>();
-    EXPECT_FALSE(shots.empty());
-    return shots.back().image;
-  };
+  const auto shoot = [&] { return test_support::screenshot(t, target); };
   const test_support::Rgba green{0, 153, 0, 255};  // colour 18
   const test_support::Rgba red{255, 0, 0, 255};
   const float side = frame.width();  // 141 pixels

@@ -41,33 +41,7 @@ inline Body body_of(const network::messages::ClientMessage& m) {
 }
 
 inline wire::Bytes describe_player(std::string_view name) {
-  return op(6)
-      .u16(7)
-      .pos(100, 101, 7)
-      .u8(3)
-      .str(name)
-      .u16(12)
-      .u32(50)
-      .u32(60)
-      .u32(10)
-      .u32(20)
-      .u16(128)
-      .u8(1)
-      .u8(2)
-      .u8(3)
-      .u8(4)
-      .u16(220)
-      .u32(4000)
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items()
-      .end_of_items();
+  return wire::describe_player(wire::hero_description(std::string(name)));
 }
 inline wire::Bytes text_message(std::string_view text) { return op(7).str(text).u8(3); }
 inline wire::Bytes login_error() { return op(1); }

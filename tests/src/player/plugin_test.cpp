@@ -1,11 +1,16 @@
 // Player control as its plugin assembles it: a key press walks the player in
-// the same frame, and nothing walks while a session is ending.
+// the same frame, nothing walks while a session is ending, and a thing's
+// menu sends what is picked in it.
+#include <engine/ecs/query.hpp>
 #include <engine/window/plugin.hpp>
 
 #include "core/session.hpp"
+#include "game_ui/assets.hpp"
+#include "game_ui/context_menu.hpp"
 #include "network/systems.hpp"
 #include "player/components.hpp"
 #include "player/events.hpp"
+#include "player/interaction/thing_menu.hpp"
 #include "player_app.hpp"
 
 namespace {
@@ -68,6 +73,35 @@ TEST(PlayerPlugin, NothingWalksWhileTheSessionIsEnding) {
   p.world().remove_resource<core::session::SessionEnding>();
   p.t.step();
   EXPECT_EQ(p.steps_sent(), 1U);
+}
+
+TEST(PlayerPlugin, AThingMenuPickIsSentAndItsCreatureLeavingClosesIt) {
+  using player::interaction::thing_menu::ThingMenu;
+  Playing p;
+  p.world().insert_resource(game_ui::assets::GameUiAssets{});
+  const auto menu = [&] {
+    player::interaction::thing_menu::OpenThingMenu event;
+    event.agent = player::interaction::thing_menu::ThingAgent{
+        "Ada", {1001}, true, agent::components::AgentKind::Player};
+    event.location = {player::interaction::mode::ItemLocation::Tile{{104, 100, 7}, 0}};
+    event.item_id = ItemId{1};
+    p.world().trigger(std::move(event));
+    p.t.step();
+    const auto found = p.world().query<engine::Entity>(engine::With<ThingMenu>{}).single();
+    return found ? std::get<0>(*found) : engine::Entity::null();
+  };
+  const engine::Entity looked_at = menu();
+  p.world().trigger(game_ui::context_menu::ContextMenuPicked{looked_at, 0});
+  p.world().despawn(looked_at);  // as the toolkit does after a pick
+  p.t.step();
+  ASSERT_FALSE(p.sent.empty());
+  EXPECT_EQ(p.sent.back(), (network::messages::ClientMessage{client::Look{{104, 100, 7}}}));
+
+  const engine::Entity open = menu();
+  ASSERT_TRUE(p.world().alive(open));
+  p.world().trigger(network::events::RemoveAgent{{{1001}}});
+  p.t.step();
+  EXPECT_FALSE(p.world().alive(open));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and capacity, the switch into the game and the session's end.
 #include <engine/ecs/query.hpp>
 #include <engine/transform/transform.hpp>
+#include <engine/window/plugin.hpp>
 
 #include "agent/components.hpp"
 #include "agent/movement.hpp"
@@ -145,6 +146,21 @@ TEST(PlayerSession, LeavingTheGameResetsPlayerControl) {
   EXPECT_FALSE(w.res<player::interaction::mode::InteractionMode>().is_targeting());
   EXPECT_EQ(w.res<player::target::CombatTarget>(), player::target::CombatTarget{});
   EXPECT_EQ(w.res<player::keyboard::KeyRepeatState>().held_key, std::nullopt);
+}
+
+TEST(PlayerSession, ASessionEndedWhileTargetingLeavesTheArrow) {
+  Spawning s;
+  auto& w = s.world();
+  w.insert_resource(engine::PrimaryWindow{});
+  s.describe(PlayerApp::description());
+  s.t.step_frames(2);
+  w.res_mut<player::interaction::mode::InteractionMode>().edit().value =
+      player::interaction::mode::InteractionMode::Targeting{};
+  s.t.step();
+  ASSERT_EQ(w.res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::Crosshair);
+  engine::set_next_state(w, core::GameState::LoginScreen);
+  s.t.step_frames(2);
+  EXPECT_EQ(w.res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::Default);
 }
 
 }  // namespace

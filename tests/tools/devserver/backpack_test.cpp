@@ -97,13 +97,14 @@ TEST(Backpack, PartOfAPileMovesIntoTheBagAndTheCapacityFollows) {
 TEST(Backpack, EquippingFromTheBackpackAndBackChangesTheSlotAndTheCapacity) {
   backpack::Backpack b;
   answer(b, use({kEquipment, 3, 0}, ids::backpack));
+  const auto held = b.container(backpack::kBackpackId).slots.size();
   const auto worn =
       answer(b, client::MoveItem{
                     {kContainer, backpack::kBackpackId, 4}, ids::ring, 1, 0, {kEquipment, 9, 0}});
   ASSERT_EQ(worn.size(), 3u);
   const auto& slot = only<msg::server::IventorySlotUpdated>(worn, 0);
   EXPECT_EQ(slot.item_id, std::optional{items::item::ItemId{ids::ring}});
-  EXPECT_EQ(only<msg::server::UpdateContainer>(worn, 1).items.size(), 4u);
+  EXPECT_EQ(only<msg::server::UpdateContainer>(worn, 1).items.size(), held - 1);
   const auto carried_less = only<msg::server::PlayerCapacityUpdated>(worn, 2).capacity;
 
   const auto back =

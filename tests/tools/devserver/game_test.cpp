@@ -12,6 +12,7 @@
 #include "game_client.hpp"
 #include "running_server.hpp"
 #include "support/log_capture.hpp"
+#include "tools/devserver/game/spell_book.hpp"
 
 namespace {
 
@@ -71,7 +72,8 @@ TEST(GameServer, LogsInTheTokensCharacterAndDescribesTheWorldAroundHim) {
   }
   client.expect_merchant_and_skills();
   // The spell book comes last, so the action bar can check its spell slots.
-  EXPECT_EQ(client.expect<cl::server::SpellList>().spells.size(), 2U);
+  EXPECT_EQ(client.expect<cl::server::SpellList>().spells.size(),
+            devserver::game::demo_spell_list().spells.size());
 }
 
 TEST(GameServer, WalksWhereTheGroundAllowsAndRefusesWalls) {

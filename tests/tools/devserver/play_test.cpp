@@ -8,6 +8,7 @@
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace {
 
@@ -45,6 +46,28 @@ TEST(PlayServer, TurnsLooksUsesAndCasts) {
             (cl::server::TextMessage{"You are exhausted.", TextMessageType::ActionDenied}));
   client.send(cl::client::CastSpell{9, {core::spells::SpellTarget::None{}}, std::nullopt});
   EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You do not know this spell.");
+}
+
+// What the action bar sends for an item used by itself and a rune aimed at
+// the player: no place for the item, the player's own tile as the target.
+TEST(PlayServer, AnswersTheActionBarsUseOfBreadAndOfARune) {
+  RunningServer server;
+  GameClient client(server);
+  const auto player = client.log_in(game_token(server));
+  namespace ids = make_assets::catalog;
+  const Position nowhere{0xFFFE, 0xFFFF, 0};
+  client.send(cl::client::UseItem{nowhere, items::item::ItemId{ids::items::bread}, 0});
+  const auto glow = client.expect<cl::server::ShowEffect>();
+  EXPECT_EQ(glow.effect_id, core::sprite::EffectId{ids::effects::heal_glow});
+  EXPECT_EQ(glow.position, player.position);
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You eat the bread.");
+
+  client.send(cl::client::UseItemWith{nowhere, items::item::ItemId{ids::items::fire_rune}, 0,
+                                      player.position, items::item::ItemId{100}, 0,
+                                      player.agent_id});
+  const auto burst = client.expect<cl::server::ShowEffect>();
+  EXPECT_EQ(burst.effect_id, core::sprite::EffectId{ids::effects::hit_burst});
+  EXPECT_EQ(burst.position, player.position);
 }
 
 TEST(PlayServer, ATargetOutOfViewIsLostAtOnce) {

@@ -403,6 +403,22 @@ TEST(Catalog, ItemsHaveTheBehaviourTheirNamesPromise) {
       Row{catalog::items::sword, "can_take", true},
       Row{catalog::items::fallen_log, "lying_object", true},
       Row{catalog::items::crate, "can_walk", true},
+      Row{catalog::items::bread, "usable", true},
+      Row{catalog::items::bread, "multiuse", false},
+      Row{catalog::items::fire_rune, "multiuse", true},
+      Row{catalog::items::fire_rune, "rune", true},
+      Row{catalog::items::fire_rune, "can_take", true},
+      Row{catalog::items::healing_rune, "multiuse", true},
+      Row{catalog::items::healing_rune, "rune", true},
+      // Things are put down on the floors, never on water or under walls.
+      Row{catalog::items::grass, "fullbank", true},
+      Row{catalog::items::dirt, "fullbank", true},
+      Row{catalog::items::sand, "fullbank", true},
+      Row{catalog::items::stone_floor, "fullbank", true},
+      Row{catalog::items::water, "fullbank", false},
+      Row{catalog::items::wall_vertical, "bottom", true},
+      Row{catalog::items::grass, "can_move", false},
+      Row{catalog::items::crate, "can_move", true},
   };
   for (const Row& row : rows) {
     const json* item = find_by_id(config("items.json"), row.id);

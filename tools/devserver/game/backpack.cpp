@@ -1,8 +1,10 @@
 #include "tools/devserver/game/backpack.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <variant>
 
+#include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/devserver/log.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -23,7 +25,13 @@ constexpr std::uint16_t kContainerPlace = 0xFFFF;
 constexpr std::uint16_t kEquipmentPlace = 0xFFFE;
 constexpr std::uint8_t kMaxPile = 100;
 
-bool stacks(std::uint16_t id) { return id == ids::gold_coin || id == ids::arrow; }
+using ground::stacks;
+
+bool on_tile(const Position& p) { return p.x < kEquipmentPlace; }
+
+bool next_to(const Position& player, const Position& p) {
+  return p.z == player.z && std::abs(p.x - player.x) <= 1 && std::abs(p.y - player.y) <= 1;
+}
 
 }  // namespace
 
@@ -35,9 +43,14 @@ Backpack::Backpack() {
                                         {{ids::flask, fluids::purple}, {}},
                                         {{ids::arrow, 30}, {}},
                                         {{ids::backpack, 1}, kBagId},
-                                        {{ids::ring, 1}, {}}}};
+                                        {{ids::ring, 1}, {}},
+                                        {{ids::fire_rune, 1}, {}},
+                                        {{ids::healing_rune, 1}, {}}}};
   containers_[kBagId] = Container{
-      "Bag", 4, kBackpackId, {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}}};
+      "Bag",
+      4,
+      kBackpackId,
+      {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}, {{ids::bread, 1}, {}}}};
   const auto wire = [](protocol::Slot s) { return static_cast<std::uint16_t>(s); };
   worn_ = {
       {wire(protocol::Slot::Head), ids::helmet},    {wire(protocol::Slot::Backpack), ids::backpack},
@@ -46,7 +59,7 @@ Backpack::Backpack() {
       {wire(protocol::Slot::Feet), ids::boots}};
 }
 
-bool Backpack::answer(const protocol::ClientMessage& request, Output& out) {
+bool Backpack::answer(const protocol::ClientMessage& request, Output& out, Surroundings* around) {
   if (const auto* use = std::get_if<client::UseItem>(&request)) {
     const Position& p = use->position;
     if (p.x == kEquipmentPlace && p.y == static_cast<std::uint16_t>(protocol::Slot::Backpack) &&
@@ -71,9 +84,8 @@ bool Backpack::answer(const protocol::ClientMessage& request, Output& out) {
     return true;
   }
   if (const auto* move = std::get_if<client::MoveItem>(&request)) {
-    const bool ours = move->from.x == kContainerPlace || move->from.x == kEquipmentPlace;
-    if (!ours) return false;
-    this->move(*move, out);
+    if (on_tile(move->from) && !around) return false;
+    this->move(*move, out, around);
     return true;
   }
   return false;
@@ -106,7 +118,7 @@ std::uint32_t Backpack::capacity() const {
   return kFullCapacity - std::min(kFullCapacity, carried * 100);
 }
 
-void Backpack::move(const client::MoveItem& move, Output& out) {
+void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* around) {
   const std::uint32_t before = capacity();
   // Take the items from where they lie.
   Slot taken;
@@ -125,6 +137,11 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
     } else {
       slots.erase(slots.begin() + move.from.z);
     }
+  } else if (on_tile(move.from)) {
+    if (!next_to(around->player, move.from)) return;
+    const auto item = around->ground.take(move.from, move.stack_index, move.item_id, move.amount);
+    if (!item) return;
+    taken.item = *item;
   } else {
     const auto it = worn_.find(move.from.y);
     if (it == worn_.end() || it->second != move.item_id) return;
@@ -144,6 +161,8 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
       } else {
         slots.insert(slots.begin() + std::min<std::size_t>(move.from.z, slots.size()), taken);
       }
+    } else if (on_tile(move.from)) {
+      around->ground.give_back(move.from, move.stack_index, taken.item);
     } else {
       worn_[move.from.y] = taken.item.id;
       send(out,
@@ -170,10 +189,15 @@ void Backpack::move(const client::MoveItem& move, Output& out) {
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.to.y), taken.item.id});
     // A bag put on is no longer in reach as a container here: its window closes.
     if (taken.child && open_.erase(*taken.child) > 0) closed_bag = taken.child;
+  } else if (on_tile(move.to) && around && !taken.child && play::in_view(around->player, move.to) &&
+             around->ground.put(move.to, taken.item)) {
+    // Laid on the ground.
   } else {
     give_back();
   }
 
+  if (on_tile(move.from)) around->ground.tell(move.from, out);
+  if (on_tile(move.to) && around && !(move.to == move.from)) around->ground.tell(move.to, out);
   if (move.from.x == kContainerPlace) update(move.from.y, out);
   if (move.to.x == kContainerPlace && move.to.y != move.from.y) update(move.to.y, out);
   if (closed_bag) send(out, server::ContainerClosed{*closed_bag});

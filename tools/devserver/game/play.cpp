@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "tools/devserver/game/item_use.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/devserver/game/world.hpp"
 
@@ -36,6 +37,7 @@ const std::vector<SpellRule>& spell_rules() {
   static const std::vector<SpellRule> rules = {
       {1, SpellGroup::Healing, milliseconds{2000}, milliseconds{1000}},
       {2, SpellGroup::Attack, milliseconds{4000}, milliseconds{2000}},
+      {3, SpellGroup::Support, milliseconds{6000}, milliseconds{1500}},
   };
   return rules;
 }
@@ -59,8 +61,10 @@ bool PlayerActions::answer(const ClientMessage& request, const Scene& scene, Out
     send(out, server::AgentChangedDirection{scene.player_id, turn->direction});
   } else if (const auto* look = std::get_if<client::Look>(&request)) {
     tell(out, describe_place(look->position, scene), TextType::Look);
-  } else if (std::holds_alternative<client::UseItem>(request)) {
-    tell(out, "Nothing happens.", TextType::ServerMessage);
+  } else if (std::holds_alternative<client::UseItem>(request) ||
+             std::holds_alternative<client::UseItemWith>(request)) {
+    if (!item_use::answer(request, scene, out))
+      tell(out, "Nothing happens.", TextType::ServerMessage);
   } else if (const auto* target = std::get_if<client::SetTarget>(&request)) {
     set_target(*target, scene, out);
   } else if (const auto* spell = std::get_if<client::CastSpell>(&request)) {

@@ -1,7 +1,8 @@
 // What the game server answers to the player's own actions beyond walking:
-// turns, looks, uses, the combat target (lost when its wolf walks out of the
-// player's view) and spell casts with their cooldowns. Steps may also be
-// refused at random, to exercise the client's recovery from a denial.
+// turns, looks, uses (bread and runes as `item_use` says), the combat target
+// (lost when its wolf walks out of the player's view) and spell casts with
+// their cooldowns. Steps may also be refused at random, to exercise the
+// client's recovery from a denial.
 #pragma once
 
 #include <chrono>

@@ -122,7 +122,7 @@ void Session::log_in(const client::Login& login, Output& out) {
 
   send(out, describe_player(*character_, position_));
   for (const std::uint8_t floor : world::floors_seen_from(position_.z)) {
-    send(out, world::describe_floor(position_, floor));
+    send(out, world::describe_floor(position_, floor, tiles()));
   }
   const auto& patrols = world::patrols();
   for (std::size_t i = 0; i < patrols.size(); ++i) {
@@ -146,7 +146,8 @@ void Session::log_in(const client::Login& login, Output& out) {
 }
 
 void Session::answer(const ClientMessage& request, Output& out) {
-  if (backpack_.answer(request, out)) return;
+  backpack::Surroundings around{ground_, position_};
+  if (backpack_.answer(request, out, &around)) return;
   const auto* target = std::get_if<client::SetTarget>(&request);
   const bool answered = actions_.answer(request, scene(), out);
   // An attack on a creature in view trains the sword, after the answer to it.
@@ -188,7 +189,7 @@ void Session::walk(WalkDirection direction, Output& out) {
     return;
   }
   position_ = to;
-  send(out, world::walk_ack(to, direction));
+  send(out, world::walk_ack(to, direction, tiles()));
   for (const auto& m : progress_.on_step()) send(out, m);
 }
 
@@ -206,6 +207,10 @@ void Session::say(const client::Say& line, Output& out) {
   send(out, echo);
   if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_))
     send(out, merchant::shop(purse_));
+}
+
+world::TileSource Session::tiles() const {
+  return [this](Position p) { return ground_.tile_at(p); };
 }
 
 bool Session::occupied(Position p) const {

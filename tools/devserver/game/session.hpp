@@ -1,9 +1,10 @@
 // One game session as the server plays it, apart from its connection: the
 // first frame must be a login with a game token the web site issued, else a
 // login error ends it. Then the player is described with the world around
-// him, walks where the ground allows, has his pings answered and his local
-// and channel chat echoed, while the wolves walk their rounds. Each input
-// returns the frames to send and whether, and how, the connection ends.
+// him, walks where the ground allows, moves things about, has his pings
+// answered and his local and channel chat echoed, while the wolves walk
+// their rounds. Each input returns the frames to send and whether, and how,
+// the connection ends.
 #pragma once
 
 #include <chrono>
@@ -16,9 +17,11 @@
 #include "tools/devserver/game/backpack.hpp"
 #include "tools/devserver/game/chat.hpp"
 #include "tools/devserver/game/creatures.hpp"
+#include "tools/devserver/game/ground.hpp"
 #include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/progress.hpp"
+#include "tools/devserver/game/world.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/devserver/script.hpp"
@@ -79,6 +82,8 @@ class Session {
   void walk(protocol::WalkDirection direction, Output& out);
   void say(const protocol::client::Say& say, Output& out);
   bool occupied(protocol::Position p) const;
+  /// The tiles as this session's moves left them.
+  world::TileSource tiles() const;
   play::Scene scene() const;
   void run_steps(script::Trigger::Kind kind, std::string_view request, Output& out) const;
   void run(const script::Step& step, Output& out) const;
@@ -95,6 +100,7 @@ class Session {
   play::PlayerActions actions_;
   creatures::Show show_{0};
   backpack::Backpack backpack_;
+  ground::Ground ground_;
   chat::Chatter chat_;
 };
 

@@ -16,7 +16,7 @@ Output Session::on_landscape_change() {
   if (std::ranges::find(floors, tile.z) == floors.end()) return out;
   const world::Window w = world::window(position_, tile.z);
   if (tile.x < w.x_start || tile.x > w.x_end || tile.y < w.y_start || tile.y > w.y_end) return out;
-  send(out, protocol::server::TileUpdated{tile, world::tile_at(tile)});
+  send(out, protocol::server::TileUpdated{tile, ground_.tile_at(tile)});
   return out;
 }
 

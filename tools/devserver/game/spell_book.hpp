@@ -1,6 +1,7 @@
 // The spell book every demo character is granted on entering the game: a
 // healing spell and an attack spell, both castable from the action bar with
-// or without an aim, each with its own and its group's cooldown.
+// or without an aim, and a support spell cast without one, each with its own
+// and its group's cooldown.
 #pragma once
 
 #include "tools/devserver/protocol/server_messages.hpp"

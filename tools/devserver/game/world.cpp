@@ -115,15 +115,16 @@ std::vector<std::uint8_t> floors_seen_from(std::uint8_t z) {
   return floors;
 }
 
-protocol::server::DescribeMap describe_floor(Position center, std::uint8_t floor) {
+protocol::server::DescribeMap describe_floor(Position center, std::uint8_t floor,
+                                             const TileSource& tiles) {
   protocol::server::DescribeMap map;
   map.center = center;
   map.floor = floor;
   const Window w = window(center, floor);
   for (std::size_t row = 0; row < protocol::kMapRows; ++row) {
     for (std::size_t column = 0; column < protocol::kMapColumns; ++column) {
-      map.tiles[row * protocol::kMapColumns + column] = tile_at(
-          at(w.x_start + static_cast<int>(column), w.y_start + static_cast<int>(row), floor));
+      map.tiles[row * protocol::kMapColumns + column] =
+          tiles(at(w.x_start + static_cast<int>(column), w.y_start + static_cast<int>(row), floor));
     }
   }
   return map;
@@ -152,12 +153,13 @@ std::vector<Position> expansion(Position to, std::uint8_t floor, WalkDirection d
   return out;
 }
 
-protocol::server::PlayerWalkAck walk_ack(Position to, WalkDirection direction) {
+protocol::server::PlayerWalkAck walk_ack(Position to, WalkDirection direction,
+                                         const TileSource& tiles) {
   protocol::server::PlayerWalkAck ack;
   ack.position = to;
   for (const std::uint8_t floor : floors_seen_from(to.z)) {
     protocol::FloorTiles group{floor, {}};
-    for (const Position& p : expansion(to, floor, direction)) group.tiles.push_back(tile_at(p));
+    for (const Position& p : expansion(to, floor, direction)) group.tiles.push_back(tiles(p));
     ack.tiles.push_back(std::move(group));
   }
   return ack;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ inline constexpr Position kSpawn{100, 100, kGroundFloor};
 
 /// The items on a tile, bottom first.
 Tile tile_at(Position p);
+
+/// Where the items of a tile come from: the world's own, or a session's
+/// changes laid over them.
+using TileSource = std::function<Tile(Position)>;
 
 /// Whether the ground there can be walked on (creatures are not considered).
 bool walkable(Position p);
@@ -48,14 +53,16 @@ Window window(Position center, std::uint8_t floor);
 std::vector<std::uint8_t> floors_seen_from(std::uint8_t z);
 
 /// The map description of one floor around `center`.
-protocol::server::DescribeMap describe_floor(Position center, std::uint8_t floor);
+protocol::server::DescribeMap describe_floor(Position center, std::uint8_t floor,
+                                             const TileSource& tiles = tile_at);
 
 /// The tiles that enter the window of `floor` when a character steps onto `to` in
 /// `direction`, in the order the client pairs them with the descriptions.
 std::vector<Position> expansion(Position to, std::uint8_t floor, WalkDirection direction);
 
 /// The acknowledgement of a step onto `to`: the new edge of every floor in view.
-protocol::server::PlayerWalkAck walk_ack(Position to, WalkDirection direction);
+protocol::server::PlayerWalkAck walk_ack(Position to, WalkDirection direction,
+                                         const TileSource& tiles = tile_at);
 
 /// A creature that walks the same loop over and over.
 struct Patrol {

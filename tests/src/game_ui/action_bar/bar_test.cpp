@@ -12,10 +12,14 @@
 #include <engine/ui/text.hpp>
 #include <text_outline/component.hpp>
 
+#include "core/items.hpp"
+#include "core/sheet_eviction.hpp"
 #include "core/spells.hpp"
+#include "core/sprite.hpp"
 #include "game_ui/cooldown.hpp"
 #include "game_ui/style.hpp"
 #include "player/keyboard.hpp"
+#include "src/core/sheet_folder.hpp"
 
 namespace {
 
@@ -24,6 +28,8 @@ using engine::Entity;
 using game_ui::action_bar::state::ActionBar;
 using game_ui::action_bar::state::SlotAction;
 using game_ui::action_bar::state::VisibleSlots;
+using items::item::ItemFlag;
+using items::item::ItemId;
 using player::hotkey::Hotkey;
 using Key = engine::KeyCode;
 
@@ -159,6 +165,123 @@ TEST(RedrawSlots, ShowsTheSpellIconAndTheKeyLabel) {
   engine::testing::run_system_once(b.world, bar::redraw_slots);
   EXPECT_TRUE(b.children(cells[0]).empty());
   EXPECT_EQ(*b.world.get<engine::ui::BorderColor>(cells[0]), game_ui::style::sunken_bevel());
+}
+
+// Item kinds of a small sheet of 8 x 4 cells, each sprite's cells starting
+// at `first`; the picture a slot shows is one piece of the item.
+struct ItemKind {
+  std::uint16_t id;
+  std::vector<ItemFlag> flags;
+  std::uint32_t pattern_x, pattern_y, first;
+  bool configured = true;  // known to the item configurations
+};
+
+void add_items(engine::World& world, const core_tests::SheetFolder& folder,
+               const std::vector<ItemKind>& kinds) {
+  core::items::ItemConfigs configs;
+  core::sprite::SpriteConfigs sprites;
+  for (const ItemKind& k : kinds) {
+    items::item::ItemConfig c;
+    c.id = ItemId{k.id};
+    c.flags = k.flags;
+    if (k.configured)
+      configs.configs.emplace(c.id, std::make_shared<const items::item::ItemConfig>(c));
+    core::sprite::SpriteConfig sprite;
+    sprite.group = "small";
+    sprite.pattern_x = k.pattern_x;
+    sprite.pattern_y = k.pattern_y;
+    sprite.pattern_z = sprite.layers = 1;
+    for (std::uint32_t i = 0; i < k.pattern_x * k.pattern_y; ++i)
+      sprite.sprite_ids.push_back(k.first + i);
+    sprites.items[c.id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(sprite));
+  }
+  core::sprite::SheetMap sheets;
+  sheets.emplace("small", core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}});
+  world.insert_resource(std::move(configs));
+  world.insert_resource(
+      core::sprite::Appearances{std::move(sprites), std::move(sheets), folder.server()});
+}
+
+TEST(RedrawSlots, AnItemSlotShowsOnePieceOfTheItemFromItsSheet) {
+  using enum ItemFlag;
+  struct Case {
+    ItemKind kind;
+    std::optional<std::uint32_t> cell;  // none: no picture
+  };
+  const std::vector<Case> cases = {
+      {{10, {Usable}, 1, 1, 3}, 3},
+      // A fluid shows the first fluid: the second picture of its row.
+      {{11, {LiquidContainer, Multiuse}, 4, 3, 16}, 17},
+      {{12, {LiquidPool}, 1, 1, 9}, 9},
+      // A pile of one; a pile's pictures win over a fluid's.
+      {{13, {Cumulative}, 4, 2, 20}, 20},
+      {{14, {Cumulative, LiquidContainer}, 4, 2, 24}, 24},
+      // A fluid on another pattern than a pile's is a fluid.
+      {{15, {Cumulative, LiquidContainer}, 4, 3, 12}, 13},
+      {{16, {Usable}, 1, 1, 5, false}, std::nullopt},
+  };
+  core_tests::SheetFolder folder({"small.png"});
+  BarWorld b;
+  std::vector<ItemKind> kinds;
+  for (const auto& c : cases) kinds.push_back(c.kind);
+  add_items(b.world, folder, kinds);
+  auto& slots = b.world.res_mut<ActionBar>().edit();
+  for (std::uint16_t slot = 0; slot < cases.size(); ++slot)
+    slots.set_action(slot, SlotAction{SlotAction::Item{ItemId{cases[slot].kind.id},
+                                                       game_ui::action_bar::state::Aim::Target}});
+  b.lay_out(366, 1);
+  const auto cells = b.cells();
+  ASSERT_GE(cells.size(), cases.size());
+  const auto sheet = b.world.res<core::sprite::Appearances>().get_sheet("small").texture();
+
+  for (std::size_t slot = 0; slot < cases.size(); ++slot) {
+    SCOPED_TRACE(cases[slot].kind.id);
+    const auto shown = b.children(cells[slot]);
+    if (!cases[slot].cell) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(*b.world.get<engine::ui::BorderColor>(cells[slot]), game_ui::style::sunken_bevel());
+      continue;
+    }
+    // Only the picture: an item has no cooldown sweep.
+    ASSERT_EQ(shown.size(), 1U);
+    const auto* image = b.world.get<engine::ui::UiImage>(shown[0]);
+    ASSERT_TRUE(image && image->atlas);
+    EXPECT_EQ(image->image, sheet);
+    const std::uint32_t cell = *cases[slot].cell;
+    EXPECT_EQ(image->atlas->layout.cell(image->atlas->index),
+              (engine::assets::URect{cell % 8 * 32, cell / 8 * 32, 32, 32}));
+    const auto* user = b.world.get<core::sheet_eviction::SheetUser>(shown[0]);
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->group, "small");
+    EXPECT_EQ(*b.world.get<engine::ui::BorderColor>(cells[slot]), game_ui::style::raised_bevel());
+  }
+}
+
+TEST(RedrawSlots, ItemPicturesLeaveSpellAndEmptySlotsAsTheyWere) {
+  core_tests::SheetFolder folder({"small.png"});
+  BarWorld b;
+  add_items(b.world, folder, {{10, {ItemFlag::Usable}, 1, 1, 3}});
+  auto& slots = b.world.res_mut<ActionBar>().edit();
+  slots.set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
+  slots.set_action(1, SlotAction{SlotAction::Item{ItemId{10}, std::nullopt}});
+  // A spell with the item's number is still the spell: not listed, no picture.
+  slots.set_action(3, SlotAction{SlotAction::Spell{10, std::nullopt}});
+  b.lay_out(366, 1);
+  const auto cells = b.cells();
+
+  const auto spell = b.children(cells[0]);
+  ASSERT_EQ(spell.size(), 2U);
+  const auto* icon = b.world.get<engine::ui::UiImage>(spell[0]);
+  ASSERT_TRUE(icon && icon->atlas);
+  EXPECT_EQ(icon->image, b.world.res<bar::ActionBarAssets>().spells);
+  EXPECT_EQ(icon->atlas->index, 6U);
+  EXPECT_FALSE(b.world.get<core::sheet_eviction::SheetUser>(spell[0]));
+  EXPECT_TRUE(b.world.get<game_ui::cooldown::CooldownOverlay>(spell[1]));
+
+  EXPECT_EQ(b.children(cells[1]).size(), 1U);
+  EXPECT_TRUE(b.children(cells[2]).empty());
+  EXPECT_TRUE(b.children(cells[3]).empty());
+  EXPECT_EQ(*b.world.get<engine::ui::BorderColor>(cells[3]), game_ui::style::sunken_bevel());
 }
 
 }  // namespace

@@ -8,10 +8,15 @@
 #include <engine/ui/look.hpp>
 #include <engine/ui/text.hpp>
 
+#include "core/items.hpp"
+#include "core/sheet_eviction.hpp"
+#include "core/sprite.hpp"
+#include "game_ui/action_bar/bar.hpp"
 #include "game_ui/action_bar/spell_dialog.hpp"
 #include "game_ui/action_bar/target_dialog.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/style.hpp"
+#include "src/core/sheet_folder.hpp"
 
 namespace {
 
@@ -173,6 +178,58 @@ TEST(AimDialog, AssignsTheActionWithTheChosenAim) {
     w.answer(root, c.response);
     EXPECT_EQ(w.root<target_dialog::TargetDialog>(), Entity{});
     EXPECT_EQ(w.world.res<ActionBar>().slots.at(1), c.slot);
+  }
+}
+
+TEST(AimDialog, ShowsThePictureOfTheSpellOrItemInItsBox) {
+  core_tests::SheetFolder folder({"small.png"});
+  struct Case {
+    SlotAction action;
+    std::optional<std::size_t> cell;  // none: an empty box
+    std::optional<std::string> sheet_group;
+  };
+  const std::vector<Case> cases = {
+      // A flask shows the first fluid, the second picture of its row.
+      {SlotAction{SlotAction::Item{items::item::ItemId{3}, std::nullopt}}, 6, "small"},
+      {SlotAction{SlotAction::Item{items::item::ItemId{77}, std::nullopt}}, std::nullopt, {}},
+      {SlotAction{SlotAction::Spell{9, std::nullopt}}, 11, {}},
+      {SlotAction{SlotAction::Spell{4, std::nullopt}}, std::nullopt, {}},  // no icon
+  };
+  for (const auto& c : cases) {
+    DialogWorld w;
+    engine::testing::run_system_once(w.world, game_ui::action_bar::bar::setup_action_bar_assets);
+    w.world.res_mut<core::spells::SpellBook>().edit().spells->at(1).icon = 12;
+    items::item::ItemConfig flask;
+    flask.id = items::item::ItemId{3};
+    flask.flags = {items::item::ItemFlag::LiquidContainer, items::item::ItemFlag::Multiuse};
+    core::items::ItemConfigs configs;
+    configs.configs.emplace(flask.id, std::make_shared<const items::item::ItemConfig>(flask));
+    core::sprite::SpriteConfig sprite;
+    sprite.group = "small";
+    sprite.pattern_x = 4;
+    sprite.pattern_y = 3;
+    sprite.pattern_z = sprite.layers = 1;
+    for (std::uint32_t i = 0; i < 12; ++i) sprite.sprite_ids.push_back(5 + i);
+    core::sprite::SpriteConfigs sprites;
+    sprites.items[flask.id] = std::make_shared<const core::sprite::SpriteConfig>(sprite);
+    core::sprite::SheetMap sheets;
+    sheets.emplace("small", core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}});
+    w.world.insert_resource(std::move(configs));
+    w.world.insert_resource(
+        core::sprite::Appearances{std::move(sprites), std::move(sheets), folder.server()});
+
+    w.trigger(OpenTargetDialog{0, c.action});
+    std::vector<Entity> pictures;
+    for (auto [e, image] : w.world.query<Entity, const engine::ui::UiImage>())
+      if (image.atlas) pictures.push_back(e);
+    if (!c.cell) {
+      EXPECT_TRUE(pictures.empty());
+      continue;
+    }
+    ASSERT_EQ(pictures.size(), 1U);
+    EXPECT_EQ(w.world.get<engine::ui::UiImage>(pictures[0])->atlas->index, *c.cell);
+    const auto* user = w.world.get<core::sheet_eviction::SheetUser>(pictures[0]);
+    EXPECT_EQ(user ? std::optional{user->group} : std::nullopt, c.sheet_group);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "game_ui/rightpanel.hpp"
 #include "game_ui/toppanel.hpp"
 #include "game_ui/window/components.hpp"
+#include "player/interaction/mode.hpp"
 #include "src/game_ui/hud/hud_app.hpp"
 
 namespace {
@@ -146,6 +147,22 @@ TEST(ChatHandle, ADragUpGrowsTheChatAndShrinksTheView) {
   EXPECT_LT(hud.size_of<GameViewport>().height, view_before.height);
   hud.move(x + 300, 10);
   EXPECT_EQ(hud.world().res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::Default);
+}
+
+TEST(ChatHandle, LeavingItWhileTargetingGivesBackTheCrosshair) {
+  using player::interaction::mode::InteractionMode;
+  HudApp hud(1280, 720);
+  hud.world().insert_resource(engine::PrimaryWindow{.width = 1280, .height = 720});
+  hud.world().insert_resource(InteractionMode{InteractionMode::Targeting{}});
+  hud.world().res_mut<engine::PrimaryWindow>().edit().cursor_icon = engine::SystemCursor::Crosshair;
+  hud.t.step();
+  const Entity container = hud.single<GameViewportContainer>();
+  const Entity column = hud.world().get<engine::ChildOf>(container)->parent;
+  const auto [x, y] = hud.centre((*hud.world().children(column))[2]);
+  hud.move(x, y);
+  EXPECT_EQ(hud.world().res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::RowResize);
+  hud.move(x + 300, 10);
+  EXPECT_EQ(hud.world().res<engine::PrimaryWindow>().cursor_icon, engine::SystemCursor::Crosshair);
 }
 
 TEST(InGameScreen, EachScreenTakesTwoNewDockIdsLeftFirst) {

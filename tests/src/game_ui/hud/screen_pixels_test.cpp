@@ -8,15 +8,12 @@
 // written to the temporary folder for a look when it differs.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <engine/assets/image.hpp>
-#include <engine/assets/loader.hpp>
 #include <engine/render/readback.hpp>
 #include <engine/render/screenshot.hpp>
 #include <engine/state/state.hpp>
@@ -32,6 +29,7 @@
 #include "network/systems.hpp"
 #include "src/headless_client.hpp"
 #include "src/temp_dir.hpp"
+#include "support/gl_test.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -76,16 +74,6 @@ std::vector<dev::ServerMessage> login_messages() {
   return out;
 }
 
-std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
-  if (!image) return std::nullopt;
-  return std::move(*image);
-}
-
 class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, std::uint32_t>> {
  protected:
   void SetUp() override {
@@ -112,16 +100,7 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     return true;
   }
 
-  Image shot() {
-    t.send(engine::render::ScreenshotRequest{});
-    t.step();
-    auto answers = t.read<engine::render::Screenshot>();
-    if (answers.empty()) {
-      ADD_FAILURE() << "no screenshot came back";
-      return {};
-    }
-    return std::move(answers.back().image);
-  }
+  Image shot() { return test_support::screenshot(t); }
 
   // Feeds the server's login messages through a link of the test's own.
   void enter_the_game() {
@@ -185,7 +164,7 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
   ASSERT_TRUE(engine::render::write_png(drawn_path, drawn).has_value());
   const std::filesystem::path reference_path =
       std::filesystem::path("tests/src/game_ui/reference") / name;
-  const auto reference = read_png(reference_path);
+  const auto reference = test_support::read_png(reference_path);
   ASSERT_TRUE(reference) << "no reference image at " << reference_path << "; the drawn one is "
                          << drawn_path;
   ASSERT_EQ(reference->width(), drawn.width);

@@ -3,10 +3,7 @@
 // When the reference is missing or differs, the drawn image is written to
 // the temporary folder for a look.
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +28,7 @@
 #include "game_ui/window/events.hpp"
 #include "game_ui/window/look.hpp"
 #include "game_ui/window/plugin.hpp"
+#include "support/gl_test.hpp"
 
 namespace {
 
@@ -42,11 +40,6 @@ using engine::ui::Node;
 constexpr std::uint32_t kWidth = 200;
 constexpr std::uint32_t kHeight = 160;
 const std::filesystem::path kReference = "tests/src/game_ui/reference/dock_two_windows.png";
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 Entity box(World& w, float width, float height, ui::Color color) {
   Node n;
@@ -63,13 +56,7 @@ TEST(DockPixels, TwoWindowsInADock) {
   t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
   World& w = t.world();
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
-  auto target_image = assets::Image::filled(kWidth, kHeight, {0, 0, 0, 0});
-  target_image.set_render_target(true);
-  const auto target = w.res_mut<assets::AssetServer>().bypass().add(std::move(target_image));
-  render::Camera2d camera;
-  camera.target = render::ImageTarget{target};
-  camera.clear = render::ClearColorConfig::custom(render::Color::black());
-  w.spawn(camera, render::UiCamera{});
+  const auto target = test_support::ui_image_target(w, kWidth, kHeight, render::Color::black());
 
   // The panel: the dock column from x 8 to 192 over a dark grey ground.
   Node panel;
@@ -104,39 +91,10 @@ TEST(DockPixels, TwoWindowsInADock) {
   w.trigger(AddUIWindow{"Chest", {}, tall, 50});
   t.step_frames(3);
 
-  t.send(render::ScreenshotRequest{target, {}});
-  t.step();
-  const auto shots = t.read<render::Screenshot>();
-  ASSERT_FALSE(shots.empty());
-  const render::Image& got = shots.back().image;
+  const render::Image got = test_support::screenshot(t, target);
   ASSERT_EQ(got.width, kWidth);
   ASSERT_EQ(got.height, kHeight);
-
-  const auto actual_path = std::filesystem::temp_directory_path() / "dock_two_windows.png";
-  const auto bytes = read_file(kReference);
-  if (bytes.empty()) {
-    ASSERT_TRUE(render::write_png(actual_path, got).has_value());
-    FAIL() << "no reference image; the drawn one is at " << actual_path;
-  }
-  const auto reference = assets::AssetLoader<assets::Image>::decode(bytes, {});
-  ASSERT_TRUE(reference.has_value());
-  ASSERT_EQ(reference->width(), kWidth);
-  ASSERT_EQ(reference->height(), kHeight);
-  const auto want = reference->pixels();
-  int off = 0;
-  for (std::size_t i = 0; i < got.rgba.size(); i += 4) {
-    for (std::size_t c = 0; c < 4; ++c) {
-      if (std::abs(int{got.rgba[i + c]} - int{want[i + c]}) > 4) {
-        ++off;
-        break;
-      }
-    }
-  }
-  if (off > 20) {
-    (void)render::write_png(actual_path, got);
-    FAIL() << off << " pixels differ from " << kReference << "; the drawn image is at "
-           << actual_path;
-  }
+  EXPECT_TRUE(test_support::matches_reference(got, kReference, "dock_two_windows.png", 4, 20));
 }
 
 }  // namespace

@@ -24,24 +24,7 @@ Bytes spell_with(std::uint8_t aimable, std::uint8_t group) {
 }
 
 Bytes describe_player_facing(std::uint8_t facing) {
-  return op(6)
-      .u16(1)
-      .pos(1, 1, 7)
-      .u8(facing)
-      .str("Hero")
-      .u16(1)
-      .u32(1)
-      .u32(1)
-      .u32(1)
-      .u32(1)
-      .u16(1)
-      .u8(0)
-      .u8(0)
-      .u8(0)
-      .u8(0)
-      .u16(1)
-      .u32(1)
-      .repeat(10, Bytes{}.end_of_items());
+  return wire::describe_player({.facing = facing, .name = "Hero"});
 }
 
 Bytes describe_map_with(std::size_t tiles) {

@@ -80,6 +80,14 @@ DescribePlayer hero() {
   return p;
 }
 
+// The fields of `hero()` as the server writes them.
+wire::PlayerDescription hero_on_the_wire() {
+  wire::PlayerDescription p = wire::hero_description("Hero");
+  p.equipment = {257,          std::nullopt, 300,          std::nullopt, std::nullopt,
+                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, 999};
+  return p;
+}
+
 std::vector<ServerCase> server_cases() {
   std::vector<ServerCase> cases;
   cases.push_back({"Pong", op(0), Pong{}, "Pong"});
@@ -98,35 +106,7 @@ std::vector<ServerCase> server_cases() {
   cases.push_back({"PlayerPosition", op(5).pos(3, 4, 5), PlayerPosition{{3, 4, 5}},
                    "PlayerPosition { position: Position { x: 3, y: 4, z: 5 } }"});
   cases.push_back(
-      {"DescribePlayer",
-       op(6)
-           .u16(7)
-           .pos(100, 101, 7)
-           .u8(3)
-           .str("Hero")
-           .u16(12)
-           .u32(50)
-           .u32(60)
-           .u32(10)
-           .u32(20)
-           .u16(128)
-           .u8(1)
-           .u8(2)
-           .u8(3)
-           .u8(4)
-           .u16(220)
-           .u32(4000)
-           .u16(257)
-           .end_of_items()
-           .u16(300)
-           .end_of_items()
-           .end_of_items()
-           .end_of_items()
-           .end_of_items()
-           .end_of_items()
-           .end_of_items()
-           .u16(999),
-       hero(),
+      {"DescribePlayer", wire::describe_player(hero_on_the_wire()), hero(),
        "DescribePlayer { agent_id: AgentId(7), position: Position { x: 100, y: 101, z: 7 }, "
        "facing: South, name: \"Hero\", level: 12, health: Health { current: 50, max: 60 }, "
        "mana: Mana { current: 10, max: 20 }, outfit: (OutfitId(128), OutfitColors { head: 1, "
@@ -358,24 +338,7 @@ TEST(ServerMessages, OptionalAndCountedEncodings) {
   Bytes twelve = op(3).pos(1, 1, 7);
   for (std::uint16_t i = 0; i < 12; ++i) twelve.u16(i).u8(0);
   twelve.end_of_items();
-  Bytes all_empty = op(6)
-                        .u16(1)
-                        .pos(1, 1, 7)
-                        .u8(1)
-                        .str("")
-                        .u16(1)
-                        .u32(1)
-                        .u32(1)
-                        .u32(1)
-                        .u32(1)
-                        .u16(1)
-                        .u8(0)
-                        .u8(0)
-                        .u8(0)
-                        .u8(0)
-                        .u16(1)
-                        .u32(1)
-                        .repeat(10, Bytes{}.end_of_items());
+  const Bytes all_empty = wire::describe_player({});
   const std::vector<Case> cases = {
       {"colour absent", op(22).str("").pos(1, 1, 7).u8(2).u8(0),
        FloatingText{"", {1, 1, 7}, FloatingTextType::CreatureSay, std::nullopt}},

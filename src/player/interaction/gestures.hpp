@@ -1,0 +1,47 @@
+// The pointer gestures of the in-game screen: clicks walk, look, attack, use,
+// open the thing menu and complete targetings; drags move items between
+// tiles, container slots and equipment slots. The observers sit on the
+// screen's root, which every pointer event under it bubbles to, and take
+// what lies under the pointer from `MouseHoverState`, never from the node the
+// event came from. They keep no state of their own: `InteractionMode` says
+// whether a drag or a targeting is under way.
+#pragma once
+
+#include <optional>
+
+#include <engine/ecs/observer.hpp>
+#include <engine/ui/pointer.hpp>
+
+#include "game_ui/main_ui.hpp"
+#include "items/item.hpp"
+#include "player/interaction/mode.hpp"
+
+namespace engine {
+class World;
+}
+
+namespace player::interaction::gestures {
+
+/// The observer of the in-game screen's root being built: attaches the four
+/// gesture observers to it (drag start, drag, drag end, click), so they go
+/// with the screen.
+void attach_observers(engine::World& world, engine::On<engine::OnAdd<game_ui::MainUI>>& event);
+
+/// A click: by mode, button and modifier keys, a walk, a look, the thing
+/// menu, an attack, a use, or the end of a targeting.
+void on_click(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Click>>& event);
+/// A primary drag start on a movable item makes the item the dragged one.
+void on_drag_start(engine::World& world,
+                   engine::On<engine::ui::Pointer<engine::ui::DragStart>>& event);
+/// The drag starts for real once it has moved a whole pixel on one axis.
+void on_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& event);
+/// Drops a started drag where the pointer is, when that place takes it.
+void on_drag_end(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& event);
+
+/// Where a drop of `item` lands: a tile that takes items (a `fullbank` item
+/// and no `bottom` item on it), a container slot with room, or the equipment
+/// slot the item is made for (a two-handed item goes into the left hand).
+std::optional<mode::ItemLocation> valid_drop_target(engine::World& world,
+                                                    const items::item::Item& item);
+
+}  // namespace player::interaction::gestures

@@ -1,0 +1,169 @@
+// The gestures in the whole client, headless: the real in-game screen, the
+// pointer fed through the input plugin, the picking, and the hover state
+// between them.
+#include <gtest/gtest.h>
+
+#include <engine/ecs/query.hpp>
+#include <engine/state/state.hpp>
+#include <engine/testing/input.hpp>
+#include <engine/testing/wait.hpp>
+#include <engine/transform/transform.hpp>
+#include <engine/transform/visibility.hpp>
+#include <engine/ui/node.hpp>
+#include <engine/window/plugin.hpp>
+
+#include "agent/components.hpp"
+#include "core/game_state.hpp"
+#include "core/items.hpp"
+#include "game_ui/game_overlay.hpp"
+#include "items/container.hpp"
+#include "items/ui_item.hpp"
+#include "map/minimap.hpp"
+#include "map/position.hpp"
+#include "map/storage.hpp"
+#include "network/events.hpp"
+#include "player/components.hpp"
+#include "player/hover_feedback.hpp"
+#include "player/interaction/hover.hpp"
+#include "player/interaction/intent.hpp"
+#include "player/pathfinding.hpp"
+#include "src/headless_client.hpp"
+#include "support/world_queries.hpp"
+#include "tools/make_assets/catalog.hpp"
+
+namespace {
+
+using map::position::Position;
+using player::interaction::hover::MouseHoverState;
+using player::interaction::intent::InteractionIntent;
+
+struct InGameClient {
+  client_tests::HeadlessClient client;
+  engine::Entity player;
+  std::shared_ptr<std::vector<InteractionIntent>> intents;
+
+  InGameClient() {
+    world().insert_resource(map::minimap::MinimapFolder{client.log_folder.path / "minimap"});
+    world().insert_resource(engine::PrimaryWindow{
+        .width = 1280, .height = 720, .physical_width = 1280, .physical_height = 720});
+    EXPECT_TRUE(engine::testing::step_until(
+        client.t, [&] { return state() == core::GameState::LoginScreen; }));
+    client.enter(core::GameState::InGame);
+    // The player stands on (100, 100, 7): its corner is drawn at (3200, -3200).
+    player = world().spawn(Position{100, 100, 7}, player::components::Player{{5}},
+                           engine::Transform{3200, -3200, 0});
+    intents = test_support::record_events<InteractionIntent>(world());
+    // The screen is laid out, the view sized from it, and laid out again.
+    client.t.step_frames(3);
+  }
+
+  engine::World& world() { return client.world(); }
+  core::GameState state() { return *engine::current_state<core::GameState>(world()); }
+  const MouseHoverState& hover() { return world().res<MouseHoverState>(); }
+
+  /// The middle of the game view and the width of one tile on it.
+  std::pair<engine::ui::Point, float> view() {
+    const auto view = client.single<game_ui::game_overlay::GameViewport>();
+    const auto& node = *world().get<engine::ui::ComputedNode>(view);
+    return {engine::testing::node_centre(world(), view),
+            node.size.width * node.inverse_scale_factor / 15};
+  }
+};
+
+TEST(GesturesInTheClient, AClickOnTheGameViewWalksToTheTileUnderThePointer) {
+  InGameClient game;
+  const auto [centre, tile] = game.view();
+  ASSERT_GT(tile, 0);
+  engine::testing::click_at(game.client.t, centre.x + 3 * tile, centre.y - 2 * tile);
+  ASSERT_TRUE(game.hover().tile_position);
+  EXPECT_EQ(*game.hover().tile_position, (Position{103, 98, 7}));
+  ASSERT_EQ(game.intents->size(), 1U);
+  EXPECT_EQ(game.intents->front(), (InteractionIntent{InteractionIntent::Walk{{103, 98, 7}}}));
+  const auto* walk = game.world().resource<player::pathfinding::AutoWalkTarget>();
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->position, (Position{103, 98, 7}));
+}
+
+TEST(GesturesInTheClient, TheOutlineFollowsTheHoveredTileAndHidesOffTheView) {
+  InGameClient game;
+  const auto [centre, tile] = game.view();
+  engine::testing::hover_at(game.client.t, centre.x - tile, centre.y);
+  game.client.t.step();
+  const auto outline = game.client.single<player::hover_feedback::HoverOutline>();
+  ASSERT_FALSE(outline.is_null());
+  const auto& at = *game.world().get<engine::Transform>(outline);
+  // Tile (99, 100, 7): its centre.
+  EXPECT_EQ(at.x, 3184.0F);
+  EXPECT_EQ(at.y, -3216.0F);
+  EXPECT_EQ(*game.world().get<engine::Visibility>(outline), engine::Visibility::Inherited);
+
+  engine::testing::hover_at(game.client.t, 2, 2);  // over the left panel
+  EXPECT_FALSE(game.hover().tile_position);
+  EXPECT_EQ(*game.world().get<engine::Visibility>(outline), engine::Visibility::Hidden);
+  EXPECT_TRUE(game.intents->empty());
+}
+
+TEST(GesturesInTheClient, LeavingTheGameDropsTheOutlineAndTheHoverState) {
+  InGameClient game;
+  const auto [centre, tile] = game.view();
+  engine::testing::hover_at(game.client.t, centre.x, centre.y);
+  ASSERT_TRUE(game.hover().tile_position);
+  game.client.enter(core::GameState::LoginScreen);
+  game.client.t.step();
+  EXPECT_TRUE(game.client.single<player::hover_feedback::HoverOutline>().is_null());
+  EXPECT_FALSE(game.hover().tile_position);
+}
+
+TEST(GesturesInTheClient, AnItemDraggedFromTheGameViewDropsIntoAContainerSlot) {
+  namespace ids = make_assets::catalog::items;
+  InGameClient game;
+  // A crate on the grass east of the player.
+  network::events::TileChanged crate;
+  crate.position = {101, 100, 7};
+  crate.items[0] = {items::item::ItemId{ids::grass}, 0};
+  crate.items[1] = {items::item::ItemId{ids::crate}, 0};
+  game.world().trigger(crate);
+  network::events::OpenContainer open;
+  open.container_id = {9};
+  open.title = "Bag";
+  open.items = {{items::item::ItemId{ids::gold_coin}, 3}};
+  open.capacity = 4;
+  game.world().trigger(open);
+  game.client.t.step_frames(3);
+  engine::Entity slot;
+  for (auto [e, s] : game.world().query<engine::Entity, const items::container::ContainerSlot>())
+    if (s.index == 2) slot = e;
+  ASSERT_FALSE(slot.is_null());
+  const auto to = engine::testing::node_centre(game.world(), slot);
+
+  const auto [centre, side] = game.view();
+  auto& t = game.client.t;
+  engine::testing::hover_at(t, centre.x + side, centre.y);
+  engine::testing::press_button(game.world());
+  t.step();
+  // The pointer glides onto the slot from below left, its icon following it.
+  for (int i = 1; i <= 10; ++i) {
+    const float k = static_cast<float>(i) / 10;
+    engine::testing::hover_at(t, centre.x + side + (to.x - centre.x - side) * k,
+                              centre.y + (to.y - centre.y) * k);
+  }
+  // It comes to rest a few pixels down and to the right, where the icon of
+  // the last frame lies under it.
+  engine::testing::hover_at(t, to.x + 4, to.y + 4);
+  ASSERT_EQ(game.world()
+                .query<engine::Entity>(engine::With<items::ui_item::UiItemDragging>{})
+                .entities()
+                .size(),
+            1U);
+  engine::testing::release_button(game.world());
+  t.step();
+  // The whole crate moves: its count, as the server gave it.
+  const InteractionIntent moved{
+      InteractionIntent::MoveItem{0,
+                                  items::item::ItemId{ids::crate},
+                                  {player::interaction::mode::ItemLocation::Tile{{101, 100, 7}, 1}},
+                                  {player::interaction::mode::ItemLocation::Container{9, 2}}}};
+  EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{moved});
+}
+
+}  // namespace
