@@ -439,7 +439,7 @@ const std::vector<ItemArt>& item_table() {
        Variety::Fluid},
       {ids::backpack,
        "backpack",
-       Flags{.is_container = true, .can_take = true},
+       Flags{.is_container = true, .can_take = true, .usable = true},
        {},
        {},
        3,
