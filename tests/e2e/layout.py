@@ -11,6 +11,16 @@ GAME_VIEW = (338, 55, 604, 442)
 TILE = 40
 # The middle of the game view, around the player.
 GAME_VIEW_MIDDLE = (420, 120, 440, 300)
+# The player stands on the middle tile of the view, 7 tiles from its left
+# and 5 from its top.
+PLAYER_TILE = (338 + 7 * 40 + 20, 55 + 5 * 40 + 20)
+
+
+def tile_centre(dx, dy):
+    """The centre of the tile `dx` tiles east and `dy` tiles south of the player."""
+    return (PLAYER_TILE[0] + dx * TILE, PLAYER_TILE[1] + dy * TILE)
+
+
 # At 800 x 500 the side panels keep 180 px each and the game view, kept at
 # 15 : 11, is centred about (400, 166).
 RESIZED_VIEW_MIDDLE = (350, 126, 100, 80)
@@ -96,6 +106,15 @@ CHAT_CARET = (187, 692, 4, 20)
 # The chat panel's message list, and the Local tab's yellow.
 CHAT_MESSAGES = (186, 578, 898, 108)
 LOCAL_YELLOW = (240, 240, 0)
+
+# The equipment window's backpack slot (top of its right column).
+BACKPACK_SLOT = (1229, 185)
+# The right-hand dock, below the equipment window and its buttons: the first
+# container window opened docks at its top, its first slot at x 1108, y 364.
+DOCK_TOP = (1102, 345, 176, 70)
+DOCK_FIRST_SLOT = (1108, 364, 32, 32)
+# The gold coins of the demo set.
+GOLD = (220, 180, 60)
 
 # The buttons under the equipment window.
 OPTIONS_BUTTON = (1138, 328)

@@ -221,6 +221,15 @@ def house_edge(picture):
     return statistics.median(edges) if len(edges) >= 3 else None
 
 
+def house_at(expected):
+    def check(picture):
+        found = house_edge(picture)
+        if found is None or abs(found - expected) > 4:
+            return f"the house's west wall is at x {found}, not {expected}: the view did not follow the steps"
+        return None
+    return check
+
+
 def slot_holds_mend_wounds(picture, index=0):
     share = picture.share_near(layout.action_slot(index), layout.MEND_WOUNDS_DISC, 10)
     if share < 0.2:
@@ -295,14 +304,6 @@ def walk_with_keys(play):
     edge = house_edge(before)
     since = play.server.transcript.mark()
 
-    def house_at(expected):
-        def check(picture):
-            found = house_edge(picture)
-            if found is None or abs(found - expected) > 4:
-                return f"the house's west wall is at x {found}, not {expected}: the view did not follow the step"
-            return None
-        return check
-
     play.hands.key("Right")
     play.wait_frame(r"MovePlayer \{ direction: East \}", 10, "the transcript holds no East step after the Right arrow", since)
     play.photo("walked_east", house_at(edge - layout.TILE))
@@ -320,6 +321,21 @@ def walk_with_keys(play):
     wests = len(play.frames(r"MovePlayer \{ direction: West \}", since))
     play.photo("walked_back", house_at(edge - layout.TILE + wests * layout.TILE))
     play.client.check_alive("while walking")
+
+
+def walk_by_click(play):
+    """A click three tiles west walks there step by step and a click three
+    tiles east walks back: the transcript holds the steps and the world
+    scrolls three tiles under the player each way."""
+    edge = house_edge(play.photo("before_clicking", lambda p: None if house_edge(p) else "the brick house is not in view"))
+    east = 0
+    for name, dx in (("walked_west_by_click", -3), ("walked_back_by_click", 3)):
+        since = play.server.transcript.mark()
+        play.hands.click(*layout.tile_centre(dx, 0))
+        play.wait_frame("MovePlayer", 20, f"the transcript holds no steps after a click {abs(dx)} tiles away",
+                        since, count=abs(dx))
+        east += dx
+        play.photo(name, house_at(edge - east * layout.TILE))
 
 
 def say_in_local(play):
@@ -385,6 +401,24 @@ def target_dialog(picture):
 def hotkey_dialog(picture):
     well = picture.share_near(layout.HOTKEY_FIELD, layout.CELL_BACKGROUND, 8)
     return None if well > 0.6 else f"no hotkey dialog with its key field ({well:.0%} of it dark)"
+
+
+def backpack_docked(picture):
+    gold = picture.share_near(layout.DOCK_FIRST_SLOT, layout.GOLD, 30)
+    if gold < 0.1:
+        return f"no container window at the top of the right-hand dock shows the backpack's gold ({gold:.0%})"
+    return None
+
+
+def open_backpack(play):
+    """A secondary click on the worn backpack uses it: the UseItem frame goes
+    out and the backpack's window docks below the equipment, its coins first."""
+    play.photo("dock_empty", lambda p: "the right-hand dock is not empty" if backpack_docked(p) is None else None)
+    since = play.server.transcript.mark()
+    play.hands.click(*layout.BACKPACK_SLOT, button=3)
+    play.wait_frame(r"UseItem \{ position: Position \{ x: 65534, y: 3, z: 0 \}, item_id: 160", 10,
+                    "the transcript holds no use of the worn backpack", since)
+    play.photo("backpack_open", backpack_docked)
 
 
 def assign_spell(play):
@@ -516,7 +550,8 @@ def find_what_was_left(play):
                     "the transcript holds no cast after the key in the second run", since)
 
 
-STAGES = [start, sign_in, enter_game, resize, walk_with_keys, say_in_local, assign_spell, bind_hotkey,
+STAGES = [start, sign_in, enter_game, resize, walk_with_keys, walk_by_click, say_in_local, open_backpack,
+          assign_spell, bind_hotkey,
           cast_by_hotkey, change_option, log_out, close_window,
           start_again, enter_game_again, find_what_was_left, close_window]
 
