@@ -398,6 +398,9 @@ TEST(Catalog, ItemsHaveTheBehaviourTheirNamesPromise) {
       Row{catalog::items::flask, "liquid_container", true},
       Row{catalog::items::puddle, "liquid_pool", true},
       Row{catalog::items::backpack, "is_container", true},
+      // The server opens the worn backpack on its use, and only a usable
+      // container is used by a click.
+      Row{catalog::items::backpack, "usable", true},
       Row{catalog::items::chest, "is_container", true},
       Row{catalog::items::chest, "can_move", false},
       Row{catalog::items::sword, "can_take", true},
