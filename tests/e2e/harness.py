@@ -205,10 +205,15 @@ class Hands:
         run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
     def drag(self, start, end, steps=8):
-        """Presses the primary button at `start`, moves to `end` in steps and releases."""
+        """Presses the primary button at `start`, moves to `end` and releases.
+        The first move is a nudge of a few pixels, as a hand's first motion
+        is: the drag picks up what lies under the pointer when it starts."""
         self.move(*start)
         self.beat()
         run("xdotool", "mousedown", "1")
+        self.beat()
+        self.move(start[0] + 3, start[1] + 3)
+        self.beat()
         for i in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * i // steps
             y = start[1] + (end[1] - start[1]) * i // steps

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """One session a player has, played on the real client against the
 development server under an X server of its own (run through xvfb-run), with
-real keystrokes and pointer clicks. The player signs in, picks a character,
-enters the game, walks with the keys, says a line in Local, fills an action
-bar slot with a spell through the bar's menu and dialogs, binds a key to it
-and casts the spell with that key, turns an option off, logs out and lands
-back on the character list. A second run with the same HOME finds the slot,
+real keystrokes, clicks and drags. The player signs in, picks a character,
+enters the game, walks with the keys and by a click, says a line in Local,
+opens the backpack and drags coins out of it onto the ground, fills an
+action bar slot with a spell through the bar's menu and dialogs, binds a key
+to it and casts the spell with that key, turns an option off, logs out and
+lands back on the character list. A second run with the same HOME finds the slot,
 its key and the option as they were left.
 
 Every stage checks what the server received (its transcript, or its log)
@@ -421,6 +422,27 @@ def open_backpack(play):
     play.photo("backpack_open", backpack_docked)
 
 
+def move_item(play):
+    """The backpack's coins are dragged onto the tile east of the player: the
+    MoveItem frame goes out, the coins lie on that tile and the backpack's
+    first slot holds what came after them."""
+    tile = layout.tile_centre(1, 0)
+    ground = (tile[0] - layout.TILE // 2, tile[1] - layout.TILE // 2, layout.TILE, layout.TILE)
+
+    def coins_on_ground(picture):
+        return picture.share_near(ground, layout.GOLD, 30) > 0.05
+
+    play.photo("before_moving", lambda p: "coins lie east of the player already" if coins_on_ground(p) else None)
+    since = play.server.transcript.mark()
+    slot = layout.DOCK_FIRST_SLOT
+    play.hands.drag((slot[0] + slot[2] // 2, slot[1] + slot[3] // 2), tile)
+    # The player is back on the spawn tile (100, 100, 7) after the walks.
+    play.wait_frame(r"MoveItem \{ from: Position \{ x: 65535, .* amount: 25, .* to: Position \{ x: 101, y: 100, z: 7 \} \}",
+                    10, "the transcript holds no move of the 25 coins to the tile east of the player", since)
+    play.photo("moved", lambda p: (None if coins_on_ground(p) else "no coins lie east of the player") or (
+        "the backpack's first slot still shows the coins" if backpack_docked(p) is None else None))
+
+
 def assign_spell(play):
     """The first action slot gets the healing spell through its menu, the
     spell dialog and the target dialog; the bar draws the spell's icon."""
@@ -550,9 +572,9 @@ def find_what_was_left(play):
                     "the transcript holds no cast after the key in the second run", since)
 
 
-STAGES = [start, sign_in, enter_game, resize, walk_with_keys, walk_by_click, say_in_local, open_backpack,
-          assign_spell, bind_hotkey,
-          cast_by_hotkey, change_option, log_out, close_window,
+STAGES = [start, sign_in, enter_game, resize, walk_with_keys, walk_by_click, say_in_local,
+          open_backpack, move_item, assign_spell, bind_hotkey, cast_by_hotkey, change_option,
+          log_out, close_window,
           start_again, enter_game_again, find_what_was_left, close_window]
 
 
