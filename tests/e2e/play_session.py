@@ -74,7 +74,8 @@ class Play:
             (bin_dir / "client_conf.yaml").write_text(
                 f"server_address: 127.0.0.1:{game}\nsite_url: http://127.0.0.1:{web}\nextra_ca: {ca}\n")
         self.run += 1
-        self.client = Client(bin_dir / "velmoran", self.root, self.home, self.tmp / f"client{self.run}.out")
+        self.client = Client(bin_dir / "velmoran", self.root, self.home,
+                             self.tmp / f"client{self.run}.out")
         window = self.client.find_window()
         self.camera = Camera(window, self.artefacts)
         self.hands = Hands(window)
@@ -121,7 +122,8 @@ class Play:
                 break
             except Failed:
                 if character_list_shown(self.camera.take(f"run{self.run}_still_listed")) is not None:
-                    raise Failed("Enter on the character list asked for no game token and the list is gone")
+                    raise Failed("Enter on the character list asked for no game token "
+                                 "and the list is gone")
         else:
             raise Failed("no game token was asked for")
         self.server.log.wait("logged in$", 30, "the game server refused or never saw the login",
@@ -182,7 +184,9 @@ class Play:
 
 def title_backdrop(picture):
     colour = picture.mean(layout.TITLE_SKY)
-    return None if layout.is_night_sky(colour) else f"the title screen's night sky is not drawn ({colour})"
+    if not layout.is_night_sky(colour):
+        return f"the title screen's night sky is not drawn ({colour})"
+    return None
 
 
 def login_form_shown(picture):
@@ -222,11 +226,16 @@ def house_edge(picture):
     return statistics.median(edges) if len(edges) >= 3 else None
 
 
+def house_in_view(picture):
+    return None if house_edge(picture) else "the brick house is not in view"
+
+
 def house_at(expected):
     def check(picture):
         found = house_edge(picture)
         if found is None or abs(found - expected) > 4:
-            return f"the house's west wall is at x {found}, not {expected}: the view did not follow the steps"
+            return (f"the house's west wall is at x {found}, not {expected}: "
+                    "the view did not follow the steps")
         return None
     return check
 
@@ -234,7 +243,8 @@ def house_at(expected):
 def slot_holds_mend_wounds(picture, index=0):
     share = picture.share_near(layout.action_slot(index), layout.MEND_WOUNDS_DISC, 10)
     if share < 0.2:
-        return f"action slot {index + 1} does not show the healing spell's icon ({share:.0%} of its disc colour)"
+        return (f"action slot {index + 1} does not show the healing spell's icon "
+                f"({share:.0%} of its disc colour)")
     return None
 
 
@@ -247,6 +257,48 @@ def slot_labelled(picture, index=0):
 
 def ping_shown(picture):
     return picture.count_near(layout.PING_READOUT, layout.WHITE, 60) > 30
+
+
+def slot_menu_open(picture, slot=0):
+    x, y = layout.action_slot_centre(slot)
+    text = picture.count_near((x + 5, y + 5, 110, 60), layout.MENU_TEXT, 20)
+    return None if text > 40 else "the slot's menu did not open at the pointer"
+
+
+def spell_icons_in_dialog(picture):
+    """Which of the healing and the attack spell's icons the dialog area shows."""
+    return (picture.count_near(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10) > 50,
+            picture.count_near(layout.DIALOG_AREA, layout.EMBER_BOLT_DISC, 10) > 50)
+
+
+def healing_disc(picture):
+    return picture.bounds(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10)
+
+
+def spell_dialog(picture):
+    return None if spell_icons_in_dialog(picture) == (True, True) else "no dialog lists the two spells"
+
+
+def target_dialog(picture):
+    return (None if spell_icons_in_dialog(picture) == (True, False)
+            else "no dialog shows the healing spell alone")
+
+
+def hotkey_dialog(picture):
+    well = picture.share_near(layout.HOTKEY_FIELD, layout.CELL_BACKGROUND, 8)
+    return None if well > 0.6 else f"no hotkey dialog with its key field ({well:.0%} of it dark)"
+
+
+def backpack_docked(picture):
+    gold = picture.share_near(layout.DOCK_FIRST_SLOT, layout.GOLD, 30)
+    if gold < 0.1:
+        return ("no container window at the top of the right-hand dock shows the "
+                f"backpack's gold ({gold:.0%})")
+    return None
+
+
+def slot_empty(picture, index):
+    return picture.share_near(layout.action_slot(index), layout.CELL_BACKGROUND, 12) > 0.6
 
 
 # ---- the stages of the first run
@@ -290,7 +342,9 @@ def resize(play):
         if (picture.width, picture.height) != (800, 500):
             return f"the resized window is {picture.width} x {picture.height}"
         colour = picture.mean(layout.RESIZED_VIEW_MIDDLE)
-        return None if layout.is_grass(colour) else f"the resized game view does not show the island ({colour})"
+        if not layout.is_grass(colour):
+            return f"the resized game view does not show the island ({colour})"
+        return None
 
     play.photo("resized", small_view)
     play.client.resize(*layout.WINDOW)
@@ -301,12 +355,12 @@ def resize(play):
 def walk_with_keys(play):
     """The arrow keys step East and back West: the transcript holds the steps
     and the world scrolls one tile under the player each time."""
-    before = play.photo("before_walking", lambda p: None if house_edge(p) else "the brick house is not in view")
-    edge = house_edge(before)
+    edge = house_edge(play.photo("before_walking", house_in_view))
     since = play.server.transcript.mark()
 
     play.hands.key("Right")
-    play.wait_frame(r"MovePlayer \{ direction: East \}", 10, "the transcript holds no East step after the Right arrow", since)
+    play.wait_frame(r"MovePlayer \{ direction: East \}", 10,
+                    "the transcript holds no East step after the Right arrow", since)
     play.photo("walked_east", house_at(edge - layout.TILE))
     # The next step waits for the answer and the step time of the last one.
     for _ in range(5):
@@ -328,13 +382,14 @@ def walk_by_click(play):
     """A click three tiles west walks there step by step and a click three
     tiles east walks back: the transcript holds the steps and the world
     scrolls three tiles under the player each way."""
-    edge = house_edge(play.photo("before_clicking", lambda p: None if house_edge(p) else "the brick house is not in view"))
+    edge = house_edge(play.photo("before_clicking", house_in_view))
     east = 0
     for name, dx in (("walked_west_by_click", -3), ("walked_back_by_click", 3)):
         since = play.server.transcript.mark()
         play.hands.click(*layout.tile_centre(dx, 0))
-        play.wait_frame("MovePlayer", 20, f"the transcript holds no steps after a click {abs(dx)} tiles away",
-                        since, count=abs(dx))
+        play.wait_frame("MovePlayer", 20,
+                        f"the transcript holds no steps after a click {abs(dx)} tiles away", since,
+                        count=abs(dx))
         east += dx
         play.photo(name, house_at(edge - east * layout.TILE))
 
@@ -366,55 +421,11 @@ def say_in_local(play):
     play.photo("said", line_shown)
 
 
-def slot_menu_open(picture, slot=0):
-    x, y = layout.action_slot_centre(slot)
-    text = picture.count_near((x + 5, y + 5, 110, 60), layout.MENU_TEXT, 20)
-    return None if text > 40 else "the slot's menu did not open at the pointer"
-
-
-def pick_from_slot_menu(play, row, slot=0):
-    """Opens the slot's menu with the secondary button and picks `row`."""
-    x, y = layout.action_slot_centre(slot)
-    play.hands.click(x, y, button=3)
-    play.photo(f"slot_menu_{row}", slot_menu_open)
-    play.hands.click(x + 40, y + layout.MENU_FIRST_ROW + row * layout.MENU_ROW_PITCH)
-
-
-def spell_icons_in_dialog(picture):
-    """Which of the healing and the attack spell's icons the dialog area shows."""
-    return (picture.count_near(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10) > 50,
-            picture.count_near(layout.DIALOG_AREA, layout.EMBER_BOLT_DISC, 10) > 50)
-
-
-def healing_disc(picture):
-    return picture.bounds(layout.DIALOG_AREA, layout.MEND_WOUNDS_DISC, 10)
-
-
-def spell_dialog(picture):
-    return None if spell_icons_in_dialog(picture) == (True, True) else "no dialog lists the two spells"
-
-
-def target_dialog(picture):
-    return (None if spell_icons_in_dialog(picture) == (True, False)
-            else "no dialog shows the healing spell alone")
-
-
-def hotkey_dialog(picture):
-    well = picture.share_near(layout.HOTKEY_FIELD, layout.CELL_BACKGROUND, 8)
-    return None if well > 0.6 else f"no hotkey dialog with its key field ({well:.0%} of it dark)"
-
-
-def backpack_docked(picture):
-    gold = picture.share_near(layout.DOCK_FIRST_SLOT, layout.GOLD, 30)
-    if gold < 0.1:
-        return f"no container window at the top of the right-hand dock shows the backpack's gold ({gold:.0%})"
-    return None
-
-
 def open_backpack(play):
     """A secondary click on the worn backpack uses it: the UseItem frame goes
     out and the backpack's window docks below the equipment, its coins first."""
-    play.photo("dock_empty", lambda p: "the right-hand dock is not empty" if backpack_docked(p) is None else None)
+    play.photo("dock_empty",
+               lambda p: None if backpack_docked(p) else "the right-hand dock is not empty")
     since = play.server.transcript.mark()
     play.hands.click(*layout.BACKPACK_SLOT, button=3)
     play.wait_frame(r"UseItem \{ position: Position \{ x: 65534, y: 3, z: 0 \}, item_id: 160", 10,
@@ -432,15 +443,32 @@ def move_item(play):
     def coins_on_ground(picture):
         return picture.share_near(ground, layout.GOLD, 30) > 0.05
 
-    play.photo("before_moving", lambda p: "coins lie east of the player already" if coins_on_ground(p) else None)
+    play.photo("before_moving",
+               lambda p: "coins lie east of the player already" if coins_on_ground(p) else None)
     since = play.server.transcript.mark()
     slot = layout.DOCK_FIRST_SLOT
     play.hands.drag((slot[0] + slot[2] // 2, slot[1] + slot[3] // 2), tile)
     # The player is back on the spawn tile (100, 100, 7) after the walks.
-    play.wait_frame(r"MoveItem \{ from: Position \{ x: 65535, .* amount: 25, .* to: Position \{ x: 101, y: 100, z: 7 \} \}",
-                    10, "the transcript holds no move of the 25 coins to the tile east of the player", since)
-    play.photo("moved", lambda p: (None if coins_on_ground(p) else "no coins lie east of the player") or (
-        "the backpack's first slot still shows the coins" if backpack_docked(p) is None else None))
+    play.wait_frame(r"MoveItem \{ from: Position \{ x: 65535, .* amount: 25, "
+                    r".* to: Position \{ x: 101, y: 100, z: 7 \} \}", 10,
+                    "the transcript holds no move of the 25 coins to the tile east of the player", since)
+
+    def moved(picture):
+        if not coins_on_ground(picture):
+            return "no coins lie east of the player"
+        if backpack_docked(picture) is None:
+            return "the backpack's first slot still shows the coins"
+        return None
+
+    play.photo("moved", moved)
+
+
+def pick_from_slot_menu(play, row, slot=0):
+    """Opens the slot's menu with the secondary button and picks `row`."""
+    x, y = layout.action_slot_centre(slot)
+    play.hands.click(x, y, button=3)
+    play.photo(f"slot_menu_{row}", slot_menu_open)
+    play.hands.click(x + 40, y + layout.MENU_FIRST_ROW + row * layout.MENU_ROW_PITCH)
 
 
 def assign_spell(play):
@@ -483,10 +511,6 @@ def bind_hotkey(play):
         files = list((play.data / "actionbars").glob("*.json"))
         return files and HOTKEY in files[0].read_text()
     wait_for(saved, 10, "the action bar was not written to its file with the key")
-
-
-def slot_empty(picture, index):
-    return picture.share_near(layout.action_slot(index), layout.CELL_BACKGROUND, 12) > 0.6
 
 
 def cast_by_hotkey(play):
@@ -604,7 +628,8 @@ def main():
 
 
 def fail(play, stage, message):
-    print(f"e2e: FAILED in stage {stage.__name__} (run {play.run}): {message}", file=sys.stderr, flush=True)
+    print(f"e2e: FAILED in stage {stage.__name__} (run {play.run}): {message}", file=sys.stderr,
+          flush=True)
     if play.client and play.client.alive() and play.camera:
         try:
             play.camera.take(f"failed-{stage.__name__}")
