@@ -90,17 +90,22 @@ client::MoveItem move(Position from, std::uint16_t id, std::uint8_t amount, std:
 TEST(GroundMoves, PartOfAPileGoesFromTheGroundIntoTheBackpack) {
   Moves m;
   const auto index = static_cast<std::uint8_t>(m.index_of(kCoins, ids::gold_coin));
+  // The coins join the pile already in the backpack: no slot is added.
+  const std::size_t held = m.pack.container(backpack::kBackpackId).slots.size();
   EXPECT_EQ(
       m.answer(move(kCoins, ids::gold_coin, 10, index, {kContainer, backpack::kBackpackId, 0})),
-      (std::vector<std::string>{"tile 101,102: 100x0 3031x15", "bag 1 holds 5", "capacity"}));
+      (std::vector<std::string>{"tile 101,102: 100x0 3031x15",
+                                fmt::format("bag 1 holds {}", held), "capacity"}));
   EXPECT_EQ(m.pack.container(backpack::kBackpackId).slots.front().item,
             (ItemEntry{ids::gold_coin, 35}));
 }
 
 TEST(GroundMoves, ThingsArePutDownOnFloorsInViewAndWornThingsToo) {
   Moves m;
+  const std::size_t held = m.pack.container(backpack::kBackpackId).slots.size();
   EXPECT_EQ(m.answer(move({kContainer, backpack::kBackpackId, 1}, ids::flask, 1, 0, kGrass)),
-            (std::vector<std::string>{"tile 100,103: 100x0 150x2", "bag 1 holds 4", "capacity"}));
+            (std::vector<std::string>{"tile 100,103: 100x0 150x2",
+                                      fmt::format("bag 1 holds {}", held - 1), "capacity"}));
   EXPECT_EQ(m.answer(move({kEquipment, 1, 0}, ids::helmet, 1, 0, kGrass)),
             (std::vector<std::string>{"slot Head: 0", "tile 100,103: 100x0 150x2 171x1"}));
   // And back onto the head from the ground next to the player.
