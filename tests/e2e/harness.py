@@ -35,8 +35,13 @@ def wait_for(condition, seconds, what):
         time.sleep(POLL)
 
 
-def run(*command):
-    result = subprocess.run(command, capture_output=True, text=True)
+def run(*command, seconds=30):
+    """Runs a tool to its end; a tool that fails or hangs (ImageMagick's
+    import does, on a window that is gone) fails the test."""
+    try:
+        result = subprocess.run(command, capture_output=True, text=True, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        raise Failed(f"{' '.join(command)} did not end within {seconds} s")
     if result.returncode != 0:
         raise Failed(f"{' '.join(command)} failed: {result.stderr.strip()}")
     return result.stdout
@@ -224,13 +229,16 @@ class Hands:
 
 
 class Camera:
-    """Photographs the client's window into the artefact folder."""
+    """Photographs the client's window into the artefact folder, as long as
+    `client` runs."""
 
-    def __init__(self, window, artefacts):
-        self.window = window
+    def __init__(self, client, artefacts):
+        self.client = client
+        self.window = client.window
         self.artefacts = Path(artefacts)
 
     def take(self, name):
+        self.client.check_alive(f"before the photograph {name}")
         path = self.artefacts / f"{name}.png"
         run("/usr/bin/import", "-window", self.window, str(path))
         return screen.Picture(str(path))

@@ -77,7 +77,7 @@ class Play:
         self.client = Client(bin_dir / "velmoran", self.root, self.home,
                              self.tmp / f"client{self.run}.out")
         window = self.client.find_window()
-        self.camera = Camera(window, self.artefacts)
+        self.camera = Camera(self.client, self.artefacts)
         self.hands = Hands(window)
         geometry = self.client.geometry()
         if geometry != layout.WINDOW:
@@ -628,6 +628,9 @@ def main():
 
 
 def fail(play, stage, message):
+    if (play.client and not play.client.alive() and stage is not close_window
+            and "the client ended" not in message):
+        message += f" (the client had ended with status {play.client.process.returncode})"
     print(f"e2e: FAILED in stage {stage.__name__} (run {play.run}): {message}", file=sys.stderr,
           flush=True)
     if play.client and play.client.alive() and play.camera:
