@@ -291,11 +291,8 @@ void set_up_app(const std::vector<Creature>& creatures) {
   auto& server = w.res_mut<assets::AssetServer>().bypass();
 
   // The sheet group's material and quad, as the creature spawner makes them.
-  auto sheet = assets::Image::filled(kSheet, kSheet, {0, 0, 0, 0});
-  const auto px = sheet_pixels();
-  std::copy(px.begin(), px.end(), sheet.pixels_mut().begin());
   auto& material = g_app->material;
-  material.texture = server.add(std::move(sheet));
+  material.texture = server.add(game_view::image_of(sheet_pixels(), kSheet, kSheet));
   material.instances = w.res<agent::instancing::LoadedMaterials>().buffer;
   material.grid = {kSheetColumns, kSheetColumns};
   const RectMesh mesh{{agent::instancing::kQuadSize, agent::instancing::kQuadSize},

@@ -252,13 +252,6 @@ std::vector<Quad> make_quads() {
   return out;
 }
 
-assets::Image make_sheet() {
-  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-  const auto px = atlas_pixels();
-  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
-  return image;
-}
-
 std::map<std::string, std::vector<double>> g_ms;
 
 // ---------------------------------------------------------------- app --
@@ -280,10 +273,11 @@ void set_up_app(const std::vector<Quad>& quads) {
   auto& server = w.res_mut<assets::AssetServer>().bypass();
 
   // One sheet group whose material every item shares, as on the map.
-  const items::material::ItemMaterial material{server.add(make_sheet()),
-                                               w.res<LoadedMaterials>().buffer,
-                                               {kColumns, kColumns},
-                                               {kCell, kCell}};
+  const items::material::ItemMaterial material{
+      server.add(game_view::image_of(atlas_pixels(), kAtlasSize, kAtlasSize)),
+      w.res<LoadedMaterials>().buffer,
+      {kColumns, kColumns},
+      {kCell, kCell}};
   const items::material::GroupMaterial group{RectMesh{{kCell, kCell}, Anchor::center()},
                                              MaterialHandle(material.to_material2d())};
   auto& records = w.res_mut<ItemInstances>().bypass();

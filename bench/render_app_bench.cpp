@@ -55,13 +55,6 @@ std::vector<PlacedSprite> make_sprites(int n) {
   return out;
 }
 
-assets::Image make_atlas() {
-  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-  const auto px = atlas_pixels();
-  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
-  return image;
-}
-
 std::map<std::string, std::vector<double>> g_ms;
 
 struct Bench {
@@ -145,7 +138,7 @@ bool set_up() {
   // The camera sees the image's own pixels, centred on the world's origin.
   g->view = game_view::add_game_view(g->app, "render app bench", {0, 0}, Vec2{kImageW, kImageH});
   auto& server = g->app.world().res_mut<assets::AssetServer>().bypass();
-  g->atlas = server.add(make_atlas());
+  g->atlas = server.add(game_view::image_of(atlas_pixels(), kAtlasSize, kAtlasSize));
   g->app.update();  // the app's GL side starts here
 
   auto renderer = Renderer::create(game_view::root() / "assets" / "shaders" / "sprite.glsl");

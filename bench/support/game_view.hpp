@@ -6,6 +6,7 @@
 // byte, and figures are only worth setting side by side when they match.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,14 @@ inline std::string read_text(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+/// An image asset of `w` x `h` RGBA8 `pixels`, top row first.
+inline engine::assets::Image image_of(const std::vector<std::uint8_t>& pixels, int w, int h) {
+  auto image = engine::assets::Image::filled(static_cast<std::uint32_t>(w),
+                                             static_cast<std::uint32_t>(h), {0, 0, 0, 0});
+  std::copy(pixels.begin(), pixels.end(), image.pixels_mut().begin());
+  return image;
 }
 
 /// The camera both loops draw with: the view's area, centred on the middle
