@@ -25,6 +25,7 @@
 #include "game_ui/assets.hpp"
 #include "player/keyboard.hpp"
 #include "src/game_ui/in_game_piece_pixels.hpp"
+#include "src/items/item_kinds.hpp"
 #include "support/asset_set.hpp"
 
 namespace {
@@ -81,24 +82,10 @@ class ActionBarPixels : public game_ui_tests::InGamePiecePixels {
   /// The item configuration and sprite of a flask drawn from "things.png".
   void add_flask() {
     using items::item::ItemFlag;
-    items::item::ItemConfig flask;
-    flask.id = items::item::ItemId{kFlask};
-    flask.flags = {ItemFlag::LiquidContainer, ItemFlag::Multiuse};
-    core::items::ItemConfigs configs;
-    configs.configs.emplace(flask.id, std::make_shared<const items::item::ItemConfig>(flask));
-    core::sprite::SpriteConfig sprite;
-    sprite.group = "things";
-    sprite.pattern_x = 4;
-    sprite.pattern_y = 3;
-    sprite.pattern_z = sprite.layers = 1;
-    for (std::uint32_t i = 0; i < 12; ++i) sprite.sprite_ids.push_back(kFlaskFirstCell + i);
-    core::sprite::SpriteConfigs sprites;
-    sprites.items[flask.id] = std::make_shared<const core::sprite::SpriteConfig>(sprite);
-    core::sprite::SheetMap sheets;
-    sheets.emplace("things", core::sprite::SpriteSheet{"things.png", {8, 4}, {32, 32}});
-    t.world().insert_resource(std::move(configs));
-    t.world().insert_resource(
-        core::sprite::Appearances{std::move(sprites), std::move(sheets), server()});
+    item_tests::insert_item_kinds(
+        t.world(), "things", core::sprite::SpriteSheet{"things.png", {8, 4}, {32, 32}},
+        {{kFlask, {ItemFlag::LiquidContainer, ItemFlag::Multiuse}, 4, 3, kFlaskFirstCell}},
+        server());
   }
 };
 
