@@ -30,11 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,8 +65,7 @@
 #include "map/plugin.hpp"
 #include "map/storage.hpp"
 #include "network/events.hpp"
-#include "support/bare_gl.hpp"
-#include "support/drawn_image.hpp"
+#include "support/game_view.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -194,19 +190,9 @@ BENCHMARK(bm_creature_frame)->UseManualTime()->Unit(benchmark::kMicrosecond)->It
 
 using namespace engine;
 using namespace engine::render;
-using sprite_scene::kImageH;
-using sprite_scene::kImageW;
-using sprite_scene::kWindowH;
-using sprite_scene::kWindowW;
+using game_view::kColumnsShown;
+using game_view::kRowsShown;
 
-const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
-
-// The client's game view: 480 x 352 world units into a 960 x 704 image.
-constexpr float kViewW = 480.0F;
-constexpr float kViewH = 352.0F;
-constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
-constexpr int kColumnsShown = 18;
-constexpr int kRowsShown = 14;
 // The sheet: 16 x 16 cells of 64 pixels; even cells are pictures, each odd
 // one the colour keys of the picture before it.
 constexpr int kSheet = 1024;
@@ -240,20 +226,6 @@ std::vector<std::uint8_t> sheet_pixels() {
     }
   }
   return px;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-Camera game_camera() {
-  Camera cam;
-  cam.centre = {32.0F * kColumnsShown / 2.0F, -32.0F * kRowsShown / 2.0F};
-  cam.area = Vec2{kViewW, kViewH};
-  return cam;
 }
 
 // One standing creature as both loops draw it: the centre of its quad, its
@@ -310,44 +282,17 @@ std::unique_ptr<AppScene> g_app;
 
 void set_up_app(const std::vector<Creature>& creatures) {
   g_app = std::make_unique<AppScene>();
-  WindowSettings ws;
-  ws.title = "creature bench";
-  ws.width = kWindowW;
-  ws.height = kWindowH;
-  ws.present_mode = PresentMode::AutoNoVsync;
   App& app = g_app->app;
-  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
-                  assets::AssetPlugin(kRoot / "assets"),
-                  RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
+  g_app->view = game_view::add_game_view(app, "creature bench");
   app.add_systems(PostUpdate, system<&agent::instancing::upload_instance_buffer>());
   World& w = app.world();
   w.insert_resource(agent::material::AgentInstances{});
   agent::instancing::init_instances_buffer(w);
   auto& server = w.res_mut<assets::AssetServer>().bypass();
-  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
-  view.set_render_target(true);
-  g_app->view = server.add(std::move(view));
-
-  const Camera cam = game_camera();
-  Camera2d game;
-  game.target = ImageTarget{g_app->view};
-  game.fixed_area = Vec2{kViewW, kViewH};
-  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
-  w.spawn(game, Transform::from_xyz(cam.centre.x, cam.centre.y, 0));
-  Camera2d ui;
-  ui.order = 1;
-  w.spawn(ui, RenderLayers::layer(1));
-  Sprite shown;
-  shown.image = g_app->view;
-  shown.custom_size = Vec2{kShownW, kWindowH};
-  w.spawn(shown, Transform{}, RenderLayers::layer(1));
 
   // The sheet group's material and quad, as the creature spawner makes them.
-  auto sheet = assets::Image::filled(kSheet, kSheet, {0, 0, 0, 0});
-  const auto px = sheet_pixels();
-  std::copy(px.begin(), px.end(), sheet.pixels_mut().begin());
   auto& material = g_app->material;
-  material.texture = server.add(std::move(sheet));
+  material.texture = server.add(game_view::image_of(sheet_pixels(), kSheet, kSheet));
   material.instances = w.res<agent::instancing::LoadedMaterials>().buffer;
   material.grid = {kSheetColumns, kSheetColumns};
   const RectMesh mesh{{agent::instancing::kQuadSize, agent::instancing::kQuadSize},
@@ -371,75 +316,26 @@ void bm_app(benchmark::State& state) {
 }
 
 // The creatures' shader file, with the records and the sheet's parameters
-// bound as the creature material binds them; only the per-quad buffer is
-// refilled.
-struct BareGl {
-  bare_gl::QuadLoop loop;
-  GLuint records = 0, params = 0;
-  GLint view_proj = -1, instance_base = -1;
-  std::vector<DrawInstance> instances;
-
-  explicit BareGl(const std::vector<Creature>& sorted)
-      : loop(bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "agent.glsl"), "VERTEX"),
-             bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "agent.glsl"),
-                                  "FRAGMENT"),
-             sheet_pixels(), kSheet, kSheet,
-             {kImageW,
-              kImageH,
-              kWindowW,
-              kWindowH,
-              {static_cast<int>((kWindowW - kShownW) / 2), 0, static_cast<int>(kShownW),
-               kWindowH}}) {
-    view_proj = glGetUniformLocation(loop.program(), "u_view_proj");
-    instance_base = glGetUniformLocation(loop.program(), "u_instance_base");
-    std::vector<std::uint8_t> all(sorted.size() * agent::material::kInstanceStride);
-    for (std::size_t i = 0; i < sorted.size(); ++i)
-      std::memcpy(&all[i * agent::material::kInstanceStride], &sorted[i].record,
-                  sizeof(agent::material::AgentInstance));
-    glGenBuffers(1, &records);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, records);
-    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(all.size()), all.data(),
-                 GL_STATIC_DRAW);
-    const auto bytes = g_app->material.params_bytes();
-    glGenBuffers(1, &params);
-    glBindBuffer(GL_UNIFORM_BUFFER, params);
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
-                 GL_STATIC_DRAW);
-  }
-  ~BareGl() {
-    GLuint buffers[] = {records, params};
-    glDeleteBuffers(2, buffers);
-  }
-
-  void frame(const std::vector<Creature>& sorted) {
-    instances.clear();
-    constexpr float kSide = agent::instancing::kQuadSize;
-    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
-      const Creature& c = sorted[i];
-      instances.push_back(DrawInstance{{c.x - kSide / 2, c.y - kSide / 2, kSide, kSide},
-                                       {0, 0, 1, 1},
-                                       {1, 1, 1, 1},
-                                       {i, 0, 0, 0}});
-    }
-    constexpr float kClear[4] = {20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1};
-    loop.frame(
-        std::span<const DrawInstance>(instances), kClear,
-        [&] {
-          const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
-          glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
-          glUniform1ui(instance_base, 0);
-          glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
-          glBindBufferBase(GL_UNIFORM_BUFFER, 2, params);
-        },
-        *g_app->app.world().res<NativeWindow>().window);
-  }
-};
-std::unique_ptr<BareGl> g_bare;
+// bound as the creature material binds them.
+std::unique_ptr<game_view::MaterialLoop> make_bare_gl(const std::vector<Creature>& sorted) {
+  auto bare = std::make_unique<game_view::MaterialLoop>(
+      game_view::root() / "assets" / "shaders" / "agent.glsl", sheet_pixels(), kSheet, kSheet);
+  std::vector<std::uint8_t> all(sorted.size() * agent::material::kInstanceStride);
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    std::memcpy(&all[i * agent::material::kInstanceStride], &sorted[i].record,
+                sizeof(agent::material::AgentInstance));
+  bare->add_buffer(GL_SHADER_STORAGE_BUFFER, 3, all.data(), all.size());
+  const auto params = g_app->material.params_bytes();
+  bare->add_buffer(GL_UNIFORM_BUFFER, 2, params.data(), params.size());
+  return bare;
+}
+std::unique_ptr<game_view::MaterialLoop> g_bare;
 std::vector<Creature> g_sorted;
 
 void bm_bare_gl(benchmark::State& state) {
-  sprite_scene::measure(state, g_ms["bare_gl"], [] {
-    g_bare->frame(g_sorted);
+  Window& window = *g_app->app.world().res<NativeWindow>().window;
+  sprite_scene::measure(state, g_ms["bare_gl"], [&] {
+    g_bare->frame(g_sorted, agent::instancing::kQuadSize, window);
     glFinish();
   });
 }
@@ -451,17 +347,12 @@ bool set_up_drawing() {
   // The bare loop does not sort; it gets the creatures in drawing order.
   g_sorted = creatures;
   std::ranges::stable_sort(g_sorted, {}, &Creature::depth);
-  g_bare = std::make_unique<BareGl>(g_sorted);
+  g_bare = make_bare_gl(g_sorted);
 
-  // Most of the image is the creatures'.
-  constexpr std::array<std::uint8_t, 3> kClear{20, 30, 40};
-  const std::vector<std::uint8_t> app =
-      drawn_image::read_when_drawn(g_app->app, g_app->view, kClear, 0.5);
-  // Both must draw the same image, or the comparison means nothing.
-  g_bare->frame(g_sorted);
-  const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
-  const bool same = app == bare;
-  const double covered = drawn_image::covered(app, kClear);
+  // Both must draw the same image, or the comparison means nothing; most
+  // of the image is the creatures'.
+  const auto [same, covered] = game_view::compare(g_app->app, g_app->view, *g_bare, g_sorted,
+                                                  agent::instancing::kQuadSize, 0.5);
   std::printf("%zu creatures cover %.0f%% of the image; both draw the same image: %s\n",
               creatures.size(), covered * 100, same ? "yes" : "NO");
   return same && covered > 0.5;
@@ -474,27 +365,11 @@ int main(int argc, char** argv) {
   // The creature systems need no window. Drawing does, and is timed only
   // when both of its loops draw the same image.
   const bool drawing = set_up_drawing();
-  if (drawing) {
-    for (int round = 0; round < sprite_scene::kRounds; ++round) {
-      benchmark::RegisterBenchmark("draw_creatures/app", bm_app)
-          ->Iterations(sprite_scene::kFrames)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("draw_creatures/bare_gl", bm_bare_gl)
-          ->Iterations(sprite_scene::kFrames)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
+  if (drawing)
+    sprite_scene::register_rounds(
+        {{"draw_creatures/app", bm_app}, {"draw_creatures/bare_gl", bm_bare_gl}});
   benchmark::RunSpecifiedBenchmarks();
-  const double app = sprite_scene::median(g_ms["app"]);
-  const double bare = sprite_scene::median(g_ms["bare_gl"]);
-  if (app > 0 && bare > 0) {
-    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d creatures:\n",
-                sprite_scene::kRounds, sprite_scene::kFrames, kColumnsShown * kRowsShown);
-    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare,
-                app / bare);
-  }
+  game_view::print_medians(g_ms["app"], g_ms["bare_gl"], kColumnsShown * kRowsShown, "creatures");
   g_bare.reset();
   g_app.reset();
   benchmark::Shutdown();

@@ -68,6 +68,7 @@
 #include "network/messages/server.hpp"
 #include "network/systems.hpp"
 #include "support/bare_gl.hpp"
+#include "support/game_view.hpp"
 #include "support/sprite_scene.hpp"
 #include "tools/make_assets/catalog.hpp"
 
@@ -484,13 +485,7 @@ struct Bare {
 
   // `n` quads of `side` x `side` pixels.
   Bare(std::size_t n, float side)
-      : loop(atlas_pixels(), kAtlasSize, kAtlasSize,
-             {kImageW,
-              kImageH,
-              kWindowW,
-              kWindowH,
-              {(kWindowW - kImageW * kWindowH / kImageH) / 2, 0, kImageW * kWindowH / kImageH,
-               kWindowH}}) {
+      : loop(atlas_pixels(), kAtlasSize, kAtlasSize, game_view::layout()) {
     for (const PlacedSprite& p : make_sprites(static_cast<int>(n))) {
       const float u0 = static_cast<float>(p.cell % kColumns * kCell) / kAtlasSize;
       const float v0 = static_cast<float>(p.cell / kColumns * kCell) / kAtlasSize;
@@ -610,20 +605,9 @@ bool set_up() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
-  for (int round = 0; round < kRounds; ++round) {
-    benchmark::RegisterBenchmark("busy_frame/client", bm_client)
-        ->Iterations(kFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("busy_frame/bare_gl", bm_bare_gl)
-        ->Iterations(kFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("busy_frame/bare_gl_same_pixels", bm_bare_gl_area)
-        ->Iterations(kFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
+  register_rounds({{"busy_frame/client", bm_client},
+                   {"busy_frame/bare_gl", bm_bare_gl},
+                   {"busy_frame/bare_gl_same_pixels", bm_bare_gl_area}});
   benchmark::RunSpecifiedBenchmarks();
   if (g_client.frames > 0 && !g_bare_ms.empty()) {
     print_systems();

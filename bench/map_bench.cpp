@@ -21,12 +21,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,8 +55,7 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
-#include "support/bare_gl.hpp"
-#include "support/drawn_image.hpp"
+#include "support/game_view.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -181,9 +177,9 @@ struct DrawnStore : Store {
     }
     core::sprite::SheetMap sheets;
     sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {32, 32}, {32, 32}});
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path();
-    world.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets),
-                                                    engine::assets::AssetServer(root / "assets")});
+    world.insert_resource(
+        core::sprite::Appearances{std::move(sprites), std::move(sheets),
+                                  engine::assets::AssetServer(game_view::root() / "assets")});
   }
 
   void apply_and_redraw(const std::vector<network::events::DescribeMap>& floors) {
@@ -218,19 +214,13 @@ BENCHMARK(BM_ApplyAndRedrawAllFloorsInView)->Unit(benchmark::kMicrosecond);
 using namespace engine;
 using namespace engine::render;
 using namespace sprite_scene;
+using game_view::kColumnsShown;
+using game_view::kRowsShown;
 using items::material::ItemInstance;
 using items::material::ItemInstances;
 using items::material::LoadedMaterials;
 
-const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
-
-// The client's game view: 480 x 352 world units into a 960 x 704 image.
-constexpr float kViewW = 480.0F;
-constexpr float kViewH = 352.0F;
-constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
-// The window of tiles the server describes around the player, and the items per tile.
-constexpr int kColumnsShown = 18;
-constexpr int kRowsShown = 14;
+// The items on each tile of the window of tiles.
 constexpr int kItemsPerTile = 4;
 constexpr int kRecords = kColumnsShown * kRowsShown * kItemsPerTile;
 
@@ -262,28 +252,6 @@ std::vector<Quad> make_quads() {
   return out;
 }
 
-assets::Image make_sheet() {
-  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-  const auto px = atlas_pixels();
-  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
-  return image;
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The camera both loops draw with: centred on the middle of the window of tiles.
-Camera game_camera() {
-  Camera cam;
-  cam.centre = {32.0F * kColumnsShown / 2.0F, -32.0F * kRowsShown / 2.0F};
-  cam.area = Vec2{kViewW, kViewH};
-  return cam;
-}
-
 std::map<std::string, std::vector<double>> g_ms;
 
 // ---------------------------------------------------------------- app --
@@ -294,45 +262,22 @@ struct AppScene {
 };
 std::unique_ptr<AppScene> g_app;
 
-bool set_up_app(const std::vector<Quad>& quads) {
+void set_up_app(const std::vector<Quad>& quads) {
   g_app = std::make_unique<AppScene>();
-  WindowSettings ws;
-  ws.title = "map bench";
-  ws.width = kWindowW;
-  ws.height = kWindowH;
-  ws.present_mode = PresentMode::AutoNoVsync;
   App& app = g_app->app;
-  app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
-                  assets::AssetPlugin(kRoot / "assets"),
-                  RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
+  g_app->view = game_view::add_game_view(app, "map bench");
   app.add_systems(PostUpdate, system<&items::material::upload_instance_buffer>());
   World& w = app.world();
   w.insert_resource(ItemInstances{});
   items::material::setup_resources(w);
   auto& server = w.res_mut<assets::AssetServer>().bypass();
-  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
-  view.set_render_target(true);
-  g_app->view = server.add(std::move(view));
-
-  const Camera cam = game_camera();
-  Camera2d game;
-  game.target = ImageTarget{g_app->view};
-  game.fixed_area = Vec2{kViewW, kViewH};
-  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
-  w.spawn(game, Transform::from_xyz(cam.centre.x, cam.centre.y, 0));
-  Camera2d ui;
-  ui.order = 1;
-  w.spawn(ui, RenderLayers::layer(1));
-  Sprite shown;
-  shown.image = g_app->view;
-  shown.custom_size = Vec2{kShownW, kWindowH};
-  w.spawn(shown, Transform{}, RenderLayers::layer(1));
 
   // One sheet group whose material every item shares, as on the map.
-  const items::material::ItemMaterial material{server.add(make_sheet()),
-                                               w.res<LoadedMaterials>().buffer,
-                                               {kColumns, kColumns},
-                                               {kCell, kCell}};
+  const items::material::ItemMaterial material{
+      server.add(game_view::image_of(atlas_pixels(), kAtlasSize, kAtlasSize)),
+      w.res<LoadedMaterials>().buffer,
+      {kColumns, kColumns},
+      {kCell, kCell}};
   const items::material::GroupMaterial group{RectMesh{{kCell, kCell}, Anchor::center()},
                                              MaterialHandle(material.to_material2d())};
   auto& records = w.res_mut<ItemInstances>().bypass();
@@ -352,7 +297,6 @@ bool set_up_app(const std::vector<Quad>& quads) {
   }
   w.flush();
   app.update();  // the app's GL side starts here, and the records go up
-  return true;
 }
 
 void bm_app(benchmark::State& state) {
@@ -365,78 +309,28 @@ void bm_app(benchmark::State& state) {
 // ------------------------------------------------------------ bare GL --
 
 // The items' own shader file, with the records and the two sizes bound as
-// the items' material binds them; only the per-quad buffer is refilled.
-struct BareGl {
-  bare_gl::QuadLoop loop;
-  GLuint records = 0, grid = 0, sprite = 0;
-  GLint view_proj = -1, instance_base = -1;
-  std::vector<DrawInstance> instances;
-
-  explicit BareGl(const std::vector<Quad>& sorted)
-      : loop(bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "items.glsl"), "VERTEX"),
-             bare_gl::with_define(read_text(kRoot / "assets" / "shaders" / "items.glsl"),
-                                  "FRAGMENT"),
-             atlas_pixels(), kAtlasSize, kAtlasSize,
-             {kImageW,
-              kImageH,
-              kWindowW,
-              kWindowH,
-              {static_cast<int>((kWindowW - kShownW) / 2), 0, static_cast<int>(kShownW),
-               kWindowH}}) {
-    view_proj = glGetUniformLocation(loop.program(), "u_view_proj");
-    instance_base = glGetUniformLocation(loop.program(), "u_instance_base");
-
-    // The records and the two sizes go up once, as the app's do while the map stands still.
-    std::vector<ItemInstance> all;
-    for (const Quad& q : sorted) all.push_back(q.record);
-    glGenBuffers(1, &records);
-    glBindBuffer(GL_SHADER_STORAGE_BUFFER, records);
-    glBufferData(GL_SHADER_STORAGE_BUFFER,
-                 static_cast<GLsizeiptr>(all.size() * sizeof(ItemInstance)), all.data(),
-                 GL_STATIC_DRAW);
-    const float grid_size[2] = {kColumns, kColumns};
-    const float sprite_size[2] = {kCell, kCell};
-    glGenBuffers(1, &grid);
-    glBindBuffer(GL_UNIFORM_BUFFER, grid);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof grid_size, grid_size, GL_STATIC_DRAW);
-    glGenBuffers(1, &sprite);
-    glBindBuffer(GL_UNIFORM_BUFFER, sprite);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof sprite_size, sprite_size, GL_STATIC_DRAW);
-  }
-  ~BareGl() {
-    GLuint buffers[] = {records, grid, sprite};
-    glDeleteBuffers(3, buffers);
-  }
-
-  void frame(const std::vector<Quad>& sorted) {
-    instances.clear();
-    for (std::uint32_t i = 0; i < sorted.size(); ++i) {
-      const Quad& q = sorted[i];
-      instances.push_back(DrawInstance{{q.x - kCell / 2.0F, q.y - kCell / 2.0F, kCell, kCell},
-                                       {0, 0, 1, 1},
-                                       {1, 1, 1, 1},
-                                       {i, 0, 0, 0}});
-    }
-    constexpr float kClear[4] = {20 / 255.0F, 30 / 255.0F, 40 / 255.0F, 1};
-    loop.frame(
-        std::span<const DrawInstance>(instances), kClear,
-        [&] {
-          const auto matrix = view_projection(game_camera(), kImageW, kImageH, true);
-          glUniformMatrix4fv(view_proj, 1, GL_FALSE, matrix.data());
-          glUniform1ui(instance_base, 0);
-          glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, records);
-          glBindBufferBase(GL_UNIFORM_BUFFER, 2, grid);
-          glBindBufferBase(GL_UNIFORM_BUFFER, 4, sprite);
-        },
-        *g_app->app.world().res<NativeWindow>().window);
-  }
-};
-std::unique_ptr<BareGl> g_bare;
+// the items' material binds them; they go up once, as the app's do while
+// the map stands still.
+std::unique_ptr<game_view::MaterialLoop> make_bare_gl(const std::vector<Quad>& sorted) {
+  auto bare = std::make_unique<game_view::MaterialLoop>(
+      game_view::root() / "assets" / "shaders" / "items.glsl", atlas_pixels(), kAtlasSize,
+      kAtlasSize);
+  std::vector<ItemInstance> all;
+  for (const Quad& q : sorted) all.push_back(q.record);
+  bare->add_buffer(GL_SHADER_STORAGE_BUFFER, 3, all.data(), all.size() * sizeof(ItemInstance));
+  const float grid_size[2] = {kColumns, kColumns};
+  const float sprite_size[2] = {kCell, kCell};
+  bare->add_buffer(GL_UNIFORM_BUFFER, 2, grid_size, sizeof grid_size);
+  bare->add_buffer(GL_UNIFORM_BUFFER, 4, sprite_size, sizeof sprite_size);
+  return bare;
+}
+std::unique_ptr<game_view::MaterialLoop> g_bare;
 std::vector<Quad> g_sorted;
 
 void bm_bare_gl(benchmark::State& state) {
-  measure(state, g_ms["bare_gl"], [] {
-    g_bare->frame(g_sorted);
+  Window& window = *g_app->app.world().res<NativeWindow>().window;
+  measure(state, g_ms["bare_gl"], [&] {
+    g_bare->frame(g_sorted, float{kCell}, window);
     glFinish();
   });
 }
@@ -444,19 +338,16 @@ void bm_bare_gl(benchmark::State& state) {
 bool set_up() {
   fix_llvmpipe_threads();
   const auto quads = make_quads();
-  if (!set_up_app(quads)) return false;
+  set_up_app(quads);
   // The bare loop does not sort; it gets the quads in the app's drawing order.
   g_sorted = quads;
   std::ranges::stable_sort(g_sorted, {}, &Quad::depth);
-  g_bare = std::make_unique<BareGl>(g_sorted);
+  g_bare = make_bare_gl(g_sorted);
 
   // Both must draw the same image, or the comparison means nothing.
   // The items' shader loads in the background; the ground covers most of the image.
-  const std::vector<std::uint8_t> app =
-      drawn_image::read_when_drawn(g_app->app, g_app->view, {20, 30, 40}, 0.5);
-  g_bare->frame(g_sorted);
-  const std::vector<std::uint8_t> bare = g_bare->loop.read_image();
-  const bool same = !app.empty() && app == bare;
+  const bool same =
+      game_view::compare(g_app->app, g_app->view, *g_bare, g_sorted, float{kCell}, 0.5).first;
   std::printf("%d item records; both draw the same image: %s\n", kRecords, same ? "yes" : "NO");
   return same;
 }
@@ -468,27 +359,9 @@ int main(int argc, char** argv) {
   // Applying needs no window. Drawing does, and is timed only when both of
   // its loops draw the same image, or the comparison would mean nothing.
   const bool drawing = set_up();
-  if (drawing) {
-    for (int round = 0; round < kRounds; ++round) {
-      benchmark::RegisterBenchmark("draw_items/app", bm_app)
-          ->Iterations(kFrames)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("draw_items/bare_gl", bm_bare_gl)
-          ->Iterations(kFrames)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
+  if (drawing) register_rounds({{"draw_items/app", bm_app}, {"draw_items/bare_gl", bm_bare_gl}});
   benchmark::RunSpecifiedBenchmarks();
-  const double app = median(g_ms["app"]);
-  const double bare = median(g_ms["bare_gl"]);
-  if (app > 0 && bare > 0) {
-    std::printf("\nmedian ms per frame over %d rounds of %d frames, %d item records:\n", kRounds,
-                kFrames, kRecords);
-    std::printf("app %.3f ms, bare GL %.3f ms, ratio %.2f (target <= 1.25)\n", app, bare,
-                app / bare);
-  }
+  game_view::print_medians(g_ms["app"], g_ms["bare_gl"], kRecords, "item records");
   g_bare.reset();
   g_app.reset();
   benchmark::Shutdown();

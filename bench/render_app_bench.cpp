@@ -33,6 +33,7 @@
 #include <engine/transform/visibility.hpp>
 #include <engine/window/plugin.hpp>
 
+#include "support/game_view.hpp"
 #include "support/sprite_scene.hpp"
 
 namespace {
@@ -42,7 +43,7 @@ using namespace engine::render;
 
 using namespace sprite_scene;
 
-constexpr float kShownW = static_cast<float>(kImageW) * kWindowH / kImageH;
+using game_view::kShownW;
 
 // The shared sprites, placed from the image's centre as the camera sees it.
 std::vector<PlacedSprite> make_sprites(int n) {
@@ -52,13 +53,6 @@ std::vector<PlacedSprite> make_sprites(int n) {
     p.y -= kImageH / 2.0f;
   }
   return out;
-}
-
-assets::Image make_atlas() {
-  auto image = assets::Image::filled(kAtlasSize, kAtlasSize, {0, 0, 0, 0});
-  const auto px = atlas_pixels();
-  std::copy(px.begin(), px.end(), image.pixels_mut().begin());
-  return image;
 }
 
 std::map<std::string, std::vector<double>> g_ms;
@@ -75,8 +69,6 @@ struct Bench {
   DrawList draws;
 };
 std::unique_ptr<Bench> g;
-
-const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path();
 
 void populate(int n) {
   World& w = g->app.world();
@@ -115,7 +107,7 @@ void direct_frame(const std::vector<PlacedSprite>& sprites) {
   Camera game;
   game.area = Vec2{kImageW, kImageH};
   game.target = g->image.get();
-  game.clear_color = Color::rgba8(20, 30, 40);
+  game.clear_color = Color::rgba8(game_view::kClear[0], game_view::kClear[1], game_view::kClear[2]);
   Camera ui;
   ui.layers = RenderLayers::layer(1);
   ui.order = 1;
@@ -143,36 +135,13 @@ void bm_direct(benchmark::State& state) {
 bool set_up() {
   fix_llvmpipe_threads();
   g = std::make_unique<Bench>();
-  WindowSettings ws;
-  ws.title = "render app bench";
-  ws.width = kWindowW;
-  ws.height = kWindowH;
-  ws.present_mode = PresentMode::AutoNoVsync;
-  g->app.add_plugins(WindowPlugin(ws), TransformPlugin{}, VisibilityPlugin{},
-                     assets::AssetPlugin(kRoot / "assets"),
-                     RenderPlugin(kRoot / "assets" / "shaders" / "sprite.glsl"));
-  World& w = g->app.world();
-  auto& server = w.res_mut<assets::AssetServer>().bypass();
-  g->atlas = server.add(make_atlas());
-  auto view = assets::Image::filled(kImageW, kImageH, {0, 0, 0, 0});
-  view.set_render_target(true);
-  g->view = server.add(std::move(view));
-
-  Camera2d game;
-  game.target = ImageTarget{g->view};
-  game.fixed_area = Vec2{kImageW, kImageH};
-  game.clear = ClearColorConfig::custom(Color::rgba8(20, 30, 40));
-  w.spawn(game);
-  Camera2d ui;
-  ui.order = 1;
-  w.spawn(ui, RenderLayers::layer(1));
-  Sprite shown;
-  shown.image = g->view;
-  shown.custom_size = Vec2{kShownW, kWindowH};
-  w.spawn(shown, Transform{}, RenderLayers::layer(1));
+  // The camera sees the image's own pixels, centred on the world's origin.
+  g->view = game_view::add_game_view(g->app, "render app bench", {0, 0}, Vec2{kImageW, kImageH});
+  auto& server = g->app.world().res_mut<assets::AssetServer>().bypass();
+  g->atlas = server.add(game_view::image_of(atlas_pixels(), kAtlasSize, kAtlasSize));
   g->app.update();  // the app's GL side starts here
 
-  auto renderer = Renderer::create(kRoot / "assets" / "shaders" / "sprite.glsl");
+  auto renderer = Renderer::create(game_view::root() / "assets" / "shaders" / "sprite.glsl");
   const auto* atlas_pixels = server.get(g->atlas);
   auto atlas =
       atlas_pixels

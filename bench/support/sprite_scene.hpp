@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -106,6 +108,18 @@ struct Side {
   void (*run)(benchmark::State&);
   const char* label;
 };
+
+/// Registers each of `runs` (a benchmark name and its function) for kFrames
+/// frames of manual time in milliseconds, in turn over kRounds rounds, so
+/// that the machine's drift affects all alike.
+inline void register_rounds(
+    std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>> runs) {
+  for (int round = 0; round < kRounds; ++round) {
+    for (const auto& [name, run] : runs)
+      benchmark::RegisterBenchmark(name, run)->Iterations(kFrames)->UseManualTime()->Unit(
+          benchmark::kMillisecond);
+  }
+}
 
 /// Registers `a` and `b` for 2,000 and 20,000 sprites, interleaved over
 /// kRounds rounds so that a busy machine slows both alike, runs them, and

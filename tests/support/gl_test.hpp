@@ -1,8 +1,9 @@
 // Fixture for tests that draw real pixels: a small window on SDL's offscreen
 // driver with its GL context, and the renderer with the built-in sprite
 // shader. Pixel helpers compare RGBA values with a small tolerance for the
-// rounding of 8-bit blending; app helpers give a UI camera an image to draw
-// into, read frames back and compare them with reference pictures.
+// rounding of 8-bit blending, or look for a colour in a rectangle; app
+// helpers give a UI camera an image to draw into, read frames back and
+// compare them with reference pictures.
 #pragma once
 
 #include <initializer_list>
@@ -11,6 +12,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +35,7 @@
 #include <engine/render/screenshot.hpp>
 #include <engine/render/ui_pass.hpp>
 #include <engine/testing/test_app.hpp>
+#include <engine/ui/layout_types.hpp>
 #include <engine/window/window.hpp>
 
 namespace test_support {
@@ -52,6 +55,24 @@ inline ::testing::AssertionResult pixel_near(const engine::render::Image& image,
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+/// Whether some pixel of `image` inside `rect` (pixels from the top-left
+/// corner, clipped to the image) is within `tolerance` of `want` on every
+/// colour channel; for drawings whose exact pixels are the font's or the
+/// layout's business.
+inline bool shows(const engine::render::Image& image, const engine::ui::Rect& rect, Rgba want,
+                  int tolerance = 12) {
+  for (auto y = static_cast<std::uint32_t>(std::max(0.0f, rect.min.y));
+       y < std::min<float>(rect.max.y, static_cast<float>(image.height)); ++y)
+    for (auto x = static_cast<std::uint32_t>(std::max(0.0f, rect.min.x));
+         x < std::min<float>(rect.max.x, static_cast<float>(image.width)); ++x) {
+      const auto p = image.pixel(x, y);
+      if (std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
+          std::abs(p[2] - want[2]) <= tolerance)
+        return true;
+    }
+  return false;
 }
 
 /// RGBA8 pixels of a `w` x `h` image filled with `colour`.

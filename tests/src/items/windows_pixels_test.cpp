@@ -40,6 +40,7 @@
 #include "player/components.hpp"
 #include "player/interaction/hover.hpp"
 #include "player/interaction/mode.hpp"
+#include "src/items/item_kinds.hpp"
 #include "support/gl_test.hpp"
 
 namespace {
@@ -54,18 +55,13 @@ constexpr std::uint32_t kHeight = 420;
 const std::filesystem::path kReference = "tests/src/game_ui/reference/item_windows.png";
 
 // Ids and cells of the repository's item sheet.
-struct Kind {
-  std::uint16_t id;
-  std::vector<ItemFlag> flags;
-  std::uint32_t px, py, first;
-};
-const std::vector<Kind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37},
-                               {150, {ItemFlag::LiquidContainer}, 4, 3, 53},
-                               {160, {ItemFlag::IsContainer}, 1, 1, 76},
-                               {171, {}, 1, 1, 79},
-                               {173, {}, 1, 1, 81},
-                               {175, {}, 1, 1, 83},
-                               {177, {}, 1, 1, 85}};
+const std::vector<item_tests::ItemKind> kKinds{{3031, {ItemFlag::Cumulative}, 4, 2, 37},
+                                               {150, {ItemFlag::LiquidContainer}, 4, 3, 53},
+                                               {160, {ItemFlag::IsContainer}, 1, 1, 76},
+                                               {171, {}, 1, 1, 79},
+                                               {173, {}, 1, 1, 81},
+                                               {175, {}, 1, 1, 83},
+                                               {177, {}, 1, 1, 85}};
 
 TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   engine::testing::TestApp t;
@@ -79,21 +75,8 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
   const auto target = test_support::ui_image_target(w, kWidth, kHeight, render::Color::black());
 
-  core::items::ItemConfigs configs;
-  core::sprite::SpriteConfigs sprites;
-  for (const Kind& k : kKinds) {
-    items::item::ItemConfig c;
-    c.id = ItemId{k.id};
-    c.flags = k.flags;
-    configs.configs.emplace(c.id, std::make_shared<const items::item::ItemConfig>(c));
-    core::sprite::SpriteConfig s;
-    s.group = "items";
-    s.pattern_x = k.px;
-    s.pattern_y = k.py;
-    s.pattern_z = s.layers = 1;
-    for (std::uint32_t i = 0; i < k.px * k.py; ++i) s.sprite_ids.push_back(k.first + i);
-    sprites.items[c.id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(s));
-  }
+  auto looks = item_tests::item_looks("items", kKinds);
+  core::items::ItemConfigs& configs = looks.configs;
   core::sprite::SheetMap sheets;
   sheets.emplace("items", core::sprite::SpriteSheet{"items.png", {10, 10}, {32, 32}});
   const auto item = [&](std::uint16_t id, std::uint8_t count) {
@@ -108,7 +91,7 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   inventory.items[InventorySlot::Feet] = item(177, 1);
   inventory.capacity = 40000;
   w.insert_resource(std::move(inventory));
-  w.insert_resource(core::sprite::Appearances{std::move(sprites), std::move(sheets),
+  w.insert_resource(core::sprite::Appearances{std::move(looks.sprites), std::move(sheets),
                                               w.res<assets::AssetServer>()});
   w.insert_resource(std::move(configs));
   w.insert_resource(game_ui::modal::ModalOrder{});

@@ -3,7 +3,6 @@
 // wrong cell shows a wrong colour: a spell whose cooldown has run a quarter
 // (only the first quarter turn of the sweep open), an item showing one piece
 // of a fluid, and hotkey labels in white with a black outline.
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -11,16 +10,12 @@
 #include <vector>
 
 #include <engine/render/readback.hpp>
-#include <engine/render/ui_pass.hpp>
 #include <engine/time/time.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
-#include <engine/ui/plugin.hpp>
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
-#include <text_outline/plugin.hpp>
 
-#include "core/game_state.hpp"
 #include "core/items.hpp"
 #include "core/spells.hpp"
 #include "core/sprite.hpp"
@@ -28,9 +23,9 @@
 #include "game_ui/action_bar/bar.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "game_ui/assets.hpp"
-#include "game_ui/main_ui.hpp"
-#include "game_ui/plugin.hpp"
 #include "player/keyboard.hpp"
+#include "src/game_ui/in_game_piece_pixels.hpp"
+#include "src/items/item_kinds.hpp"
 #include "support/asset_set.hpp"
 
 namespace {
@@ -40,6 +35,7 @@ using ::engine::ui::px;
 using game_ui::action_bar::state::ActionBar;
 using game_ui::action_bar::state::SlotAction;
 using player::hotkey::Hotkey;
+using test_support::shows;
 namespace bar = game_ui::action_bar::bar;
 
 constexpr std::uint32_t kWidth = 200;
@@ -74,7 +70,7 @@ Rgba covered(Rgba under) {
   return out;
 }
 
-class ActionBarPixels : public RenderApp {
+class ActionBarPixels : public game_ui_tests::InGamePiecePixels {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test_support::copy_ui_asset_set(folder.root));
@@ -83,53 +79,18 @@ class ActionBarPixels : public RenderApp {
     start();
   }
 
-  /// Whether some pixel of `rect` is within `tolerance` of `want` on every colour channel.
-  static bool shows(const Image& image, const ::engine::ui::Rect& rect, Rgba want,
-                    int tolerance = 12) {
-    for (auto y = static_cast<std::uint32_t>(std::max(0.0f, rect.min.y));
-         y < std::min<float>(rect.max.y, kHeight); ++y)
-      for (auto x = static_cast<std::uint32_t>(std::max(0.0f, rect.min.x));
-           x < std::min<float>(rect.max.x, kWidth); ++x) {
-        const auto p = image.pixel(x, y);
-        if (std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
-            std::abs(p[2] - want[2]) <= tolerance)
-          return true;
-      }
-    return false;
-  }
-
   /// The item configuration and sprite of a flask drawn from "things.png".
   void add_flask() {
     using items::item::ItemFlag;
-    items::item::ItemConfig flask;
-    flask.id = items::item::ItemId{kFlask};
-    flask.flags = {ItemFlag::LiquidContainer, ItemFlag::Multiuse};
-    core::items::ItemConfigs configs;
-    configs.configs.emplace(flask.id, std::make_shared<const items::item::ItemConfig>(flask));
-    core::sprite::SpriteConfig sprite;
-    sprite.group = "things";
-    sprite.pattern_x = 4;
-    sprite.pattern_y = 3;
-    sprite.pattern_z = sprite.layers = 1;
-    for (std::uint32_t i = 0; i < 12; ++i) sprite.sprite_ids.push_back(kFlaskFirstCell + i);
-    core::sprite::SpriteConfigs sprites;
-    sprites.items[flask.id] = std::make_shared<const core::sprite::SpriteConfig>(sprite);
-    core::sprite::SheetMap sheets;
-    sheets.emplace("things", core::sprite::SpriteSheet{"things.png", {8, 4}, {32, 32}});
-    t.world().insert_resource(std::move(configs));
-    t.world().insert_resource(
-        core::sprite::Appearances{std::move(sprites), std::move(sheets), server()});
+    item_tests::insert_item_kinds(
+        t.world(), "things", core::sprite::SpriteSheet{"things.png", {8, 4}, {32, 32}},
+        {{kFlask, {ItemFlag::LiquidContainer, ItemFlag::Multiuse}, 4, 3, kFlaskFirstCell}},
+        server());
   }
 };
 
 TEST_F(ActionBarPixels, IconsACooldownSweepAndOutlinedKeyLabels) {
-  t.app().init_state(core::GameState::InGame);
-  t.app().add_plugins(::engine::ui::UiPlugin{}, UiRenderPlugin{}, text_outline::TextOutlinePlugin{},
-                      game_ui::GameUiPlugin{});
-  t.world().insert_resource(::engine::ui::UiViewport{{kWidth, kHeight}, 1});
-  const auto target = target_image(kWidth, kHeight);
-  const Entity camera = image_camera(target);
-  t.world().insert(camera, UiCamera{}, RenderLayers::layer(1));
+  const auto target = add_game_ui(kWidth, kHeight);
   add_flask();
   std::vector<core::spells::SpellInfo> spells(1);
   spells[0].id = kSpell;
@@ -142,9 +103,7 @@ TEST_F(ActionBarPixels, IconsACooldownSweepAndOutlinedKeyLabels) {
 
   World& w = t.world();
   // This test builds the bar by itself, without the rest of the screen.
-  std::vector<Entity> screens;
-  for (auto [e] : w.query<Entity>(::engine::With<game_ui::MainUI>{})) screens.push_back(e);
-  for (const Entity e : screens) w.despawn(e);
+  without_main_ui();
   const auto& ui = w.res<game_ui::assets::GameUiAssets>();
   ::engine::ui::Node strip;
   strip.style.width = ::engine::ui::Length::percent(100);

@@ -20,6 +20,7 @@
 #include "game_ui/style.hpp"
 #include "player/keyboard.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "src/items/item_kinds.hpp"
 
 namespace {
 
@@ -167,39 +168,15 @@ TEST(RedrawSlots, ShowsTheSpellIconAndTheKeyLabel) {
   EXPECT_EQ(*b.world.get<engine::ui::BorderColor>(cells[0]), game_ui::style::sunken_bevel());
 }
 
+using item_tests::ItemKind;
+
 // Item kinds of a small sheet of 8 x 4 cells, each sprite's cells starting
 // at `first`; the picture a slot shows is one piece of the item.
-struct ItemKind {
-  std::uint16_t id;
-  std::vector<ItemFlag> flags;
-  std::uint32_t pattern_x, pattern_y, first;
-  bool configured = true;  // known to the item configurations
-};
-
 void add_items(engine::World& world, const core_tests::SheetFolder& folder,
                const std::vector<ItemKind>& kinds) {
-  core::items::ItemConfigs configs;
-  core::sprite::SpriteConfigs sprites;
-  for (const ItemKind& k : kinds) {
-    items::item::ItemConfig c;
-    c.id = ItemId{k.id};
-    c.flags = k.flags;
-    if (k.configured)
-      configs.configs.emplace(c.id, std::make_shared<const items::item::ItemConfig>(c));
-    core::sprite::SpriteConfig sprite;
-    sprite.group = "small";
-    sprite.pattern_x = k.pattern_x;
-    sprite.pattern_y = k.pattern_y;
-    sprite.pattern_z = sprite.layers = 1;
-    for (std::uint32_t i = 0; i < k.pattern_x * k.pattern_y; ++i)
-      sprite.sprite_ids.push_back(k.first + i);
-    sprites.items[c.id] = std::make_shared<const core::sprite::SpriteConfig>(std::move(sprite));
-  }
-  core::sprite::SheetMap sheets;
-  sheets.emplace("small", core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}});
-  world.insert_resource(std::move(configs));
-  world.insert_resource(
-      core::sprite::Appearances{std::move(sprites), std::move(sheets), folder.server()});
+  item_tests::insert_item_kinds(world, "small",
+                                core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}}, kinds,
+                                folder.server());
 }
 
 TEST(RedrawSlots, AnItemSlotShowsOnePieceOfTheItemFromItsSheet) {

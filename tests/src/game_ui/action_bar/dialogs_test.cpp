@@ -17,6 +17,7 @@
 #include "game_ui/assets.hpp"
 #include "game_ui/style.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "src/items/item_kinds.hpp"
 
 namespace {
 
@@ -199,24 +200,11 @@ TEST(AimDialog, ShowsThePictureOfTheSpellOrItemInItsBox) {
     DialogWorld w;
     engine::testing::run_system_once(w.world, game_ui::action_bar::bar::setup_action_bar_assets);
     w.world.res_mut<core::spells::SpellBook>().edit().spells->at(1).icon = 12;
-    items::item::ItemConfig flask;
-    flask.id = items::item::ItemId{3};
-    flask.flags = {items::item::ItemFlag::LiquidContainer, items::item::ItemFlag::Multiuse};
-    core::items::ItemConfigs configs;
-    configs.configs.emplace(flask.id, std::make_shared<const items::item::ItemConfig>(flask));
-    core::sprite::SpriteConfig sprite;
-    sprite.group = "small";
-    sprite.pattern_x = 4;
-    sprite.pattern_y = 3;
-    sprite.pattern_z = sprite.layers = 1;
-    for (std::uint32_t i = 0; i < 12; ++i) sprite.sprite_ids.push_back(5 + i);
-    core::sprite::SpriteConfigs sprites;
-    sprites.items[flask.id] = std::make_shared<const core::sprite::SpriteConfig>(sprite);
-    core::sprite::SheetMap sheets;
-    sheets.emplace("small", core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}});
-    w.world.insert_resource(std::move(configs));
-    w.world.insert_resource(
-        core::sprite::Appearances{std::move(sprites), std::move(sheets), folder.server()});
+    // A flask whose pictures are the cells from 5 on.
+    item_tests::insert_item_kinds(
+        w.world, "small", core::sprite::SpriteSheet{"small.png", {8, 4}, {32, 32}},
+        {{3, {items::item::ItemFlag::LiquidContainer, items::item::ItemFlag::Multiuse}, 4, 3, 5}},
+        folder.server());
 
     w.trigger(OpenTargetDialog{0, c.action});
     std::vector<Entity> pictures;

@@ -1,29 +1,23 @@
 // The chat's tab strip and message list drawn with the real UI fonts and
 // images: three tabs (active, unread, read) with their title colours, and a
 // line too long for the list wrapped onto a second line in the tab's yellow.
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <engine/render/readback.hpp>
-#include <engine/render/ui_pass.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
-#include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
-#include <text_outline/plugin.hpp>
 
-#include "core/game_state.hpp"
 #include "engine/render/render_app.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/state.hpp"
 #include "game_ui/chat/tabs.hpp"
-#include "game_ui/main_ui.hpp"
-#include "game_ui/plugin.hpp"
+#include "src/game_ui/in_game_piece_pixels.hpp"
 #include "support/asset_set.hpp"
 
 namespace {
@@ -32,51 +26,21 @@ using namespace render_tests;
 using ::engine::ui::pct;
 using ::engine::ui::px;
 using game_ui::assets::GameUiAssets;
+using test_support::shows;
 namespace chat = game_ui::chat;
 
 constexpr std::uint32_t kWidth = 320;
 constexpr std::uint32_t kHeight = 160;
 
-class ChatPanelPixels : public RenderApp {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(test_support::copy_ui_asset_set(folder.root));
-    start();
-  }
-
-  /// Whether some pixel of `rect` (logical = physical here) is within
-  /// `tolerance` of `want` on every colour channel.
-  static bool shows(const Image& image, const ::engine::ui::Rect& rect, Rgba want,
-                    int tolerance = 12) {
-    for (auto y = static_cast<std::uint32_t>(std::max(0.0f, rect.min.y));
-         y < std::min<float>(rect.max.y, kHeight); ++y)
-      for (auto x = static_cast<std::uint32_t>(std::max(0.0f, rect.min.x));
-           x < std::min<float>(rect.max.x, kWidth); ++x) {
-        const auto p = image.pixel(x, y);
-        if (std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
-            std::abs(p[2] - want[2]) <= tolerance)
-          return true;
-      }
-    return false;
-  }
-};
+using ChatPanelPixels = game_ui_tests::InGamePiecePixels;
 
 TEST_F(ChatPanelPixels, ThreeTabsAndAWrappedLine) {
-  t.app().init_state(core::GameState::InGame);
-  t.app().add_plugins(::engine::ui::UiPlugin{}, UiRenderPlugin{}, text_outline::TextOutlinePlugin{},
-                      game_ui::GameUiPlugin{});
-  t.world().insert_resource(::engine::ui::UiViewport{{kWidth, kHeight}, 1});
-  const auto target = target_image(kWidth, kHeight);
-  const Entity camera = image_camera(target);
-  t.world().insert(camera, UiCamera{}, RenderLayers::layer(1));
+  const auto target = add_game_ui(kWidth, kHeight);
   t.step();
 
   World& w = t.world();
   // This test builds the panel by itself, without the rest of the screen.
-  std::vector<Entity> screens;
-  auto roots = w.query<Entity>(::engine::With<game_ui::MainUI>{});
-  for (auto [e] : roots) screens.push_back(e);
-  for (const Entity e : screens) w.despawn(e);
+  without_main_ui();
   const auto& ui = w.res<GameUiAssets>();
   auto& commands = w.commands();
   ::engine::ui::Node root_node;
