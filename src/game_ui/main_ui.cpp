@@ -410,6 +410,8 @@ Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& u
   input.size = 12;
   input.weight = engine::text::FontWeight::Bold;
   input.color = kTypedText;
+  // A sent line leaves the field, so the next Enter does not send it again.
+  input.clear_on_submit = true;
   const Entity field = commands.spawn(std::move(input), chat::input::ChatInputField{});
   Node field_node;
   field_node.style.width = pct(100);

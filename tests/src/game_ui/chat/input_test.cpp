@@ -106,6 +106,24 @@ TEST(ChatInput, ASubmittedLineIsTrimmedSentAndLeavesChatMode) {
   }
 }
 
+TEST(ChatInput, TheInGameScreensFieldIsEmptyOnceItsLineIsSent) {
+  toolkit_tests::ToolkitApp app;  // with the in-game screen's own chat field
+  const auto submits = app.record<events::SubmitChatInput>();
+  Entity field;
+  auto fields = app.world().query<Entity>(engine::With<ChatInputField>{});
+  for (auto [e] : fields) field = e;
+  ASSERT_TRUE(app.world().get<TextInput>(field));
+
+  app.world().commands().trigger(events::EnterChatMode{});
+  app.t.step();
+  engine::testing::type_text(app.world(), "hello");
+  app.t.step();
+  app.keys({KeyCode::Enter});
+  app.t.step();
+  ASSERT_EQ(submits->size(), 1u);
+  EXPECT_EQ(app.world().get<TextInputValue>(field)->text, "");
+}
+
 TEST(ChatInput, OtherFieldsSubmitsAreNoChatLines) {
   InputApp in;
   in.app.click(in.other);
