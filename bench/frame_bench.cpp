@@ -536,8 +536,7 @@ void print_systems() {
 
 bool set_up() {
   fix_llvmpipe_threads();
-  const std::filesystem::path root =
-      std::filesystem::absolute(__FILE__).parent_path().parent_path().lexically_normal();
+  const std::filesystem::path root = VELMORAN_SOURCE_DIR;
   // The client reads its assets from the working folder and keeps its files
   // under HOME: a folder of the bench's own, never the user's.
   std::filesystem::current_path(root);

@@ -152,8 +152,8 @@ bool set_up() {
   g_window.emplace(std::move(*window));
   std::printf("video driver: %s\n", std::string(g_window->video_driver()).c_str());
 
-  const auto shader = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets" /
-                      "shaders" / "sprite.glsl";
+  const auto shader =
+      std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets" / "shaders" / "sprite.glsl";
   auto renderer = Renderer::create(shader);
   auto atlas = Texture::create(kAtlasSize, kAtlasSize, TextureFormat::Rgba8, TextureFilter::Nearest,
                                atlas_pixels());

@@ -57,10 +57,8 @@ inline constexpr int kRowsShown = 14;
 /// The colour the game camera clears its image to (RGB8).
 inline constexpr std::array<std::uint8_t, 3> kClear{20, 30, 40};
 
-/// The tree's root; the benchmarks run from the release build's folder.
-inline std::filesystem::path root() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-}
+/// The tree's root, wherever the benchmark is started from.
+inline std::filesystem::path root() { return VELMORAN_SOURCE_DIR; }
 
 /// The whole text of the file at `path`.
 inline std::string read_text(const std::filesystem::path& path) {
