@@ -78,12 +78,8 @@ bool PlayerActions::answer(const ClientMessage& request, const Scene& scene, Out
 void PlayerActions::set_target(const client::SetTarget& request, const Scene& scene, Output& out) {
   target_seq_ = request.seq;
   target_ = request.agent_id;
-  if (!target_) return;
-  const auto it = std::ranges::find(scene.creatures, *target_, &Creature::agent_id);
-  if (it == scene.creatures.end() || !in_view(scene.player, it->position)) {
-    target_.reset();
-    send(out, server::TargetLost{target_seq_});
-  }
+  // A target already out of view is lost at once, as one that walks away later is.
+  after_creatures_moved(scene, out);
 }
 
 void PlayerActions::after_creatures_moved(const Scene& scene, Output& out) {
