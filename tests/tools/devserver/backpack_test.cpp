@@ -4,11 +4,11 @@
 // decoding the answer with the client's own decoder.
 #include "tools/devserver/game/backpack.hpp"
 
-#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "decoded_output.hpp"
 #include "network/messages/server.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -29,13 +29,7 @@ std::vector<msg::ServerMessage> answer(backpack::Backpack& b,
                                        bool handled = true) {
   devserver::game::Output out;
   EXPECT_EQ(b.answer(request, out), handled);
-  std::vector<msg::ServerMessage> messages;
-  for (const auto& frame : out.frames) {
-    auto decoded = msg::decode_message(std::span(frame).subspan(2));
-    EXPECT_TRUE(decoded.has_value());
-    if (decoded) messages.push_back(std::move(*decoded));
-  }
-  return messages;
+  return devserver_test::decoded(out);
 }
 
 template <class T>

@@ -5,12 +5,12 @@
 // refused and leave everything where it was.
 #include "tools/devserver/game/ground.hpp"
 
-#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "decoded_output.hpp"
 #include "game_client.hpp"
 #include "network/messages/server.hpp"
 #include "running_server.hpp"
@@ -50,21 +50,18 @@ struct Moves {
     backpack::Surroundings around{ground, player};
     pack.answer(request, out, &around);
     std::vector<std::string> lines;
-    for (const auto& frame : out.frames) {
-      auto decoded = msg::decode_message(std::span(frame).subspan(2));
-      EXPECT_TRUE(decoded.has_value());
-      if (!decoded) continue;
-      if (const auto* t = std::get_if<msg::server::TileUpdated>(&*decoded)) {
+    for (const msg::ServerMessage& m : devserver_test::decoded(out)) {
+      if (const auto* t = std::get_if<msg::server::TileUpdated>(&m)) {
         std::string line = fmt::format("tile {},{}:", t->position.x, t->position.y);
         for (const auto& e : t->items)
           if (e) line += fmt::format(" {}x{}", e->first.value, e->second);
         lines.push_back(line);
-      } else if (const auto* c = std::get_if<msg::server::UpdateContainer>(&*decoded)) {
+      } else if (const auto* c = std::get_if<msg::server::UpdateContainer>(&m)) {
         lines.push_back(fmt::format("bag {} holds {}", c->container_id.value, c->items.size()));
-      } else if (const auto* s = std::get_if<msg::server::IventorySlotUpdated>(&*decoded)) {
+      } else if (const auto* s = std::get_if<msg::server::IventorySlotUpdated>(&m)) {
         lines.push_back(fmt::format("slot {}: {}", items::item::slot_name(s->slot),
                                     s->item_id ? s->item_id->value : 0));
-      } else if (std::holds_alternative<msg::server::PlayerCapacityUpdated>(*decoded)) {
+      } else if (std::holds_alternative<msg::server::PlayerCapacityUpdated>(m)) {
         lines.push_back("capacity");
       } else {
         lines.push_back("other");

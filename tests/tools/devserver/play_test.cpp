@@ -3,6 +3,7 @@
 // at random on request.
 #include <gtest/gtest.h>
 
+#include "decoded_output.hpp"
 #include "game_client.hpp"
 #include "running_server.hpp"
 #include "tools/devserver/game/play.hpp"
@@ -81,10 +82,7 @@ TEST(PlayServer, ATargetOutOfViewIsLostAtOnce) {
 
 std::vector<std::string> kinds(const devserver::game::Output& out) {
   std::vector<std::string> names;
-  for (const auto& frame : out.frames) {
-    auto decoded = cl::decode_message(std::span(frame).subspan(2));
-    names.push_back(decoded ? std::string(decoded->kind_name()) : "undecodable");
-  }
+  for (const auto& m : devserver_test::decoded(out)) names.push_back(std::string(m.kind_name()));
   return names;
 }
 
