@@ -20,12 +20,10 @@ using protocol::Position;
 namespace client = protocol::client;
 namespace server = protocol::server;
 
-// How a request names a container slot and an equipment slot.
-constexpr std::uint16_t kContainerPlace = 0xFFFF;
-constexpr std::uint16_t kEquipmentPlace = 0xFFFE;
-constexpr std::uint8_t kMaxPile = 100;
-
+using ground::kMaxPile;
 using ground::stacks;
+using protocol::kContainerPlace;
+using protocol::kEquipmentPlace;
 
 bool on_tile(const Position& p) { return p.x < kEquipmentPlace; }
 

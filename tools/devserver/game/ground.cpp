@@ -14,7 +14,6 @@ namespace ids = make_assets::catalog::items;
 
 // The most items the client takes on one tile.
 constexpr std::size_t kMaxItems = 10;
-constexpr unsigned kMaxPile = 100;
 
 bool floor(std::uint16_t item) {
   return item == ids::grass || item == ids::dirt || item == ids::sand || item == ids::stone_floor;

@@ -27,6 +27,8 @@ using protocol::Tile;
 bool fixed(std::uint16_t item);
 /// Whether the item lies in piles whose count is how many there are.
 bool stacks(std::uint16_t item);
+/// The most items one pile holds, on the ground as in a container.
+inline constexpr unsigned kMaxPile = 100;
 
 class Ground {
  public:

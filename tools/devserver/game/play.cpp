@@ -18,10 +18,9 @@ void tell(Output& out, std::string text, TextType type) {
   send(out, server::TextMessage{std::move(text), type});
 }
 
-// Item places on the wire: x 0xFFFF is a container slot, 0xFFFE the equipment.
 std::string describe_place(const Position& p, const Scene& scene) {
-  if (p.x == 0xFFFF) return "You see an item in your container.";
-  if (p.x == 0xFFFE) return "You see one of your own things.";
+  if (p.x == kContainerPlace) return "You see an item in your container.";
+  if (p.x == kEquipmentPlace) return "You see one of your own things.";
   const bool wolf =
       std::ranges::any_of(scene.creatures, [&](const Creature& c) { return c.position == p; });
   if (wolf) return "You see a wolf.";

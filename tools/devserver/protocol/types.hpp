@@ -19,6 +19,11 @@ struct Position {
   friend constexpr bool operator==(const Position&, const Position&) = default;
 };
 
+/// The `x` of an item's place that is no tile: slot `z` of container `y`.
+inline constexpr std::uint16_t kContainerPlace = 0xFFFF;
+/// The `x` of an item's place that is no tile: equipment slot `y`.
+inline constexpr std::uint16_t kEquipmentPlace = 0xFFFE;
+
 /// The direction of one step, by its wire number.
 enum class WalkDirection : std::uint8_t {
   North = 0,
