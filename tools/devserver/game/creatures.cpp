@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "tools/devserver/game/world.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -22,7 +23,7 @@ constexpr std::uint8_t kGround = world::kGroundFloor;
 // leaves the player's window to the east and comes back.
 struct Route {
   std::uint16_t id;
-  const char* name;
+  std::string_view name;
   std::uint16_t speed;
   Position start;
   std::vector<WalkDirection> steps;
@@ -54,22 +55,22 @@ constexpr std::uint16_t kRoamer = 208;
 // again there before it walks back.
 constexpr std::size_t kRoamerTurn = 10;
 
-server::SpawnAgent spawn(std::uint16_t id, const char* name, Position at, std::uint16_t speed,
-                         std::uint8_t stack = 0, Outfit outfit = {ids::outfits::wolf, 0, 0, 0, 0}) {
+}  // namespace
+
+server::SpawnAgent spawn(std::uint16_t id, std::string_view name, Position at, std::uint16_t speed,
+                         std::uint8_t stack, std::optional<Outfit> outfit) {
   server::SpawnAgent s;
   s.agent_id = id;
-  s.outfit = outfit;
+  s.outfit = outfit.value_or(Outfit{ids::outfits::wolf, 0, 0, 0, 0});
   s.position = at;
   s.facing = Facing::South;
-  s.name = name;
+  s.name = std::string(name);
   s.health = world::kWolfHealth;
   s.speed = speed;
   s.kind = AgentKind::Creature;
   s.stack = stack;
   return s;
 }
-
-}  // namespace
 
 std::vector<ServerMessage> Show::start() {
   std::vector<ServerMessage> out;
@@ -83,8 +84,8 @@ std::vector<ServerMessage> Show::start() {
   out.emplace_back(spawn(kBlinker, "Blinking wolf", blinker_, 200));
   // The pack: the second stands over the first on one tile.
   out.emplace_back(spawn(kPackLow, "Pack wolf", kPackAt, 200, 0));
-  out.emplace_back(
-      spawn(kPackHigh, "Pack leader", kPackAt, 200, 1, {ids::outfits::human, 10, 20, 30, 40}));
+  out.emplace_back(spawn(kPackHigh, "Pack leader", kPackAt, 200, 1,
+                         Outfit{ids::outfits::human, 10, 20, 30, 40}));
   out.emplace_back(spawn(kHigh, "Roof wolf", kHighAt, 200));
   beats_ = 0;
   roamer_here_ = true;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tools/devserver/protocol/server_messages.hpp"
@@ -18,6 +20,12 @@ namespace devserver::game::creatures {
 /// players' own creatures higher ones).
 inline constexpr std::uint16_t kFirstId = 200;
 inline constexpr std::uint16_t kLastId = 299;
+
+/// A creature entering the world facing south, with a wolf's health and,
+/// unless `outfit` says otherwise, a wolf's look.
+protocol::server::SpawnAgent spawn(std::uint16_t id, std::string_view name, protocol::Position at,
+                                   std::uint16_t speed, std::uint8_t stack = 0,
+                                   std::optional<protocol::Outfit> outfit = std::nullopt);
 
 class Show {
  public:

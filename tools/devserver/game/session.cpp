@@ -127,16 +127,8 @@ void Session::log_in(const client::Login& login, Output& out) {
   const auto& patrols = world::patrols();
   for (std::size_t i = 0; i < patrols.size(); ++i) {
     wolves_.push_back(Wolf{i, patrols[i].start});
-    server::SpawnAgent spawn;
-    spawn.agent_id = patrols[i].agent_id;
-    spawn.outfit = {ids::outfits::wolf, 0, 0, 0, 0};
-    spawn.position = patrols[i].start;
-    spawn.facing = Facing::South;
-    spawn.name = std::string(patrols[i].name);
-    spawn.health = world::kWolfHealth;
-    spawn.speed = world::kWolfSpeed;
-    spawn.kind = AgentKind::Creature;
-    send(out, spawn);
+    send(out, creatures::spawn(patrols[i].agent_id, patrols[i].name, patrols[i].start,
+                               world::kWolfSpeed));
   }
   show_ = creatures::Show(player_agent_id(character_->id));
   for (const auto& message : show_.start()) send(out, message);
