@@ -11,9 +11,15 @@ std::array<float, 16> view_projection(const Camera& camera, std::uint32_t width,
   const float sx = view_w != 0 ? 2.0f / view_w : 0.0f;
   float sy = view_h != 0 ? 2.0f / view_h : 0.0f;
   if (top_row_first) sy = -sy;
+  // Column-major, one column a line.
+  // clang-format off
   return {
-      sx, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -camera.centre.x * sx, -camera.centre.y * sy, 0, 1,
+      sx, 0, 0, 0,
+      0, sy, 0, 0,
+      0, 0, 1, 0,
+      -camera.centre.x * sx, -camera.centre.y * sy, 0, 1,
   };
+  // clang-format on
 }
 
 }  // namespace engine::render

@@ -18,8 +18,8 @@ template <class F>
 Tick run_system(World& world, Tick last, F&& system) {
   const Tick now = world.begin_run(last);
   std::forward<F>(system)(world);
-  world.flush();
   world.end_run();
+  world.flush();
   return now;
 }
 

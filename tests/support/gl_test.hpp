@@ -17,8 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -234,11 +232,9 @@ inline engine::render::Image screenshot(
 
 /// The picture of a PNG file, or none when it is missing or not a PNG.
 inline std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                  std::istreambuf_iterator<char>()};
-  auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(bytes), {});
+  auto bytes = engine::assets::read_asset_file(path);
+  if (!bytes) return std::nullopt;
+  auto image = engine::assets::AssetLoader<engine::assets::Image>::decode(std::move(*bytes), {});
   if (!image) return std::nullopt;
   return std::move(*image);
 }

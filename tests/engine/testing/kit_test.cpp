@@ -9,9 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <engine/app/app.hpp>
+#include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/tasks/task_pool.hpp>
 #include <engine/testing/input.hpp>
+#include <engine/testing/run_system.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/testing/wait.hpp>
 #include <engine/window/plugin.hpp>
@@ -94,6 +97,38 @@ TEST(TestKitWait, WaitsOutWorkOnTheIoPool) {
       .detach();
   ASSERT_TRUE(engine::testing::wait_for_io_idle());
   EXPECT_TRUE(done.load());
+}
+
+// A system that spawns through commands in its first run and counts, in each
+// later run, the entities it sees as added since its previous run.
+struct Marked {};
+struct SpawnsThenCounts {
+  std::vector<std::size_t>* seen;
+  void operator()(engine::World& w) {
+    if (w.query<engine::Entity>(engine::With<Marked>{}).entities().empty()) {
+      w.commands().spawn(Marked{});
+      return;
+    }
+    seen->push_back(w.query<engine::Entity>(engine::Added<Marked>{}).entities().size());
+  }
+};
+
+TEST(TestKitRunSystem, SeesWhatItsCommandsDidAsTheScheduleDoes) {
+  // Its commands' changes are newer than its run, so its next run sees them
+  // as added, once.
+  std::vector<std::size_t> scheduled;
+  TestApp t;
+  t.app().add_systems(engine::Update, SpawnsThenCounts{&scheduled});
+  for (int i = 0; i < 3; ++i) t.step();
+
+  std::vector<std::size_t> alone;
+  engine::World world;
+  engine::Tick last{0};
+  for (int i = 0; i < 3; ++i)
+    last = engine::testing::run_system(world, last, SpawnsThenCounts{&alone});
+
+  EXPECT_THAT(scheduled, ElementsAre(1u, 0u));
+  EXPECT_EQ(alone, scheduled);
 }
 
 }  // namespace
