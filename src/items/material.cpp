@@ -1,8 +1,6 @@
 #include "items/material.hpp"
 
-#include <cstring>
 #include <utility>
-#include <vector>
 
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
@@ -12,25 +10,11 @@
 
 namespace items::material {
 
-namespace {
-
-std::vector<std::byte> two_floats(const std::array<float, 2>& v) {
-  std::vector<std::byte> bytes(sizeof v);
-  std::memcpy(bytes.data(), v.data(), sizeof v);
-  return bytes;
-}
-
-}  // namespace
-
 engine::render::Material2d ItemMaterial::to_material2d() const {
-  // Items and effects share one shader file and its blocks.
-  engine::render::Material2d m;
-  m.shader = std::string(core::effects::kShader);
-  m.texture = texture;
-  m.uniforms.push_back({std::string(core::effects::kGridSizeBlock), two_floats(grid_size)});
-  m.uniforms.push_back({std::string(core::effects::kSpriteSizeBlock), two_floats(sprite_size)});
-  m.storage.push_back({std::string(core::effects::kInstancesBlock), instances});
-  return m;
+  // Items and effects share one shader file and its blocks, so one material
+  // of the same sheet and buffer is what both draw with.
+  return core::effects::EffectMaterial{texture, instances, grid_size, sprite_size}
+      .to_material2d();
 }
 
 void setup_resources(engine::World& world) {

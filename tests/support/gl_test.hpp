@@ -230,6 +230,13 @@ inline engine::render::Image screenshot(
   return std::move(answers.back().image);
 }
 
+/// The text of the file at `path`, empty when it cannot be read; pixel tests
+/// copy the program's own shaders with it (tests run from the source tree).
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 /// The picture of a PNG file, or none when it is missing or not a PNG.
 inline std::optional<engine::assets::Image> read_png(const std::filesystem::path& path) {
   auto bytes = engine::assets::read_asset_file(path);

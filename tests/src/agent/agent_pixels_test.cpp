@@ -5,9 +5,6 @@
 #include "engine/render/render_app.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "agent/components.hpp"
 #include "agent/hud.hpp"
@@ -56,13 +53,6 @@ std::vector<std::uint8_t> sheet_png() {
   return png(64, 64, pixels);
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::shared_ptr<const core::sprite::SpriteConfig> outfit(std::uint32_t cell,
                                                          std::array<float, 4> box) {
   core::sprite::SpriteConfig c;
@@ -79,7 +69,7 @@ class CreaturePixels : public RenderApp {
   void SetUp() override {
     RenderApp::SetUp();
     // The program's own shader file (tests run from the source tree).
-    const std::string shader = read_text("assets/shaders/agent.glsl");
+    const std::string shader = test_support::read_text("assets/shaders/agent.glsl");
     ASSERT_FALSE(shader.empty());
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");

@@ -7,9 +7,6 @@
 #include "engine/render/render_app.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "core/effects.hpp"
 #include "core/missiles.hpp"
@@ -48,19 +45,12 @@ std::vector<std::uint8_t> sheet_png() {
   return png(8, 8, pixels);
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class EffectQuads : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
     // The program's own shader file (tests run from the source tree).
-    const std::string shader = read_text("assets/shaders/items.glsl");
+    const std::string shader = test_support::read_text("assets/shaders/items.glsl");
     ASSERT_FALSE(shader.empty());
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");

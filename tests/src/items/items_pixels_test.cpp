@@ -7,8 +7,6 @@
 #include "engine/render/render_app.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <engine/state/state.hpp>
 
@@ -63,13 +61,6 @@ std::vector<std::uint8_t> large_sheet() {
   return png(64, 64, pixels);
 }
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 core::sprite::SpriteConfigHandle sprite(const std::string& group, std::uint32_t cell,
                                         std::vector<std::array<float, 4>> boxes = {}) {
   core::sprite::SpriteConfig s;
@@ -110,7 +101,7 @@ class DescribedMap : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    const std::string shader = read_text("assets/shaders/items.glsl");
+    const std::string shader = test_support::read_text("assets/shaders/items.glsl");
     ASSERT_FALSE(shader.empty());
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");
