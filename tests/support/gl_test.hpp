@@ -6,17 +6,14 @@
 // compare them with reference pictures.
 #pragma once
 
-#include <initializer_list>
-
-#include <cstddef>
-
-#include <cstring>
-
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -233,8 +230,9 @@ inline engine::render::Image screenshot(
 /// The text of the file at `path`, empty when it cannot be read; pixel tests
 /// copy the program's own shaders with it (tests run from the source tree).
 inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto bytes = engine::assets::read_asset_file(path);
+  if (!bytes) return {};
+  return {bytes->begin(), bytes->end()};
 }
 
 /// The picture of a PNG file, or none when it is missing or not a PNG.
