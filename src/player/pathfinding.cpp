@@ -7,6 +7,10 @@
 #include <queue>
 #include <unordered_map>
 
+#include <engine/ecs/world.hpp>
+
+#include "network/events.hpp"
+
 namespace player::pathfinding {
 
 namespace {
@@ -178,6 +182,17 @@ std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& pa
     out.push_back(d);
   }
   return out;
+}
+
+const map::minimap::MinimapData& known_cells(const engine::World& world) {
+  static const map::minimap::MinimapData kNone;
+  const auto* cells = world.resource<map::minimap::MinimapData>();
+  return cells ? *cells : kNone;
+}
+
+void no_way(engine::Commands& commands) {
+  commands.trigger(network::events::ShowTextMessage{
+      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 }  // namespace player::pathfinding

@@ -7,7 +7,6 @@
 #include <engine/ecs/world.hpp>
 
 #include "core/items.hpp"
-#include "map/minimap.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
 #include "player/components.hpp"
@@ -42,17 +41,6 @@ std::optional<Position> player_position(engine::World& world) {
   auto found = world.query<const Player, const Position>().single();
   if (!found) return std::nullopt;
   return std::get<1>(*found);
-}
-
-const map::minimap::MinimapData& minimap_cells(engine::World& world) {
-  static const map::minimap::MinimapData kNone;
-  const auto* cells = world.resource<map::minimap::MinimapData>();
-  return cells ? *cells : kNone;
-}
-
-void no_way(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{
-      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 bool is_rune(engine::World& world, items::item::ItemId id) {
@@ -131,11 +119,11 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   if (!player) return;
   auto& commands = world.commands();
   const InteractionIntent& intent = event.event();
-  const auto& cells = minimap_cells(world);
+  const auto& cells = pathfinding::known_cells(world);
 
   if (const auto* walk = std::get_if<InteractionIntent::Walk>(&intent.value)) {
     const auto path = pathfinding::compute_path(*player, walk->position, cells);
-    if (!path) return no_way(commands);
+    if (!path) return pathfinding::no_way(commands);
     if (auto queue = world.resource_mut<movement::MovementQueue>())
       queue.edit().replace_with_path(*path);
     commands.insert_resource(pathfinding::AutoWalkTarget{walk->position});
@@ -156,7 +144,7 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
       tiles.size() == 1
           ? pathfinding::compute_path_to_adjacent(*player, tiles[0], cells)
           : pathfinding::compute_path_adjacent_to_both(*player, tiles[0], tiles[1], cells);
-  if (!path) return no_way(commands);
+  if (!path) return pathfinding::no_way(commands);
   if (auto queue = world.resource_mut<movement::MovementQueue>())
     queue.edit().replace_with_path(*path);
   commands.insert_resource(pathfinding::AutoWalkTarget{tiles.back()});
