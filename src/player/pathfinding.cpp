@@ -32,11 +32,6 @@ constexpr std::array<Offset, 8> kOffsets{{
     {WalkingDirection::SouthWest, -1, 1},
 }};
 
-bool diagonal(WalkingDirection d) {
-  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
-         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
-}
-
 struct Reached {
   std::uint64_t cost = 0;
   std::optional<Position> from;
@@ -94,6 +89,11 @@ bool within_one(const Position& a, const Position& b) { return a.z == b.z && che
 bool next_to(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) == 1; }
 
 }  // namespace
+
+bool diagonal(WalkingDirection d) {
+  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
+         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
+}
 
 int chebyshev(const Position& a, const Position& b) {
   return std::max(std::abs(int{a.x} - int{b.x}), std::abs(int{a.y} - int{b.y}));

@@ -68,6 +68,9 @@ std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& pa
 /// max(|dx|, |dy|), floors not looked at.
 int chebyshev(const Position& a, const Position& b);
 
+/// A step on both axes at once.
+bool diagonal(WalkingDirection d);
+
 /// The minimap cells the searches read; none known without a minimap.
 const map::minimap::MinimapData& known_cells(const engine::World& world);
 
