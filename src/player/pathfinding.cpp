@@ -85,7 +85,6 @@ std::optional<std::vector<WalkingDirection>> directions_within_limit(
   return path_to_directions(*path);
 }
 
-bool within_one(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) <= 1; }
 bool next_to(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) == 1; }
 
 }  // namespace
@@ -98,6 +97,8 @@ bool diagonal(WalkingDirection d) {
 int chebyshev(const Position& a, const Position& b) {
   return std::max(std::abs(int{a.x} - int{b.x}), std::abs(int{a.y} - int{b.y}));
 }
+
+bool within_one(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) <= 1; }
 
 std::optional<Position> step(const Position& from, WalkingDirection direction) {
   const auto& offset = kOffsets[static_cast<std::size_t>(direction) % kOffsets.size()];

@@ -68,6 +68,9 @@ std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& pa
 /// max(|dx|, |dy|), floors not looked at.
 int chebyshev(const Position& a, const Position& b);
 
+/// On `b` or on one of its eight neighbours, on its floor.
+bool within_one(const Position& a, const Position& b);
+
 /// A step on both axes at once.
 bool diagonal(WalkingDirection d);
 

@@ -1,6 +1,5 @@
 #include "player/interaction/intent.hpp"
 
-#include <cstdlib>
 #include <vector>
 
 #include <engine/ecs/query.hpp>
@@ -29,12 +28,6 @@ constexpr std::uint16_t kEquipmentX = 0xFFFE;
 const Position* tile_of(const ItemLocation& location) {
   const auto* tile = std::get_if<ItemLocation::Tile>(&location.value);
   return tile ? &tile->position : nullptr;
-}
-
-// Standing on `tile` or on one of its eight neighbours, on its floor.
-bool next_to(const Position& player, const Position& tile) {
-  return player.z == tile.z && std::abs(int{player.x} - int{tile.x}) <= 1 &&
-         std::abs(int{player.y} - int{tile.y}) <= 1;
 }
 
 std::optional<Position> player_position(engine::World& world) {
@@ -137,7 +130,8 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   }
   const auto tiles = tiles_to_reach(world, intent);
   if (tiles.empty()) return send_now(commands, intent);
-  if (std::ranges::all_of(tiles, [&](const Position& t) { return next_to(*player, t); })) {
+  if (std::ranges::all_of(tiles,
+                          [&](const Position& t) { return pathfinding::within_one(*player, t); })) {
     return send_now(commands, intent);
   }
   const auto path =
@@ -157,7 +151,7 @@ void fire_pending_action(engine::World& world) {
   if (!pending || !queue) return;
   if (!queue->queue.empty() || queue->pending_direction || queue->awaiting_turn) return;
   const auto player = player_position(world);
-  if (!player || !next_to(*player, pending->target)) return;
+  if (!player || !pathfinding::within_one(*player, pending->target)) return;
   auto& commands = world.commands();
   send_intent(commands, pending->intent);
   commands.remove_resource<PendingWalkAction>();
