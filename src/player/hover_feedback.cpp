@@ -84,11 +84,10 @@ void sync_hover_outline(engine::World& world) {
     return;
   }
   const Position& tile = *hover->tile_position;
-  // The centre of the tile by the world placement rule, elevation 0; the
-  // draw-order pass gives the depth.
-  const float shift = 224.0F - 32.0F * static_cast<float>(tile.z);
-  const float x = 32.0F * static_cast<float>(tile.x) - shift + 16.0F;
-  const float y = shift - 32.0F * static_cast<float>(tile.y) - 16.0F;
+  // The centre of the tile at elevation 0; the draw-order pass gives the depth.
+  const auto [corner_x, corner_y] = map::draw_order::tile_corner(tile, 0);
+  const float x = corner_x + 16.0F;
+  const float y = corner_y - 16.0F;
   if (transform->x != x || transform->y != y) {
     auto& t = transform.edit();
     t.x = x;

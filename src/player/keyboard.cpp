@@ -73,10 +73,7 @@ std::optional<PlayerAction> Keybinds::action(const Hotkey& hotkey) const {
 bool Keybinds::bind_slot(std::uint16_t slot, const Hotkey& hotkey) {
   const auto current = action(hotkey);
   if (current && !std::holds_alternative<PlayerAction::ActionSlot>(current->value)) return false;
-  std::erase_if(bindings_, [slot](const auto& binding) {
-    const auto* bound = std::get_if<PlayerAction::ActionSlot>(&binding.second.value);
-    return bound && bound->slot == slot;
-  });
+  unbind_slot(slot);
   bindings_.insert_or_assign(hotkey, PlayerAction{PlayerAction::ActionSlot{slot}});
   return true;
 }

@@ -27,11 +27,6 @@ namespace {
 using components::Player;
 namespace client = network::messages::client;
 
-bool diagonal(WalkingDirection d) {
-  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
-         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
-}
-
 void cant_go_there(engine::Commands& commands) {
   commands.trigger(network::events::ShowTextMessage{
       {"You can't go there", core::text::TextMessageType::ActionDenied}});
@@ -54,7 +49,7 @@ std::optional<std::uint32_t> player_step_ms(std::uint16_t speed,
                                             WalkingDirection direction) {
   if (!ground_speed) return std::nullopt;
   const std::uint32_t ms = agent::glide::step_duration(speed, *ground_speed);
-  return diagonal(direction) ? ms * 3U : ms;
+  return pathfinding::diagonal(direction) ? ms * 3U : ms;
 }
 
 void on_player_walk(engine::World& world, engine::On<events::MovePlayer>& event) {

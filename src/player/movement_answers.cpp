@@ -99,17 +99,6 @@ std::chrono::nanoseconds step_time(const engine::World& world, std::uint16_t spe
   return std::chrono::milliseconds{ms.value_or(1)};
 }
 
-void no_way(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{
-      {"There is no way.", core::text::TextMessageType::ActionDenied}});
-}
-
-const map::minimap::MinimapData& minimap_cells(engine::World& world) {
-  static const map::minimap::MinimapData kNone;
-  const auto* cells = world.resource<map::minimap::MinimapData>();
-  return cells ? *cells : kNone;
-}
-
 // Applies each floor's new edge in order; an unknown item stops all of it.
 void apply_new_edges(engine::World& world, const network::events::PlayerWalk& ack,
                      WalkingDirection d) {
@@ -182,7 +171,7 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
                   Moving{once(std::chrono::milliseconds{1}), player->position, from});
 
   // Only an action still waiting searches again: one dropped meanwhile is gone.
-  const auto& cells = minimap_cells(world);
+  const auto& cells = pathfinding::known_cells(world);
   if (const auto* action = world.resource<interaction::intent::PendingWalkAction>()) {
     if (const auto path = pathfinding::compute_path_to_adjacent(from, action->target, cells)) {
       state.replace_with_path(*path);
@@ -190,7 +179,7 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
     }
     commands.remove_resource<interaction::intent::PendingWalkAction>();
     commands.remove_resource<pathfinding::AutoWalkTarget>();
-    return no_way(commands);
+    return pathfinding::no_way(commands);
   }
   if (const auto* walk = world.resource<pathfinding::AutoWalkTarget>()) {
     if (const auto path = pathfinding::compute_path(from, walk->position, cells)) {
@@ -198,7 +187,7 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
       return;
     }
     commands.remove_resource<pathfinding::AutoWalkTarget>();
-    no_way(commands);
+    pathfinding::no_way(commands);
   }
 }
 

@@ -7,6 +7,10 @@
 #include <queue>
 #include <unordered_map>
 
+#include <engine/ecs/world.hpp>
+
+#include "network/events.hpp"
+
 namespace player::pathfinding {
 
 namespace {
@@ -27,11 +31,6 @@ constexpr std::array<Offset, 8> kOffsets{{
     {WalkingDirection::SouthEast, 1, 1},
     {WalkingDirection::SouthWest, -1, 1},
 }};
-
-bool diagonal(WalkingDirection d) {
-  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
-         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
-}
 
 struct Reached {
   std::uint64_t cost = 0;
@@ -86,14 +85,20 @@ std::optional<std::vector<WalkingDirection>> directions_within_limit(
   return path_to_directions(*path);
 }
 
-bool within_one(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) <= 1; }
 bool next_to(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) == 1; }
 
 }  // namespace
 
+bool diagonal(WalkingDirection d) {
+  return d == WalkingDirection::NorthEast || d == WalkingDirection::NorthWest ||
+         d == WalkingDirection::SouthEast || d == WalkingDirection::SouthWest;
+}
+
 int chebyshev(const Position& a, const Position& b) {
   return std::max(std::abs(int{a.x} - int{b.x}), std::abs(int{a.y} - int{b.y}));
 }
+
+bool within_one(const Position& a, const Position& b) { return a.z == b.z && chebyshev(a, b) <= 1; }
 
 std::optional<Position> step(const Position& from, WalkingDirection direction) {
   const auto& offset = kOffsets[static_cast<std::size_t>(direction) % kOffsets.size()];
@@ -178,6 +183,17 @@ std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& pa
     out.push_back(d);
   }
   return out;
+}
+
+const map::minimap::MinimapData& known_cells(const engine::World& world) {
+  static const map::minimap::MinimapData kNone;
+  const auto* cells = world.resource<map::minimap::MinimapData>();
+  return cells ? *cells : kNone;
+}
+
+void no_way(engine::Commands& commands) {
+  commands.trigger(network::events::ShowTextMessage{
+      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 }  // namespace player::pathfinding

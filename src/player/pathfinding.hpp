@@ -15,6 +15,11 @@
 #include "map/minimap.hpp"
 #include "map/position.hpp"
 
+namespace engine {
+class World;
+class Commands;
+}  // namespace engine
+
 namespace player::pathfinding {
 
 using agent::components::WalkingDirection;
@@ -62,5 +67,17 @@ std::vector<WalkingDirection> path_to_directions(const std::vector<Position>& pa
 
 /// max(|dx|, |dy|), floors not looked at.
 int chebyshev(const Position& a, const Position& b);
+
+/// On `b` or on one of its eight neighbours, on its floor.
+bool within_one(const Position& a, const Position& b);
+
+/// A step on both axes at once.
+bool diagonal(WalkingDirection d);
+
+/// The minimap cells the searches read; none known without a minimap.
+const map::minimap::MinimapData& known_cells(const engine::World& world);
+
+/// Tells the player that no path was found.
+void no_way(engine::Commands& commands);
 
 }  // namespace player::pathfinding

@@ -18,13 +18,13 @@ constexpr engine::render::Color kRed{1.0F, 0.0F, 0.0F, 1.0F};
 
 }  // namespace
 
-void refresh_target_square(engine::World& world, bool show, AgentId agent) {
+void refresh_target_square(engine::World& world, std::optional<AgentId> agent) {
   auto& commands = world.commands();
   for (auto [e] : world.query<engine::Entity>(engine::With<TargetSquare>{})) commands.despawn(e);
-  if (!show) return;
+  if (!agent) return;
   const auto* map = world.resource<map::storage::Map>();
   if (!map) return;
-  const auto it = map->agent_entities.find(agent);
+  const auto it = map->agent_entities.find(*agent);
   if (it == map->agent_entities.end()) return;
   const auto root = commands.spawn(TargetSquare{});
   square::build(commands, it->second, root, 32.0F, kRed);
@@ -33,18 +33,11 @@ void refresh_target_square(engine::World& world, bool show, AgentId agent) {
 void change_combat_target(engine::World& world, std::optional<AgentId> agent) {
   auto target = world.resource_mut<CombatTarget>();
   if (!target) return;
-  const auto previous = target->agent;
   auto& edited = target.edit();
   edited.agent = agent;
   edited.seq += 1;
   const auto seq = edited.seq;
-  if (agent) {
-    refresh_target_square(world, true, *agent);
-  } else if (previous) {
-    refresh_target_square(world, false, *previous);
-  } else {
-    refresh_target_square(world, false, AgentId{});
-  }
+  refresh_target_square(world, agent);
   world.commands().trigger(interaction::intent::InteractionIntent{
       interaction::intent::InteractionIntent::Attack{seq, agent}});
 }
@@ -52,9 +45,8 @@ void change_combat_target(engine::World& world, std::optional<AgentId> agent) {
 void on_target_lost(engine::World& world, engine::On<network::events::TargetLost>& event) {
   auto target = world.resource_mut<CombatTarget>();
   if (!target || target->seq != event->seq) return;
-  const auto previous = target->agent;
   target.edit().agent.reset();
-  refresh_target_square(world, false, previous.value_or(AgentId{}));
+  refresh_target_square(world, std::nullopt);
 }
 
 }  // namespace player::target

@@ -33,9 +33,9 @@ struct CombatTarget {
 /// Marks the root of the target square. At most one exists.
 struct TargetSquare {};
 
-/// Removes the target square and, when `show`, draws one on `agent`'s
+/// Removes the target square and, given an agent, draws one on its
 /// creature, if the map knows its entity.
-void refresh_target_square(engine::World& world, bool show, AgentId agent);
+void refresh_target_square(engine::World& world, std::optional<AgentId> agent);
 
 /// Sets (or, with none, clears) the combat target: the next number, the
 /// square moved or removed, and the change sent to the server.

@@ -1,13 +1,11 @@
 #include "player/interaction/intent.hpp"
 
-#include <cstdlib>
 #include <vector>
 
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 
 #include "core/items.hpp"
-#include "map/minimap.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
 #include "player/components.hpp"
@@ -32,27 +30,10 @@ const Position* tile_of(const ItemLocation& location) {
   return tile ? &tile->position : nullptr;
 }
 
-// Standing on `tile` or on one of its eight neighbours, on its floor.
-bool next_to(const Position& player, const Position& tile) {
-  return player.z == tile.z && std::abs(int{player.x} - int{tile.x}) <= 1 &&
-         std::abs(int{player.y} - int{tile.y}) <= 1;
-}
-
 std::optional<Position> player_position(engine::World& world) {
   auto found = world.query<const Player, const Position>().single();
   if (!found) return std::nullopt;
   return std::get<1>(*found);
-}
-
-const map::minimap::MinimapData& minimap_cells(engine::World& world) {
-  static const map::minimap::MinimapData kNone;
-  const auto* cells = world.resource<map::minimap::MinimapData>();
-  return cells ? *cells : kNone;
-}
-
-void no_way(engine::Commands& commands) {
-  commands.trigger(network::events::ShowTextMessage{
-      {"There is no way.", core::text::TextMessageType::ActionDenied}});
 }
 
 bool is_rune(engine::World& world, items::item::ItemId id) {
@@ -131,11 +112,11 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   if (!player) return;
   auto& commands = world.commands();
   const InteractionIntent& intent = event.event();
-  const auto& cells = minimap_cells(world);
+  const auto& cells = pathfinding::known_cells(world);
 
   if (const auto* walk = std::get_if<InteractionIntent::Walk>(&intent.value)) {
     const auto path = pathfinding::compute_path(*player, walk->position, cells);
-    if (!path) return no_way(commands);
+    if (!path) return pathfinding::no_way(commands);
     if (auto queue = world.resource_mut<movement::MovementQueue>())
       queue.edit().replace_with_path(*path);
     commands.insert_resource(pathfinding::AutoWalkTarget{walk->position});
@@ -149,14 +130,15 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   }
   const auto tiles = tiles_to_reach(world, intent);
   if (tiles.empty()) return send_now(commands, intent);
-  if (std::ranges::all_of(tiles, [&](const Position& t) { return next_to(*player, t); })) {
+  if (std::ranges::all_of(tiles,
+                          [&](const Position& t) { return pathfinding::within_one(*player, t); })) {
     return send_now(commands, intent);
   }
   const auto path =
       tiles.size() == 1
           ? pathfinding::compute_path_to_adjacent(*player, tiles[0], cells)
           : pathfinding::compute_path_adjacent_to_both(*player, tiles[0], tiles[1], cells);
-  if (!path) return no_way(commands);
+  if (!path) return pathfinding::no_way(commands);
   if (auto queue = world.resource_mut<movement::MovementQueue>())
     queue.edit().replace_with_path(*path);
   commands.insert_resource(pathfinding::AutoWalkTarget{tiles.back()});
@@ -169,7 +151,7 @@ void fire_pending_action(engine::World& world) {
   if (!pending || !queue) return;
   if (!queue->queue.empty() || queue->pending_direction || queue->awaiting_turn) return;
   const auto player = player_position(world);
-  if (!player || !next_to(*player, pending->target)) return;
+  if (!player || !pathfinding::within_one(*player, pending->target)) return;
   auto& commands = world.commands();
   send_intent(commands, pending->intent);
   commands.remove_resource<PendingWalkAction>();
