@@ -22,14 +22,8 @@ using engine::ui::Node;
 using engine::ui::UiText;
 using state::ChatState;
 
-template <class Marker>
-Entity single_entity(World& world) {
-  auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
-}
-
 void scroll_to_end(World& world) {
-  const Entity panel = single_entity<panel::MessagePanel>(world);
+  const Entity panel = panel::find_node<panel::MessagePanel>(world);
   if (panel.is_null()) return;
   if (auto node = world.get_mut<Node>(panel)) node.edit().scroll_position.y = kScrollToEnd;
 }
@@ -64,7 +58,7 @@ void spawn_message_row(engine::Commands& commands, Entity scroller,
 }
 
 void on_activate_channel_render(World& world, engine::On<events::ActivateChannel>& on) {
-  const Entity scroller = single_entity<panel::MessageScroller>(world);
+  const Entity scroller = panel::find_node<panel::MessageScroller>(world);
   if (scroller.is_null()) return;
   auto& commands = world.commands();
   for (auto [row] : world.query<Entity>(engine::With<ChatMessageNode>{})) commands.despawn(row);
@@ -87,7 +81,7 @@ void on_message_appended_ui_render(World& world, engine::On<events::MessageAppen
   const auto it = std::ranges::find_if(
       tab->messages, [&](const state::StoredMessage& m) { return m.id == on->id; });
   if (it == tab->messages.end()) return;
-  const Entity scroller = single_entity<panel::MessageScroller>(world);
+  const Entity scroller = panel::find_node<panel::MessageScroller>(world);
   if (scroller.is_null()) return;
   const auto* ui = world.resource<assets::GameUiAssets>();
   spawn_message_row(world.commands(), scroller, *it, on->key.kind, on->key.id, tab->config.color,
@@ -102,7 +96,7 @@ void on_message_trimmed_ui_render(World& world, engine::On<events::MessageTrimme
 }
 
 void track_scroll_pinning(World& world) {
-  const Entity panel = single_entity<panel::MessagePanel>(world);
+  const Entity panel = panel::find_node<panel::MessagePanel>(world);
   if (panel.is_null()) return;
   const auto* hovered = world.get<engine::ui::Hovered>(panel);
   if (hovered == nullptr || !hovered->value) return;

@@ -3,6 +3,11 @@
 // by them, and does nothing where a marker is missing or doubled.
 #pragma once
 
+#include <tuple>
+
+#include <engine/ecs/query.hpp>
+#include <engine/ecs/world.hpp>
+
 namespace game_ui::chat::panel {
 
 /// The chat panel.
@@ -17,5 +22,12 @@ struct ChannelButtons {};
 struct MessagePanel {};
 /// The column of rows, the view's only child.
 struct MessageScroller {};
+
+/// The one node carrying `Marker`, or null where none or several do.
+template <class Marker>
+engine::Entity find_node(engine::World& world) {
+  auto found = world.query<engine::Entity>(engine::With<Marker>{}).single();
+  return found ? std::get<0>(*found) : engine::Entity::null();
+}
 
 }  // namespace game_ui::chat::panel

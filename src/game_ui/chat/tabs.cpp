@@ -31,12 +31,6 @@ constexpr engine::Color kButtonText{0.95f, 0.95f, 0.95f, 1};
 
 using Click = engine::ui::Pointer<engine::ui::Click>;
 
-template <class Marker>
-Entity single_entity(World& world) {
-  auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
-}
-
 /// Light top, bottom and left, dark right.
 constexpr engine::ui::BorderColor tab_edges() {
   return {.top = style::kLightBevel,
@@ -135,7 +129,7 @@ Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std
 }
 
 void rebuild_tab_strip(World& world) {
-  const Entity row = single_entity<panel::TabsRow>(world);
+  const Entity row = panel::find_node<panel::TabsRow>(world);
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (row.is_null() || ui == nullptr) return;
   auto& commands = world.commands();
@@ -176,7 +170,7 @@ void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) {
 }
 
 void restyle_tabs_on_activate(World& world, engine::On<events::ActivateChannel>& on) {
-  const Entity buttons = single_entity<panel::ChannelButtons>(world);
+  const Entity buttons = panel::find_node<panel::ChannelButtons>(world);
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (buttons.is_null() || ui == nullptr) return;
   const ChannelKey key = on->key;

@@ -23,6 +23,13 @@ std::string lowercased(std::string_view text) {
   return out;
 }
 
+std::string_view trimmed(std::string_view text) {
+  const auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string_view> fluid_name(std::uint8_t subtype) {
@@ -38,8 +45,9 @@ std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t it
   return base;
 }
 
-std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search,
+std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view typed,
                            std::uint32_t capacity, const core::items::ItemConfigs& configs) {
+  const std::string search = lowercased(trimmed(typed));
   std::vector<OfferRow> out;
   for (const auto& offer : trade.offers) {
     const std::uint32_t price = tab == Tab::Buy ? offer.buy : offer.sell;

@@ -99,9 +99,9 @@ std::optional<std::string_view> fluid_name(std::uint8_t subtype);
 std::string ware_label(const core::items::ItemConfigs& configs, std::uint16_t item_id,
                        std::uint8_t subtype);
 
-/// The lines of `tab`, in offer order, whose lowercased label contains
-/// `search` (already trimmed and lowercased); `capacity` is the player's.
-std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view search,
+/// The lines of `tab`, in offer order, whose label contains the `typed`
+/// search, trimmed, in any case; `capacity` is the player's.
+std::vector<OfferRow> rows(const Trade& trade, Tab tab, std::string_view typed,
                            std::uint32_t capacity, const core::items::ItemConfigs& configs);
 
 /// `n` in decimal with a "," between groups of three digits: 1234567 -> "1,234,567".

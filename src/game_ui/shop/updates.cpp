@@ -1,7 +1,6 @@
 // The trade window kept in step with the trade: its list, selection, icon,
 // slider and readouts, and the search field read into the window.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -27,16 +26,6 @@ using namespace engine::ui;
 
 constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
 constexpr Color kGreyedText{0.45f, 0.45f, 0.45f, 1};
-
-std::string search_key(std::string_view typed) {
-  const auto is_space = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!typed.empty() && is_space(typed.front())) typed.remove_prefix(1);
-  while (!typed.empty() && is_space(typed.back())) typed.remove_suffix(1);
-  std::string key(typed);
-  std::ranges::transform(key, key.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return key;
-}
 
 UiText line_text(const assets::GameUiAssets& ui, std::string text, float size, bool available) {
   return UiText{.text = std::move(text),
@@ -122,7 +111,7 @@ void refresh_window(World& world) {
 
   // 1-2: the rows, and the selection only while its line can be selected.
   const ShopWindow& current = *world.get<ShopWindow>(root);
-  const auto rows = state::rows(*trade, current.tab, search_key(current.search),
+  const auto rows = state::rows(*trade, current.tab, current.search,
                                 inventory ? inventory->capacity : 0, *configs);
   const auto row_of = [&](const std::optional<Ware>& ware) -> const state::OfferRow* {
     if (!ware) return nullptr;
