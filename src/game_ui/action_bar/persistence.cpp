@@ -194,6 +194,10 @@ void prune_unknown_spells(engine::World& world) {
   auto bar = world.resource_mut<ActionBar>();
   const auto* book = world.resource<core::spells::SpellBook>();
   if (!bar || bar->spells_checked || !book || !book->spells) return;
+  // An empty list names no spell the character has, so it cannot tell which
+  // slots are stale; clearing on it would empty every spell slot for good.
+  // The check waits for a list with spells.
+  if (book->spells->empty()) return;
   // Checking alone changes nothing worth drawing or saving.
   bar.bypass().spells_checked = true;
 

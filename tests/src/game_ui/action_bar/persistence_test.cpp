@@ -325,6 +325,25 @@ TEST(PruneUnknownSpells, ClearsUnlistedSpellsOnceWithTheFirstList) {
   EXPECT_EQ(w.bar().slots.size(), 2U);
 }
 
+TEST(PruneUnknownSpells, AnEmptyListClearsNothingAndTheFirstListWithSpellsDoes) {
+  SpellWorld w;
+  const std::string file =
+      R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"2":{"action":{"spell":{"id":6}}}}})";
+  w.put(file);
+  w.load();
+  w.spells({});
+  auto tick = w.prune(engine::Tick{0});
+  w.save();
+  EXPECT_EQ(w.bar().slots, (Slots{{0, spell(5)}, {2, spell(6)}}));
+  EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), (SlotKeys{{0, Hotkey{Key::F1}}}));
+  EXPECT_EQ(read(w.file), file) << "the player's file is left as it was";
+
+  w.spells({6});
+  w.prune(tick);
+  EXPECT_EQ(w.bar().slots, (Slots{{2, spell(6)}}));
+  EXPECT_TRUE(w.bar().spells_checked);
+}
+
 TEST(PruneUnknownSpells, CheckingAloneIsNoChange) {
   for (const bool listed : {true, false}) {
     SCOPED_TRACE(listed);
