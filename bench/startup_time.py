@@ -32,6 +32,8 @@ def one_run(folder: pathlib.Path) -> float:
     env = dict(os.environ)
     env["SDL_VIDEODRIVER"] = "offscreen"
     env["HOME"] = str(folder / "home")
+    env["XDG_DATA_HOME"] = str(folder / "home/.local/share")
+    env["XDG_CONFIG_HOME"] = str(folder / "home/.config")
     env.pop("DISPLAY", None)
     start = time.monotonic()
     proc = subprocess.Popen(

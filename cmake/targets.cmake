@@ -14,7 +14,9 @@ function(velmoran_sources out dir)
 endfunction()
 
 # velmoran_test(<name> SOURCES <files...> LIBS <targets...> [ENV <k=v>...])
-# One GoogleTest program; every case becomes a CTest test.
+# One GoogleTest program; every case becomes a CTest test. Its entry is the
+# `velmoran_test_main` object library, which runs the tests in a home of their
+# own; the folder that calls this defines it.
 function(velmoran_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -30,7 +32,7 @@ function(velmoran_test name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${name} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock velmoran_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # gtest_discover_tests flattens its PROPERTIES into one list, so an
   # ENVIRONMENT of several variables would break apart into bogus property

@@ -1,7 +1,9 @@
-// Replacing a file in one step: the bytes go to a sibling with the extension
-// "tmp", which is flushed to the disk and then renamed over the target. A
+// Replacing a file in one step: the bytes go to a new temporary sibling of
+// the file, which is flushed to the disk and then renamed over the target. A
 // crash at any moment leaves either the old file or the new one, never a
-// truncated or empty one.
+// truncated or empty one. Each write has a temporary file of its own, so two
+// writers of one file (two clients under one home) never share one, and a
+// write that fails takes its temporary file away with it.
 #pragma once
 
 #include <expected>
@@ -11,13 +13,10 @@
 
 namespace game_ui::files {
 
-/// The sibling a file is first written to: its extension replaced by "tmp"
-/// ("settings.json" -> "settings.tmp"), or "tmp" added when it has none.
-std::filesystem::path temporary_sibling(const std::filesystem::path& path);
-
 /// Writes `bytes` to `path` atomically, creating missing parent folders.
-/// Returns the first input/output error met; on failure the target is
-/// untouched (a temporary sibling may remain).
+/// The temporary file is "<name>.<letters>.tmp" in the same folder, made
+/// only for this write. Returns the first input/output error met; on failure
+/// the target is untouched and no temporary file remains.
 std::expected<void, std::error_code> write_atomically(const std::filesystem::path& path,
                                                       std::string_view bytes);
 

@@ -50,12 +50,23 @@ std::vector<std::filesystem::directory_entry> entries_of(const std::filesystem::
   return out;
 }
 
+// A floor's folder that cannot be made is named in a line of its own, before
+// the line of the file it kept from being written.
 void write_files(const std::vector<ChunkFile>& files, std::vector<ChunkKey>& failed) {
+  const auto log = logging::logger(kTarget);
   for (const auto& file : files) {
-    if (auto written = game_ui::files::write_atomically(file.path, file.bytes); !written) {
-      logging::logger(kTarget)->warn("minimap: failed to write {}: {}",
-                                     network::debug_quoted(file.path.string()),
-                                     written.error().message());
+    std::error_code error;
+    const auto folder = file.path.parent_path();
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+      log->warn("minimap: failed to create dir {}: {}", network::debug_quoted(folder.string()),
+                error.message());
+    } else if (auto written = game_ui::files::write_atomically(file.path, file.bytes); !written) {
+      error = written.error();
+    }
+    if (error) {
+      log->warn("minimap: failed to write {}: {}", network::debug_quoted(file.path.string()),
+                error.message());
       failed.push_back(file.key);
     }
   }

@@ -4,11 +4,13 @@ test runs under), the client's window photographed with ImageMagick, and
 waits on the server's transcript and the client's log. Every wait polls a
 condition until a time-out that fails the test; nothing waits a fixed time
 for the client or the server. Only processes started here are ever ended."""
+import atexit
 import os
 import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -16,6 +18,22 @@ import close_window
 import screen
 
 POLL = 0.2
+
+
+def home_environment(home):
+    """HOME and the XDG data and configuration folders, all inside `home`."""
+    home = Path(home)
+    return {"HOME": str(home), "XDG_DATA_HOME": str(home / ".local/share"),
+            "XDG_CONFIG_HOME": str(home / ".config")}
+
+
+# Every process started here (the server, the tools, the client unless it is
+# given the test's own home) runs in a home of its own, made once when the
+# harness is loaded and removed when the test ends: nothing the test starts
+# can read or change the files of whoever runs it.
+_OWN_HOME = Path(tempfile.mkdtemp(prefix="velmoran-home-", dir=os.environ.get("TMPDIR")))
+atexit.register(shutil.rmtree, _OWN_HOME, ignore_errors=True)
+os.environ.update(home_environment(_OWN_HOME))
 
 
 class Failed(Exception):
@@ -115,7 +133,7 @@ class Client:
         self.home = Path(home)
         self.log = TextFile(self.home / ".local/share/Velmoran/client.log")
         self.out_path = Path(out_path)
-        env = dict(os.environ, HOME=str(self.home), LP_NUM_THREADS="4")
+        env = dict(os.environ, **home_environment(self.home), LP_NUM_THREADS="4")
         # Mesa and X11 keep allocations to the end that cannot be told apart from leaks.
         asan = env.get("ASAN_OPTIONS")
         env["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "detect_leaks=0"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -37,13 +38,25 @@ using state::WrittenActionBar;
 
 std::string quoted(const std::filesystem::path& path) { return fmt::format("{:?}", path.string()); }
 
-// The whole file; none when it does not exist.
+// The whole file; none when it does not exist. Only a regular file is read:
+// the open does not wait (a pipe in the file's place would otherwise hold the
+// game until something wrote to it), and what it opened is checked first.
 std::expected<std::optional<std::string>, std::string> read_file(
     const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  }
+  struct stat info {};
+  std::string refused;
+  if (::fstat(fd, &info) != 0) refused = std::error_code(errno, std::generic_category()).message();
+  else if (S_ISDIR(info.st_mode))
+    refused = std::make_error_code(std::errc::is_a_directory).message();
+  else if (!S_ISREG(info.st_mode)) refused = "not a regular file";
+  if (!refused.empty()) {
+    ::close(fd);
+    return std::unexpected(refused);
   }
   std::string text;
   char buffer[4096];
@@ -194,6 +207,10 @@ void prune_unknown_spells(engine::World& world) {
   auto bar = world.resource_mut<ActionBar>();
   const auto* book = world.resource<core::spells::SpellBook>();
   if (!bar || bar->spells_checked || !book || !book->spells) return;
+  // An empty list names no spell the character has, so it cannot tell which
+  // slots are stale; clearing on it would empty every spell slot for good.
+  // The check waits for a list with spells.
+  if (book->spells->empty()) return;
   // Checking alone changes nothing worth drawing or saving.
   bar.bypass().spells_checked = true;
 

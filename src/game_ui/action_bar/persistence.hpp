@@ -46,8 +46,8 @@ void save_action_bar(engine::World& world);
 /// character's file, without unknown items.
 void load_action_bar(engine::World& world);
 
-/// Once per session, with the first spell list: empties the spell slots
-/// whose spell is not listed.
+/// Once per session, with the first spell list that holds a spell: empties
+/// the spell slots whose spell is not listed. An empty list clears nothing.
 void prune_unknown_spells(engine::World& world);
 
 }  // namespace game_ui::action_bar::persistence

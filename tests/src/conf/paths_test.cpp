@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,11 +27,17 @@ TEST(DataDir, JoinsHomeWithTheUsersShareFolder) {
 }
 
 TEST(DataDir, FollowsTheEnvironment) {
+  // The program's own home goes back in place afterwards: a later test that
+  // fell back to the data folder would otherwise write below the working folder.
+  const char* own = std::getenv("HOME");
+  ASSERT_NE(own, nullptr);
+  const std::string home = own;
   ASSERT_EQ(::setenv("HOME", "/var/empty/player", 1), 0);
   EXPECT_EQ(conf::paths::data_dir(),
             std::filesystem::path("/var/empty/player/.local/share/Velmoran"));
   ASSERT_EQ(::unsetenv("HOME"), 0);
   EXPECT_EQ(conf::paths::data_dir(), std::filesystem::path("./.local/share/Velmoran"));
+  ASSERT_EQ(::setenv("HOME", home.c_str(), 1), 0);
 }
 
 }  // namespace

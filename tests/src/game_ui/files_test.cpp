@@ -1,27 +1,31 @@
 #include "game_ui/files.hpp"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "src/temp_dir.hpp"
 
 namespace {
 
-using game_ui::files::temporary_sibling;
 using game_ui::files::write_atomically;
 using test_files::read_file;
 
-TEST(WriteAtomically, TemporarySiblingReplacesTheExtension) {
-  struct Case {
-    const char* path;
-    const char* tmp;
-  };
-  const Case cases[] = {
-      {"/d/settings.json", "/d/settings.tmp"},
-      {"/d/actionbars/Hero", "/d/actionbars/Hero.tmp"},
-      {"archive.tar.gz", "archive.tar.tmp"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(temporary_sibling(c.path), std::filesystem::path(c.tmp)) << c.path;
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
 }
 
 TEST(WriteAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
@@ -31,7 +35,88 @@ TEST(WriteAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(write_atomically(target, "{\"version\": 1}\n"));
 
   EXPECT_EQ(read_file(target), "{\"version\": 1}\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "a/b/settings.tmp"));
+  EXPECT_EQ(names_in(dir / "a/b"), std::vector<std::string>{"settings.json"});
+}
+
+TEST(WriteAtomically, LeavesTheTemporaryFileOfAnotherWriterAlone) {
+  // "settings.tmp" is where a client of an older build writes its next file.
+  test_files::TempDir dir;
+  test_files::write_file(dir / "settings.tmp", "another writer's half");
+
+  ASSERT_TRUE(write_atomically(dir / "settings.json", "mine"));
+
+  EXPECT_EQ(read_file(dir / "settings.json"), "mine");
+  EXPECT_EQ(read_file(dir / "settings.tmp"), "another writer's half");
+}
+
+TEST(WriteAtomically, WritersOfOneFileEachPublishTheirWholeText) {
+  // Two clients under one home save the same file at the same moment: every
+  // write succeeds and the file always holds one writer's text, whole.
+  test_files::TempDir dir;
+  const auto target = dir / "settings.json";
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 8;
+  std::vector<std::string> texts;
+  for (int w = 0; w < kWriters; ++w) texts.emplace_back(std::size_t{256} << 10, char('a' + w));
+  std::atomic<int> failures = 0;
+  {
+    std::vector<std::jthread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        for (int round = 0; round < kRounds; ++round)
+          if (!write_atomically(target, texts[w])) ++failures;
+      });
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_NE(std::ranges::find(texts, read_file(target)), texts.end()) << "a mixed or cut text";
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"settings.json"});
+}
+
+TEST(WriteAtomically, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
+  struct Case {
+    const char* name;
+    const char* target;
+    // Made before the write; the only entry the folder holds afterwards.
+    bool target_is_folder;
+    // A limit on the size of any file this process writes, as a full disk.
+    std::optional<rlim_t> file_size_limit;
+  };
+  const Case cases[] = {
+      {"the target is a folder, so the rename fails", "taken.json", true, std::nullopt},
+      {"the disk takes no more bytes", "keep.json", false, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_files::TempDir dir;
+    const auto target = dir / c.target;
+    if (c.target_is_folder) {
+      std::filesystem::create_directory(target);
+    } else {
+      test_files::write_file(target, "old");
+    }
+    std::optional<std::expected<void, std::error_code>> result;
+    if (c.file_size_limit) {
+      // Past the limit a write fails with EFBIG instead of ending the process.
+      const auto old_signal = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit old_limit{};
+      ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+      rlimit limit = old_limit;
+      limit.rlim_cur = *c.file_size_limit;
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+      result = write_atomically(target, std::string(4096, 'n'));
+      ::setrlimit(RLIMIT_FSIZE, &old_limit);
+      std::signal(SIGXFSZ, old_signal);
+    } else {
+      result = write_atomically(target, "new");
+    }
+    ASSERT_FALSE(*result);
+    EXPECT_TRUE(result->error());
+    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{c.target});
+    if (!c.target_is_folder) {
+      EXPECT_EQ(read_file(target), "old");
+    }
+  }
 }
 
 TEST(WriteAtomically, ReplacesAnExistingFileWhole) {
@@ -56,8 +141,6 @@ TEST(WriteAtomically, ReportsErrorsAndKeepsTheTarget) {
   test_files::TempDir dir;
   test_files::write_file(dir / "plain", "a file where a folder should be");
   std::filesystem::create_directory(dir / "taken.json");
-  test_files::write_file(dir / "keep.json", "old");
-  std::filesystem::create_directory(dir / "keep.tmp");
 
   struct Case {
     const char* name;
@@ -65,7 +148,8 @@ TEST(WriteAtomically, ReportsErrorsAndKeepsTheTarget) {
   };
   const Case cases[] = {
       {"parent is a file", dir / "plain/settings.json"},
-      {"temporary file cannot be made", dir / "keep.json"},
+      // Nothing can be created among the kernel's process files.
+      {"temporary file cannot be made", "/proc/velmoran-settings.json"},
       {"target is a folder", dir / "taken.json"},
   };
   for (const auto& c : cases) {
@@ -73,7 +157,6 @@ TEST(WriteAtomically, ReportsErrorsAndKeepsTheTarget) {
     ASSERT_FALSE(result) << c.name;
     EXPECT_TRUE(result.error()) << c.name;
   }
-  EXPECT_EQ(read_file(dir / "keep.json"), "old");
 }
 
 }  // namespace

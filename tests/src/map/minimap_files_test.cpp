@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <engine/app/exit.hpp>
 
@@ -197,15 +198,20 @@ TEST_F(Saving, AFailedWriteIsLoggedAndMadeAgainAtTheNextSave) {
   t.step_for(5s);
   wait_for_writer();
   const auto warnings = log.texts("map::minimap", spdlog::level::warn);
-  ASSERT_EQ(warnings.size(), 1U);
-  EXPECT_TRUE(warnings[0].starts_with("minimap: failed to write \"")) << warnings[0];
-  EXPECT_NE(warnings[0].find("15_31.bin\": "), std::string::npos) << warnings[0];
+  ASSERT_EQ(warnings.size(), 2U);
+  // The folder first, then the file it kept from being written.
+  EXPECT_TRUE(warnings[0].starts_with(
+      fmt::format("minimap: failed to create dir {:?}: ", (folder() / "7").string())))
+      << warnings[0];
+  EXPECT_TRUE(warnings[1].starts_with(
+      fmt::format("minimap: failed to write {:?}: ", (folder() / "7/15_31.bin").string())))
+      << warnings[1];
 
   std::filesystem::remove(folder() / "7");
   t.step_for(5s);
   wait_for_writer();
   EXPECT_TRUE(exists("7/15_31.bin"));
-  EXPECT_EQ(log.texts("map::minimap", spdlog::level::warn).size(), 1U);
+  EXPECT_EQ(log.texts("map::minimap", spdlog::level::warn).size(), 2U);
 }
 
 TEST_F(Saving, LeavingTheGameWritesTheChangedChunksAndKeepsWhatIsNotTheSessions) {

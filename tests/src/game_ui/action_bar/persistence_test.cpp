@@ -1,11 +1,17 @@
 #include "game_ui/action_bar/persistence.hpp"
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <engine/ecs/world.hpp>
@@ -183,6 +189,47 @@ TEST(LoadActionBar, FillsTheBarAndTheSlotKeysFromTheFile) {
   }
 }
 
+TEST(LoadActionBar, OnlyARegularFileIsReadAndAnythingElseIsKeptAside) {
+  const struct {
+    const char* name;
+    bool pipe;
+    std::string reason;
+  } cases[] = {
+      {"a pipe", true, "not a regular file"},
+      {"a folder", false, std::make_error_code(std::errc::is_a_directory).message()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarWorld w;
+    std::filesystem::create_directories(w.file.parent_path());
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(w.file.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_directory(w.file);
+    }
+    support::LogCapture log;
+    auto loading = std::async(std::launch::async, [&] { w.load(); });
+    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // The reader waits for a writer: give it one that writes nothing.
+      ::close(::open(w.file.c_str(), O_WRONLY | O_NONBLOCK));
+      loading.wait();
+      FAIL() << "entering the game waited on what stands in the file's place";
+    }
+    EXPECT_TRUE(w.bar().slots.empty());
+    EXPECT_EQ(log.texts(kTarget, spdlog::level::warn),
+              std::vector<std::string>{
+                  fmt::format("action bar: cannot read {:?}: {}", w.file.string(), c.reason)});
+
+    w.world.res_mut<ActionBar>().edit().set_action(0, spell(5));
+    w.save();
+    auto backup = w.file;
+    backup += ".bak";
+    EXPECT_EQ(std::filesystem::status(backup).type(),
+              c.pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    EXPECT_EQ(read(w.file), *w.written());
+  }
+}
+
 TEST(LoadActionBar, WithoutACharacterStartsEmptyAndNeverWrites) {
   BarWorld w;
   w.world.remove_resource<core::session::ActiveCharacter>();
@@ -323,6 +370,25 @@ TEST(PruneUnknownSpells, ClearsUnlistedSpellsOnceWithTheFirstList) {
   w.spells({});
   w.prune(tick);
   EXPECT_EQ(w.bar().slots.size(), 2U);
+}
+
+TEST(PruneUnknownSpells, AnEmptyListClearsNothingAndTheFirstListWithSpellsDoes) {
+  SpellWorld w;
+  const std::string file =
+      R"({"version":1,"slots":{"0":{"action":{"spell":{"id":5}},"hotkey":"F1"},"2":{"action":{"spell":{"id":6}}}}})";
+  w.put(file);
+  w.load();
+  w.spells({});
+  auto tick = w.prune(engine::Tick{0});
+  w.save();
+  EXPECT_EQ(w.bar().slots, (Slots{{0, spell(5)}, {2, spell(6)}}));
+  EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), (SlotKeys{{0, Hotkey{Key::F1}}}));
+  EXPECT_EQ(read(w.file), file) << "the player's file is left as it was";
+
+  w.spells({6});
+  w.prune(tick);
+  EXPECT_EQ(w.bar().slots, (Slots{{2, spell(6)}}));
+  EXPECT_TRUE(w.bar().spells_checked);
 }
 
 TEST(PruneUnknownSpells, CheckingAloneIsNoChange) {

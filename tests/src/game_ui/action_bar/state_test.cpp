@@ -84,7 +84,9 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
 TEST(CleanupSession, TheNextSessionChecksItsSpellsAgainstItsOwnList) {
   SessionWorld s;
   s.world.res_mut<ActionBar>().edit().set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
-  s.world.insert_resource(core::spells::SpellBook{std::vector<core::spells::SpellInfo>{}});
+  std::vector<core::spells::SpellInfo> list(1);
+  list[0].id = 6;
+  s.world.insert_resource(core::spells::SpellBook{std::move(list)});
   run_system_once(s.world, persistence::prune_unknown_spells);
   EXPECT_TRUE(s.world.res<ActionBar>().slots.empty()) << "this session's list lacks spell 5";
 

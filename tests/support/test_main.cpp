@@ -1,0 +1,22 @@
+// The entry of every test program: the tests run in a home of their own,
+// made before the first test and removed after the last.
+#include <optional>
+#include <string_view>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/private_home.hpp"
+
+int main(int argc, char** argv) {
+  // A death test's child is this program started again by its parent, which
+  // already runs in a home of its own; the child keeps that one, since it
+  // ends without removing anything.
+  bool death_test_child = false;
+  for (int i = 1; i < argc; ++i)
+    death_test_child |= std::string_view(argv[i]).starts_with("--gtest_internal_run_death_test");
+  std::optional<support::PrivateHome> home;
+  if (!death_test_child) home.emplace();
+  testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
