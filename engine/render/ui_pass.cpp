@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <expected>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -61,17 +63,36 @@ constexpr std::uint32_t kNoTexture = UINT32_MAX;
 constexpr std::uint32_t kKeptImage = UINT32_MAX - 1;
 
 // The GL objects of the pass, made at its first call (the context is current then).
-struct Gpu {
+// A program of the UI shader file and where its uniforms are.
+struct UiProgram {
   ShaderProgram program;
+  int target_size = -1;
+  int top_row_first = -1;
+  int base = -1;
+
+  static UiProgram make(ShaderProgram made) {
+    UiProgram p;
+    p.program = std::move(made);
+    const GLuint id = p.program.id();
+    p.target_size = glGetUniformLocation(id, "u_target_size");
+    p.top_row_first = glGetUniformLocation(id, "u_top_row_first");
+    p.base = glGetUniformLocation(id, "u_base");
+    return p;
+  }
+};
+
+struct Gpu {
+  UiProgram program;
+  // The same file built for stretched images alone: the whole shader costs
+  // every pixel all of its kinds' work, and the quads showing the kept
+  // picture and the cameras' images cover most of the window every frame.
+  UiProgram images;
   GlName vertex_array;
   StorageBuffer records;
   StorageBuffer stops;
   // Bound where a texture is missing (a glyph page that could not be made):
   // its records then draw nothing rather than solid quads.
   Texture empty;
-  int target_size = -1;
-  int top_row_first = -1;
-  int base = -1;
 };
 
 // The picture of one UI camera's kept records, and what it was drawn from.
@@ -148,10 +169,20 @@ class UiPass {
 
  private:
   void start() {
-    auto program = ShaderProgram::from_file(shader_);
+    std::ifstream in(shader_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) fatal(fmt::format("the UI pass cannot start: {:?} cannot be read", shader_.string()));
+    auto program = ShaderProgram::from_source(text.str(), shader_.string());
     if (!program) fatal(fmt::format("the UI pass cannot start: {}", program.error().message));
+    const auto images_source = with_stage_define(text.str(), "STRETCHED_IMAGES_ONLY");
+    auto images = images_source
+                      ? ShaderProgram::from_source(*images_source, shader_.string() + " (images)")
+                      : std::unexpected(program.error());
+    if (!images) fatal(fmt::format("the UI pass cannot start: {}", images.error().message));
     gpu_ = std::make_unique<Gpu>();
-    gpu_->program = std::move(*program);
+    gpu_->program = UiProgram::make(std::move(*program));
+    gpu_->images = UiProgram::make(std::move(*images));
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     gpu_->vertex_array = GlName(GlKind::VertexArray, vao);
@@ -161,10 +192,6 @@ class UiPass {
     auto empty = Texture::create(1, 1, TextureFormat::Rgba8, TextureFilter::Nearest, clear);
     if (!empty) fatal(fmt::format("the UI pass cannot start: {}", empty.error().message));
     gpu_->empty = std::move(*empty);
-    const GLuint id = gpu_->program.id();
-    gpu_->target_size = glGetUniformLocation(id, "u_target_size");
-    gpu_->top_row_first = glGetUniformLocation(id, "u_top_row_first");
-    gpu_->base = glGetUniformLocation(id, "u_base");
   }
 
   std::uint32_t texture_slot(const Texture* texture, std::size_t page) {
@@ -422,20 +449,21 @@ class UiPass {
     } else {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
-    glUseProgram(g.program.id());
-    glUniform2f(g.target_size, static_cast<float>(width), static_cast<float>(height));
-    glUniform1ui(g.top_row_first, top_row_first ? 1u : 0u);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, g.records.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, g.stops.id());
     glBindVertexArray(g.vertex_array.get());
     glActiveTexture(GL_TEXTURE0);
 
     // Records keep their order; a batch ends only where a record needs a
-    // texture other than the one the batch has bound (plain ones fit anywhere).
+    // texture other than the one the batch has bound (plain ones fit
+    // anywhere), or where stretched images meet records of other kinds.
+    const UiProgram* used = nullptr;
     while (first < end) {
+      const bool images = calls_.records[first].info[0] == kImage;
       std::uint32_t bound = kNoTexture;
       std::uint32_t last = first;
       for (; last < end; ++last) {
+        if ((calls_.records[last].info[0] == kImage) != images) break;
         const std::uint32_t t = calls_.texture_of[last];
         if (t == kNoTexture) continue;
         if (bound == kNoTexture) {
@@ -444,11 +472,18 @@ class UiPass {
           break;
         }
       }
+      const UiProgram& program = images ? g.images : g.program;
+      if (&program != used) {
+        used = &program;
+        glUseProgram(program.program.id());
+        glUniform2f(program.target_size, static_cast<float>(width), static_cast<float>(height));
+        glUniform1ui(program.top_row_first, top_row_first ? 1u : 0u);
+      }
       const Texture* texture = bound == kNoTexture   ? nullptr
                                : bound == kKeptImage ? kept_image
                                                      : frame_.textures[bound];
       glBindTexture(GL_TEXTURE_2D, texture && texture->id() != 0 ? texture->id() : g.empty.id());
-      glUniform1ui(g.base, first);
+      glUniform1ui(program.base, first);
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(last - first));
       first = last;
     }
