@@ -10,7 +10,8 @@ namespace {
 bool same(const KeptRecord& a, const KeptRecord& b) {
   return std::memcmp(&a.record, &b.record, sizeof(UiRecord)) == 0 && a.texture == b.texture &&
          a.stops.size() == b.stops.size() &&
-         std::memcmp(a.stops.data(), b.stops.data(), a.stops.size() * sizeof(UiStop)) == 0;
+         (a.stops.empty() ||
+          std::memcmp(a.stops.data(), b.stops.data(), a.stops.size() * sizeof(UiStop)) == 0);
 }
 
 void grow(std::optional<UiBounds>& region, const UiBounds& b) {
