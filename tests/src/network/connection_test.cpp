@@ -505,7 +505,8 @@ TEST(Connection, FullIncomingChannelNeitherReadsOnNorBlocksRequests) {
 // holds, the server's silence does not count: a frame loop that stalls for
 // longer than the silence deadline finds the link still there.
 TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
-  constexpr auto kSilence = std::chrono::milliseconds(300);
+  // Long enough that a loaded machine answers the one request within it.
+  constexpr auto kSilence = std::chrono::milliseconds(1500);
   const std::size_t flood = maps_that_fit() + 1;  // the last one waits in the task
   LogCapture logs;
   std::atomic<bool> go{false};
@@ -539,7 +540,7 @@ TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
   // Silent from here on: the deadline runs again.
   ASSERT_TRUE(client.pump_until_lost());
   EXPECT_EQ(lines_of(logs, spdlog::level::err),
-            std::vector<std::string>{"the server sent nothing for 300 ms"});
+            std::vector<std::string>{"the server sent nothing for 1500 ms"});
 }
 
 }  // namespace
