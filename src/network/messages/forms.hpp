@@ -10,8 +10,9 @@
 // What a type says on its own: integers little-endian in their size, a bool
 // as 0 or 1, a position as x, y, z, an id as its number, a text as a u16 byte
 // count then the bytes, a pair as its first then its second, a record (see
-// `Record`) as its fields in turn; the directions, equipment slots and item
-// ids of the protocol by their own tables.
+// `Record`) as its fields in turn; item entries as an id and a byte, a list
+// of them (or a tile) ended by the item id 0xFFFF; the directions, equipment
+// slots and optional item ids of the protocol by their own tables.
 #pragma once
 
 #include <cstddef>
@@ -54,10 +55,6 @@ template <std::size_t N>
 struct Fixed {};
 template <std::size_t N>
 inline constexpr Fixed<N> fixed{};
-
-/// Item entries ended by the item id 0xFFFF.
-struct UntilNoItem {};
-inline constexpr UntilNoItem until_no_item{};
 
 /// The rest of the body: a text's bytes without a count, or entries until the body ends.
 struct ToEnd {};

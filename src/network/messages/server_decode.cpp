@@ -187,7 +187,7 @@ class Fields {
     list.resize(N);
     for (T& entry : list) read(entry);
   }
-  void read(std::vector<ItemEntry>& items, as::UntilNoItem) { items = get(decode_items(reader_)); }
+  void read(std::vector<ItemEntry>& items) { items = get(decode_items(reader_)); }
   void read(std::vector<PositionDelta>& deltas, as::ToEnd) {
     deltas = get(decode_position_delta(reader_));
   }

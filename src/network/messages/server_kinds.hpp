@@ -277,7 +277,7 @@ struct OpenContainer {
     f("capacity", s.capacity);
     f("has_parent", s.has_parent, as::flag);
     f("title", s.title, as::short_string);
-    f("items", s.items, as::until_no_item);
+    f("items", s.items);
   }
   static constexpr std::array<std::string_view, 5> kLogOrder{"container_id", "title", "items",
                                                              "capacity", "has_parent"};
@@ -292,7 +292,7 @@ struct UpdateContainer {
   template <class S, class F>
   static constexpr void fields(S& s, F&& f) {
     f("container_id", s.container_id);
-    f("items", s.items, as::until_no_item);
+    f("items", s.items);
   }
   friend bool operator==(const UpdateContainer&, const UpdateContainer&) = default;
 };
