@@ -128,21 +128,6 @@ struct IsSecret : std::false_type {};
 template <class Form>
 struct IsSecret<as::Secret<Form>> : std::true_type {};
 
-// True when M's kLogOrder names each field of its list exactly once.
-template <class M>
-consteval bool log_order_names_every_field() {
-  M message{};  // not const: g++ 12 refuses a const std::string here
-  std::size_t fields = 0;
-  bool once_each = true;
-  M::fields(message, [&](std::string_view name, const auto&, auto...) {
-    ++fields;
-    std::size_t seen = 0;
-    for (std::string_view wanted : M::kLogOrder) seen += wanted == name ? 1 : 0;
-    once_each = once_each && seen == 1;
-  });
-  return once_each && fields == M::kLogOrder.size();
-}
-
 }  // namespace detail
 
 /// The debug form of a message kind, from its field list: "Name { a: 1, b: 2 }", the fields
@@ -159,7 +144,6 @@ void write_fields(std::string& out, const M& message) {
     }
   };
   if constexpr (requires { M::kLogOrder; }) {
-    static_assert(detail::log_order_names_every_field<M>());
     for (std::string_view wanted : M::kLogOrder) {
       M::fields(message, [&](std::string_view name, const auto& value, auto... form) {
         if (name == wanted) show(name, value, form...);

@@ -29,30 +29,30 @@ template <class A, class B>
 constexpr bool kIsPair<std::pair<A, B>> = true;
 
 template <class T>
-constexpr std::size_t min_wire_size();
+std::size_t min_wire_size();
 
 // Sums the smallest wire sizes of a record's fields. Only the forms that records use are
 // known here; a list inside a list entry would need its own rule.
 struct MinWireSize {
   std::size_t total = 0;
   template <class T>
-  constexpr void operator()(std::string_view, const T&) {
+  void operator()(std::string_view, const T&) {
     total += min_wire_size<T>();
   }
   template <class T>
-  constexpr void operator()(std::string_view, const T&, as::ShortString) {
+  void operator()(std::string_view, const T&, as::ShortString) {
     total += 1;
   }
   template <class T>
-  constexpr void operator()(std::string_view, const T&, as::Flag) {
+  void operator()(std::string_view, const T&, as::Flag) {
     total += 1;
   }
   template <class T, std::uint8_t First, std::uint8_t Count>
-  constexpr void operator()(std::string_view, const T&, as::EnumRange<First, Count>) {
+  void operator()(std::string_view, const T&, as::EnumRange<First, Count>) {
     total += 1;
   }
   template <class T, std::uint8_t First, auto... Values>
-  constexpr void operator()(std::string_view, const T&, as::EnumList<First, Values...>) {
+  void operator()(std::string_view, const T&, as::EnumList<First, Values...>) {
     total += 1;
   }
 };
@@ -60,7 +60,7 @@ struct MinWireSize {
 // The smallest number of bytes a value of T takes on the wire: a list of T reserves no more
 // entries than the rest of the body could hold.
 template <class T>
-constexpr std::size_t min_wire_size() {
+std::size_t min_wire_size() {
   if constexpr (std::is_integral_v<T>) {
     return sizeof(T);
   } else if constexpr (engine::strong_id<T>) {
@@ -70,15 +70,17 @@ constexpr std::size_t min_wire_size() {
   } else if constexpr (kIsPair<T>) {
     return min_wire_size<typename T::first_type>() + min_wire_size<typename T::second_type>();
   } else {
-    T value{};  // not const: g++ 12 refuses a const std::string here
+    const T value{};
     MinWireSize size;
     Record<T>::fields(value, size);
     return size.total;
   }
 }
 
+// Set at start-up rather than at compile time: a record may hold texts, which not every
+// compiler and library pair can make in a constant expression.
 template <class T>
-constexpr std::size_t kMinWireSize = min_wire_size<T>();
+const std::size_t kMinWireSize = min_wire_size<T>();
 
 // Reads a kind's fields in wire order, the visitor of its field list. A bad value or a body
 // that ends too soon throws Failure.

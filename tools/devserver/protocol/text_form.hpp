@@ -84,21 +84,6 @@ constexpr bool kSecret = false;
 template <class Form>
 constexpr bool kSecret<as::Secret<Form>> = true;
 
-// True when M's kLogOrder names each field of its list exactly once.
-template <class M>
-consteval bool log_order_names_every_field() {
-  M message{};  // not const: g++ 12 refuses a const std::string here
-  std::size_t fields = 0;
-  bool once_each = true;
-  M::fields(message, [&](std::string_view name, const auto&, auto...) {
-    ++fields;
-    std::size_t seen = 0;
-    for (std::string_view wanted : M::kLogOrder) seen += wanted == name ? 1 : 0;
-    once_each = once_each && seen == 1;
-  });
-  return once_each && fields == M::kLogOrder.size();
-}
-
 }  // namespace detail
 
 /// `Name`, or `Name { a: 1, b: "x" }` for a message with fields: its field list in the kind's
@@ -119,7 +104,6 @@ std::string describe(const M& message) {
     }
   };
   if constexpr (requires { M::kLogOrder; }) {
-    static_assert(detail::log_order_names_every_field<M>());
     for (std::string_view wanted : M::kLogOrder) {
       M::fields(message, [&](std::string_view name, const auto& value, auto... form) {
         if (name == wanted) show(name, value, form...);
