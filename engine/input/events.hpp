@@ -3,6 +3,7 @@
 // very same values. Positions are logical pixels, origin top-left, y down.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace engine {
 enum class ButtonState : std::uint8_t { Pressed, Released };
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle, Back, Forward };
+inline constexpr std::size_t kMouseButtonCount = 5;
 
 /// A point in logical window pixels, origin at the top-left corner, y down.
 struct WindowPoint {

@@ -19,6 +19,8 @@ void InputState::apply(const InputEvent& event) {
           text.push_back(e);
         } else if constexpr (std::is_same_v<E, MouseButtonInput>) {
           if (e.state == ButtonState::Pressed) {
+            if (!mouse_buttons.pressed(e.button))
+              press_positions[static_cast<std::size_t>(e.button)] = cursor.position;
             mouse_buttons.press(e.button);
           } else {
             mouse_buttons.release(e.button);

@@ -47,10 +47,12 @@ struct UiPickingSystem::State {
   std::unordered_set<Entity> hovered_or_above;
   std::unordered_set<Entity> pressed_or_above;
 
-  void hit(World& w, std::optional<WindowPoint> cursor) {
-    hovered.clear();
+  // The hoverable nodes under `cursor`, topmost first, down to the first
+  // that blocks.
+  static std::vector<Entity> hits(World& w, std::optional<WindowPoint> cursor) {
+    std::vector<Entity> found;
     const auto* stack = w.resource<UiStack>();
-    if (!cursor || !stack) return;
+    if (!cursor || !stack) return found;
     const float scale = w.resource<UiViewport>() ? w.resource<UiViewport>()->scale_factor : 1.0f;
     const Point p{cursor->x * scale, cursor->y * scale};
     for (auto it = stack->order.rbegin(); it != stack->order.rend(); ++it) {
@@ -58,17 +60,25 @@ struct UiPickingSystem::State {
       if (!c || !c->visible || !c->contains(p)) continue;
       const auto* pick = w.get<Pickable>(*it);
       const Pickable pk = pick ? *pick : Pickable{};
-      if (pk.is_hoverable) hovered.push_back(*it);
+      if (pk.is_hoverable) found.push_back(*it);
       if (pk.should_block) break;
     }
+    return found;
   }
 
-  void update_flags(World& w, const InputState& in) {
-    hovered_or_above.clear();
-    for (Entity e : hovered) {
-      for (Entity a = e; !a.is_null() && hovered_or_above.insert(a).second; a = w.parent(a)) {}
+  static std::unordered_set<Entity> with_ancestors(World& w, const std::vector<Entity>& nodes) {
+    std::unordered_set<Entity> out;
+    for (Entity e : nodes) {
+      for (Entity a = e; !a.is_null() && out.insert(a).second; a = w.parent(a)) {}
     }
-    if (in.mouse_buttons.just_pressed(MouseButton::Left)) pressed_or_above = hovered_or_above;
+    return out;
+  }
+
+  // `pressed` is what lies where the primary button went down this frame.
+  void update_flags(World& w, const InputState& in, const std::vector<Entity>& pressed) {
+    hovered_or_above = with_ancestors(w, hovered);
+    if (in.mouse_buttons.just_pressed(MouseButton::Left))
+      pressed_or_above = with_ancestors(w, pressed);
     const bool held = in.mouse_buttons.pressed(MouseButton::Left);
     for (auto [e, interaction] : w.query<Entity, Interaction>()) {
       Interaction now = Interaction::None;
@@ -104,8 +114,17 @@ void UiPickingSystem::operator()(World& w) {
   if (cursor) s.last_position = *cursor;
   const WindowPoint at = s.last_position;
 
-  s.hit(w, cursor);
-  s.update_flags(w, in);
+  s.hovered = State::hits(w, cursor);
+  // Where each button went down this frame: the pointer may have moved on
+  // within the frame, and what was pressed is what lay under the press.
+  std::array<std::vector<Entity>, 3> pressed;
+  for (std::size_t i = 0; i < s.buttons.size(); ++i) {
+    const ButtonTrack& b = s.buttons[i];
+    if (!in.mouse_buttons.just_pressed(b.mouse)) continue;
+    const auto where = in.pressed_at(b.mouse);
+    pressed[i] = where && *where != at ? State::hits(w, where) : s.hovered;
+  }
+  s.update_flags(w, in, pressed[0]);
   const Entity target = s.hovered.empty() ? Entity::null() : s.hovered.front();
 
   if (target != s.target) {
@@ -114,14 +133,17 @@ void UiPickingSystem::operator()(World& w) {
     if (!target.is_null()) s.fire(w, target, at, std::nullopt, Over{});
   }
 
-  for (ButtonTrack& b : s.buttons) {
+  for (std::size_t i = 0; i < s.buttons.size(); ++i) {
+    ButtonTrack& b = s.buttons[i];
     if (!in.mouse_buttons.just_pressed(b.mouse)) continue;
+    const WindowPoint where = in.pressed_at(b.mouse).value_or(at);
     b = ButtonTrack::idle(b.mouse, b.button);
-    b.pressed = target;
-    b.press_position = at;
-    b.last_drag = at;
+    b.pressed = pressed[i].empty() ? Entity::null() : pressed[i].front();
+    b.press_position = where;
+    // A movement after the press within this frame starts the drag at once.
+    b.last_drag = where;
     b.down = true;
-    if (!target.is_null()) s.fire(w, target, at, b.button, Press{});
+    if (!b.pressed.is_null()) s.fire(w, b.pressed, where, b.button, Press{});
   }
 
   for (ButtonTrack& b : s.buttons) {
@@ -129,7 +151,7 @@ void UiPickingSystem::operator()(World& w) {
     if (*cursor == b.last_drag) continue;
     if (!b.dragging) {
       b.dragging = true;
-      s.fire(w, b.pressed, at, b.button, DragStart{});
+      s.fire(w, b.pressed, at, b.button, DragStart{b.press_position});
     }
     const Drag drag{minus(*cursor, b.last_drag), minus(*cursor, b.press_position)};
     b.last_drag = *cursor;

@@ -3,7 +3,8 @@
 // ones are hovered, the first that blocks ends the walk, the topmost hovered
 // one is the target — keeps `Interaction` and `Hovered` current, and fires
 // this frame's events in a fixed order: out, over, press, drag start, drag,
-// release, click, drag end, scroll.
+// release, click, drag end, scroll. A press goes to what lay where the button
+// went down, even when the pointer moved on before the frame took it in.
 #pragma once
 
 #include <memory>

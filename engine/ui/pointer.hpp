@@ -36,7 +36,8 @@ struct Over {};
 /// The pointer left the entity. In a frame where the target changes, the
 /// old target's `Out` comes before the new one's `Over`.
 struct Out {};
-/// A button went down over the entity.
+/// A button went down over the entity. Its position is where it went down,
+/// even when the pointer moved on within the same frame.
 struct Press {};
 /// A button went up over the entity.
 struct Release {};
@@ -45,7 +46,11 @@ struct Release {};
 struct Click {};
 /// The pointer moved for the first time while a button pressed on the
 /// entity was held. A `Drag` for that first movement follows at once.
-struct DragStart {};
+struct DragStart {
+  /// Where the button went down: what the drag is about lay there, though
+  /// the pointer may be well away by now.
+  WindowPoint press_position{};
+};
 /// The pointer moved while the drag lasts. Logical pixels.
 struct Drag {
   /// Movement since the previous drag event (since the press for the first).

@@ -37,8 +37,10 @@ std::expected<void, LoadError> read_sprite_list(const Json& list, std::string_vi
   return {};
 }
 
-// An outfit is drawn facing four ways from one box each, and its patterns are
-// walked by size: both must hold before any creature wears it.
+// An outfit is drawn facing four ways from one box each, and its patterns and
+// layers are walked by size: all must hold before any creature wears it. An
+// outfit of no layers would make every record walk its whole pattern for
+// nothing.
 std::expected<void, std::string> check_outfit_config(const sprite::SpriteConfig& config) {
   if (config.boxes.size() != 4) {
     return std::unexpected(fmt::format("holds {} boxes; an outfit needs exactly 4, one per facing",
@@ -49,6 +51,7 @@ std::expected<void, std::string> check_outfit_config(const sprite::SpriteConfig&
         fmt::format("has pattern sizes {} x {} x {}; an outfit's pattern sizes are at least 1",
                     config.pattern_x, config.pattern_y, config.pattern_z));
   }
+  if (config.layers == 0) return std::unexpected("has 0 layers; an outfit has at least 1");
   return {};
 }
 

@@ -123,6 +123,9 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   if (nav && !game_ui::window::find_window(world, nav->window).is_null()) target = nav->window;
 
   const Entity shown = content_showing(world, open.container_id);
+  // Reopened into the window that shows it: the old content goes, the
+  // container stays open.
+  bool reopened_in_place = false;
   if (!shown.is_null()) {
     if (!nav) return;
     if (!target) {
@@ -137,6 +140,7 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
       commands.insert_resource(PreventContainerCloseEvent{open.container_id});
       commands.trigger(game_ui::window::CloseUIWindow{ref->window});
     }
+    reopened_in_place = ref && ref->window == *target;
   }
 
   const auto* configs = world.resource<core::items::ItemConfigs>();
@@ -164,6 +168,7 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   std::vector<Entity> buttons;
   if (open.has_parent) buttons.push_back(spawn_parent_button(commands, *ui, open.container_id));
   if (target) {
+    if (reopened_in_place) commands.insert_resource(PreventContainerCloseEvent{open.container_id});
     commands.trigger(
         game_ui::window::ReplaceUIWindowContent{open.title, std::move(buttons), content, *target});
   } else {

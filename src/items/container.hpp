@@ -1,8 +1,9 @@
 // Container windows: each open container the server names is shown in one
 // dockable window, one slot per place, with the icons of its items. The
 // server drives the windows (open, update, close); every end of a window's
-// content tells the server that the container is closed, except the one
-// silent close that moves a container into the navigation target window. A
+// content tells the server that the container is closed, except where the
+// container stays open: moved into the navigation target window, or
+// reopened into the window that already shows it. A
 // container id is shown by at most one window, and a window shows at most one
 // container. Hovered slots are reported in `MouseHoverState`.
 #pragma once

@@ -53,6 +53,16 @@ Entity dragged_map_item(World& world, const ItemLocation& source) {
   return children->list[tile->stack_index];
 }
 
+// Ends the drag `icon` shows: the map item it hid takes its floor's
+// visibility again (a floor hidden meanwhile hides it too), and the icon goes.
+void end_drag_of(World& world, Entity icon) {
+  if (const auto* dragging = world.get<UiItemDragging>(icon)) {
+    const Entity drawn = dragged_map_item(world, dragging->source);
+    if (!drawn.is_null()) world.insert(drawn, engine::Visibility::Inherited);
+  }
+  world.commands().despawn(icon);
+}
+
 }  // namespace
 
 std::array<std::uint32_t, 2> icon_pattern(const item::Item& item,
@@ -150,7 +160,7 @@ void move_dragged_item(World& world) {
 void item_drag_started(World& world, engine::On<ItemDragStarted>& event) {
   auto& commands = world.commands();
   for (Entity old : world.query<Entity>(engine::With<UiItemDragging>{}).entities())
-    commands.despawn(old);
+    end_drag_of(world, old);
 
   const ItemDragStarted& drag = event.event();
   if (std::holds_alternative<ItemLocation::Tile>(drag.source.value)) {
@@ -174,15 +184,12 @@ void item_drag_started(World& world, engine::On<ItemDragStarted>& event) {
 void item_drag_ended(World& world, engine::On<ItemDragEnded>&) {
   const auto dragged = world.query<Entity>(engine::With<UiItemDragging>{}).entities();
   if (dragged.size() != 1) return;
-  const Entity drawn = dragged_map_item(world, world.get<UiItemDragging>(dragged.front())->source);
-  // Shown explicitly, even under a floor that is hidden.
-  if (!drawn.is_null()) world.insert(drawn, engine::Visibility::Visible);
-  world.commands().despawn(dragged.front());
+  end_drag_of(world, dragged.front());
 }
 
 void remove_dragged_icons(World& world) {
   for (Entity icon : world.query<Entity>(engine::With<UiItemDragging>{}).entities())
-    world.commands().despawn(icon);
+    end_drag_of(world, icon);
 }
 
 }  // namespace items::ui_item

@@ -2,8 +2,8 @@
 // pile or fluid variant and, for stacks of two or more, the count in the
 // bottom-right corner. Also the copy of a dragged item's icon that follows
 // the pointer from the drag's start to its end; a map item dragged from its
-// tile is hidden meanwhile and shown again when the drag ends. At most one
-// dragged icon exists at a time.
+// tile is hidden meanwhile and, however the drag ends, inherits its floor's
+// visibility again. At most one dragged icon exists at a time.
 #pragma once
 
 #include <array>
@@ -75,14 +75,15 @@ void animate_ui_items(engine::World& world);
 /// Update: the dragged icon's top-left corner follows the pointer.
 void move_dragged_item(engine::World& world);
 
-/// Removes any dragged icon, hides a map item dragged from its tile and
+/// Ends any earlier drag's icon, hides a map item dragged from its tile and
 /// shows the dragged icon at the pointer.
 void item_drag_started(engine::World& world, engine::On<ItemDragStarted>& event);
 
-/// Shows a map item dragged from its tile again and removes the dragged icon.
+/// Gives a map item dragged from its tile its inherited visibility back and
+/// removes the dragged icon.
 void item_drag_ended(engine::World& world, engine::On<ItemDragEnded>& event);
 
-/// Queues the removal of every dragged icon (the end of a game session).
+/// Ends every dragged icon's drag (the end of a game session).
 void remove_dragged_icons(engine::World& world);
 
 }  // namespace items::ui_item

@@ -78,6 +78,13 @@ void on_describe_map(engine::World& world, engine::On<network::events::DescribeM
     warn_floor(event.floor, fmt::format("map description around {}", event.center));
     return;
   }
+  // The window is placed by the centre's floor: one the map does not have
+  // would put the tiles far from where they belong.
+  if (event.center.z > kMaxFloor) {
+    warn_floor(event.center.z,
+               fmt::format("centre of the map description of floor {}", event.floor));
+    return;
+  }
   auto map = world.resource_mut<storage::Map>();
   auto minimap = world.resource_mut<minimap::MinimapData>();
   auto center = world.resource_mut<viewport::ViewportCenter>();

@@ -44,6 +44,8 @@ bool update_tile(const TileDescription& description, const Position& position, s
 
 /// Applies the 18 x 14 tiles of a floor's description at their window
 /// positions and queues each applied one for drawing; then takes its centre.
+/// A description of a floor, or around a centre on a floor, that the map
+/// does not have changes nothing (logged).
 void on_describe_map(engine::World& world, engine::On<network::events::DescribeMap>& on);
 
 /// Applies one changed tile and queues it for drawing.

@@ -8,10 +8,12 @@
 #include <engine/state/state.hpp>
 
 #include "agent/instancing.hpp"
+#include "agent/material.hpp"
 #include "agent/movement.hpp"
 #include "core/game_state.hpp"
 #include "core/items.hpp"
 #include "logging.hpp"
+#include "map/floors.hpp"
 #include "map/storage.hpp"
 #include "network/events.hpp"
 #include "player/components.hpp"
@@ -34,10 +36,42 @@ std::shared_ptr<const items::item::Item> make_item(const engine::World& world,
   return std::make_shared<const items::item::Item>(items::item::Item{std::move(config), 1});
 }
 
+// Takes every earlier own creature out of the game: its record slot is
+// given back, the map forgets its id and tile, and the entity goes with its
+// heads-up children. What found it by id (hover, target, the menu of a
+// thing) finds nothing from then on; what looks for the one `Player` finds
+// the new creature.
+void remove_old_characters(engine::World& world) {
+  const auto old = world.query<engine::Entity>(engine::With<components::Player>{}).entities();
+  auto& commands = world.commands();
+  for (const engine::Entity entity : old) {
+    if (const auto* slot = world.get<agent::instancing::AgentSlot>(entity)) {
+      if (auto records = world.resource_mut<agent::material::AgentInstances>())
+        records.bypass().release(slot->slot);
+    }
+    const auto* player = world.get<components::Player>(entity);
+    if (auto map = world.resource_mut<map::storage::Map>(); map && player) {
+      auto& m = map.bypass();
+      m.unindex_agent(player->id);
+      if (const auto found = m.agent_entities.find(player->id);
+          found != m.agent_entities.end() && found->second == entity)
+        m.agent_entities.erase(found);
+    }
+    commands.despawn(entity);
+  }
+}
+
 }  // namespace
 
 void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>& event) {
   const auto& d = event.event();
+  if (d.position.z >= map::floors::kFloorCount) {
+    // Checked before anything is touched: an earlier character stays as it was.
+    logging::logger(kTarget)->warn(
+        "server described the player on floor {}, which the map does not have; ignored",
+        d.position.z);
+    return;
+  }
   // Both hands are never filled from the description.
   const std::array<std::pair<const std::optional<items::item::ItemId>*, InventorySlot>, 10> fields{{
       {&d.inventory_head, InventorySlot::Head},
@@ -71,8 +105,11 @@ void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>
   fresh.kind = agent::components::AgentKind::Player;
   fresh.health = d.health;
   fresh.mana = d.mana;
+  // The character of an earlier description is replaced only by one that
+  // was made: a failed description changes nothing but the outdated notice.
   const auto entity = agent::instancing::spawn_agent(world, std::move(fresh));
   if (!entity) return commands.trigger(network::events::ClientOutdated{});
+  remove_old_characters(world);
 
   if (auto map = world.resource_mut<map::storage::Map>()) map.edit().add_agent(d.agent_id, *entity);
   commands.insert(*entity, components::Player{d.agent_id});

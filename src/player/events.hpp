@@ -37,9 +37,10 @@ struct PlayerCapacityUpdated;
 
 namespace player::events {
 
-/// Spawns the own creature with `Player` and the `PlayerInventory`; an item
-/// or outfit the client does not know spawns nothing and tells the client
-/// it is outdated.
+/// Spawns the own creature with `Player` and the `PlayerInventory`, in place
+/// of the creature of an earlier description; an item or outfit the client
+/// does not know spawns nothing and tells the client it is outdated, and a
+/// floor the map does not have is ignored (logged).
 void spawn_player(engine::World& world, engine::On<network::events::SpawnPlayer>& event);
 /// Puts one equipment slot's new item in place, or empties it.
 void on_slot_update(engine::World& world, engine::On<network::events::IventorySlotUpdated>& event);

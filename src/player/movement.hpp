@@ -105,7 +105,8 @@ void on_ack_walk(engine::World& world, engine::On<network::events::PlayerWalk>& 
 /// The server refused the step: back to its source, and a waiting action or
 /// automatic walk searches a new way from there.
 void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalkDenied>& event);
-/// The server says where the player is.
+/// The server says where the player is; a floor the map does not have is
+/// ignored (logged).
 void on_player_position(engine::World& world, engine::On<network::events::PlayerPosition>& event);
 /// A turn of the player's own creature was confirmed.
 void player_changed_direction_ack(engine::World& world,

@@ -9,7 +9,9 @@
 #include "agent/movement.hpp"
 #include "core/items.hpp"
 #include "items/instancing.hpp"
+#include "logging.hpp"
 #include "map/events.hpp"
+#include "map/floors.hpp"
 #include "map/minimap.hpp"
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
@@ -27,6 +29,8 @@ namespace {
 using agent::movement::Moving;
 using components::Player;
 namespace client = network::messages::client;
+
+constexpr std::string_view kTarget = "player::movement";
 
 struct PlayerCreature {
   engine::Entity entity;
@@ -58,15 +62,15 @@ std::pair<int, int> offset_of(WalkingDirection d) {
   return {0, 0};
 }
 
-// Where the step to `to` in `d` started (16-bit wrapping, as the step itself).
+// Where the step to `to` in `d` started. A step is never sent across the
+// world's edge, so its destination always has a source inside the world.
 Position source_of(const Position& to, WalkingDirection d) {
   const auto [dx, dy] = offset_of(d);
   return {static_cast<std::uint16_t>(to.x - dx), static_cast<std::uint16_t>(to.y - dy), to.z};
 }
 
-std::int16_t signed_difference(std::uint16_t to, std::uint16_t from) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(to - from));
-}
+// Over the full range: the world's two edges are 65535 tiles apart, never one.
+int signed_difference(std::uint16_t to, std::uint16_t from) { return int{to} - int{from}; }
 
 WalkingDirection direction_between(const Position& from, const Position& to) {
   const int dx = signed_difference(to.x, from.x);
@@ -192,6 +196,12 @@ void on_walk_denied(engine::World& world, engine::On<network::events::PlayerWalk
 }
 
 void on_player_position(engine::World& world, engine::On<network::events::PlayerPosition>& event) {
+  if (event->position.z >= map::floors::kFloorCount) {
+    logging::logger(kTarget)->warn(
+        "server moved the player to floor {}, which the map does not have; ignored",
+        event->position.z);
+    return;
+  }
   const auto player = player_creature(world);
   auto queue = world.resource_mut<MovementQueue>();
   if (!player || !queue) return;

@@ -116,6 +116,52 @@ DOCK_FIRST_SLOT = (1108, 364, 32, 32)
 # The gold coins of the demo set.
 GOLD = (220, 180, 60)
 
+# The container window's button that opens the holder of what it shows.
+CONTAINER_PARENT = (1246, 352)
+# After the coins went onto the ground the backpack window shows a flask,
+# the arrows, then the bag.
+BAG_IN_BACKPACK = (1205, 380)
+
+# The merchant's trade dialog over the game view: its first ware (a flask of
+# water), the row's text where the selection shows, its Ok button, and a
+# part of the view it covers while open.
+SHOP_FIRST_ROW = (640, 153)
+SHOP_FIRST_ROW_TEXT = (600, 142, 100, 22)
+SHOP_FIRST_ICON = (570, 140, 20, 30)
+SHOP_OK = (700, 337)
+SHOP_COVERS = (560, 240, 150, 60)
+# The water of a flask, and the dirt of the island's road.
+WATER_BLUE = (40, 90, 220)
+DIRT = (128, 94, 59)
+# Where the road is looked for: left of the player, across the view.
+ROAD_SCAN = (345, 60, 185, 430)
+
+# The numbers the server sends for damage, the target square, and the health
+# bands of a creature's name and bar below full health.
+DAMAGE_RED = (255, 40, 40)
+FULL_HEALTH_GREEN = (0, 188, 0)
+HURT_BANDS = ((154, 205, 50), (250, 235, 0), (255, 128, 0), (255, 0, 0))
+
+
+def above_tile(dx, dy):
+    """The region over the tile `dx`, `dy` from the player where a creature's
+    hit-point numbers rise through its name and bar, clear of the numbers of
+    the tile below it."""
+    x, y = tile_centre(dx, dy)
+    return (x - 20, y - 59, 40, 40)
+
+
+def name_and_bar(dx, dy):
+    """The region of the name and health bar of a creature on the tile `dx`, `dy`."""
+    x, y = tile_centre(dx, dy)
+    return (x - 25, y - 40, 50, 25)
+
+
+def tile_region(dx, dy):
+    x, y = tile_centre(dx, dy)
+    return (x - TILE // 2, y - TILE // 2, TILE, TILE)
+
+
 # The buttons under the equipment window.
 OPTIONS_BUTTON = (1138, 328)
 LOGOUT_BUTTON = (1234, 328)

@@ -5,8 +5,9 @@ real keystrokes, clicks and drags. The player signs in, picks a character,
 enters the game, walks with the keys and by a click, says a line in Local,
 opens the backpack and drags coins out of it onto the ground, fills an
 action bar slot with a spell through the bar's menu and dialogs, binds a key
-to it and casts the spell with that key, turns an option off, logs out and
-lands back on the character list. A second run with the same HOME finds the slot,
+to it and casts the spell with that key, turns an option off, buys a flask of
+water from the merchant, walks off and attacks a wolf until it dies, logs
+out and lands back on the character list. A second run with the same HOME finds the slot,
 its key and the option as they were left.
 
 Every stage checks what the server received (its transcript, or its log)
@@ -552,6 +553,118 @@ def change_option(play):
     wait_for(saved, 10, "settings.json does not hold show_ping false")
 
 
+def road_row(picture):
+    """The middle row of the island's dirt road left of the player, which
+    moves a tile down the view when the player steps north."""
+    rows = picture.rows_with(layout.ROAD_SCAN, layout.DIRT, 12, at_least=60)
+    return statistics.median(rows) if rows else None
+
+
+def shop_open(picture):
+    water = picture.count_near(layout.SHOP_FIRST_ICON, layout.WATER_BLUE, 30)
+    if water < 20 or layout.is_grass(picture.mean(layout.SHOP_COVERS)):
+        return f"no trade dialog lists a flask of water ({water} pixels of its water)"
+    return None
+
+
+def trade_with_merchant(play):
+    """The bag in the backpack opens with its coins; "hi" in Local opens the
+    merchant's trade; a flask of water is chosen and bought: the ShopBuy frame
+    goes out, the bag's coins shrink and the backpack, opened again from the
+    bag, shows the flask first."""
+    since = play.server.transcript.mark()
+    play.hands.click(*layout.BAG_IN_BACKPACK, button=3)
+    play.wait_frame(r"UseItem \{ position: Position \{ x: 65535, y: 1, z: 2 \}", 10,
+                    "the transcript holds no use of the bag in the backpack", since)
+    slot = layout.DOCK_FIRST_SLOT
+    coins = play.photo("bag_open", lambda p: None if p.share_near(slot, layout.GOLD, 30) > 0.08
+                       else "the bag's window shows no coins first").share_near(slot, layout.GOLD, 30)
+
+    play.hands.key("Return")
+    play.photo("greeting", lambda p: None if p.count_near(
+        layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
+    play.hands.type("hi")
+    play.hands.beat()
+    play.hands.key("Return")
+    play.wait_frame(r'Say \{ message: "hi", target: Local \}', 10,
+                    "the transcript holds no greeting", since)
+    play.photo("trade_open", shop_open)
+    play.hands.click(*layout.SHOP_FIRST_ROW)
+    play.photo("ware_chosen", lambda p: shop_open(p) or (None if p.share_near(
+        layout.SHOP_FIRST_ROW_TEXT, layout.SELECTION_BLUE, 12) > 0.5
+        else "the flask of water's row is not selected"))
+    play.hands.click(*layout.SHOP_OK)
+    play.wait_frame(r"ShopBuy \{ item_id: 150, subtype: 1, amount: 1 \}", 10,
+                    "the transcript holds no purchase of a flask of water", since)
+    play.photo("paid", lambda p: None if p.share_near(slot, layout.GOLD, 30) < coins * 0.6
+               else f"the bag's coins did not shrink ({p.share_near(slot, layout.GOLD, 30):.0%} "
+                    f"of the slot gold, {coins:.0%} before)")
+
+    play.hands.click(*layout.CONTAINER_PARENT)
+    play.wait_frame(r"OpenParentContainer \{ container_id: 2 \}", 10,
+                    "the transcript holds no return to the backpack", since)
+    play.photo("bought", lambda p: None if p.count_near(slot, layout.WATER_BLUE, 30) >= 15
+               else "the backpack's first slot shows no flask of water")
+
+
+def fight_a_wolf(play):
+    """The player walks off west (the trade closes) and north onto the first
+    wolf's round, where it comes to stand north of him; a secondary click
+    on it attacks it: the SetTarget frame goes out, damage numbers rise
+    over it and its name and bar leave full health; it dies and leaves gold."""
+    since = play.server.transcript.mark()
+    play.hands.key("Left")
+    play.wait_frame(r"MovePlayer \{ direction: West \}", 10, "the transcript holds no West step", since)
+    play.photo("trade_closed", lambda p: None if layout.is_grass(p.mean(layout.SHOP_COVERS))
+               else "the trade dialog is still open after walking away")
+
+    # The wolf may stand on the tile north for a moment: the step is tried
+    # again until the road moves a tile down the view.
+    road = road_row(play.camera.take(f"run{play.run}_before_north"))
+    if road is None:
+        raise Failed("the road is not in view")
+    for _ in range(8):
+        play.hands.key("Up")
+        try:
+            play.photo("stepped_north", lambda p: None if (r := road_row(p)) and abs(
+                r - road - layout.TILE) <= 4 else f"the road is at row {r}, not {road + layout.TILE}",
+                seconds=3)
+            break
+        except Failed:
+            pass
+    else:
+        raise Failed("the player never stood north of where he was")
+
+    # On the wolf's round it comes to the tile north of him within one round.
+    fight = play.server.transcript.mark()
+    for _ in range(12):
+        play.hands.click(*layout.tile_centre(0, -1), button=3)
+        try:
+            play.wait_frame(r"SetTarget \{ agent_id: Some\(101\)", 2, "", fight)
+            break
+        except Failed:
+            pass
+    else:
+        raise Failed("no attack on the wolf went out after clicking north of the player")
+
+    play.photo("damage_number", lambda p: None if p.count_near(
+        layout.above_tile(0, -1), layout.DAMAGE_RED, 25) >= 10
+        else "no damage number rises over the wolf", seconds=20)
+
+    def hurt(picture):
+        region = layout.name_and_bar(0, -1)
+        full = picture.count_near(region, layout.FULL_HEALTH_GREEN, 20)
+        bands = sum(picture.count_near(region, c, 20) for c in layout.HURT_BANDS)
+        if full > 0 or bands < 5:
+            return f"the wolf's name and bar still show full health ({full} green, {bands} hurt)"
+        return None
+
+    play.photo("wolf_hurt", hurt)
+    play.server.log.wait(r"killed wolf 101", 60, "the wolf did not die")
+    play.photo("wolf_dead", lambda p: None if p.share_near(
+        layout.tile_region(0, -1), layout.GOLD, 30) > 0.03 else "no gold lies where the wolf died")
+
+
 def log_out(play):
     """The Logout button ends the game: the Logout frame goes out and the
     character list is back."""
@@ -598,7 +711,7 @@ def find_what_was_left(play):
 
 STAGES = [start, sign_in, enter_game, resize, walk_with_keys, walk_by_click, say_in_local,
           open_backpack, move_item, assign_spell, bind_hotkey, cast_by_hotkey, change_option,
-          log_out, close_window,
+          trade_with_merchant, fight_a_wolf, log_out, close_window,
           start_again, enter_game_again, find_what_was_left, close_window]
 
 

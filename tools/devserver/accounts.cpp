@@ -24,9 +24,10 @@ std::string digest(std::string_view text) {
 }  // namespace
 
 Account demo_account(std::string email, std::string password) {
-  return Account{std::move(email),
-                 std::move(password),
-                 {{1, "Aldric", 8, "Knight"}, {2, "Mirela", 12, "Sorcerer"}}};
+  return Account{
+      std::move(email),
+      std::move(password),
+      {{1, "Aldric", 8, "Knight", 2500, 4200}, {2, "Mirela", 12, "Sorcerer", 9000, 9800}}};
 }
 
 std::string random_token() {
@@ -85,6 +86,17 @@ std::optional<Character> Accounts::redeem_game_token(std::string_view game_token
     if (c.id == id) return c;
   }
   return std::nullopt;
+}
+
+void Accounts::record_progress(std::uint32_t character_id, std::uint16_t level,
+                               std::uint16_t level_percent_bp, std::uint64_t experience) {
+  std::lock_guard lock(mutex_);
+  for (Character& c : account_.characters) {
+    if (c.id != character_id) continue;
+    c.level = level;
+    c.level_percent_bp = level_percent_bp;
+    c.experience = experience;
+  }
 }
 
 }  // namespace devserver::accounts

@@ -22,6 +22,9 @@ struct Character {
   std::string name;
   std::uint16_t level = 0;
   std::string vocation;
+  /// The progress towards the next level (hundredths of a percent) and the experience.
+  std::uint16_t level_percent_bp = 0;
+  std::uint64_t experience = 0;
 };
 
 struct Account {
@@ -57,6 +60,11 @@ class Accounts {
   /// The character a game token was issued for; the token is used up. Nothing when the
   /// token is unknown or already used.
   std::optional<Character> redeem_game_token(std::string_view game_token);
+
+  /// Keeps a character's level and experience as a game session left them, so the
+  /// character list and the next session show the same numbers.
+  void record_progress(std::uint32_t character_id, std::uint16_t level,
+                       std::uint16_t level_percent_bp, std::uint64_t experience);
 
  private:
   Account account_;

@@ -1,6 +1,6 @@
 // What a pointer gesture reads at the moment it happens: the modifier keys
-// held and the things under the pointer. Shared by the click and the drag
-// handlers, which differ only in what they do with it.
+// held and the things it is about, taken from where it began. Shared by the
+// click and the drag handlers, which differ only in what they do with it.
 #pragma once
 
 #include <optional>
@@ -31,23 +31,27 @@ struct Keys {
   }
 };
 
-/// The hover state and the map at the moment of a gesture.
+/// What a gesture is about, at the moment it happens, and the map.
 struct Gesture {
   const engine::World& world;
-  const hover::MouseHoverState& hover;
+  /// The things under the gesture (`hover::under_gesture`).
+  hover::MouseHoverState under;
   const map::storage::Map& map;
 
-  /// None without a hover state or a map.
-  static std::optional<Gesture> read(const engine::World& world) {
+  /// The gesture that began on `node`. None without a hover state or a map,
+  /// and for a gesture begun on the interface, which acts on nothing here.
+  static std::optional<Gesture> began_on(const engine::World& world, engine::Entity node) {
     const auto* hover = world.resource<hover::MouseHoverState>();
     const auto* map = world.resource<map::storage::Map>();
     if (!hover || !map) return std::nullopt;
-    return Gesture{world, *hover, *map};
+    auto under = hover::under_gesture(*hover, world, node);
+    if (!under) return std::nullopt;
+    return Gesture{world, std::move(*under), *map};
   }
 
-  /// The item under the pointer (`cursor_target`).
+  /// The item the gesture is about (`cursor_target`).
   std::optional<hover::CursorTarget> target(bool force_use) const {
-    return hover::cursor_target(hover, map, world, world.resource<components::PlayerInventory>(),
+    return hover::cursor_target(under, map, world, world.resource<components::PlayerInventory>(),
                                 force_use);
   }
 };

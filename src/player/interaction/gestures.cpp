@@ -56,25 +56,27 @@ items::item::ItemId item_id_of(const CursorTarget& target) {
   return target.item && target.item->config ? target.item->config->id : items::item::ItemId{};
 }
 
-// A click that completes or cancels a targeting; any click ends it.
+// A click that completes or cancels a targeting; any click ends it, one on
+// the interface (no gesture) without acting.
 void click_while_targeting(engine::World& world, const InteractionMode::Targeting targeting,
-                           std::optional<PointerButton> button, const Gesture& g) {
+                           std::optional<PointerButton> button, const std::optional<Gesture>& on) {
   world.res_mut<InteractionMode>().edit().value = InteractionMode::Normal{};
-  if (button != PointerButton::Primary) return;
+  if (button != PointerButton::Primary || !on) return;
+  const Gesture& g = *on;
   auto& commands = world.commands();
   switch (targeting.kind) {
     case mode::TargetingKind::UseWith:
       if (const auto target = g.target(true)) {
         commands.trigger(InteractionIntent{
             InteractionIntent::UseWith{items::item::ItemId{targeting.id}, item_id_of(*target),
-                                       g.hover.agent, targeting.source, target->location}});
+                                       g.under.agent, targeting.source, target->location}});
       }
       return;
     case mode::TargetingKind::Spell:
-      if (g.hover.tile_position) {
+      if (g.under.tile_position) {
         commands.trigger(spells::CastSpellRequested{
             targeting.id,
-            core::spells::SpellTarget{core::spells::SpellTarget::Position{*g.hover.tile_position}},
+            core::spells::SpellTarget{core::spells::SpellTarget::Position{*g.under.tile_position}},
             std::nullopt});
       }
       return;
@@ -95,8 +97,8 @@ void primary_click(engine::World& world, const Gesture& g) {
     return;
   }
   if (keys.ctrl || keys.alt) return;
-  if (g.hover.tile_position)
-    commands.trigger(InteractionIntent{InteractionIntent::Walk{*g.hover.tile_position}});
+  if (g.under.tile_position)
+    commands.trigger(InteractionIntent{InteractionIntent::Walk{*g.under.tile_position}});
 }
 
 void secondary_click(engine::World& world, const Gesture& g) {
@@ -105,14 +107,14 @@ void secondary_click(engine::World& world, const Gesture& g) {
     const auto target = g.target(false);
     if (!target) return;
     world.commands().trigger(thing_menu::OpenThingMenu{
-        target->window, hovered_agent(world, g.hover, g.map), target->location, item_id_of(*target),
-        use_kind_of(*target), g.hover.screen_position});
+        target->window, hovered_agent(world, g.under, g.map), target->location, item_id_of(*target),
+        use_kind_of(*target), g.under.screen_position});
     return;
   }
-  if (g.hover.tile_position) {
+  if (g.under.tile_position) {
     // The last creature of the tile that is not the player himself.
     const auto own = own_agent(world);
-    const auto agents = g.map.agents_on(*g.hover.tile_position);
+    const auto agents = g.map.agents_on(*g.under.tile_position);
     const auto other = std::find_if(agents.rbegin(), agents.rend(),
                                     [&](const auto& id) { return !own || id != *own; });
     if (other != agents.rend()) {
@@ -134,23 +136,31 @@ void secondary_click(engine::World& world, const Gesture& g) {
 
 void attach_observers(engine::World& world, engine::On<engine::OnAdd<game_ui::MainUI>>& event) {
   const engine::Entity root = event.target();
+  world.observe<engine::ui::Pointer<engine::ui::Press>>(root, on_press);
   world.observe<engine::ui::Pointer<engine::ui::DragStart>>(root, on_drag_start);
   world.observe<engine::ui::Pointer<engine::ui::Drag>>(root, on_drag);
   world.observe<engine::ui::Pointer<engine::ui::DragEnd>>(root, on_drag_end);
   world.observe<Click>(root, on_click);
 }
 
+void on_press(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Press>>& event) {
+  if (hover::on_game_view(world, event.original_target()))
+    hover::hover_press(world, {event->position.x, event->position.y});
+}
+
 void on_click(engine::World& world, engine::On<Click>& event) {
   const auto* mode = world.resource<InteractionMode>();
-  const auto g = Gesture::read(world);
-  if (!mode || !g) return;
+  if (!mode) return;
   if (const auto* drag = std::get_if<InteractionMode::Dragging>(&mode->value);
       drag && drag->started)
     return;  // the release of a drag
+  // The click's node is the one pressed and released.
+  const auto g = Gesture::began_on(world, event.original_target());
   if (const auto* targeting = std::get_if<InteractionMode::Targeting>(&mode->value)) {
-    click_while_targeting(world, *targeting, event->button, *g);
+    click_while_targeting(world, *targeting, event->button, g);
     return;
   }
+  if (!g) return;
   if (event->button == PointerButton::Primary) {
     primary_click(world, *g);
   } else if (event->button == PointerButton::Secondary) {

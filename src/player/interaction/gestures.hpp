@@ -1,10 +1,13 @@
 // The pointer gestures of the in-game screen: clicks walk, look, attack, use,
 // open the thing menu and complete targetings; drags move items between
 // tiles, container slots and equipment slots. The observers sit on the
-// screen's root, which every pointer event under it bubbles to, and take
-// what lies under the pointer from `MouseHoverState`, never from the node the
-// event came from. They keep no state of their own: `InteractionMode` says
-// whether a drag or a targeting is under way.
+// screen's root, which every pointer event under it bubbles to. A gesture is
+// about what lay where it began: the game view's hovered tile, or the
+// container or equipment slot pressed (`hover::under_gesture`); one begun
+// anywhere else on the screen (a window's title, border or resize handle, a
+// panel, a button) belongs to the interface and does nothing here. A drop
+// goes where `MouseHoverState` says the pointer is. They keep no state of
+// their own: `InteractionMode` says whether a drag or a targeting is under way.
 #pragma once
 
 #include <optional>
@@ -22,10 +25,14 @@ class World;
 
 namespace player::interaction::gestures {
 
-/// The observer of the in-game screen's root being built: attaches the four
-/// gesture observers to it (drag start, drag, drag end, click), so they go
-/// with the screen.
+/// The observer of the in-game screen's root being built: attaches the
+/// gesture observers to it (press, drag start, drag, drag end, click), so
+/// they go with the screen.
 void attach_observers(engine::World& world, engine::On<engine::OnAdd<game_ui::MainUI>>& event);
+
+/// A press on the game view: the hover state takes the tile where the button
+/// went down, which the pointer may have left within the same frame.
+void on_press(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Press>>& event);
 
 /// A click: by mode, button and modifier keys, a walk, a look, the thing
 /// menu, an attack, a use, or the end of a targeting.

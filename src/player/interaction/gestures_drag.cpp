@@ -77,11 +77,13 @@ std::optional<ItemLocation> equipment_drop(const hover::MouseHoverState& hover,
 }  // namespace
 
 std::optional<ItemLocation> valid_drop_target(engine::World& world, const items::item::Item& item) {
-  const auto g = Gesture::read(world);
-  if (!g) return std::nullopt;
-  if (g->hover.tile_position) return tile_drop(g->map, *g->hover.tile_position);
-  if (g->hover.container) return container_drop(world, g->hover);
-  return equipment_drop(g->hover, item);
+  // A drop goes where the pointer is now, whatever lies there.
+  const auto* hover = world.resource<hover::MouseHoverState>();
+  const auto* map = world.resource<map::storage::Map>();
+  if (!hover || !map) return std::nullopt;
+  if (hover->tile_position) return tile_drop(*map, *hover->tile_position);
+  if (hover->container) return container_drop(world, *hover);
+  return equipment_drop(*hover, item);
 }
 
 void on_drag_start(engine::World& world,
@@ -91,7 +93,8 @@ void on_drag_start(engine::World& world,
   // A new drag drops whatever an earlier one left behind.
   mode.edit().value = InteractionMode::Normal{};
   if (event->button != PointerButton::Primary) return;
-  const auto g = Gesture::read(world);
+  // The item pressed on, though the pointer may have left it by now.
+  const auto g = Gesture::began_on(world, event.original_target());
   if (!g) return;
   const auto target = g->target(false);
   if (!target || !target->item || has_flag(*target->item, ItemFlag::NotMovable)) return;
@@ -100,7 +103,7 @@ void on_drag_start(engine::World& world,
 
 void on_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& event) {
   auto mode = world.resource_mut<InteractionMode>();
-  if (!mode) return;
+  if (!mode || !Gesture::began_on(world, event.original_target())) return;
   const auto* drag = std::get_if<InteractionMode::Dragging>(&mode->value);
   if (!drag || drag->started) return;
   const auto moved = event->event.distance;
@@ -111,9 +114,10 @@ void on_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Dr
       dragging.source, std::make_shared<const items::item::Item>(dragging.item)});
 }
 
-void on_drag_end(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragEnd>>&) {
+void on_drag_end(engine::World& world,
+                 engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& event) {
   auto mode = world.resource_mut<InteractionMode>();
-  if (!mode) return;
+  if (!mode || !Gesture::began_on(world, event.original_target())) return;
   const auto* drag = std::get_if<InteractionMode::Dragging>(&mode->value);
   if (!drag) return;
   auto& commands = world.commands();

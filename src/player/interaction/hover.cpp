@@ -15,6 +15,7 @@
 #include "game_ui/game_overlay.hpp"
 #include "game_ui/window/components.hpp"
 #include "items/container.hpp"
+#include "items/inventory.hpp"
 #include "map/storage.hpp"
 #include "network/messages/debug_form.hpp"
 #include "player/components.hpp"
@@ -127,17 +128,19 @@ std::optional<Position> tile_under(engine::ui::Point cursor, const ViewGeometry&
   return Position{*x, *y, floor};
 }
 
-void update_hover_state(engine::World& world) {
-  const auto* window = world.resource<engine::PrimaryWindow>();
+namespace {
+
+// The pointer's position, and the tile and creature under it while it is
+// over the game view; `cursor` is none while the pointer is off the window.
+void hover_over(engine::World& world, std::optional<engine::ui::Point> cursor) {
   auto hover = world.resource_mut<MouseHoverState>();
-  if (!window || !hover) return;
+  if (!world.resource<engine::PrimaryWindow>() || !hover) return;
   const auto camera =
       world.single<const engine::GlobalTransform>(engine::With<camera::GameCamera>{});
   const auto player = world.single<const Position>(engine::With<components::Player>{});
   if (!camera || !player) return;
 
   auto& state = hover.edit();
-  const auto cursor = cursor_in_window(world, *window);
   if (!cursor) {
     state.tile_position.reset();
     state.agent.reset();
@@ -155,6 +158,50 @@ void update_hover_state(engine::World& world) {
     const auto agents = map->agents_on(*state.tile_position);
     if (!agents.empty()) state.agent = agents.back();
   }
+}
+
+// The first of `node` and its ancestors that carries `T`, or null.
+template <class T>
+engine::Entity carrier_of(const engine::World& world, engine::Entity node) {
+  for (engine::Entity e = node; !e.is_null(); e = world.parent(e))
+    if (world.get<T>(e)) return e;
+  return engine::Entity::null();
+}
+
+}  // namespace
+
+void update_hover_state(engine::World& world) {
+  const auto* window = world.resource<engine::PrimaryWindow>();
+  if (!window) return;
+  hover_over(world, cursor_in_window(world, *window));
+}
+
+void hover_press(engine::World& world, engine::ui::Point at) { hover_over(world, at); }
+
+bool on_game_view(const engine::World& world, engine::Entity node) {
+  return !carrier_of<game_ui::game_overlay::GameViewport>(world, node).is_null();
+}
+
+std::optional<MouseHoverState> under_gesture(const MouseHoverState& hover,
+                                             const engine::World& world, engine::Entity node) {
+  MouseHoverState under;
+  under.screen_position = hover.screen_position;
+  if (on_game_view(world, node)) {
+    under.tile_position = hover.tile_position;
+    under.agent = hover.agent;
+    return under;
+  }
+  if (const auto slot = carrier_of<items::container::ContainerSlot>(world, node); !slot.is_null()) {
+    under.container = world.parent(slot);
+    under.container_slot = world.get<items::container::ContainerSlot>(slot)->index;
+    return under;
+  }
+  if (const auto slot = carrier_of<items::inventory::InventorySlotUi>(world, node);
+      !slot.is_null()) {
+    under.inventory_slot = world.get<items::inventory::InventorySlotUi>(slot)->slot;
+    return under;
+  }
+  return std::nullopt;
 }
 
 std::optional<CursorTarget> cursor_target(const MouseHoverState& hover,

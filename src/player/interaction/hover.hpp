@@ -72,6 +72,23 @@ std::optional<map::position::Position> tile_under(engine::ui::Point cursor,
 /// camera and player.
 void update_hover_state(engine::World& world);
 
+/// The same for the point where a button went down on the game view: the
+/// pointer may have moved on within the frame, and what the press is about
+/// lies there.
+void hover_press(engine::World& world, engine::ui::Point at);
+
+/// Whether `node` is the game view or lies within it.
+bool on_game_view(const engine::World& world, engine::Entity node);
+
+/// What a pointer gesture that began on `node` is about, as a hover state:
+/// on the game view, the hovered tile and creature; on a container slot or
+/// an equipment slot (or a node within one), that slot, whatever the pointer
+/// crossed since. None for any other node: a gesture begun on the interface
+/// (a window's title, border or resize handle, a panel, a button) is the
+/// interface's own. The pointer's position is the hover state's.
+std::optional<MouseHoverState> under_gesture(const MouseHoverState& hover,
+                                             const engine::World& world, engine::Entity node);
+
 /// The item under the pointer: the hovered tile's top item (with
 /// `force_use`: its lowest force-use item, else the top one), else the
 /// hovered container slot's item, else the hovered equipment slot's.

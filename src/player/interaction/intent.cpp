@@ -57,9 +57,15 @@ std::vector<Position> tiles_to_reach(engine::World& world, const InteractionInte
   return tiles;
 }
 
-// Sends at once; an action still waiting for an earlier walk is dropped.
-void send_now(engine::Commands& commands, const InteractionIntent& intent) {
-  commands.remove_resource<PendingWalkAction>();
+// Sends at once; an action still waiting for an earlier walk is dropped, and
+// with it the walk's target, so a refused step never searches its way back
+// to the abandoned thing. A plain walk under way keeps its target.
+void send_now(engine::World& world, const InteractionIntent& intent) {
+  auto& commands = world.commands();
+  if (world.has_resource<PendingWalkAction>()) {
+    commands.remove_resource<PendingWalkAction>();
+    commands.remove_resource<pathfinding::AutoWalkTarget>();
+  }
   send_intent(commands, intent);
 }
 
@@ -126,13 +132,13 @@ void on_interaction_intent(engine::World& world, engine::On<InteractionIntent>& 
   }
   if (std::holds_alternative<InteractionIntent::Look>(intent.value) ||
       std::holds_alternative<InteractionIntent::Attack>(intent.value)) {
-    return send_now(commands, intent);
+    return send_now(world, intent);
   }
   const auto tiles = tiles_to_reach(world, intent);
-  if (tiles.empty()) return send_now(commands, intent);
+  if (tiles.empty()) return send_now(world, intent);
   if (std::ranges::all_of(tiles,
                           [&](const Position& t) { return pathfinding::within_one(*player, t); })) {
-    return send_now(commands, intent);
+    return send_now(world, intent);
   }
   const auto path =
       tiles.size() == 1

@@ -100,6 +100,17 @@ TEST(UiPicking, EventOrderLogs) {
       {"wheel over a node",
        "move 150 50 | wheel",
        {"Over b", "Over dialog (bubbled)", "Scroll b", "Scroll dialog (bubbled)"}},
+      {"a press and a move taken in together: pressed and dragged where the button went down",
+       "move 50 50 | down move 150 50 | up",
+       {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)", "Over b",
+        "Over dialog (bubbled)", "Press a", "Press dialog (bubbled)", "DragStart a",
+        "DragStart dialog (bubbled)", "Drag a", "Drag dialog (bubbled)", "Release b",
+        "Release dialog (bubbled)", "DragEnd a", "DragEnd dialog (bubbled)"}},
+      {"a move and then a press taken in together: pressed where the pointer arrived",
+       "move 50 50 | move 150 50 down | up",
+       {"Over a", "Over dialog (bubbled)", "Out a", "Out dialog (bubbled)", "Over b",
+        "Over dialog (bubbled)", "Press b", "Press dialog (bubbled)", "Release b",
+        "Release dialog (bubbled)", "Click b", "Click dialog (bubbled)"}},
       {"secondary button clicks too",
        "move 50 50 | right-down | right-up",
        {"Over a", "Over dialog (bubbled)", "Press a", "Press dialog (bubbled)", "Release a",
@@ -160,6 +171,31 @@ TEST(UiPicking, EventsCarryButtonPositionAndMovement) {
   s.run("move 10 10 | down | move 15 12 | move 15 12 | move 20 20 | up | wheel");
   EXPECT_THAT(seen, ElementsAre("press primary at (10,10)", "drag (5,2) total (5,2)",
                                 "drag (5,8) total (10,10)", "end total (10,10)", "scroll - -1"));
+}
+
+TEST(UiPicking, ADragTakenInWithItsPressStartsWhereTheButtonWentDown) {
+  Scene s;
+  std::vector<std::string> seen;
+  const auto fmt_point = [](Point p) { return fmt::format("({},{})", int(p.x), int(p.y)); };
+  World& w = s.app.world();
+  w.add_observer<Pointer<Press>>([&](World&, On<Pointer<Press>>& on) {
+    if (on.target() == on.original_target())
+      seen.push_back("press at " + fmt_point({on->position.x, on->position.y}));
+  });
+  w.add_observer<Pointer<DragStart>>([&](World&, On<Pointer<DragStart>>& on) {
+    if (on.target() == on.original_target())
+      seen.push_back("start from " +
+                     fmt_point({on->event.press_position.x, on->event.press_position.y}) + " at " +
+                     fmt_point({on->position.x, on->position.y}));
+  });
+  w.add_observer<Pointer<Drag>>([&](World&, On<Pointer<Drag>>& on) {
+    if (on.target() == on.original_target())
+      seen.push_back("drag " + fmt_point(on->event.delta) + " total " +
+                     fmt_point(on->event.distance));
+  });
+  s.run("move 10 10 | down move 15 12 | move 20 20 | up");
+  EXPECT_THAT(seen, ElementsAre("press at (10,10)", "start from (10,10) at (15,12)",
+                                "drag (5,2) total (5,2)", "drag (5,8) total (10,10)"));
 }
 
 TEST(UiPicking, PickableFlagsDecideTargetAndHover) {
@@ -240,6 +276,17 @@ TEST(UiPicking, InteractionAndHoveredFollowThePointerOverDescendants) {
   app.move(50, 20);
   app.step();
   EXPECT_EQ(*app.world().get<Interaction>(button), Interaction::Hovered);
+  // Pressed on the button and moved off within one frame: it was pressed.
+  app.up();
+  app.move(15, 15);
+  app.step();
+  app.down();
+  app.move(300, 300);
+  app.step();
+  EXPECT_EQ(*app.world().get<Interaction>(button), Interaction::None);
+  app.move(15, 15);
+  app.step();
+  EXPECT_EQ(*app.world().get<Interaction>(button), Interaction::Pressed);
 }
 
 TEST(UiPicking, HiddenClippedAndScaledNodes) {

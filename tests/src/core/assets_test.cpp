@@ -228,9 +228,10 @@ TEST(SpriteFile, ListsAndTheirRequirements) {
   }
 }
 
-// An outfit is drawn from one box per facing and walks its patterns by
-// size: a file breaking either is refused when it loads, naming the outfit.
-TEST(SpriteFile, RefusesOutfitsWithoutFourBoxesOrWithEmptyPatterns) {
+// An outfit is drawn from one box per facing and walks its patterns and
+// layers by size: a file breaking any is refused when it loads, naming the
+// outfit.
+TEST(SpriteFile, RefusesOutfitsWithoutFourBoxesOrWithEmptyPatternsOrLayers) {
   const Json box = {0, 0, 32, 32};
   const Json good = sprite_with({{"boxes", {box, box, box, box}}});
   struct Case {
@@ -247,6 +248,8 @@ TEST(SpriteFile, RefusesOutfitsWithoutFourBoxesOrWithEmptyPatterns) {
       {"pattern x of 0", with(good, {{"pattern_x", 0}}), good, "pattern sizes 0 x 1 x 1"},
       {"pattern y of 0", good, with(good, {{"pattern_y", 0}}), "pattern sizes 1 x 0 x 1"},
       {"pattern z of 0", with(good, {{"pattern_z", 0}}), good, "pattern sizes 1 x 1 x 0"},
+      {"no layers under a large pattern", good,
+       with(good, {{"layers", 0}, {"pattern_y", 4000000000U}}), "\"moving_sprite\" has 0 layers"},
   };
   for (const auto& c : cases) {
     const Json file = {

@@ -175,6 +175,24 @@ TEST_F(Containers, AContainerOpenElsewhereMovesSilentlyIntoTheTargetWindow) {
   EXPECT_FALSE(world().has_resource<items::container::PreventContainerCloseEvent>());
 }
 
+TEST_F(Containers, AContainerReopenedIntoItsOwnWindowStaysOpenForTheServer) {
+  open(1, {{ItemId{ids::kSword}, 1}}, 4);
+  const WindowId window = window_of(content(1));
+  take_sent();
+  world().insert_resource(ContainerNavTarget{window});
+  open(1, {{ItemId{ids::kCoin}, 3}}, 4, false, "Backpack");
+  ASSERT_FALSE(content(1).is_null());
+  EXPECT_EQ(window_of(content(1)), window);
+  EXPECT_EQ(windows(), 1u);
+  EXPECT_EQ(shown(content(1)), (std::vector<std::uint16_t>{ids::kCoin, 0, 0, 0}));
+  EXPECT_TRUE(take_sent().empty());
+  EXPECT_FALSE(world().has_resource<items::container::PreventContainerCloseEvent>());
+  // Closing it for real still tells the server.
+  world().trigger(game_ui::window::CloseUIWindow{window});
+  t.step();
+  EXPECT_EQ(take_sent(), std::vector<ClientMessage>{close_request(1)});
+}
+
 TEST_F(Containers, ATargetWhoseWindowHasGoneOpensANewWindow) {
   open(1, {}, 4);
   const WindowId gone = window_of(content(1));

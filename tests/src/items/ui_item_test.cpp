@@ -1,5 +1,7 @@
 // Item icons: the pile and fluid pictures, the count text, the animation,
 // and the dragged icon from the drag's start to its end.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <engine/transform/visibility.hpp>
@@ -9,6 +11,7 @@
 
 #include "items/instancing.hpp"
 #include "items/ui_item.hpp"
+#include "map/floors.hpp"
 #include "map/storage.hpp"
 #include "windows_app.hpp"
 
@@ -175,8 +178,34 @@ TEST_F(Dragging, AMapItemHidesWhileItsIconFollowsThePointerAndShowsAgainAtTheEnd
 
   end();
   EXPECT_TRUE(with<UiItemDragging>().empty());
-  // Shown outright, even under a hidden floor.
-  EXPECT_EQ(visibility(drawn(1)), engine::Visibility::Visible);
+  EXPECT_EQ(visibility(drawn(1)), engine::Visibility::Inherited);
+}
+
+TEST_F(Dragging, HoweverTheDragEndsTheMapItemFollowsItsFloorAgain) {
+  const struct {
+    const char* name;
+    std::function<void()> end_drag;
+  } cases[] = {
+      {"dropped or cancelled", [this] { end(); }},
+      {"another drag started",
+       [this] {
+         start(ItemLocation{ItemLocation::Container{7, 2}});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(ItemLocation{ItemLocation::Tile{tile, 1}});
+    c.end_drag();
+    // A roof now hides the player's floor: the item goes with it.
+    const Entity floor = world().res<map::floors::FloorEntities>()[tile.z];
+    world().insert(floor, engine::Visibility::Hidden);
+    engine::propagate_visibility(world());
+    EXPECT_FALSE(world().get<engine::InheritedVisibility>(drawn(1))->visible);
+    world().insert(floor, engine::Visibility::Visible);
+    end();
+    engine::propagate_visibility(world());
+    EXPECT_TRUE(world().get<engine::InheritedVisibility>(drawn(1))->visible);
+  }
 }
 
 TEST_F(Dragging, AnItemFromAContainerStaysInItsSlotAndASecondStartReplacesTheIcon) {

@@ -199,14 +199,29 @@ TEST_F(DescribeMap, NearTheFarEdgeNothingWrapsToTheNearEdge) {
 }
 
 TEST_F(DescribeMap, AFloorAboveFifteenIsIgnoredWithAWarning) {
-  support::LogCapture log;
-  world().trigger(describe({100, 100, 7}, 200, tile({kGrass})));
-  EXPECT_TRUE(map().tiles.empty());
-  EXPECT_TRUE(queue().empty());
-  EXPECT_EQ(center(), std::nullopt);
-  const auto warnings = log.texts("map::events", spdlog::level::warn);
-  ASSERT_EQ(warnings.size(), 1U);
-  EXPECT_NE(warnings[0].find("floor 200"), std::string::npos) << warnings[0];
+  struct Case {
+    const char* name;
+    Position center;
+    std::uint8_t floor;
+  };
+  const Case cases[] = {
+      {"the described floor", {100, 100, 7}, 200},
+      // A centre 9 floors above floor 7 would shift the window by 9 tiles.
+      {"the centre's floor", {100, 100, 16}, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::LogCapture log;
+    world().trigger(describe(c.center, c.floor, tile({kGrass})));
+    EXPECT_TRUE(map().tiles.empty());
+    EXPECT_TRUE(minimap().chunks.empty());
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(center(), std::nullopt);
+    const auto warnings = log.texts("map::events", spdlog::level::warn);
+    ASSERT_EQ(warnings.size(), 1U);
+    const auto named = fmt::format("floor {}", std::max(c.center.z, c.floor));
+    EXPECT_NE(warnings[0].find(named), std::string::npos) << warnings[0];
+  }
 }
 
 struct TileChanged : map_tests::MapApp {};

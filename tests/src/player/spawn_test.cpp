@@ -5,8 +5,11 @@
 #include <engine/window/plugin.hpp>
 
 #include "agent/components.hpp"
+#include "agent/instancing.hpp"
+#include "agent/material.hpp"
 #include "agent/movement.hpp"
 #include "core/session.hpp"
+#include "map/tile_agents.hpp"
 #include "player/components.hpp"
 #include "player/interaction/intent.hpp"
 #include "player/interaction/mode.hpp"
@@ -15,6 +18,7 @@
 #include "player/pathfinding.hpp"
 #include "player/target.hpp"
 #include "player_app.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -100,6 +104,79 @@ TEST(SpawnPlayer, AnUnknownItemOrOutfitSpawnsNothingAndNeverEntersTheGame) {
     s.t.step_frames(3);
     EXPECT_EQ(s.state(), core::GameState::Connecting);
   }
+}
+
+// Every system that reads the own character looks for exactly one: a new
+// description must leave one, with nothing of the old one left behind.
+TEST(SpawnPlayer, ANewDescriptionReplacesTheCharacter) {
+  using agent::components::AgentId;
+  const std::vector<std::pair<const char*, AgentId>> cases = {{"the same id", AgentId{1001}},
+                                                              {"another id", AgentId{1002}}};
+  for (const auto& [name, id] : cases) {
+    SCOPED_TRACE(name);
+    Spawning s;
+    // The map's plugin is not part of this app: its creature stacks are
+    // brought up to date by hand.
+    const auto stack = [&] { map::tile_agents::sync_tile_agents(s.world()); };
+    s.describe(PlayerApp::description());
+    s.t.step_frames(2);
+    stack();
+    ASSERT_EQ(s.state(), core::GameState::InGame);
+    ASSERT_EQ(s.world().res<map::storage::Map>().agents_on({100, 100, 7}).size(), 1U);
+    const auto old = s.own();
+    ASSERT_TRUE(old);
+    const auto old_slot = s.world().get<agent::instancing::AgentSlot>(*old)->slot;
+
+    auto d = PlayerApp::description();
+    d.agent_id = id;
+    d.position = {120, 100, 7};
+    d.capacity = 50;
+    s.describe(d);
+    s.t.step();
+    stack();
+
+    const auto fresh = s.own();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(*fresh, *old);
+    EXPECT_FALSE(s.world().alive(*old));
+    EXPECT_EQ(s.world().get<Player>(*fresh)->id, id);
+    EXPECT_EQ(*s.world().get<map::position::Position>(*fresh), d.position);
+    const auto& map = s.world().res<map::storage::Map>();
+    EXPECT_EQ(map.agent_entities.size(), 1U);
+    EXPECT_EQ(map.agent_entities.at(id), *fresh);
+    EXPECT_TRUE(map.agents_on({100, 100, 7}).empty());
+    const auto on_new_tile = map.agents_on(d.position);
+    EXPECT_EQ(std::vector<AgentId>(on_new_tile.begin(), on_new_tile.end()),
+              std::vector<AgentId>{id});
+    const auto& records = s.world().res<agent::material::AgentInstances>();
+    EXPECT_FALSE(records.holds(old_slot));
+    EXPECT_TRUE(records.holds(s.world().get<agent::instancing::AgentSlot>(*fresh)->slot));
+    EXPECT_EQ(s.world().res<PlayerInventory>().capacity, 50U);
+    EXPECT_EQ(s.state(), core::GameState::InGame);
+  }
+}
+
+TEST(SpawnPlayer, AFloorAboveFifteenIsIgnoredWithAWarning) {
+  Spawning s;
+  support::LogCapture log;
+  auto high = PlayerApp::description();
+  high.position = {100, 100, 16};
+  s.describe(high);
+  EXPECT_FALSE(s.own());
+  EXPECT_FALSE(s.world().has_resource<PlayerInventory>());
+  EXPECT_EQ(s.outdated(), 0);
+  const auto warnings = log.texts("player::events", spdlog::level::warn);
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings[0].find("floor 16"), std::string::npos) << warnings[0];
+
+  // A later one on such a floor leaves the character in the game as it was.
+  s.describe(PlayerApp::description());
+  const auto own = s.own();
+  ASSERT_TRUE(own);
+  high.agent_id = {1002};
+  s.describe(high);
+  EXPECT_EQ(s.own(), own);
+  EXPECT_EQ(*s.world().get<map::position::Position>(*own), (map::position::Position{100, 100, 7}));
 }
 
 TEST(EquipmentUpdates, SlotsAndCapacityAsTheServerSendsThem) {

@@ -1,9 +1,12 @@
 // The server's answers to the player's steps against the prediction.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "player/interaction/intent.hpp"
 #include "player/movement.hpp"
 #include "player/pathfinding.hpp"
+#include "support/log_capture.hpp"
 #include "walk_world.hpp"
 
 namespace {
@@ -19,7 +22,7 @@ using std::chrono::milliseconds;
 constexpr Position kFrom{100, 100, 7};
 
 struct Answers : WalkWorld {
-  Answers() {
+  explicit Answers(Position at = kFrom) : WalkWorld(at) {
     lay(80, 80, 120, 120, {kGrass});
     world.add_observer<network::events::PlayerWalk>(player::movement::on_ack_walk);
     world.add_observer<network::events::PlayerWalkDenied>(player::movement::on_walk_denied);
@@ -96,9 +99,21 @@ TEST(AckWalk, AnythingFartherIsAskedAboutAndNothingApplied) {
     EXPECT_EQ(a.world.res<map::viewport::ViewportCenter>().center, std::nullopt) << name;
     EXPECT_FALSE(a.queue().in_flight()) << name;
   }
-  Answers idle;
-  idle.ack(kFrom);
-  EXPECT_EQ(idle.sent, (Messages{client::GetPlayerPosition{}}));
+  // With no step of its own under way, only a neighbouring tile is a step;
+  // the world's far edge is never next to its near one.
+  const std::vector<std::tuple<const char*, Position, Position>> idle_cases = {
+      {"the own tile", kFrom, kFrom},
+      {"west across the edge", {0, 100, 7}, {65535, 100, 7}},
+      {"east across the edge", {65535, 100, 7}, {0, 100, 7}},
+      {"north-west across the corner", {0, 0, 7}, {65535, 65535, 7}},
+  };
+  for (const auto& [name, from, at] : idle_cases) {
+    Answers idle{from};
+    idle.ack(at);
+    EXPECT_EQ(idle.sent, (Messages{client::GetPlayerPosition{}})) << name;
+    EXPECT_EQ(idle.moving(), nullptr) << name;
+    EXPECT_EQ(idle.position(), from) << name;
+  }
 }
 
 TEST(AckWalk, AnUnknownItemStopsTheTilesButNotTheCentre) {
@@ -172,6 +187,20 @@ TEST(PlayerPosition, GlidesThereInTheTimeLeftAndKeepsTheQueue) {
   a.world.trigger(network::events::PlayerPosition{{{120, 100, 7}}});
   a.world.flush();
   EXPECT_EQ(a.moving()->timer.duration(), milliseconds{200});
+}
+
+TEST(PlayerPosition, AFloorAboveFifteenIsIgnoredWithAWarning) {
+  Answers a;
+  a.north_in_flight();
+  support::LogCapture log;
+  a.world.trigger(network::events::PlayerPosition{{{100, 99, 16}}});
+  a.world.flush();
+  EXPECT_EQ(a.moving(), nullptr);
+  EXPECT_TRUE(a.queue().in_flight());
+  EXPECT_EQ(a.position(), (Position{100, 99, 7}));
+  const auto warnings = log.texts("player::movement", spdlog::level::warn);
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings[0].find("floor 16"), std::string::npos) << warnings[0];
 }
 
 }  // namespace

@@ -88,25 +88,27 @@ TEST(Backpack, PartOfAPileMovesIntoTheBagAndTheCapacityFollows) {
             std::make_pair(ids::gold_coin, std::uint8_t{17}));
 }
 
-TEST(Backpack, EquippingFromTheBackpackAndBackChangesTheSlotAndTheCapacity) {
+TEST(Backpack, EquippingFromTheBackpackAndBackChangesTheSlotButNotTheCapacity) {
   backpack::Backpack b;
   answer(b, use({kEquipment, 3, 0}, ids::backpack));
   const auto held = b.container(backpack::kBackpackId).slots.size();
+  const auto capacity = b.capacity();
+  // What is worn weighs as much as what is carried in the backpack.
   const auto worn =
       answer(b, client::MoveItem{
                     {kContainer, backpack::kBackpackId, 4}, ids::ring, 1, 0, {kEquipment, 9, 0}});
-  ASSERT_EQ(worn.size(), 3u);
+  ASSERT_EQ(worn.size(), 2u);
   const auto& slot = only<msg::server::IventorySlotUpdated>(worn, 0);
   EXPECT_EQ(slot.item_id, std::optional{items::item::ItemId{ids::ring}});
   EXPECT_EQ(only<msg::server::UpdateContainer>(worn, 1).items.size(), held - 1);
-  const auto carried_less = only<msg::server::PlayerCapacityUpdated>(worn, 2).capacity;
+  EXPECT_EQ(b.capacity(), capacity);
 
   const auto back =
       answer(b, client::MoveItem{
                     {kEquipment, 9, 0}, ids::ring, 1, 0, {kContainer, backpack::kBackpackId, 0}});
-  ASSERT_EQ(back.size(), 3u);
+  ASSERT_EQ(back.size(), 2u);
   EXPECT_FALSE(only<msg::server::IventorySlotUpdated>(back, 0).item_id);
-  EXPECT_EQ(only<msg::server::PlayerCapacityUpdated>(back, 2).capacity, carried_less - 100);
+  EXPECT_EQ(b.capacity(), capacity);
 }
 
 TEST(Backpack, ABagPutOnIsClosedByTheServerAndAFullContainerTakesNothing) {

@@ -1,6 +1,7 @@
 // The game server's chat: the channel list, private conversations with the
 // neighbour by the spawn, and the rounds of chatter.
 #include "tools/devserver/game/chat.hpp"
+#include "tools/devserver/game/world.hpp"
 
 #include <string>
 #include <vector>
@@ -48,10 +49,11 @@ TEST(GameServerChat, ChatterSpeaksNearbyTalksInJoinedChannelsAndWritesOnce) {
   request(dp::client::OpenChannel{3});
   request(dp::client::CloseChannel{3});
   request(dp::client::OpenChannel{99});  // not a channel of this server
+  // The player by the spawn sees the neighbour, who speaks every fifth round.
   std::vector<std::vector<std::string>> rounds;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     std::vector<std::string> kinds;
-    for (const auto& m : chatter.next_round()) {
+    for (const auto& m : chatter.next_round(devserver::game::world::kSpawn)) {
       const auto& line = std::get<dp::server::ChatMessage>(m);
       kinds.push_back(
           std::string(dp::name_of(line.message_type)) + (line.position ? "@" : "") +
@@ -59,9 +61,19 @@ TEST(GameServerChat, ChatterSpeaksNearbyTalksInJoinedChannelsAndWritesOnce) {
     }
     rounds.push_back(kinds);
   }
-  const std::vector<std::string> plain{"Local@", "Channel2"};
-  const std::vector<std::string> with_private{"Local@", "Channel2", "Private"};
-  EXPECT_EQ(rounds, (std::vector<std::vector<std::string>>{plain, with_private, plain, plain}));
+  const std::vector<std::string> speech{"Local@", "Channel2"};
+  const std::vector<std::string> quiet{"Channel2"};
+  const std::vector<std::string> with_private{"Channel2", "Private"};
+  EXPECT_EQ(rounds, (std::vector<std::vector<std::string>>{speech, with_private, quiet, quiet,
+                                                           quiet, speech}));
+  // He speaks where he stands, and a player who cannot see him does not hear him.
+  Chatter again;
+  const auto near = again.next_round(devserver::game::world::kSpawn);
+  ASSERT_FALSE(near.empty());
+  EXPECT_EQ(std::get<dp::server::ChatMessage>(near.front()).position,
+            devserver::game::chat::kNeighbourAt);
+  Chatter far;
+  EXPECT_TRUE(far.next_round({60, 60, 7}).empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "network/messages/codec.hpp"
 #include "network/tls.hpp"
 #include "running_server.hpp"
+#include "tools/devserver/game/chat.hpp"
 #include "tools/devserver/game/creatures.hpp"
 
 namespace devserver_test {
@@ -100,8 +101,8 @@ class GameClient {
   }
 
   /// The next message other than the world's timed changes (a wolf's step, a
-  /// tile of the landscape coming or going, the creatures' show); fails the
-  /// test when there is none.
+  /// tile of the landscape coming or going, the creatures' show, the
+  /// neighbour's speech); fails the test when there is none.
   cl::ServerMessage next_message() {
     for (;;) {
       Received r = next();
@@ -110,8 +111,11 @@ class GameClient {
                       << ")";
         return cl::server::Pong{};
       }
+      const auto* line = std::get_if<cl::server::ChatMessage>(&*r.message);
+      const bool neighbour_speaks = line && line->author == devserver::game::chat::kNeighbour &&
+                                    line->message_type == core::text::ChatMessageType::Local;
       if (std::holds_alternative<cl::server::MoveAgent>(*r.message) ||
-          std::holds_alternative<cl::server::TileUpdated>(*r.message) ||
+          std::holds_alternative<cl::server::TileUpdated>(*r.message) || neighbour_speaks ||
           from_the_show(*r.message)) {
         continue;
       }
@@ -147,8 +151,9 @@ class GameClient {
     return player;
   }
 
-  /// What follows the wolves at the login: the merchant, then the skills.
+  /// What follows the wolves at the login: the merchant and the neighbour, then the skills.
   void expect_merchant_and_skills() {
+    expect<cl::server::SpawnAgent>();
     expect<cl::server::SpawnAgent>();
     expect<cl::server::PlayerSkills>();
   }

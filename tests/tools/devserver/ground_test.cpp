@@ -91,8 +91,8 @@ TEST(GroundMoves, PartOfAPileGoesFromTheGroundIntoTheBackpack) {
   const std::size_t held = m.pack.container(backpack::kBackpackId).slots.size();
   EXPECT_EQ(
       m.answer(move(kCoins, ids::gold_coin, 10, index, {kContainer, backpack::kBackpackId, 0})),
-      (std::vector<std::string>{"tile 101,102: 100x0 3031x15",
-                                fmt::format("bag 1 holds {}", held), "capacity"}));
+      (std::vector<std::string>{"tile 101,102: 100x0 3031x15", fmt::format("bag 1 holds {}", held),
+                                "capacity"}));
   EXPECT_EQ(m.pack.container(backpack::kBackpackId).slots.front().item,
             (ItemEntry{ids::gold_coin, 35}));
 }
@@ -103,12 +103,14 @@ TEST(GroundMoves, ThingsArePutDownOnFloorsInViewAndWornThingsToo) {
   EXPECT_EQ(m.answer(move({kContainer, backpack::kBackpackId, 1}, ids::flask, 1, 0, kGrass)),
             (std::vector<std::string>{"tile 100,103: 100x0 150x2",
                                       fmt::format("bag 1 holds {}", held - 1), "capacity"}));
-  EXPECT_EQ(m.answer(move({kEquipment, 1, 0}, ids::helmet, 1, 0, kGrass)),
-            (std::vector<std::string>{"slot Head: 0", "tile 100,103: 100x0 150x2 171x1"}));
+  // What is worn is carried too: the capacity follows it.
+  EXPECT_EQ(
+      m.answer(move({kEquipment, 1, 0}, ids::helmet, 1, 0, kGrass)),
+      (std::vector<std::string>{"slot Head: 0", "tile 100,103: 100x0 150x2 171x1", "capacity"}));
   // And back onto the head from the ground next to the player.
   m.player = {100, 102, 7};
   EXPECT_EQ(m.answer(move(kGrass, ids::helmet, 1, 2, {kEquipment, 1, 0})),
-            (std::vector<std::string>{"slot Head: 171", "tile 100,103: 100x0 150x2"}));
+            (std::vector<std::string>{"slot Head: 171", "tile 100,103: 100x0 150x2", "capacity"}));
   // From tile to tile: a pile put onto its own kind joins it.
   m.player = kStand;
   const auto coins = static_cast<std::uint8_t>(m.index_of(kCoins, ids::gold_coin));

@@ -34,13 +34,15 @@ TEST(PlayServer, TurnsLooksUsesAndCasts) {
   client.send(cl::client::Look{{100, 100, 7}});
   EXPECT_EQ(client.expect<cl::server::TextMessage>(),
             (cl::server::TextMessage{"You see yourself.", TextMessageType::Look}));
-  client.send(cl::client::Look{{0xFFFF, 3, 1}});
-  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You see an item in your container.");
+  client.send(cl::client::Look{{0xFFFF, 1, 1}});
+  EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "You see a flask of manafluid.");
   client.send(cl::client::UseItem{{101, 102, 7}, items::item::ItemId{3031}, 1});
   EXPECT_EQ(client.expect<cl::server::TextMessage>().text, "Nothing happens.");
 
   client.send(cl::client::CastSpell{1, {core::spells::SpellTarget::None{}}, std::nullopt});
   EXPECT_EQ(client.expect<cl::server::SpellCast>(), (cl::server::SpellCast{1, 2000, 1000}));
+  // The healing glows on the player, who has nothing to heal yet.
+  EXPECT_EQ(client.expect<cl::server::ShowEffect>().position, (Position{100, 100, 7}));
   // Still cooling down: refused, and no cooldown starts.
   client.send(cl::client::CastSpell{1, {core::spells::SpellTarget::None{}}, std::nullopt});
   EXPECT_EQ(client.expect<cl::server::TextMessage>(),

@@ -1,7 +1,8 @@
 // The development server's merchant and the skills it raises: the merchant
 // stands near the spawn, opens a trade when greeted close by and makes the
-// purchases and sales the player can pay for or carries; walking brings
-// experience and level progress, ordering an attack sword progress.
+// purchases and sales the player can pay for or carries, paid in the gold
+// coins he carries; walking brings experience and level progress, ordering
+// an attack sword progress.
 #include <gtest/gtest.h>
 
 #include "game_client.hpp"
@@ -30,6 +31,8 @@ TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
   EXPECT_EQ(merchant.agent_id, AgentId{900});
   EXPECT_EQ(merchant.kind, agent::components::AgentKind::Npc);
   EXPECT_EQ(merchant.position, (Position{103, 98, 7}));
+  // The neighbour stands where he speaks.
+  EXPECT_EQ(client.expect<cl::server::SpawnAgent>().name, "Old Bram");
   const auto skills = client.expect<cl::server::PlayerSkills>();
   EXPECT_EQ(skills.skills.size(), 7U);
   client.expect<cl::server::SpellList>();
@@ -59,10 +62,10 @@ TEST(DevServerTrade, TheMerchantNearTheSpawnTradesWhenGreeted) {
   }
 }
 
-TEST(DevServerTrade, PurchasesAndSalesChangeTheGoldAndGoods) {
+TEST(DevServerTrade, PurchasesAndSalesMoveTheGoodsAndTheCoins) {
   RunningServer server;
   GameClient client(server);
-  client.log_in(game_token(server));
+  const auto player = client.log_in(game_token(server));
   client.send(cl::client::Say{"trade", core::text::SayTarget{core::text::SayTarget::Local{}}});
   client.expect<cl::server::ChatMessage>();
   const auto opened = client.expect<cl::server::Shop>();
@@ -80,22 +83,38 @@ TEST(DevServerTrade, PurchasesAndSalesChangeTheGoldAndGoods) {
   constexpr std::uint16_t kSword = 175;
   constexpr std::uint16_t kShield = 174;
 
+  // The money is the gold coins the backpack holds: 25 in it and 7 in its bag.
+  EXPECT_EQ(opened.money, 32U);
+
+  // Ten arrows for 30 coins: the capacity loses the arrows' weight and gains the coins'.
   client.send(cl::client::ShopBuy{ItemId{kArrow}, 0, 10});
+  EXPECT_EQ(client.expect<cl::server::PlayerCapacityUpdated>().capacity,
+            player.capacity - 10 * 70 + 30 * 10);
   const auto bought = client.expect<cl::server::Shop>();
   EXPECT_EQ(bought.money, opened.money - 10 * price(kArrow, true));
-  EXPECT_EQ(count(bought, kArrow), 10);
+  EXPECT_EQ(count(bought, kArrow), count(opened, kArrow) + 10);
 
+  // The sword sold leaves the hand that held it.
   client.send(cl::client::ShopSell{ItemId{kSword}, 0, 1});
+  const auto hand = client.expect<cl::server::IventorySlotUpdated>();
+  EXPECT_EQ(hand.slot, items::item::InventorySlot::LeftHand);
+  EXPECT_FALSE(hand.item_id);
+  client.expect<cl::server::PlayerCapacityUpdated>();
   const auto sold = client.expect<cl::server::Shop>();
   EXPECT_EQ(sold.money, bought.money + price(kSword, false));
   EXPECT_EQ(count(sold, kSword), 0);
 
-  // Refused: a ware he does not sell, more than is carried, more than the gold pays for.
-  client.send(cl::client::ShopBuy{ItemId{kShield}, 0, 1});
-  client.send(cl::client::ShopSell{ItemId{kSword}, 0, 1});
-  client.send(cl::client::ShopBuy{ItemId{kSword}, 0, 255});
-  client.send(cl::client::Ping{});
-  client.expect<cl::server::Pong>();
+  // Refused, in the merchant's words: a ware he does not sell, more than is
+  // carried, more than the gold pays for.
+  for (const auto& [request, words] : std::vector<std::pair<cl::ClientMessage, std::string>>{
+           {cl::client::ShopBuy{ItemId{kShield}, 0, 1}, "I do not sell that."},
+           {cl::client::ShopSell{ItemId{kSword}, 0, 1}, "You do not have that many."},
+           {cl::client::ShopBuy{ItemId{kSword}, 0, 255}, "You do not have enough gold."}}) {
+    client.send(request);
+    const auto said = client.expect<cl::server::ChatMessage>();
+    EXPECT_EQ(said.author, "Ulrik the Trader");
+    EXPECT_EQ(said.text, words);
+  }
 }
 
 TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
@@ -105,7 +124,7 @@ TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
     client.send(cl::client::Login{game_token(server)});
     client.expect<cl::server::DescribePlayer>();
     for (int floor = 0; floor <= 7; ++floor) client.expect<cl::server::DescribeMap>();
-    for (int agent = 0; agent < 4; ++agent) client.expect<cl::server::SpawnAgent>();
+    for (int agent = 0; agent < 5; ++agent) client.expect<cl::server::SpawnAgent>();
     auto listed = client.expect<cl::server::PlayerSkills>();
     client.expect<cl::server::SpellList>();
     return listed;

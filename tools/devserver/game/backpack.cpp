@@ -6,6 +6,8 @@
 
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/session.hpp"
+#include "tools/devserver/game/things.hpp"
+#include "tools/devserver/game/world.hpp"
 #include "tools/devserver/log.hpp"
 #include "tools/make_assets/catalog.hpp"
 
@@ -31,6 +33,14 @@ bool next_to(const Position& player, const Position& p) {
   return p.z == player.z && std::abs(p.x - player.x) <= 1 && std::abs(p.y - player.y) <= 1;
 }
 
+// A flask's count is its fluid, so its pieces are told apart by it; other
+// things that do not pile are the same whatever their count byte.
+bool fluid(std::uint16_t id) { return id == ids::flask; }
+
+bool is_ware(const ItemEntry& entry, Ware ware) {
+  return entry.id == ware.id && (!fluid(ware.id) || entry.count == ware.subtype);
+}
+
 }  // namespace
 
 Backpack::Backpack() {
@@ -49,6 +59,15 @@ Backpack::Backpack() {
       4,
       kBackpackId,
       {{{ids::gold_coin, 7}, {}}, {{ids::flask, fluids::red}, {}}, {{ids::bread, 1}, {}}}};
+  containers_[kChestId] = Container{"Wooden chest",
+                                    8,
+                                    std::nullopt,
+                                    {{{ids::gold_coin, 40}, {}},
+                                     {{ids::battle_axe, 1}, {}},
+                                     {{ids::amulet, 1}, {}},
+                                     {{ids::charm, 1}, {}},
+                                     {{ids::flask, fluids::blue}, {}}},
+                                    false};
   const auto wire = [](protocol::Slot s) { return static_cast<std::uint16_t>(s); };
   worn_ = {
       {wire(protocol::Slot::Head), ids::helmet},    {wire(protocol::Slot::Backpack), ids::backpack},
@@ -65,7 +84,15 @@ bool Backpack::answer(const protocol::ClientMessage& request, Output& out, Surro
       open(kBackpackId, out);
       return true;
     }
-    if (p.x != kContainerPlace || !containers_.contains(p.y)) return false;
+    if (on_tile(p) && use->item_id == ids::chest && p == world::kChest) {
+      if (around && next_to(around->player, p)) {
+        open(kChestId, out);
+      } else {
+        send(out, server::TextMessage{"You are too far away.", protocol::TextType::ActionDenied});
+      }
+      return true;
+    }
+    if (p.x != kContainerPlace || !containers_.contains(p.y) || !reachable(p.y)) return false;
     const auto& slots = containers_.at(p.y).slots;
     if (p.z >= slots.size() || !slots[p.z].child) return false;
     open(*slots[p.z].child, out);
@@ -109,11 +136,131 @@ void Backpack::update(std::uint16_t id, Output& out) const {
   send(out, message);
 }
 
-std::uint32_t Backpack::capacity() const {
-  std::uint32_t carried = 0;
-  for (const auto& [id, c] : containers_)
-    for (const Slot& s : c.slots) carried += stacks(s.item.id) ? s.item.count : 1;
-  return kFullCapacity - std::min(kFullCapacity, carried * 100);
+bool Backpack::reachable(std::uint16_t id) const {
+  const auto it = containers_.find(id);
+  return it != containers_.end() && (it->second.carried || open_.contains(id));
+}
+
+std::uint32_t Backpack::load() const {
+  std::uint32_t weight = 0;
+  for (const auto& [id, c] : containers_) {
+    if (!c.carried) continue;
+    for (const Slot& s : c.slots) weight += things::weight(s.item);
+  }
+  for (const auto& [slot, item] : worn_) weight += things::weight(item);
+  return weight;
+}
+
+std::optional<ItemEntry> Backpack::item_at(Position place) const {
+  if (place.x == kContainerPlace && reachable(place.y)) {
+    const auto& slots = containers_.at(place.y).slots;
+    if (place.z < slots.size()) return slots[place.z].item;
+  } else if (place.x == kEquipmentPlace) {
+    if (const auto it = worn_.find(place.y); it != worn_.end()) return ItemEntry{it->second, 1};
+  }
+  return std::nullopt;
+}
+
+std::uint32_t Backpack::capacity() const { return kFullCapacity - std::min(kFullCapacity, load()); }
+
+std::uint32_t Backpack::carried(Ware ware) const {
+  std::uint32_t pieces = 0;
+  for (const auto& [id, c] : containers_) {
+    if (!c.carried) continue;
+    for (const Slot& s : c.slots)
+      if (!s.child && is_ware(s.item, ware)) pieces += stacks(ware.id) ? s.item.count : 1U;
+  }
+  if (!stacks(ware.id) && !fluid(ware.id))
+    for (const auto& [slot, item] : worn_) pieces += item == ware.id ? 1U : 0U;
+  return pieces;
+}
+
+bool Backpack::remove_pieces(Ware ware, std::uint32_t amount) {
+  for (auto& [id, c] : containers_) {
+    if (!c.carried) continue;
+    for (std::size_t i = 0; i < c.slots.size() && amount > 0;) {
+      Slot& s = c.slots[i];
+      if (s.child || !is_ware(s.item, ware)) {
+        ++i;
+        continue;
+      }
+      const std::uint32_t here = stacks(ware.id) ? s.item.count : 1U;
+      if (here > amount) {
+        s.item.count = static_cast<std::uint8_t>(here - amount);
+        amount = 0;
+      } else {
+        amount -= here;
+        c.slots.erase(c.slots.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+  for (auto it = worn_.begin(); it != worn_.end() && amount > 0 && !stacks(ware.id);) {
+    if (it->second == ware.id && !fluid(ware.id)) {
+      it = worn_.erase(it);
+      --amount;
+    } else {
+      ++it;
+    }
+  }
+  return amount == 0;
+}
+
+bool Backpack::add_pieces(Ware ware, std::uint32_t amount) {
+  if (stacks(ware.id)) {
+    for (auto& [id, c] : containers_) {
+      if (!c.carried) continue;
+      for (Slot& s : c.slots) {
+        if (s.item.id != ware.id || s.item.count >= kMaxPile) continue;
+        const std::uint32_t added = std::min<std::uint32_t>(amount, kMaxPile - s.item.count);
+        s.item.count = static_cast<std::uint8_t>(s.item.count + added);
+        amount -= added;
+      }
+    }
+  }
+  while (amount > 0) {
+    const auto room = std::ranges::find_if(containers_, [](const auto& entry) {
+      return entry.second.carried && entry.second.slots.size() < entry.second.capacity;
+    });
+    if (room == containers_.end()) return false;
+    const std::uint32_t piece = stacks(ware.id) ? std::min<std::uint32_t>(amount, kMaxPile) : 1U;
+    const std::uint8_t count =
+        static_cast<std::uint8_t>(stacks(ware.id) ? piece : (fluid(ware.id) ? ware.subtype : 1U));
+    room->second.slots.insert(room->second.slots.begin(), Slot{{ware.id, count}, {}});
+    amount -= piece;
+  }
+  return true;
+}
+
+bool Backpack::exchange(Ware take, std::uint32_t take_amount, Ware give, std::uint32_t give_amount,
+                        Output& out) {
+  const auto containers = containers_;
+  const auto worn = worn_;
+  const std::uint32_t before = capacity();
+  if (!remove_pieces(take, take_amount) || !add_pieces(give, give_amount) ||
+      load() > kFullCapacity) {
+    containers_ = containers;
+    worn_ = worn;
+    return false;
+  }
+  for (const auto& [id, c] : containers_) {
+    const auto& was = containers.at(id).slots;
+    const bool same = std::ranges::equal(c.slots, was, [](const Slot& a, const Slot& b) {
+      return a.item == b.item && a.child == b.child;
+    });
+    if (!same) update(id, out);
+  }
+  for (const auto& [slot, item] : worn) {
+    if (!worn_.contains(slot))
+      send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(slot), std::nullopt});
+  }
+  if (capacity() != before) send(out, server::PlayerCapacityUpdated{capacity()});
+  return true;
+}
+
+void Backpack::walked(Position player, Output& out) {
+  if (!open_.contains(kChestId) || next_to(player, world::kChest)) return;
+  open_.erase(kChestId);
+  send(out, server::ContainerClosed{kChestId});
 }
 
 void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* around) {
@@ -122,7 +269,9 @@ void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* aro
   Slot taken;
   if (move.from.x == kContainerPlace) {
     const auto it = containers_.find(move.from.y);
-    if (it == containers_.end() || move.from.z >= it->second.slots.size()) return;
+    if (it == containers_.end() || !reachable(move.from.y) ||
+        move.from.z >= it->second.slots.size())
+      return;
     auto& slots = it->second.slots;
     Slot& source = slots[move.from.z];
     if (source.item.id != move.item_id) return;
@@ -168,7 +317,9 @@ void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* aro
     }
   };
   std::optional<std::uint16_t> closed_bag;
-  if (move.to.x == kContainerPlace && containers_.contains(move.to.y) && move.to.y != taken.child) {
+  // A bag goes only where it stays carried, so its contents keep counting.
+  if (move.to.x == kContainerPlace && reachable(move.to.y) && move.to.y != taken.child &&
+      (containers_.at(move.to.y).carried || !taken.child)) {
     auto& target = containers_.at(move.to.y);
     auto& slots = target.slots;
     const std::size_t at = std::min<std::size_t>(move.to.z, slots.size());

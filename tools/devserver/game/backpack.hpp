@@ -6,7 +6,12 @@
 // items or part of a pile) are answered with the changed contents, tiles,
 // equipment and capacity. A bag moved out of sight has its open window
 // closed by the server; a bag never goes onto the ground, where its
-// contents would be lost.
+// contents would be lost. The wooden chest in the house is a container too,
+// opened from next to it and closed by the server once the player walks
+// away; what lies in it is not carried. The capacity is what the player
+// may still carry: the full capacity less the weight of everything worn
+// and carried. Trades exchange carried things for gold coins whole or not
+// at all.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +31,12 @@ struct Output;
 
 namespace backpack {
 
-/// The container ids the server gives the worn backpack and the bag in it.
+/// The container ids the server gives the worn backpack, the bag in it and the chest.
 inline constexpr std::uint16_t kBackpackId = 1;
 inline constexpr std::uint16_t kBagId = 2;
-/// The capacity with nothing carried; each carried item costs 100.
-inline constexpr std::uint32_t kFullCapacity = 40000;
+inline constexpr std::uint16_t kChestId = 3;
+/// The capacity with nothing carried, in hundredths of an ounce.
+inline constexpr std::uint32_t kFullCapacity = 60000;
 
 /// One item in a container; `child` names the container a bag holds.
 struct Slot {
@@ -43,6 +49,14 @@ struct Container {
   std::uint8_t capacity = 0;
   std::optional<std::uint16_t> parent;
   std::vector<Slot> slots;
+  /// Whether the player carries it (the chest stays in the house).
+  bool carried = true;
+};
+
+/// A kind of thing as the merchant trades it: an item id, and the fluid of a flask.
+struct Ware {
+  std::uint16_t id = 0;
+  std::uint8_t subtype = 0;
 };
 
 /// The ground around the player, for moves from and to tiles.
@@ -66,11 +80,31 @@ class Backpack {
   const Container& container(std::uint16_t id) const { return containers_.at(id); }
   bool is_open(std::uint16_t id) const { return open_.contains(id); }
 
+  /// The item at a container slot the player can reach or in an equipment slot.
+  std::optional<protocol::ItemEntry> item_at(protocol::Position place) const;
+  /// What the player may still carry, in hundredths of an ounce.
+  std::uint32_t capacity() const;
+  /// How many pieces of `ware` the player carries, in his containers and worn.
+  std::uint32_t carried(Ware ware) const;
+  /// Takes `take_amount` pieces of `take` from what is carried (containers
+  /// first, then what is worn) and puts `give_amount` pieces of `give` into
+  /// the carried containers (onto piles of their kind, then into the first
+  /// free slot, front first), and tells the client what changed. Nothing
+  /// changes and false is returned when too few are carried, there is no
+  /// room, or the weight would pass the capacity.
+  bool exchange(Ware take, std::uint32_t take_amount, Ware give, std::uint32_t give_amount,
+                Output& out);
+  /// After the player's step to `player`: the chest's window closes when it is out of reach.
+  void walked(protocol::Position player, Output& out);
+
  private:
   void open(std::uint16_t id, Output& out);
   void move(const protocol::client::MoveItem& move, Output& out, Surroundings* around);
   void update(std::uint16_t id, Output& out) const;
-  std::uint32_t capacity() const;
+  std::uint32_t load() const;
+  bool reachable(std::uint16_t id) const;
+  bool remove_pieces(Ware ware, std::uint32_t amount);
+  bool add_pieces(Ware ware, std::uint32_t amount);
 
   std::map<std::uint16_t, Container> containers_;
   std::set<std::uint16_t> open_;

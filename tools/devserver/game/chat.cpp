@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/world.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace devserver::game::chat {
 
@@ -36,6 +38,19 @@ constexpr std::array<std::string_view, 3> kSpeech{
 constexpr std::array<std::string_view, 3> kChatterers{"Tilda", "Rook", "Wen"};
 
 }  // namespace
+
+protocol::server::SpawnAgent neighbour() {
+  protocol::server::SpawnAgent s;
+  s.agent_id = kNeighbourId;
+  s.outfit = {make_assets::catalog::outfits::human, 95, 60, 40, 76};
+  s.position = kNeighbourAt;
+  s.facing = protocol::Facing::West;
+  s.name = std::string(kNeighbour);
+  s.health = 100;
+  s.speed = 0;
+  s.kind = protocol::AgentKind::Npc;
+  return s;
+}
 
 const std::vector<protocol::Channel>& channels() {
   static const std::vector<protocol::Channel> list{{1, "Trade"}, {2, "Help"}, {3, "Rumours"}};
@@ -80,14 +95,15 @@ std::vector<protocol::ServerMessage> Chatter::answer(const protocol::ClientMessa
   return {};
 }
 
-std::vector<protocol::ServerMessage> Chatter::next_round() {
+std::vector<protocol::ServerMessage> Chatter::next_round(protocol::Position player) {
   const auto n = static_cast<std::size_t>(round_++);
   std::vector<protocol::ServerMessage> out;
-  server::ChatMessage speech =
-      line(kNeighbour, ChatType::Local, std::string(kSpeech[n % kSpeech.size()]));
-  speech.position = protocol::Position{static_cast<std::uint16_t>(world::kSpawn.x + 2),
-                                       world::kSpawn.y, world::kSpawn.z};
-  out.emplace_back(std::move(speech));
+  if (n % kSpeechEvery == 0 && game::play::in_view(player, kNeighbourAt)) {
+    server::ChatMessage speech = line(kNeighbour, ChatType::Local,
+                                      std::string(kSpeech[(n / kSpeechEvery) % kSpeech.size()]));
+    speech.position = kNeighbourAt;
+    out.emplace_back(std::move(speech));
+  }
   for (const std::uint16_t id : joined_) {
     server::ChatMessage chatter =
         line(kChatterers[(n + id) % kChatterers.size()], ChatType::Channel,

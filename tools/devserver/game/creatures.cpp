@@ -41,6 +41,11 @@ const std::vector<Route>& routes() {
   return table;
 }
 
+constexpr std::string_view kTurnerName = "Restless wolf";
+constexpr std::string_view kBlinkerName = "Blinking wolf";
+constexpr std::string_view kPackLowName = "Pack wolf";
+constexpr std::string_view kPackHighName = "Pack leader";
+constexpr std::string_view kHighName = "Roof wolf";
 constexpr std::uint16_t kTurner = 204;
 constexpr Position kTurnerAt{98, 104, kGround};
 constexpr std::uint16_t kBlinker = 205;
@@ -79,14 +84,14 @@ std::vector<ServerMessage> Show::start() {
     walkers_.push_back({r.id, r.start});
     out.emplace_back(spawn(r.id, r.name, r.start, r.speed));
   }
-  out.emplace_back(spawn(kTurner, "Restless wolf", kTurnerAt, 200));
+  out.emplace_back(spawn(kTurner, kTurnerName, kTurnerAt, 200));
   blinker_ = kBlinks[0];
-  out.emplace_back(spawn(kBlinker, "Blinking wolf", blinker_, 200));
+  out.emplace_back(spawn(kBlinker, kBlinkerName, blinker_, 200));
   // The pack: the second stands over the first on one tile.
-  out.emplace_back(spawn(kPackLow, "Pack wolf", kPackAt, 200, 0));
-  out.emplace_back(spawn(kPackHigh, "Pack leader", kPackAt, 200, 1,
+  out.emplace_back(spawn(kPackLow, kPackLowName, kPackAt, 200, 0));
+  out.emplace_back(spawn(kPackHigh, kPackHighName, kPackAt, 200, 1,
                          Outfit{ids::outfits::human, 10, 20, 30, 40}));
-  out.emplace_back(spawn(kHigh, "Roof wolf", kHighAt, 200));
+  out.emplace_back(spawn(kHigh, kHighName, kHighAt, 200));
   beats_ = 0;
   roamer_here_ = true;
   return out;
@@ -126,6 +131,20 @@ std::vector<ServerMessage> Show::beat(Position player) {
   out.emplace_back(server::AgentLifeUpdated{kPackLow, kHealth[beats_ % kHealth.size()], 100});
   static constexpr std::array<std::uint32_t, 4> kMana{90, 60, 30, 75};
   out.emplace_back(server::AgentManaUpdated{player_id_, kMana[beats_ % kMana.size()], 90});
+  return out;
+}
+
+std::vector<Standing> Show::standing() const {
+  std::vector<Standing> out;
+  for (std::size_t i = 0; i < walkers_.size(); ++i) {
+    if (walkers_[i].id == kRoamer && !roamer_here_) continue;
+    out.push_back({walkers_[i].id, routes()[i].name, walkers_[i].position});
+  }
+  out.push_back({kTurner, kTurnerName, kTurnerAt});
+  out.push_back({kBlinker, kBlinkerName, blinker_});
+  out.push_back({kPackLow, kPackLowName, kPackAt});
+  out.push_back({kPackHigh, kPackHighName, kPackAt});
+  out.push_back({kHigh, kHighName, kHighAt});
   return out;
 }
 

@@ -27,6 +27,13 @@ protocol::server::SpawnAgent spawn(std::uint16_t id, std::string_view name, prot
                                    std::uint16_t speed, std::uint8_t stack = 0,
                                    std::optional<protocol::Outfit> outfit = std::nullopt);
 
+/// A creature of the show where it stands now.
+struct Standing {
+  std::uint16_t id;
+  std::string_view name;
+  protocol::Position position;
+};
+
 class Show {
  public:
   /// `player_id` is the agent id of the player's own creature.
@@ -39,6 +46,8 @@ class Show {
   std::vector<protocol::ServerMessage> beat(protocol::Position player);
   /// Whether a show creature stands on `p`.
   bool occupies(protocol::Position p) const;
+  /// The creatures in the world now, lowest of a stack first.
+  std::vector<Standing> standing() const;
 
  private:
   struct Walker {

@@ -1,6 +1,7 @@
 // What the game server answers to the player's own actions beyond walking:
-// turns, looks, uses (bread and runes as `item_use` says), the combat target
-// (lost when its wolf walks out of the player's view) and spell casts with
+// turns, uses (bread and runes as `item_use` says), the combat target (lost
+// when its wolf walks out of the player's view or dies; refused with a word
+// for a creature or character that cannot be fought) and spell casts with
 // their cooldowns. Steps may also be refused at random, to exercise the
 // client's recovery from a denial.
 #pragma once
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,10 +23,14 @@ struct Output;
 
 namespace play {
 
-/// A creature the player can see and attack, where it stands.
+/// A creature the player can see, where it stands.
 struct Creature {
   std::uint16_t agent_id = 0;
   protocol::Position position;
+  std::string_view name{};
+  protocol::AgentKind kind = protocol::AgentKind::Creature;
+  /// Whether the player may fight it.
+  bool attackable = true;
 };
 
 /// What the answers need to know of the session.
@@ -54,6 +60,13 @@ class PlayerActions {
 
   /// Answers a request of the player's actions; false for any other request.
   bool answer(const protocol::ClientMessage& request, const Scene& scene, Output& out);
+  /// Casts a spell unless it is unknown or cooling down; true when cast.
+  bool cast(const protocol::client::CastSpell& request, const Scene& scene, Output& out);
+
+  /// The creature the player attacks, if any.
+  std::optional<std::uint16_t> target() const { return target_; }
+  /// Ends the attack (its creature died): the client is told.
+  void drop_target(Output& out);
 
   /// Whether to refuse this step although the ground allows it.
   bool deny_step();
@@ -63,7 +76,6 @@ class PlayerActions {
 
  private:
   void set_target(const protocol::client::SetTarget& request, const Scene& scene, Output& out);
-  void cast(const protocol::client::CastSpell& request, const Scene& scene, Output& out);
 
   bool deny_steps_;
   std::mt19937 random_;

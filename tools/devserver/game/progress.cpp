@@ -4,6 +4,11 @@ namespace devserver::game {
 
 using namespace protocol;
 
+Progress::Progress(std::uint16_t level, std::uint16_t level_percent_bp, std::uint64_t experience)
+    : experience_(experience) {
+  skills_[Skill::Level] = {level, level_percent_bp};
+}
+
 server::PlayerSkills Progress::all() const {
   server::PlayerSkills all;
   all.experience = experience_;
@@ -27,6 +32,12 @@ std::vector<ServerMessage> Progress::on_step() {
 
 std::vector<ServerMessage> Progress::on_attack() {
   return {server::SkillUpdated{Skill::Sword, raise(Skill::Sword, kAttackProgress)}};
+}
+
+std::vector<ServerMessage> Progress::on_kill() {
+  experience_ += kKillExperience;
+  const auto level = raise(Skill::Level, kKillProgress);
+  return {server::ExperienceUpdated{experience_}, server::SkillUpdated{Skill::Level, level}};
 }
 
 }  // namespace devserver::game

@@ -1,7 +1,9 @@
 // The character's skills as the development server raises them: every step
-// walked brings experience and progress towards the next level, and every
-// attack ordered brings sword fighting progress. A skill's progress runs in
-// hundredths of a percent and turns into a level at 10000.
+// walked brings experience and progress towards the next level, every
+// attack ordered brings sword fighting progress, and every wolf killed
+// brings more experience and level progress. A skill's progress runs in
+// hundredths of a percent and turns into a level at 10000. The level and the
+// experience start where the character's account left them.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +16,27 @@ namespace devserver::game {
 
 class Progress {
  public:
+  Progress() = default;
+  Progress(std::uint16_t level, std::uint16_t level_percent_bp, std::uint64_t experience);
+
+  std::uint64_t experience() const { return experience_; }
+  protocol::SkillProgress level() const { return skills_.at(protocol::Skill::Level); }
+
   /// Everything, as sent when the player logs in.
   protocol::server::PlayerSkills all() const;
   /// One step walked: the messages that tell the client.
   std::vector<protocol::ServerMessage> on_step();
   /// One attack ordered: the messages that tell the client.
   std::vector<protocol::ServerMessage> on_attack();
+  /// One creature killed: the messages that tell the client.
+  std::vector<protocol::ServerMessage> on_kill();
 
   /// Experience per step, and progress of the level and of sword fighting.
   static constexpr std::uint64_t kStepExperience = 25;
   static constexpr std::uint16_t kStepProgress = 500;
   static constexpr std::uint16_t kAttackProgress = 1250;
+  static constexpr std::uint64_t kKillExperience = 120;
+  static constexpr std::uint16_t kKillProgress = 3000;
 
  private:
   protocol::SkillProgress& raise(protocol::Skill skill, std::uint16_t by);

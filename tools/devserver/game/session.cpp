@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "tools/devserver/game/look.hpp"
 #include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/spell_book.hpp"
 #include "tools/devserver/game/world.hpp"
@@ -28,18 +29,19 @@ std::string hex_of(std::span<const std::uint8_t> body) {
   return text;
 }
 
-server::DescribePlayer describe_player(const accounts::Character& character, Position position) {
+server::DescribePlayer describe_player(const accounts::Character& character, Position position,
+                                       std::uint32_t capacity) {
   server::DescribePlayer p;
   p.agent_id = player_agent_id(character.id);
   p.position = position;
   p.facing = Facing::South;
   p.name = character.name;
   p.level = character.level;
-  p.health = {185, 185};
+  p.health = {combat::kPlayerHitPoints, combat::kPlayerHitPoints};
   p.mana = {90, 90};
   p.outfit = {ids::outfits::human, 78, 69, 58, 76};
-  p.speed = 220;
-  p.capacity = 400;
+  p.speed = combat::kPlayerSpeed;
+  p.capacity = capacity;
   p.inventory_head = ids::items::helmet;
   p.inventory_backpack = ids::items::backpack;
   p.inventory_chest = ids::items::armor;
@@ -88,6 +90,12 @@ Output Session::on_frame(std::span<const std::uint8_t> body) {
     return out;
   }
   transcript_.write(number_, describe(*request));
+  if (dead_) {
+    // A dead character acts no more; the client leaves on its own.
+    if (std::holds_alternative<client::Ping>(*request)) send(out, server::Pong{});
+    if (std::holds_alternative<client::Logout>(*request)) out.ending = Ending::Close;
+    return out;
+  }
   if (!logged_in()) {
     if (const auto* login = std::get_if<client::Login>(&*request)) {
       log_in(*login, out);
@@ -101,6 +109,7 @@ Output Session::on_frame(std::span<const std::uint8_t> body) {
     return out;
   }
   answer(*request, out);
+  if (!dead_) tell_condition(out);
   run_steps(script::Trigger::Kind::Request, kind_name(*request), out);
   return out;
 }
@@ -117,22 +126,19 @@ void Session::log_in(const client::Login& login, Output& out) {
   logger("devserver::game")->info("session #{}: {} logged in", number_, character_->name);
   out.logged_in = true;
   position_ = world::kSpawn;
+  progress_ = Progress(character_->level, character_->level_percent_bp, character_->experience);
   run_steps(script::Trigger::Kind::Login, {}, out);
   if (out.ending != Ending::None) return;
 
-  send(out, describe_player(*character_, position_));
+  send(out, describe_player(*character_, position_, backpack_.capacity()));
   for (const std::uint8_t floor : world::floors_seen_from(position_.z)) {
     send(out, world::describe_floor(position_, floor, tiles()));
   }
-  const auto& patrols = world::patrols();
-  for (std::size_t i = 0; i < patrols.size(); ++i) {
-    wolves_.push_back(Wolf{i, patrols[i].start});
-    send(out, creatures::spawn(patrols[i].agent_id, patrols[i].name, patrols[i].start,
-                               world::kWolfSpeed));
-  }
+  for (const auto& message : pack_.spawn()) send(out, message);
   show_ = creatures::Show(player_agent_id(character_->id));
   for (const auto& message : show_.start()) send(out, message);
   send(out, merchant::spawn());
+  send(out, chat::neighbour());
   send(out, progress_.all());
   send(out, demo_spell_list());
 }
@@ -140,17 +146,19 @@ void Session::log_in(const client::Login& login, Output& out) {
 void Session::answer(const ClientMessage& request, Output& out) {
   backpack::Surroundings around{ground_, position_};
   if (backpack_.answer(request, out, &around)) return;
+  if (const auto* look = std::get_if<client::Look>(&request)) {
+    send(out, server::TextMessage{look::at(look->position, scene(), tiles(), backpack_),
+                                  TextType::Look});
+    return;
+  }
+  if (const auto* spell = std::get_if<client::CastSpell>(&request)) return cast(*spell, out);
   const auto* target = std::get_if<client::SetTarget>(&request);
   const bool answered = actions_.answer(request, scene(), out);
   // An attack on a creature in view trains the sword, after the answer to it.
-  const auto wolf_in_view = [&](std::uint16_t id) {
-    return std::ranges::any_of(wolves_, [&](const Wolf& w) {
-      return world::patrols()[w.patrol].agent_id == id && play::in_view(position_, w.position);
-    });
-  };
-  if (target && target->agent_id && wolf_in_view(*target->agent_id)) {
+  if (target && target->agent_id && actions_.target() == target->agent_id) {
     for (const auto& m : progress_.on_attack()) send(out, m);
   }
+  if (const auto* use = std::get_if<client::UseItemWith>(&request)) after_rune(*use, out);
   if (answered) return;
   if (chat::Chatter::handles(request)) {
     for (const ServerMessage& m : chat_.answer(request)) send(out, m);
@@ -164,10 +172,10 @@ void Session::answer(const ClientMessage& request, Output& out) {
     send(out, server::PlayerPosition{position_});
   } else if (const auto* line = std::get_if<client::Say>(&request)) {
     say(*line, out);
-  } else if (const auto* bought = std::get_if<client::ShopBuy>(&request)) {
-    if (merchant::buy(purse_, *bought)) send(out, merchant::shop(purse_));
-  } else if (const auto* sold = std::get_if<client::ShopSell>(&request)) {
-    if (merchant::sell(purse_, *sold)) send(out, merchant::shop(purse_));
+  } else if (std::holds_alternative<client::ShopBuy>(request) ||
+             std::holds_alternative<client::ShopSell>(request) ||
+             std::holds_alternative<client::CloseShop>(request)) {
+    trade(request, out);
   } else if (std::holds_alternative<client::Logout>(request)) {
     logger("devserver::game")->info("session #{}: {} logged out", number_, character_->name);
     out.ending = Ending::Close;
@@ -182,7 +190,38 @@ void Session::walk(WalkDirection direction, Output& out) {
   }
   position_ = to;
   send(out, world::walk_ack(to, direction, tiles()));
-  for (const auto& m : progress_.on_step()) send(out, m);
+  record_progress(progress_.on_step(), out);
+  backpack_.walked(position_, out);
+  if (trading_ && !merchant::within_reach(position_)) {
+    trading_ = false;
+    send(out, server::ShopClosed{});
+  }
+}
+
+void Session::trade(const ClientMessage& request, Output& out) {
+  if (std::holds_alternative<client::CloseShop>(request)) {
+    trading_ = false;
+    return;
+  }
+  // Only the open trade is served.
+  if (!trading_) return;
+  std::expected<void, std::string_view> done;
+  if (const auto* bought = std::get_if<client::ShopBuy>(&request)) {
+    done = merchant::buy(backpack_, *bought, out);
+  } else if (const auto* sold = std::get_if<client::ShopSell>(&request)) {
+    done = merchant::sell(backpack_, *sold, out);
+  }
+  if (done) {
+    send(out, merchant::shop(backpack_));
+    return;
+  }
+  // He says it himself, where he stands.
+  server::ChatMessage word;
+  word.author = std::string(merchant::kName);
+  word.message_type = ChatType::Local;
+  word.position = merchant::kPosition;
+  word.text = std::string(done.error());
+  send(out, word);
 }
 
 void Session::say(const client::Say& line, Output& out) {
@@ -197,50 +236,58 @@ void Session::say(const client::Say& line, Output& out) {
     case ChatType::Private: return;
   }
   send(out, echo);
-  if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_))
-    send(out, merchant::shop(purse_));
+  if (line.target.kind == ChatType::Local && merchant::asks_for_trade(line.message, position_)) {
+    trading_ = true;
+    send(out, merchant::shop(backpack_));
+  }
 }
 
 world::TileSource Session::tiles() const {
   return [this](Position p) { return ground_.tile_at(p); };
 }
 
-bool Session::occupied(Position p) const {
-  return p == merchant::kPosition || show_.occupies(p) ||
-         std::ranges::any_of(wolves_, [&](const Wolf& w) { return w.position == p; });
+bool Session::taken_by_others(Position p) const {
+  return p == merchant::kPosition || p == chat::kNeighbourAt || show_.occupies(p);
 }
+
+bool Session::occupied(Position p) const { return taken_by_others(p) || pack_.occupies(p); }
 
 Output Session::on_wolf_step() {
   Output out;
-  if (!logged_in()) return out;
-  const auto& patrols = world::patrols();
-  for (Wolf& wolf : wolves_) {
-    const world::Patrol& patrol = patrols[wolf.patrol];
-    const WalkDirection direction = patrol.route[wolf.next];
-    const Position to = world::step(wolf.position, direction);
-    // A wolf whose way is blocked waits for the next round.
-    if (!world::walkable(to) || to == position_ || occupied(to)) continue;
-    send(out, server::MoveAgent{patrol.agent_id, direction, wolf.position, 0});
-    wolf.position = to;
-    wolf.next = (wolf.next + 1) % patrol.route.size();
-  }
+  if (!logged_in() || dead_) return out;
+  ++beats_;
+  std::vector<ServerMessage> steps;
+  pack_.beat(
+      position_, [this](Position p) { return taken_by_others(p); }, steps);
+  for (const auto& message : steps) send(out, message);
   for (const auto& message : show_.beat(position_)) send(out, message);
+  fight(out);
+  if (dead_) return out;
   actions_.after_creatures_moved(scene(), out);
+  tell_condition(out);
   return out;
 }
 
 play::Scene Session::scene() const {
   play::Scene scene{
       player_agent_id(character_->id), position_, {}, std::chrono::steady_clock::now()};
-  for (const Wolf& wolf : wolves_)
-    scene.creatures.push_back({world::patrols()[wolf.patrol].agent_id, wolf.position});
+  for (const wolves::Wolf& wolf : pack_.wolves()) {
+    if (wolf.alive())
+      scene.creatures.push_back({wolf.id(), wolf.position, world::patrols()[wolf.patrol].name});
+  }
+  for (const creatures::Standing& c : show_.standing())
+    scene.creatures.push_back({c.id, c.position, c.name, AgentKind::Creature, false});
+  scene.creatures.push_back(
+      {merchant::kAgentId, merchant::kPosition, merchant::kName, AgentKind::Npc, false});
+  scene.creatures.push_back(
+      {chat::kNeighbourId, chat::kNeighbourAt, chat::kNeighbour, AgentKind::Npc, false});
   return scene;
 }
 
 Output Session::on_chatter() {
   Output out;
-  if (logged_in())
-    for (const ServerMessage& m : chat_.next_round()) send(out, m);
+  if (logged_in() && !dead_)
+    for (const ServerMessage& m : chat_.next_round(position_)) send(out, m);
   return out;
 }
 

@@ -1,10 +1,13 @@
 // One game session as the server plays it, apart from its connection: the
 // first frame must be a login with a game token the web site issued, else a
 // login error ends it. Then the player is described with the world around
-// him, walks where the ground allows, moves things about, has his pings
-// answered and his local and channel chat echoed, while the wolves walk
-// their rounds. Each input returns the frames to send and whether, and how,
-// the connection ends.
+// him, walks where the ground allows, moves things about, trades, has his
+// pings answered and his local and channel chat echoed, while the wolves
+// walk their rounds and fight whoever attacks them. A player whose hit
+// points run out dies: he is told, and the session serves nothing but pings
+// and the logout from then on (entering again starts a new one at the
+// spawn). Each input returns the frames to send and whether, and how, the
+// connection ends.
 #pragma once
 
 #include <chrono>
@@ -16,11 +19,13 @@
 #include "tools/devserver/accounts.hpp"
 #include "tools/devserver/game/backpack.hpp"
 #include "tools/devserver/game/chat.hpp"
+#include "tools/devserver/game/combat.hpp"
 #include "tools/devserver/game/creatures.hpp"
 #include "tools/devserver/game/ground.hpp"
 #include "tools/devserver/game/merchant.hpp"
 #include "tools/devserver/game/play.hpp"
 #include "tools/devserver/game/progress.hpp"
+#include "tools/devserver/game/wolves.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/protocol/client_messages.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
@@ -47,7 +52,8 @@ struct Output {
   bool logged_in = false;
 };
 
-/// How often every wolf takes its next step.
+/// How often the world beats: every wolf takes its next step, and the
+/// fights and the statuses go on by one beat.
 inline constexpr std::chrono::milliseconds kWolfStepInterval{1000};
 
 class Session {
@@ -58,7 +64,8 @@ class Session {
 
   /// One frame's body as received (opcode and fields).
   Output on_frame(std::span<const std::uint8_t> body);
-  /// Every wolf takes the next step of its round, when the tile is free.
+  /// One beat: every wolf takes its next step when the tile is free, the
+  /// show goes on, blows and bites fall and the statuses count down.
   Output on_wolf_step();
   /// Tells a player who sees it that the landscape's coming-and-going tile changed.
   Output on_landscape_change();
@@ -71,17 +78,30 @@ class Session {
   int number() const { return number_; }
 
  private:
-  struct Wolf {
-    std::size_t patrol;
-    protocol::Position position;
-    std::size_t next = 0;
-  };
-
   void log_in(const protocol::client::Login& login, Output& out);
   void answer(const protocol::ClientMessage& request, Output& out);
   void walk(protocol::WalkDirection direction, Output& out);
   void say(const protocol::client::Say& say, Output& out);
+  void trade(const protocol::ClientMessage& request, Output& out);
+  /// Whether a wolf, a character or a creature of the show stands on `p`.
   bool occupied(protocol::Position p) const;
+  /// The same, wolves left out.
+  bool taken_by_others(protocol::Position p) const;
+
+  // The fights (session_combat.cpp).
+  void fight(Output& out);
+  void strike(wolves::Wolf& wolf, std::uint32_t damage, Output& out);
+  void bitten(const wolves::Wolf& wolf, std::uint32_t damage, Output& out);
+  /// Tells the player's hit points; at 0 he dies.
+  void tell_health(Output& out);
+  void heal_player(std::uint32_t points, Output& out);
+  void cast(const protocol::client::CastSpell& request, Output& out);
+  void after_rune(const protocol::client::UseItemWith& use, Output& out);
+  /// The living wolf a spell or rune aimed at an agent or a tile hits, if in view.
+  wolves::Wolf* wolf_aimed_at(std::optional<std::uint16_t> agent, protocol::Position tile);
+  /// Tells the client the player's statuses and speed when they changed.
+  void tell_condition(Output& out);
+  void record_progress(const std::vector<protocol::ServerMessage>& messages, Output& out);
   /// The tiles as this session's moves left them.
   world::TileSource tiles() const;
   play::Scene scene() const;
@@ -94,10 +114,19 @@ class Session {
   Transcript& transcript_;
   std::optional<accounts::Character> character_;
   Progress progress_;
-  merchant::Purse purse_;
   protocol::Position position_;
-  std::vector<Wolf> wolves_;
+  wolves::Pack pack_;
   play::PlayerActions actions_;
+  combat::Player vitals_;
+  combat::Round blows_ = combat::blows();
+  combat::Round bolts_ = combat::bolts();
+  combat::Round bites_ = combat::bites();
+  combat::Round loot_ = combat::loot();
+  std::uint32_t beats_ = 0;
+  bool dead_ = false;
+  bool trading_ = false;
+  std::uint32_t told_status_ = 0;
+  std::uint16_t told_speed_ = combat::kPlayerSpeed;
   creatures::Show show_{0};
   backpack::Backpack backpack_;
   ground::Ground ground_;

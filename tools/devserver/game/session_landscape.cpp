@@ -10,7 +10,7 @@ namespace devserver::game {
 
 Output Session::on_landscape_change() {
   Output out;
-  if (!logged_in()) return out;
+  if (!logged_in() || dead_) return out;
   const protocol::Position tile = landscape::kComingAndGoing;
   const auto floors = world::floors_seen_from(position_.z);
   if (std::ranges::find(floors, tile.z) == floors.end()) return out;

@@ -24,7 +24,6 @@ constexpr int kPondWest = 95, kPondEast = 97, kPondNorth = 90, kPondSouth = 91;
 
 constexpr std::array<std::pair<int, int>, 5> kTrees{
     {{92, 95}, {95, 104}, {88, 100}, {113, 108}, {101, 92}}};
-constexpr std::pair<int, int> kChest{108, 96};
 constexpr std::pair<int, int> kCoins{101, 102};
 constexpr std::uint8_t kCoinCount = 25;
 
@@ -49,7 +48,7 @@ Tile ground_tile(int x, int y) {
   if (inside(x, y, kHouseWest, kHouseEast, kHouseNorth, kHouseSouth)) {
     Tile tile{{ids::stone_floor, 0}};
     if (const std::uint16_t wall = house_wall(x, y)) tile.push_back({wall, 0});
-    if (std::pair(x, y) == kChest) tile.push_back({ids::chest, 0});
+    if (x == kChest.x && y == kChest.y) tile.push_back({ids::chest, 0});
     return tile;
   }
   const bool beach = x == kWest || x == kEast || y == kNorth || y == kSouth;

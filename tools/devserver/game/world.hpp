@@ -22,6 +22,8 @@ using protocol::WalkDirection;
 inline constexpr std::uint8_t kGroundFloor = 7;
 /// Where every character enters the world.
 inline constexpr Position kSpawn{100, 100, kGroundFloor};
+/// The wooden chest in the house, a container the player can open.
+inline constexpr Position kChest{108, 96, kGroundFloor};
 
 /// The items on a tile, bottom first.
 Tile tile_at(Position p);

@@ -91,6 +91,31 @@ TEST(DragStart, TheDraggedItemAndItsPlaceAreKept) {
   EXPECT_EQ(drag.source, (ItemLocation{ItemLocation::Container{kBagId, 0}}));
 }
 
+TEST(DragStart, TakesTheItemPressedOnThoughThePointerHasLeftIt) {
+  struct Case {
+    const char* name;
+    Over pressed;
+    ItemLocation source;
+  };
+  const std::vector<Case> cases = {
+      {"a container slot", slot(1), {ItemLocation::Container{kBagId, 1}}},
+      {"an equipment slot",
+       worn(InventorySlot::Head),
+       {ItemLocation::Inventory{InventorySlot::Head}}},
+  };
+  for (const auto& c : cases) {
+    DragWorld w;
+    c.pressed(w);
+    // The pointer left the slot before the drag started: nothing is hovered.
+    w.hover() = {};
+    w.drag_start();
+    const auto* drag =
+        std::get_if<InteractionMode::Dragging>(&w.world.res<InteractionMode>().value);
+    ASSERT_NE(drag, nullptr) << c.name;
+    EXPECT_EQ(drag->source, c.source) << c.name;
+  }
+}
+
 TEST(Drag, StartsOnceTheLargerAxisMovedAWholePixel) {
   struct Case {
     float dx, dy;

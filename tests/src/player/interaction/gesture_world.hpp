@@ -1,6 +1,8 @@
 // A world for the pointer gestures: the in-game screen's root with its
-// gesture observers and a node under it where events begin, the map, the
-// hover state set by hand, the held keys, and a few kinds of items. What the
+// gesture observers, the game view, slots and a bare node of the interface
+// under it, the map, the hover state set by hand, the held keys, and a few
+// kinds of items. Each way of pointing at something also makes its node the
+// one the next gesture begins on. What the
 // gestures trigger is written down as short lines, in order, so a case names
 // its whole effect in one string.
 #pragma once
@@ -16,10 +18,12 @@
 #include <engine/ui/pointer.hpp>
 
 #include "agent/components.hpp"
+#include "game_ui/game_overlay.hpp"
 #include "game_ui/main_ui.hpp"
 #include "game_ui/window/components.hpp"
 #include "items/container.hpp"
 #include "items/events.hpp"
+#include "items/inventory.hpp"
 #include "map/storage.hpp"
 #include "player/components.hpp"
 #include "player/interaction/gestures.hpp"
@@ -98,8 +102,14 @@ inline std::string describe(const InteractionIntent& intent) {
 struct GestureWorld {
   engine::World world;
   engine::Entity root;
-  /// Where pointer events begin: a node under the root.
+  /// A node of the interface under the root (a panel, a title).
+  engine::Entity interface;
+  /// The game view under the root.
+  engine::Entity view;
+  /// Where pointer events begin: the node last pointed at.
   engine::Entity node;
+  /// Where the drag under way began.
+  engine::Entity pressed;
   std::vector<std::string> seen;
 
   GestureWorld() {
@@ -112,8 +122,11 @@ struct GestureWorld {
     world.add_observer<engine::OnAdd<game_ui::MainUI>>(
         player::interaction::gestures::attach_observers);
     root = world.spawn(game_ui::MainUI{});
-    node = world.spawn();
-    world.add_child(root, node);
+    interface = world.spawn();
+    world.add_child(root, interface);
+    view = world.spawn(game_ui::game_overlay::GameViewport{});
+    world.add_child(root, view);
+    node = interface;
     world.spawn(player::components::Player{kSelf});
     note<InteractionIntent>([](const auto& e) { return describe(e); });
     note<player::interaction::thing_menu::OpenThingMenu>([](const auto& e) {
@@ -200,7 +213,9 @@ struct GestureWorld {
     loot.id = {kBagId};
     for (auto id : ids) loot.items.push_back(item(id, id == kCoins ? 10 : 1));
     loot.capacity = capacity;
-    return world.spawn(std::move(loot), game_ui::window::UiWindowRef{{12}});
+    const auto content = world.spawn(std::move(loot), game_ui::window::UiWindowRef{{12}});
+    world.add_child(root, content);
+    return content;
   }
   void wear(InventorySlot slot, ItemId id) {
     world.res_mut<player::components::PlayerInventory>().bypass().items[slot] = item(id);
@@ -214,17 +229,34 @@ struct GestureWorld {
     hover().screen_position = {300, 200};
     hover().tile_position = p;
     hover().agent = agent;
+    node = view;
   }
   void over_slot(engine::Entity content, std::size_t slot) {
     hover() = {};
     hover().container = content;
     hover().container_slot = slot;
+    node = child_with(content, items::container::ContainerSlot{slot});
   }
   void over_worn(InventorySlot slot) {
     hover() = {};
     hover().inventory_slot = slot;
+    node = child_with(root, items::inventory::InventorySlotUi{slot});
   }
-  void over_nothing() { hover() = {}; }
+  void over_nothing() {
+    hover() = {};
+    node = interface;
+  }
+
+  /// A new child of `parent` carrying `component`, with a child of its own
+  /// (the icon in a slot), which it returns: a gesture may begin on either.
+  template <class C>
+  engine::Entity child_with(engine::Entity parent, C component) {
+    const auto slot = world.spawn(std::move(component));
+    world.add_child(parent, slot);
+    const auto icon = world.spawn();
+    world.add_child(slot, icon);
+    return icon;
+  }
 
   void hold(std::vector<KeyCode> keys) {
     auto& input = world.res_mut<engine::InputState>().bypass();
@@ -244,18 +276,23 @@ struct GestureWorld {
   // ---- gestures, begun on `node` and bubbling to the root ----
 
   template <class E>
-  void fire(E event, std::optional<PointerButton> button) {
-    world.trigger_on(node, engine::ui::Pointer<E>{{}, button, std::move(event)});
+  void fire(engine::Entity on, E event, std::optional<PointerButton> button) {
+    world.trigger_on(on, engine::ui::Pointer<E>{{}, button, std::move(event)});
     world.flush();
   }
-  void click(PointerButton button = PointerButton::Primary) { fire(engine::ui::Click{}, button); }
+  void click(PointerButton button = PointerButton::Primary) {
+    fire(node, engine::ui::Click{}, button);
+  }
   void drag_start(PointerButton button = PointerButton::Primary) {
-    fire(engine::ui::DragStart{}, button);
+    pressed = node;
+    fire(node, engine::ui::DragStart{}, button);
   }
+  /// The drag's events go to the node it began on, wherever the pointer is.
   void drag_by(float dx, float dy) {
-    fire(engine::ui::Drag{{dx, dy}, {dx, dy}}, PointerButton::Primary);
+    fire(drag_node(), engine::ui::Drag{{dx, dy}, {dx, dy}}, PointerButton::Primary);
   }
-  void drag_end() { fire(engine::ui::DragEnd{}, PointerButton::Primary); }
+  void drag_end() { fire(drag_node(), engine::ui::DragEnd{}, PointerButton::Primary); }
+  engine::Entity drag_node() const { return pressed.is_null() ? node : pressed; }
   /// A whole drag from where the hover state is now to what `over` makes it.
   template <class F>
   void drag_to(F&& over, float dx = 30, float dy = 0) {

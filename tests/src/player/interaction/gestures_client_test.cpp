@@ -1,6 +1,10 @@
 // The gestures in the whole client, headless: the real in-game screen, the
 // pointer fed through the input plugin, the picking, and the hover state
 // between them.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <engine/ecs/query.hpp>
@@ -16,6 +20,7 @@
 #include "core/game_state.hpp"
 #include "core/items.hpp"
 #include "game_ui/game_overlay.hpp"
+#include "game_ui/window/components.hpp"
 #include "items/container.hpp"
 #include "items/ui_item.hpp"
 #include "map/minimap.hpp"
@@ -164,6 +169,194 @@ TEST(GesturesInTheClient, AnItemDraggedFromTheGameViewDropsIntoAContainerSlot) {
                                   {player::interaction::mode::ItemLocation::Tile{{101, 100, 7}, 1}},
                                   {player::interaction::mode::ItemLocation::Container{9, 2}}}};
   EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{moved});
+}
+
+// Grass east of the player with a crate on its first tile, and a bag of
+// three gold coins in a window of the right-hand panel.
+struct GroundAndBag : InGameClient {
+  using Point = engine::ui::Point;
+  Point centre;
+  float side = 0;
+
+  GroundAndBag() {
+    namespace ids = make_assets::catalog::items;
+    for (std::uint16_t x = 100; x <= 103; ++x) {
+      network::events::TileChanged grass;
+      grass.position = {x, 100, 7};
+      grass.items[0] = {items::item::ItemId{ids::grass}, 0};
+      if (x == 101) grass.items[1] = {items::item::ItemId{ids::crate}, 0};
+      world().trigger(grass);
+    }
+    network::events::OpenContainer open;
+    open.container_id = {9};
+    open.title = "Bag";
+    open.items = {{items::item::ItemId{ids::gold_coin}, 3}};
+    open.capacity = 4;
+    world().trigger(open);
+    client.t.step_frames(3);
+    std::tie(centre, side) = view();
+  }
+
+  /// The middle of the view's tile `dx` tiles east of the player.
+  Point tile(float dx) { return {centre.x + dx * side, centre.y}; }
+  Point slot(std::size_t index) {
+    for (auto [e, s] : world().query<engine::Entity, const items::container::ContainerSlot>())
+      if (s.index == index) return engine::testing::node_centre(world(), e);
+    ADD_FAILURE() << "no slot " << index;
+    return {};
+  }
+  /// The middle of the bag window's title bar, left of its buttons.
+  Point title() {
+    std::optional<game_ui::window::WindowId> bag;
+    for (auto [loot, ref] :
+         world()
+             .query<const items::container::LootContainerUI, const game_ui::window::UiWindowRef>())
+      bag = ref.window;
+    for (auto [e, bar] : world().query<engine::Entity, const game_ui::window::UIWindowTitleBar>()) {
+      const auto* window = world().get<game_ui::window::UIWindow>(world().parent(e));
+      if (window && bag && window->id == *bag) {
+        const auto middle = engine::testing::node_centre(world(), e);
+        return {middle.x - 20, middle.y};
+      }
+    }
+    ADD_FAILURE() << "no title bar of the bag";
+    return {};
+  }
+
+  void move(Point p) { engine::testing::move_pointer(world(), p.x, p.y); }
+  void rest_at(Point p) { engine::testing::hover_at(client.t, p.x, p.y); }
+  void press() { engine::testing::press_button(world()); }
+  void release() {
+    engine::testing::release_button(world());
+    client.t.step();
+  }
+};
+
+InteractionIntent move_intent(std::uint8_t count, std::uint16_t id,
+                              player::interaction::mode::ItemLocation from,
+                              player::interaction::mode::ItemLocation to) {
+  return InteractionIntent{
+      InteractionIntent::MoveItem{count, items::item::ItemId{id}, std::move(from), std::move(to)}};
+}
+
+TEST(GesturesInTheClient, ADragTakesTheItemWhereTheButtonWentDown) {
+  namespace ids = make_assets::catalog::items;
+  using Location = player::interaction::mode::ItemLocation;
+  const Location bag_slot_0{Location::Container{9, 0}};
+  const Location ground{Location::Tile{{103, 100, 7}, 0}};
+  const struct {
+    const char* name;
+    std::function<void(GroundAndBag&)> gesture;
+    InteractionIntent moved;
+  } cases[] = {
+      {"from the bag: pressed and moved onto the view in one frame",
+       [](GroundAndBag& g) {
+         g.rest_at(g.slot(0));
+         g.press();
+         g.move(g.tile(3));
+         g.client.t.step();
+         g.rest_at({g.tile(3).x + 2, g.tile(3).y + 2});
+         g.release();
+       },
+       move_intent(3, ids::gold_coin, bag_slot_0, ground)},
+      {"from the bag: the first motion a frame later leaves the slot at once",
+       [](GroundAndBag& g) {
+         g.rest_at(g.slot(0));
+         g.press();
+         g.client.t.step();
+         g.rest_at(g.tile(3));
+         g.rest_at({g.tile(3).x + 2, g.tile(3).y + 2});
+         g.release();
+       },
+       move_intent(3, ids::gold_coin, bag_slot_0, ground)},
+      {"from the ground: the pointer came, pressed and moved on in one frame",
+       [](GroundAndBag& g) {
+         g.rest_at(g.tile(0));
+         g.move(g.tile(1));
+         g.press();
+         g.move(g.tile(2.5F));
+         g.client.t.step();
+         g.rest_at(g.slot(2));
+         g.rest_at({g.slot(2).x + 4, g.slot(2).y + 4});
+         g.release();
+       },
+       move_intent(0, ids::crate, Location{Location::Tile{{101, 100, 7}, 1}},
+                   Location{Location::Container{9, 2}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroundAndBag game;
+    c.gesture(game);
+    EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{c.moved});
+  }
+}
+
+TEST(GesturesInTheClient, OnlyAPressOnTheGameViewOrAnItemActs) {
+  const InteractionIntent walk{InteractionIntent::Walk{{102, 100, 7}}};
+  const struct {
+    const char* name;
+    std::function<void(GroundAndBag&)> gesture;
+    std::vector<InteractionIntent> intents;
+  } cases[] = {
+      {"a click on the game view walks",
+       [](GroundAndBag& g) {
+         g.rest_at(g.tile(2));
+         g.press();
+         g.release();
+       },
+       {walk}},
+      {"a click on the bag's title",
+       [](GroundAndBag& g) {
+         g.rest_at(g.title());
+         g.press();
+         g.release();
+       },
+       {}},
+      {"the bag dragged by its title and let go over the game view",
+       [](GroundAndBag& g) {
+         const auto from = g.title();
+         const auto to = g.tile(2);
+         g.rest_at(from);
+         g.press();
+         g.client.t.step();
+         // The window holds on to the pointer from its first small motion.
+         g.rest_at({from.x - 2, from.y});
+         for (const float k : {0.3F, 0.6F, 1.0F})
+           g.rest_at({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+         g.release();
+       },
+       {}},
+      {"the title's first motion crosses a slot of the bag, let go over the game view",
+       [](GroundAndBag& g) {
+         g.rest_at(g.title());
+         g.press();
+         g.client.t.step();
+         g.rest_at(g.slot(0));
+         g.rest_at(g.tile(2));
+         g.rest_at({g.tile(2).x + 2, g.tile(2).y});
+         g.release();
+       },
+       {}},
+      {"a click on the game view after the bag went back to its place",
+       [](GroundAndBag& g) {
+         g.rest_at(g.title());
+         g.press();
+         g.client.t.step();
+         g.rest_at(g.tile(2));
+         g.release();
+         g.client.t.step_frames(2);
+         g.rest_at(g.tile(2));
+         g.press();
+         g.release();
+       },
+       {walk}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroundAndBag game;
+    c.gesture(game);
+    EXPECT_EQ(*game.intents, c.intents);
+  }
 }
 
 }  // namespace

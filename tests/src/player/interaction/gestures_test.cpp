@@ -220,6 +220,71 @@ TEST(Click, EachModeButtonAndKeyHasItsEffect) {
   }
 }
 
+TEST(Gestures, BegunOnTheInterfaceTheyActOnNothingUnderThePointer) {
+  using P = PointerButton;
+  struct Case {
+    const char* name;
+    std::function<void(ClickWorld&)> gesture;
+    std::string mode_after;
+  };
+  // The hover state names a tile with a creature, or a slot of the bag, but
+  // the gesture begins on a title or a panel.
+  const auto on_interface = [](ClickWorld& w, bool tile) {
+    if (tile) {
+      w.over_tile(kHere, kRat);
+    } else {
+      w.over_slot(w.bag, 1);
+    }
+    w.node = w.interface;
+  };
+  const std::vector<Case> cases = {
+      {"a click does not walk",
+       [&](ClickWorld& w) {
+         on_interface(w, true);
+         w.click();
+       },
+       "normal"},
+      {"a secondary click does not attack",
+       [&](ClickWorld& w) {
+         on_interface(w, true);
+         w.click(P::Secondary);
+       },
+       "normal"},
+      {"a secondary click does not use",
+       [&](ClickWorld& w) {
+         on_interface(w, false);
+         w.click(P::Secondary);
+       },
+       "normal"},
+      {"shift does not look",
+       [&](ClickWorld& w) {
+         w.hold({KeyCode::ShiftLeft});
+         on_interface(w, true);
+         w.click();
+       },
+       "normal"},
+      {"a targeting ends without being used",
+       [&](ClickWorld& w) {
+         w.mode() = targeting(TargetingKind::UseWith, 4);
+         on_interface(w, true);
+         w.click();
+       },
+       "normal"},
+      {"a drag picks up nothing and drops nothing",
+       [&](ClickWorld& w) {
+         on_interface(w, false);
+         w.drag_to([&] { w.over_tile(kPotTile); });
+       },
+       "normal"},
+  };
+  for (const auto& c : cases) {
+    ClickWorld w;
+    c.gesture(w);
+    EXPECT_TRUE(w.take().empty()) << c.name;
+    EXPECT_EQ(w.mode_name(), c.mode_after) << c.name;
+  }
+}
+
 TEST(Click, TheAttackToggleTakesTheLastOtherCreatureAndCountsEachChange) {
   ClickWorld w;
   // The wolf on top, then the player above it: the wolf is the last other one.

@@ -59,7 +59,6 @@ TEST(TileUnder, MapsThePointerThroughTheViewAndTheCamera) {
 // camera, the player on (100, 100, 7) with the camera over him, and a game
 // view node of 480 x 352 at (400, 100) on a target of scale 2.
 struct HoverWorld : GestureWorld {
-  engine::Entity view;
   HoverWorld() {
     world.insert_resource(engine::PrimaryWindow{.width = 1280, .height = 720});
     engine::GlobalTransform eye;
@@ -72,7 +71,7 @@ struct HoverWorld : GestureWorld {
     node.position = {800, 200};
     node.size = {960, 704};
     node.inverse_scale_factor = 0.5F;
-    view = world.spawn(node, game_ui::game_overlay::GameViewport{});
+    world.insert(view, node);
   }
   void pointer(std::optional<engine::WindowPoint> at) {
     world.res_mut<engine::InputState>().bypass().cursor.position = at;

@@ -196,28 +196,49 @@ TEST(Intent, ARuneIsThrownFromAfarAndAnOtherFloorNeverFires) {
 }
 
 // An action whose walk was given up must never go out later because the
-// player happens to pass by its tile.
+// player happens to pass by its tile, nor have a refused step search its
+// way back there: its walk target goes with it.
 TEST(Intent, AWalkOrAnIntentSentAtOnceDropsTheWaitingAction) {
   const InteractionIntent far_use{InteractionIntent::Use{kRope, tile({104, 100, 7}), {}}};
-  const std::vector<std::pair<const char*, InteractionIntent>> cancels = {
-      {"a walk elsewhere", {InteractionIntent::Walk{{100, 103, 7}}}},
-      {"a look", {InteractionIntent::Look{tile({90, 90, 7})}}},
-      {"an attack", {InteractionIntent::Attack{1, AgentId{4}}}},
-      {"a use next to the player", {InteractionIntent::Use{kRope, tile({101, 100, 7}), {}}}},
-      {"a move out of a bag", {InteractionIntent::MoveItem{1, kRope, bag(1, 0), bag(2, 0)}}},
+  struct Case {
+    const char* name;
+    InteractionIntent cancel;
+    std::optional<Position> walk_target;
   };
-  for (const auto& [name, cancel] : cancels) {
+  const std::vector<Case> cancels = {
+      {"a walk elsewhere", {InteractionIntent::Walk{{100, 103, 7}}}, Position{100, 103, 7}},
+      {"a look", {InteractionIntent::Look{tile({90, 90, 7})}}, std::nullopt},
+      {"an attack", {InteractionIntent::Attack{1, AgentId{4}}}, std::nullopt},
+      {"a use next to the player",
+       {InteractionIntent::Use{kRope, tile({101, 100, 7}), {}}},
+       std::nullopt},
+      {"a move out of a bag",
+       {InteractionIntent::MoveItem{1, kRope, bag(1, 0), bag(2, 0)}},
+       std::nullopt},
+  };
+  for (const auto& [name, cancel, walk_target] : cancels) {
     IntentWorld w;
     w.act(far_use);
     ASSERT_TRUE(w.waiting()) << name;
     w.act(cancel);
     EXPECT_FALSE(w.waiting()) << name;
+    const auto* target = w.world.resource<AutoWalkTarget>();
+    EXPECT_EQ(target ? std::optional{target->position} : std::nullopt, walk_target) << name;
     const auto sent = w.sent.size();
     w.world.res_mut<MovementQueue>().edit().queue.clear();
     w.stand({103, 100, 7});
     w.fire();
     EXPECT_EQ(w.sent.size(), sent) << name;
   }
+}
+
+TEST(Intent, AnIntentSentAtOnceLeavesAPlainWalkGoing) {
+  IntentWorld w;
+  w.act({InteractionIntent::Walk{{100, 103, 7}}});
+  w.act({InteractionIntent::Look{tile({90, 90, 7})}});
+  EXPECT_EQ(w.sent.size(), 1U);
+  ASSERT_TRUE(w.world.has_resource<AutoWalkTarget>());
+  EXPECT_EQ(w.world.res<AutoWalkTarget>().position, (Position{100, 103, 7}));
 }
 
 TEST(StartUse, UseWithTargetsOthersSend) {
