@@ -44,7 +44,7 @@ struct IsArray<std::array<E, N>> : std::true_type {};
 
 template <class T>
 concept HasFields = requires(const T& value) {
-  value.visit_fields([](std::string_view, const auto&) {});
+  T::fields(value, [](std::string_view, const auto&, auto...) {});
 };
 
 // What `value` holds on the heap beyond its own size. Parts that are not
@@ -72,8 +72,9 @@ std::size_t heap_bytes(const T& value) {
     return bytes;
   } else if constexpr (HasFields<T>) {
     std::size_t bytes = 0;
-    value.visit_fields(
-        [&bytes](std::string_view, const auto& field) { bytes += heap_bytes(field); });
+    T::fields(value, [&bytes](std::string_view, const auto& field, auto...) {
+      bytes += heap_bytes(field);
+    });
     return bytes;
   } else {
     return 0;

@@ -146,7 +146,7 @@ std::expected<void, std::string> set_field(ServerMessage& message, std::string_v
   std::visit(
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
-        M::fields(m, [&](std::string_view name, auto& field) {
+        M::fields(m, [&](std::string_view name, auto& field, auto...) {
           if (name == key) result = parse_value(text, field);
         });
       },

@@ -1,11 +1,12 @@
 // Every request the client sends to the game server: one struct per kind,
 // gathered in the variant ClientMessage, whose alternative index is the kind's
-// opcode. Each kind writes its body (wire order) through a Writer and lists
-// its fields (the kind's order) for the debug form; the login token is never
-// listed, only a mask in its place.
+// opcode. Each kind lists its fields once, in wire order (forms.hpp); the
+// encoder and the debug form walk that list. The login token is a secret
+// field: the debug form shows a mask in its place.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "items/container_id.hpp"
 #include "items/item.hpp"
 #include "map/position.hpp"
+#include "network/messages/forms.hpp"
 
 namespace network::messages {
 
@@ -44,11 +46,10 @@ class Writer {
   std::vector<std::uint8_t>& out_;
 };
 
-/// Stands in the debug form for a value that must never reach a log line.
-struct Redacted {};
-
-// Each kind: its name, encode (the body after the opcode, in wire order), and
-// visit_fields handing each field with its name to a callback, in the kind's order.
+// Each kind: its name, its members (declared in the order the log line names them), and
+// `fields` handing each member with its name (and its form, where its type does not say it)
+// to a callback, in wire order. Say, whose text runs to the end of the body, gives its log
+// order as kLogOrder.
 namespace client {
 
 using agent::components::AgentId;
@@ -60,9 +61,8 @@ using map::position::Position;
 
 struct Ping {
   static constexpr std::string_view kName = "Ping";
-  void encode(Writer&) const {}
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const Ping&, const Ping&) = default;
 };
 
@@ -70,10 +70,9 @@ struct Ping {
 struct Login {
   static constexpr std::string_view kName = "Login";
   std::string auth_token;
-  void encode(Writer& w) const { w.raw_text(auth_token); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("auth_token", Redacted{});
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("auth_token", s.auth_token, as::secret<as::ToEnd>);
   }
   friend bool operator==(const Login&, const Login&) = default;
 };
@@ -81,19 +80,17 @@ struct Login {
 struct MovePlayer {
   static constexpr std::string_view kName = "MovePlayer";
   WalkingDirection direction = WalkingDirection::North;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("direction", direction);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("direction", s.direction);
   }
   friend bool operator==(const MovePlayer&, const MovePlayer&) = default;
 };
 
 struct GetPlayerPosition {
   static constexpr std::string_view kName = "GetPlayerPosition";
-  void encode(Writer&) const {}
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const GetPlayerPosition&, const GetPlayerPosition&) = default;
 };
 
@@ -104,14 +101,13 @@ struct MoveItem {
   std::uint8_t amount = 0;
   std::uint8_t stack_index = 0;
   Position to;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("from", from);
-    f("item_id", item_id);
-    f("amount", amount);
-    f("stack_index", stack_index);
-    f("to", to);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("from", s.from);
+    f("item_id", s.item_id);
+    f("amount", s.amount);
+    f("stack_index", s.stack_index);
+    f("to", s.to);
   }
   friend bool operator==(const MoveItem&, const MoveItem&) = default;
 };
@@ -121,12 +117,11 @@ struct UseItem {
   Position position;
   ItemId item_id;
   std::uint8_t stack_index = 0;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("position", position);
-    f("item_id", item_id);
-    f("stack_index", stack_index);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("position", s.position);
+    f("item_id", s.item_id);
+    f("stack_index", s.stack_index);
   }
   friend bool operator==(const UseItem&, const UseItem&) = default;
 };
@@ -134,10 +129,9 @@ struct UseItem {
 struct CloseContainer {
   static constexpr std::string_view kName = "CloseContainer";
   ContainerId container_id;
-  void encode(Writer& w) const { w.u16(container_id.value); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("container_id", container_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("container_id", s.container_id);
   }
   friend bool operator==(const CloseContainer&, const CloseContainer&) = default;
 };
@@ -145,10 +139,9 @@ struct CloseContainer {
 struct OpenParentContainer {
   static constexpr std::string_view kName = "OpenParentContainer";
   ContainerId container_id;
-  void encode(Writer& w) const { w.u16(container_id.value); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("container_id", container_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("container_id", s.container_id);
   }
   friend bool operator==(const OpenParentContainer&, const OpenParentContainer&) = default;
 };
@@ -156,19 +149,17 @@ struct OpenParentContainer {
 struct ChangeDirection {
   static constexpr std::string_view kName = "ChangeDirection";
   FacingDirection direction = FacingDirection::North;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("direction", direction);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("direction", s.direction);
   }
   friend bool operator==(const ChangeDirection&, const ChangeDirection&) = default;
 };
 
 struct Logout {
   static constexpr std::string_view kName = "Logout";
-  void encode(Writer&) const {}
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const Logout&, const Logout&) = default;
 };
 
@@ -181,16 +172,15 @@ struct UseItemWith {
   ItemId target_item_id;
   std::uint8_t target_index = 0;
   std::optional<AgentId> target_agent;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("source", source);
-    f("source_item_id", source_item_id);
-    f("source_index", source_index);
-    f("target", target);
-    f("target_item_id", target_item_id);
-    f("target_index", target_index);
-    f("target_agent", target_agent);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("source", s.source);
+    f("source_item_id", s.source_item_id);
+    f("source_index", s.source_index);
+    f("target", s.target);
+    f("target_item_id", s.target_item_id);
+    f("target_index", s.target_index);
+    f("target_agent", s.target_agent);
   }
   friend bool operator==(const UseItemWith&, const UseItemWith&) = default;
 };
@@ -198,10 +188,9 @@ struct UseItemWith {
 struct Look {
   static constexpr std::string_view kName = "Look";
   Position position;
-  void encode(Writer& w) const { w.position(position); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("position", position);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("position", s.position);
   }
   friend bool operator==(const Look&, const Look&) = default;
 };
@@ -210,30 +199,28 @@ struct Say {
   static constexpr std::string_view kName = "Say";
   std::string message;
   core::text::SayTarget target;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("message", message);
-    f("target", target);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("target", s.target);
+    f("message", s.message, as::to_end);
   }
+  static constexpr std::array<std::string_view, 2> kLogOrder{"message", "target"};
   friend bool operator==(const Say&, const Say&) = default;
 };
 
 struct RequestChannels {
   static constexpr std::string_view kName = "RequestChannels";
-  void encode(Writer&) const {}
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const RequestChannels&, const RequestChannels&) = default;
 };
 
 struct OpenChannel {
   static constexpr std::string_view kName = "OpenChannel";
   std::uint16_t channel = 0;
-  void encode(Writer& w) const { w.u16(channel); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("channel", channel);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("channel", s.channel);
   }
   friend bool operator==(const OpenChannel&, const OpenChannel&) = default;
 };
@@ -241,10 +228,9 @@ struct OpenChannel {
 struct CloseChannel {
   static constexpr std::string_view kName = "CloseChannel";
   std::uint16_t channel = 0;
-  void encode(Writer& w) const { w.u16(channel); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("channel", channel);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("channel", s.channel);
   }
   friend bool operator==(const CloseChannel&, const CloseChannel&) = default;
 };
@@ -252,10 +238,9 @@ struct CloseChannel {
 struct OpenPmChat {
   static constexpr std::string_view kName = "OpenPmChat";
   std::string name;
-  void encode(Writer& w) const { w.raw_text(name); }
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("name", name);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("name", s.name, as::to_end);
   }
   friend bool operator==(const OpenPmChat&, const OpenPmChat&) = default;
 };
@@ -264,11 +249,10 @@ struct SetTarget {
   static constexpr std::string_view kName = "SetTarget";
   std::optional<AgentId> agent_id;
   std::uint32_t seq = 0;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("seq", seq);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("seq", s.seq);
   }
   friend bool operator==(const SetTarget&, const SetTarget&) = default;
 };
@@ -278,12 +262,11 @@ struct CastSpell {
   core::spells::SpellId spell_id = 0;
   core::spells::SpellTarget target;
   std::optional<std::string> param;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("spell_id", spell_id);
-    f("target", target);
-    f("param", param);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("spell_id", s.spell_id);
+    f("target", s.target);
+    f("param", s.param);
   }
   friend bool operator==(const CastSpell&, const CastSpell&) = default;
 };
@@ -293,12 +276,11 @@ struct ShopBuy {
   ItemId item_id;
   std::uint8_t subtype = 0;
   std::uint8_t amount = 0;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("item_id", item_id);
-    f("subtype", subtype);
-    f("amount", amount);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("item_id", s.item_id);
+    f("subtype", s.subtype);
+    f("amount", s.amount);
   }
   friend bool operator==(const ShopBuy&, const ShopBuy&) = default;
 };
@@ -308,21 +290,19 @@ struct ShopSell {
   ItemId item_id;
   std::uint8_t subtype = 0;
   std::uint8_t amount = 0;
-  void encode(Writer& w) const;
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("item_id", item_id);
-    f("subtype", subtype);
-    f("amount", amount);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("item_id", s.item_id);
+    f("subtype", s.subtype);
+    f("amount", s.amount);
   }
   friend bool operator==(const ShopSell&, const ShopSell&) = default;
 };
 
 struct CloseShop {
   static constexpr std::string_view kName = "CloseShop";
-  void encode(Writer&) const {}
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const CloseShop&, const CloseShop&) = default;
 };
 
@@ -354,15 +334,6 @@ struct ClientMessage : ClientMessageVariant {
 };
 
 }  // namespace network::messages
-
-/// Debug form: "<redacted>".
-template <>
-struct fmt::formatter<network::messages::Redacted> : fmt::formatter<std::string_view> {
-  template <class Ctx>
-  auto format(const network::messages::Redacted&, Ctx& ctx) const {
-    return fmt::format_to(ctx.out(), "{}", "<redacted>");
-  }
-};
 
 /// Debug form of the request, the login token masked. Also accepts "{:?}".
 template <>

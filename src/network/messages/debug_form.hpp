@@ -2,7 +2,8 @@
 // without fields is its name; otherwise "Name { field: value, ... }". Values
 // nest in their own forms: numbers in decimal, text quoted with escapes, ids
 // as "AgentId(7)", optionals as None / Some(v), lists in brackets, pairs in
-// parentheses, enumerations by name.
+// parentheses, enumerations by name. A message kind's form walks its field
+// list (forms.hpp).
 #pragma once
 
 #include <array>
@@ -18,8 +19,12 @@
 #include <fmt/format.h>
 
 #include "map/position.hpp"
+#include "network/messages/forms.hpp"
 
 namespace network::messages::debug {
+
+/// Stands in the debug form for a value that must never reach a log line.
+struct Redacted {};
 
 template <class T>
 void write(std::string& out, const T& value);
@@ -85,6 +90,8 @@ void write(std::string& out, const T& value) {
         },
         value);
     out += ')';
+  } else if constexpr (std::is_same_v<T, Redacted>) {
+    out += "<redacted>";
   } else {
     fmt::format_to(it, "{}", value);
   }
@@ -114,11 +121,37 @@ class DebugStruct {
   bool first_ = true;
 };
 
-/// The debug form of a message kind that lists its fields through `visit_fields`.
+namespace detail {
+
+template <class Form>
+struct IsSecret : std::false_type {};
+template <class Form>
+struct IsSecret<as::Secret<Form>> : std::true_type {};
+
+}  // namespace detail
+
+/// The debug form of a message kind, from its field list: "Name { a: 1, b: 2 }", the fields
+/// in the kind's kLogOrder where it gives one, else in the list's order; a secret field shows
+/// as "<redacted>".
 template <class M>
 void write_fields(std::string& out, const M& message) {
   DebugStruct s(out, M::kName);
-  message.visit_fields([&](std::string_view name, const auto& value) { s.field(name, value); });
+  auto show = [&](std::string_view name, const auto& value, auto... form) {
+    if constexpr ((detail::IsSecret<decltype(form)>::value || ...)) {
+      s.field(name, Redacted{});
+    } else {
+      s.field(name, value);
+    }
+  };
+  if constexpr (requires { M::kLogOrder; }) {
+    for (std::string_view wanted : M::kLogOrder) {
+      M::fields(message, [&](std::string_view name, const auto& value, auto... form) {
+        if (name == wanted) show(name, value, form...);
+      });
+    }
+  } else {
+    M::fields(message, show);
+  }
   s.finish();
 }
 

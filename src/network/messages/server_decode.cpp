@@ -1,6 +1,10 @@
-// Decoding of server message bodies, one layout per opcode, fields in wire order.
+// Decoding of server message bodies: the opcode picks the kind, whose field list (in wire
+// order) drives the reads.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "logging.hpp"
 #include "network/messages/server.hpp"
@@ -10,22 +14,86 @@ namespace network::messages {
 namespace {
 
 using namespace server;
-using core::floating_text::FloatingTextType;
-using core::text::ChatMessageType;
-using core::text::TextMessageType;
 using game_ui::skills::types::SkillProgress;
 using game_ui::skills::types::SkillType;
 
-// Carries the first error out of a layout. It never leaves decode_message, which turns it
-// back into a value; the layouts then read as the wire does, one field per line.
+// Carries the first error out of a kind's reads. It never leaves decode_message, which turns
+// it back into a value; the reads then follow the field list without a check after each.
 struct Failure {
   MessageDecodeError error;
 };
 
+template <class T>
+constexpr bool kIsPair = false;
+template <class A, class B>
+constexpr bool kIsPair<std::pair<A, B>> = true;
+
+template <class T>
+std::size_t min_wire_size();
+
+// Sums the smallest wire sizes of a record's fields. Only the forms that records use are
+// known here; a list inside a list entry would need its own rule.
+struct MinWireSize {
+  std::size_t total = 0;
+  template <class T>
+  void operator()(std::string_view, const T&) {
+    total += min_wire_size<T>();
+  }
+  template <class T>
+  void operator()(std::string_view, const T&, as::ShortString) {
+    total += 1;
+  }
+  template <class T>
+  void operator()(std::string_view, const T&, as::Flag) {
+    total += 1;
+  }
+  template <class T, std::uint8_t First, std::uint8_t Count>
+  void operator()(std::string_view, const T&, as::EnumRange<First, Count>) {
+    total += 1;
+  }
+  template <class T, std::uint8_t First, auto... Values>
+  void operator()(std::string_view, const T&, as::EnumList<First, Values...>) {
+    total += 1;
+  }
+};
+
+// The smallest number of bytes a value of T takes on the wire: a list of T reserves no more
+// entries than the rest of the body could hold.
+template <class T>
+std::size_t min_wire_size() {
+  if constexpr (std::is_integral_v<T>) {
+    return sizeof(T);
+  } else if constexpr (engine::strong_id<T>) {
+    return sizeof(typename T::ValueType);
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Tile>) {
+    return 2;  // a count or the end marker
+  } else if constexpr (kIsPair<T>) {
+    return min_wire_size<typename T::first_type>() + min_wire_size<typename T::second_type>();
+  } else {
+    const T value{};
+    MinWireSize size;
+    Record<T>::fields(value, size);
+    return size.total;
+  }
+}
+
+// Set at start-up rather than at compile time: a record may hold texts, which not every
+// compiler and library pair can make in a constant expression.
+template <class T>
+const std::size_t kMinWireSize = min_wire_size<T>();
+
+// Reads a kind's fields in wire order, the visitor of its field list. A bad value or a body
+// that ends too soon throws Failure.
 class Fields {
  public:
   explicit Fields(Reader& reader) : reader_(reader) {}
 
+  template <class T, class... Form>
+  void operator()(std::string_view, T& value, Form... form) {
+    read(value, form...);
+  }
+
+ private:
   template <class T>
   T get(std::expected<T, MessageDecodeError> value) {
     if (!value) throw Failure{value.error()};
@@ -34,59 +102,119 @@ class Fields {
 
   [[noreturn]] void wrong_sequence() { throw Failure{MessageDecodeError::wrong_sequence()}; }
 
+  // The reads of single values return them rather than store through a reference: a kind's
+  // members then stay in registers until the kind is moved into its variant, instead of being
+  // written to memory piece by piece and read back whole.
   std::uint8_t u8() { return get(reader_.read_u8()); }
   std::uint16_t u16() { return get(reader_.read_u16()); }
   std::uint32_t u32() { return get(reader_.read_u32()); }
   std::uint64_t u64() { return get(reader_.read_u64()); }
   Position position() { return get(reader_.read_position()); }
-  AgentId agent_id() { return AgentId{u16()}; }
-
-  /// A u16 byte count, then that many bytes of text.
-  std::string string() {
-    const std::uint16_t n = u16();
-    return get(reader_.read_string(n));
-  }
-  /// A one-byte count, then that many bytes of text.
-  std::string short_string() {
-    const std::uint8_t n = u8();
-    return get(reader_.read_string(n));
-  }
-  /// 0 is false, anything else true.
-  bool flag() { return u8() != 0; }
-  /// 0 false, 1 true, anything else an error.
+  FacingDirection facing() { return get(decode_facing(reader_)); }
+  WalkingDirection direction() { return get(decode_direction(reader_)); }
+  std::optional<ItemId> optional_item_id() { return get(decode_optional_item_id(reader_)); }
+  std::optional<Position> optional_position() { return get(decode_optional_position(reader_)); }
+  std::optional<Rgb> optional_color() { return get(decode_optional_color(reader_)); }
+  /// 0 false, 1 true, anything else a wrong sequence.
   bool strict_bool() {
     const std::uint8_t b = u8();
     if (b > 1) wrong_sequence();
     return b == 1;
   }
-  /// A byte that must lie in [first, first + count); gives its index from `first`.
-  std::uint8_t ranged(std::uint8_t first, std::uint8_t count) {
-    const std::uint8_t b = u8();
-    if (b < first || b - first >= count) wrong_sequence();
-    return static_cast<std::uint8_t>(b - first);
+  items::item::InventorySlot slot() {
+    auto slot = items::item::slot_from_id(u8());
+    if (!slot) wrong_sequence();
+    return *slot;
   }
 
-  Tile tile() { return get(decode_tile(reader_)); }
-  /// Reads a tile into `tile`, which must be empty.
-  void tile_into(Tile& tile) {
+  void read(bool& value) { value = strict_bool(); }
+  void read(std::uint8_t& value) { value = u8(); }
+  void read(std::uint16_t& value) { value = u16(); }
+  void read(std::uint32_t& value) { value = u32(); }
+  void read(std::uint64_t& value) { value = u64(); }
+  template <engine::strong_id Id>
+  void read(Id& id) {
+    read(id.value);
+  }
+  void read(Position& value) { value = position(); }
+  /// A u16 byte count, then that many bytes of text.
+  void read(std::string& text) {
+    const std::uint16_t n = u16();
+    text = get(reader_.read_string(n));
+  }
+  void read(FacingDirection& value) { value = facing(); }
+  void read(WalkingDirection& value) { value = direction(); }
+  void read(items::item::InventorySlot& value) { value = slot(); }
+  void read(std::optional<ItemId>& value) { value = optional_item_id(); }
+  void read(std::optional<Position>& value) { value = optional_position(); }
+  void read(std::optional<Rgb>& value) { value = optional_color(); }
+  /// Reads a tile in place; `tile` must be empty.
+  void read(Tile& tile) {
     if (auto done = decode_tile_into(reader_, tile); !done) throw Failure{done.error()};
   }
-  std::vector<ItemEntry> items() { return get(decode_items(reader_)); }
-  WalkingDirection direction() { return get(decode_direction(reader_)); }
-  FacingDirection facing() { return get(decode_facing(reader_)); }
-  std::optional<Rgb> optional_color() { return get(decode_optional_color(reader_)); }
-  std::optional<Position> optional_position() { return get(decode_optional_position(reader_)); }
-  std::optional<ItemId> optional_item_id() { return get(decode_optional_item_id(reader_)); }
-  std::vector<PositionDelta> position_delta() { return get(decode_position_delta(reader_)); }
+  template <class A, class B>
+  void read(std::pair<A, B>& pair) {
+    read(pair.first);
+    read(pair.second);
+  }
+  template <class T>
+  requires requires { sizeof(Record<T>); }
+  void read(T& record) { Record<T>::fields(record, *this); }
 
-  Outfit outfit() {
-    Outfit outfit;
-    outfit.first = core::sprite::OutfitId{u16()};
-    outfit.second.head = u8();
-    outfit.second.body = u8();
-    outfit.second.legs = u8();
-    outfit.second.feet = u8();
-    return outfit;
+  void read(std::string& text, as::ShortString) { text = get(reader_.read_string(u8())); }
+  void read(bool& value, as::Flag) { value = u8() != 0; }
+  template <std::uint8_t First, std::uint8_t Count, class E>
+  void read(E& value, as::EnumRange<First, Count>) {
+    const std::uint8_t b = u8();
+    if (b < First || b - First >= Count) wrong_sequence();
+    value = static_cast<E>(b - First);
+  }
+  template <std::uint8_t First, auto... Values, class E>
+  void read(E& value, as::EnumList<First, Values...>) {
+    constexpr std::array<E, sizeof...(Values)> kValues{Values...};
+    const std::uint8_t b = u8();
+    if (b < First || static_cast<std::size_t>(b - First) >= kValues.size()) wrong_sequence();
+    value = kValues[b - First];
+  }
+  template <class N, class T>
+  void read(std::vector<T>& list, as::Counted<N>) {
+    N n = 0;
+    read(n);
+    list.reserve(reserve_for(n, kMinWireSize<T>));
+    for (N i = 0; i < n; ++i) read(list.emplace_back());
+  }
+  template <std::size_t N, class T>
+  void read(std::vector<T>& list, as::Fixed<N>) {
+    // Value-initialised (every tile empty), then read in place.
+    list.resize(N);
+    for (T& entry : list) read(entry);
+  }
+  void read(std::vector<ItemEntry>& items) { items = get(decode_items(reader_)); }
+  void read(std::vector<PositionDelta>& deltas, as::ToEnd) {
+    deltas = get(decode_position_delta(reader_));
+  }
+  void read(std::vector<FloorTiles>& groups, as::FloorGroups) {
+    for (;;) {
+      const std::uint8_t floor = u8();
+      if (floor == 0xFF) break;
+      std::vector<Tile>& tiles = groups.emplace_back(floor, std::vector<Tile>{}).second;
+      read(tiles, as::counted<std::uint8_t>);
+    }
+  }
+  void read(std::vector<SkillEntry>& skills, as::KnownSkills) {
+    constexpr std::uint8_t kKnownSkills = 7;
+    const std::uint8_t n = u8();
+    for (std::uint8_t i = 0; i < n; ++i) {
+      const std::uint8_t type = u8();
+      SkillProgress progress;
+      read(progress);
+      if (type >= kKnownSkills) {
+        logging::logger("network::messages")
+            ->warn("ignoring a skill id this build does not know: {}", type);
+        continue;
+      }
+      skills.emplace_back(static_cast<SkillType>(type), progress);
+    }
   }
 
   /// Room to reserve for `count` entries of at least `min_size` bytes: never more than the
@@ -95,327 +223,59 @@ class Fields {
     return std::min(count, reader_.remaining() / min_size);
   }
 
- private:
   Reader& reader_;
 };
 
-ServerMessage player_walk_ack(Fields& f) {
-  PlayerWalkAck m;
-  m.position = f.position();
-  for (;;) {
-    const std::uint8_t floor = f.u8();
-    if (floor == 0xFF) break;
-    const std::uint8_t n = f.u8();
-    std::vector<Tile> tiles;
-    tiles.reserve(f.reserve_for(n, 2));
-    for (std::uint8_t i = 0; i < n; ++i) f.tile_into(tiles.emplace_back());
-    m.tiles.emplace_back(floor, std::move(tiles));
-  }
-  return m;
-}
-
-ServerMessage describe_player(Fields& f) {
-  DescribePlayer m;
-  m.agent_id = f.agent_id();
-  m.position = f.position();
-  m.facing = f.facing();
-  m.name = f.string();
-  m.level = f.u16();
-  m.health.current = f.u32();
-  m.health.max = f.u32();
-  m.mana.current = f.u32();
-  m.mana.max = f.u32();
-  m.outfit = f.outfit();
-  m.speed = f.u16();
-  m.capacity = f.u32();
-  m.inventory_head = f.optional_item_id();
-  m.inventory_amulet = f.optional_item_id();
-  m.inventory_backpack = f.optional_item_id();
-  m.inventory_chest = f.optional_item_id();
-  m.inventory_right_hand = f.optional_item_id();
-  m.inventory_left_hand = f.optional_item_id();
-  m.inventory_legs = f.optional_item_id();
-  m.inventory_feet = f.optional_item_id();
-  m.inventory_ring = f.optional_item_id();
-  m.inventory_trinket = f.optional_item_id();
-  return m;
-}
-
-ServerMessage describe_map(Fields& f) {
-  DescribeMap m;
-  m.center = f.position();
-  m.floor = f.u8();
-  // Value-initialised (every slot empty), then read in place.
-  m.tiles.resize(kMapTiles);
-  for (Tile& tile : m.tiles) f.tile_into(tile);
-  return m;
-}
-
-ServerMessage open_container(Fields& f) {
-  OpenContainer m;
-  m.container_id = ContainerId{f.u16()};
-  m.capacity = f.u8();
-  m.has_parent = f.flag();
-  m.title = f.short_string();
-  m.items = f.items();
-  return m;
-}
-
-ServerMessage inventory_slot_updated(Fields& f) {
-  IventorySlotUpdated m;
-  auto slot = items::item::slot_from_id(f.u8());
-  if (!slot) f.wrong_sequence();
-  m.slot = *slot;
-  m.item_id = f.optional_item_id();
-  return m;
-}
-
-ServerMessage spawn_agent(Fields& f) {
-  SpawnAgent m;
-  m.agent_id = f.agent_id();
-  m.position = f.position();
-  m.facing = f.facing();
-  m.name = f.string();
-  m.health = f.u32();
-  m.outfit = f.outfit();
-  m.speed = f.u16();
-  m.kind = static_cast<AgentKind>(f.ranged(0, 3));
-  m.stack = f.u8();
-  return m;
-}
-
-ServerMessage chat_message(Fields& f) {
-  ChatMessage m;
-  m.author = f.string();
-  m.message_type = static_cast<ChatMessageType>(f.ranged(1, 3));
-  m.channel = f.u16();
-  m.position = f.optional_position();
-  m.text = f.string();
-  return m;
-}
-
-ServerMessage channel_list(Fields& f) {
-  ChannelList m;
-  const std::uint16_t n = f.u16();
-  m.channels.reserve(f.reserve_for(n, 4));
-  for (std::uint16_t i = 0; i < n; ++i) {
-    const std::uint16_t id = f.u16();
-    m.channels.emplace_back(id, f.string());
-  }
-  return m;
-}
-
-ServerMessage floating_text(Fields& f) {
-  FloatingText m;
-  m.text = f.string();
-  m.position = f.position();
-  // Only hit points (1) and creature speech (2) come from the server; player speech is the
-  // chat's, so 3 is as wrong as any other value.
-  switch (f.u8()) {
-    case 1: m.text_type = FloatingTextType::HitPoints; break;
-    case 2: m.text_type = FloatingTextType::CreatureSay; break;
-    default: f.wrong_sequence();
-  }
-  m.color = f.optional_color();
-  return m;
-}
-
-ServerMessage player_skills(Fields& f) {
-  constexpr std::uint8_t kKnownSkills = 7;
-  PlayerSkills m;
-  m.experience = f.u64();
-  const std::uint8_t n = f.u8();
-  for (std::uint8_t i = 0; i < n; ++i) {
-    const std::uint8_t type = f.u8();
-    SkillProgress progress;
-    progress.level = f.u16();
-    progress.percent_bp = f.u16();
-    // A newer server may know more skills; skipping them keeps the client playable.
-    if (type >= kKnownSkills) {
-      logging::logger("network::messages")
-          ->warn("ignoring a skill id this build does not know: {}", type);
-      continue;
-    }
-    m.skills.emplace_back(static_cast<SkillType>(type), progress);
-  }
-  return m;
-}
-
-ServerMessage spell_list(Fields& f) {
-  SpellList m;
-  const std::uint16_t n = f.u16();
-  m.spells.reserve(f.reserve_for(n, 12));
-  for (std::uint16_t i = 0; i < n; ++i) {
-    core::spells::SpellInfo spell;
-    spell.id = f.u16();
-    spell.name = f.string();
-    spell.words = f.string();
-    spell.level = f.u16();
-    spell.icon = f.u16();
-    spell.aimable = f.strict_bool();
-    spell.group = static_cast<core::spells::SpellGroup>(f.ranged(0, 3));
-    m.spells.push_back(std::move(spell));
-  }
-  return m;
-}
-
-ServerMessage shop(Fields& f) {
-  Shop m;
-  m.npc_name = f.string();
-  m.money = f.u64();
-  const std::uint16_t offers = f.u16();
-  m.offers.reserve(f.reserve_for(offers, 15));
-  for (std::uint16_t i = 0; i < offers; ++i) {
-    game_ui::shop::state::ShopOffer offer;
-    offer.item_id = ItemId{f.u16()};
-    offer.subtype = f.u8();
-    offer.weight = f.u32();
-    offer.buy = f.u32();
-    offer.sell = f.u32();
-    m.offers.push_back(offer);
-  }
-  const std::uint16_t goods = f.u16();
-  m.goods.reserve(f.reserve_for(goods, 5));
-  for (std::uint16_t i = 0; i < goods; ++i) {
-    game_ui::shop::state::ShopGoods entry;
-    entry.item_id = f.u16();
-    entry.subtype = f.u8();
-    entry.count = f.u16();
-    m.goods.push_back(entry);
-  }
-  return m;
+template <class M>
+ServerMessage decode_kind(Fields& fields) {
+  M message;
+  M::fields(message, fields);
+  return message;
 }
 
 using Layout = ServerMessage (*)(Fields&);
 
 // Indexed by opcode.
 constexpr std::array<Layout, kLastServerOpcode + 1> kLayouts{
-    /* 0 */ [](Fields&) -> ServerMessage { return Pong{}; },
-    /* 1 */ [](Fields&) -> ServerMessage { return LoginError{}; },
-    /* 2 */ describe_map,
-    /* 3 */
-    [](Fields& f) -> ServerMessage {
-      TileUpdated m;
-      m.position = f.position();
-      f.tile_into(m.items);
-      return m;
-    },
-    /* 4 */ player_walk_ack,
-    /* 5 */ [](Fields& f) -> ServerMessage { return PlayerPosition{f.position()}; },
-    /* 6 */ describe_player,
-    /* 7 */
-    [](Fields& f) -> ServerMessage {
-      TextMessage m;
-      m.text = f.string();
-      m.message_type = static_cast<TextMessageType>(f.ranged(1, 3));
-      return m;
-    },
-    /* 8 */ open_container,
-    /* 9 */
-    [](Fields& f) -> ServerMessage {
-      UpdateContainer m;
-      m.container_id = ContainerId{f.u16()};
-      m.items = f.items();
-      return m;
-    },
-    /* 10 */ [](Fields& f) -> ServerMessage { return ContainerClosed{ContainerId{f.u16()}}; },
-    /* 11 */ [](Fields&) -> ServerMessage { return PlayerWalkDenied{}; },
-    /* 12 */ inventory_slot_updated,
-    /* 13 */ [](Fields& f) -> ServerMessage { return PlayerCapacityUpdated{f.u32()}; },
-    /* 14 */
-    [](Fields& f) -> ServerMessage {
-      AgentChangedDirection m;
-      m.agent_id = f.agent_id();
-      m.facing = f.facing();
-      return m;
-    },
-    /* 15 */ [](Fields& f) -> ServerMessage { return RemoveAgent{f.agent_id()}; },
-    /* 16 */
-    [](Fields& f) -> ServerMessage {
-      MoveAgent m;
-      m.agent_id = f.agent_id();
-      m.direction = f.direction();
-      m.from = f.position();
-      m.stack = f.u8();
-      return m;
-    },
-    /* 17 */ spawn_agent,
-    /* 18 */
-    [](Fields& f) -> ServerMessage {
-      TeleportAgent m;
-      m.agent_id = f.agent_id();
-      m.position = f.position();
-      m.stack = f.u8();
-      return m;
-    },
-    /* 19 */ chat_message,
-    /* 20 */ channel_list,
-    /* 21 */ [](Fields& f) -> ServerMessage { return PrivateChatOpened{f.string()}; },
-    /* 22 */ floating_text,
-    /* 23 */ [](Fields& f) -> ServerMessage { return TargetLost{f.u32()}; },
-    /* 24 */
-    [](Fields& f) -> ServerMessage {
-      AgentLifeUpdated m;
-      m.agent_id = f.agent_id();
-      m.current = f.u32();
-      m.max = f.u32();
-      return m;
-    },
-    /* 25 */
-    [](Fields& f) -> ServerMessage {
-      ShowEffect m;
-      m.effect_id = core::sprite::EffectId{f.u16()};
-      m.position = f.position();
-      m.delta = f.position_delta();
-      return m;
-    },
-    /* 26 */
-    [](Fields& f) -> ServerMessage {
-      LaunchMissile m;
-      m.from = f.position();
-      m.to = f.position();
-      m.missile_id = core::sprite::MissileId{f.u16()};
-      return m;
-    },
-    /* 27 */
-    [](Fields& f) -> ServerMessage {
-      AgentManaUpdated m;
-      m.agent_id = f.agent_id();
-      m.current = f.u32();
-      m.max = f.u32();
-      return m;
-    },
-    /* 28 */ player_skills,
-    /* 29 */
-    [](Fields& f) -> ServerMessage {
-      SkillUpdated m;
-      m.skill = static_cast<SkillType>(f.ranged(0, 7));
-      m.progress.level = f.u16();
-      m.progress.percent_bp = f.u16();
-      return m;
-    },
-    /* 30 */ [](Fields& f) -> ServerMessage { return ExperienceUpdated{f.u64()}; },
-    /* 31 */
-    [](Fields& f) -> ServerMessage {
-      SpellCast m;
-      m.spell_id = f.u16();
-      m.spell_cooldown_ms = f.u32();
-      m.group_cooldown_ms = f.u32();
-      return m;
-    },
-    /* 32 */ spell_list,
-    /* 33 */
-    [](Fields& f) -> ServerMessage {
-      AgentSpeedUpdated m;
-      m.agent_id = f.agent_id();
-      m.speed = f.u16();
-      return m;
-    },
-    /* 34 */ [](Fields& f) -> ServerMessage { return PlayerStatus{f.u32()}; },
-    /* 35 */ [](Fields& f) -> ServerMessage { return DamagedBy{f.agent_id()}; },
-    /* 36 */ [](Fields&) -> ServerMessage { return PlayerDied{}; },
-    /* 37 */ shop,
-    /* 38 */ [](Fields&) -> ServerMessage { return ShopClosed{}; },
+    /* 0 */ decode_kind<Pong>,
+    /* 1 */ decode_kind<LoginError>,
+    /* 2 */ decode_kind<DescribeMap>,
+    /* 3 */ decode_kind<TileUpdated>,
+    /* 4 */ decode_kind<PlayerWalkAck>,
+    /* 5 */ decode_kind<PlayerPosition>,
+    /* 6 */ decode_kind<DescribePlayer>,
+    /* 7 */ decode_kind<TextMessage>,
+    /* 8 */ decode_kind<OpenContainer>,
+    /* 9 */ decode_kind<UpdateContainer>,
+    /* 10 */ decode_kind<ContainerClosed>,
+    /* 11 */ decode_kind<PlayerWalkDenied>,
+    /* 12 */ decode_kind<IventorySlotUpdated>,
+    /* 13 */ decode_kind<PlayerCapacityUpdated>,
+    /* 14 */ decode_kind<AgentChangedDirection>,
+    /* 15 */ decode_kind<RemoveAgent>,
+    /* 16 */ decode_kind<MoveAgent>,
+    /* 17 */ decode_kind<SpawnAgent>,
+    /* 18 */ decode_kind<TeleportAgent>,
+    /* 19 */ decode_kind<ChatMessage>,
+    /* 20 */ decode_kind<ChannelList>,
+    /* 21 */ decode_kind<PrivateChatOpened>,
+    /* 22 */ decode_kind<FloatingText>,
+    /* 23 */ decode_kind<TargetLost>,
+    /* 24 */ decode_kind<AgentLifeUpdated>,
+    /* 25 */ decode_kind<ShowEffect>,
+    /* 26 */ decode_kind<LaunchMissile>,
+    /* 27 */ decode_kind<AgentManaUpdated>,
+    /* 28 */ decode_kind<PlayerSkills>,
+    /* 29 */ decode_kind<SkillUpdated>,
+    /* 30 */ decode_kind<ExperienceUpdated>,
+    /* 31 */ decode_kind<SpellCast>,
+    /* 32 */ decode_kind<SpellList>,
+    /* 33 */ decode_kind<AgentSpeedUpdated>,
+    /* 34 */ decode_kind<PlayerStatus>,
+    /* 35 */ decode_kind<DamagedBy>,
+    /* 36 */ decode_kind<PlayerDied>,
+    /* 37 */ decode_kind<Shop>,
+    /* 38 */ decode_kind<ShopClosed>,
 };
 
 }  // namespace

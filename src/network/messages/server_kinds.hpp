@@ -1,9 +1,12 @@
 // The 39 kinds of message the game server sends, one struct each, and the
-// value types only they use. Each kind lists its fields in the kind's own
-// order (not the wire order) through visit_fields, which the debug form
-// walks; decoding, in wire order, lives with the ServerMessage variant.
+// value types only they use. Each kind lists its fields once, in wire order,
+// with the form of those whose type does not say how they travel (forms.hpp);
+// decoding and the debug form walk that list. The members are declared in the
+// order the log lines name them, which for two kinds (OpenContainer,
+// SpawnAgent) is not the wire order: those give it as kLogOrder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 #include "items/item.hpp"
 #include "map/position.hpp"
 #include "network/messages/fields.hpp"
+#include "network/messages/forms.hpp"
 
 namespace network::messages {
 
@@ -38,8 +42,84 @@ using SkillEntry =
 /// The number of tiles of a map description: 14 rows of 18.
 inline constexpr std::size_t kMapTiles = 14 * 18;
 
-// Each kind: its name, its fields, and visit_fields handing every field with its name to a
-// callback, in the kind's own order (not the wire order).
+// The records the kinds carry, each field in wire order.
+
+template <>
+struct Record<agent::components::Health> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("current", s.current);
+    f("max", s.max);
+  }
+};
+
+template <>
+struct Record<agent::components::Mana> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("current", s.current);
+    f("max", s.max);
+  }
+};
+
+template <>
+struct Record<core::sprite::OutfitColors> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("head", s.head);
+    f("body", s.body);
+    f("legs", s.legs);
+    f("feet", s.feet);
+  }
+};
+
+template <>
+struct Record<game_ui::skills::types::SkillProgress> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("level", s.level);
+    f("percent_bp", s.percent_bp);
+  }
+};
+
+template <>
+struct Record<core::spells::SpellInfo> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("id", s.id);
+    f("name", s.name);
+    f("words", s.words);
+    f("level", s.level);
+    f("icon", s.icon);
+    f("aimable", s.aimable);
+    f("group", s.group, as::enum_range<0, 3>);
+  }
+};
+
+template <>
+struct Record<game_ui::shop::state::ShopOffer> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("item_id", s.item_id);
+    f("subtype", s.subtype);
+    f("weight", s.weight);
+    f("buy", s.buy);
+    f("sell", s.sell);
+  }
+};
+
+template <>
+struct Record<game_ui::shop::state::ShopGoods> {
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("item_id", s.item_id);
+    f("subtype", s.subtype);
+    f("count", s.count);
+  }
+};
+
+// Each kind: its name, its members, and `fields` handing each member with its name (and its
+// form, where its type does not say it) to a callback, in wire order.
 namespace server {
 
 using agent::components::AgentId;
@@ -54,15 +134,15 @@ using map::position::Position;
 
 struct Pong {
   static constexpr std::string_view kName = "Pong";
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const Pong&, const Pong&) = default;
 };
 
 struct LoginError {
   static constexpr std::string_view kName = "LoginError";
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const LoginError&, const LoginError&) = default;
 };
 
@@ -90,28 +170,28 @@ struct DescribePlayer {
   std::optional<ItemId> inventory_ring;
   std::optional<ItemId> inventory_trinket;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("position", position);
-    f("facing", facing);
-    f("name", name);
-    f("level", level);
-    f("health", health);
-    f("mana", mana);
-    f("outfit", outfit);
-    f("speed", speed);
-    f("capacity", capacity);
-    f("inventory_head", inventory_head);
-    f("inventory_amulet", inventory_amulet);
-    f("inventory_backpack", inventory_backpack);
-    f("inventory_chest", inventory_chest);
-    f("inventory_right_hand", inventory_right_hand);
-    f("inventory_left_hand", inventory_left_hand);
-    f("inventory_legs", inventory_legs);
-    f("inventory_feet", inventory_feet);
-    f("inventory_ring", inventory_ring);
-    f("inventory_trinket", inventory_trinket);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("position", s.position);
+    f("facing", s.facing);
+    f("name", s.name);
+    f("level", s.level);
+    f("health", s.health);
+    f("mana", s.mana);
+    f("outfit", s.outfit);
+    f("speed", s.speed);
+    f("capacity", s.capacity);
+    f("inventory_head", s.inventory_head);
+    f("inventory_amulet", s.inventory_amulet);
+    f("inventory_backpack", s.inventory_backpack);
+    f("inventory_chest", s.inventory_chest);
+    f("inventory_right_hand", s.inventory_right_hand);
+    f("inventory_left_hand", s.inventory_left_hand);
+    f("inventory_legs", s.inventory_legs);
+    f("inventory_feet", s.inventory_feet);
+    f("inventory_ring", s.inventory_ring);
+    f("inventory_trinket", s.inventory_trinket);
   }
   friend bool operator==(const DescribePlayer&, const DescribePlayer&) = default;
 };
@@ -123,11 +203,11 @@ struct DescribeMap {
   std::uint8_t floor = 0;
   std::vector<Tile> tiles;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("center", center);
-    f("floor", floor);
-    f("tiles", tiles);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("center", s.center);
+    f("floor", s.floor);
+    f("tiles", s.tiles, as::fixed<kMapTiles>);
   }
   friend bool operator==(const DescribeMap&, const DescribeMap&) = default;
 };
@@ -137,10 +217,10 @@ struct TileUpdated {
   Position position;
   Tile items{};
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("position", position);
-    f("items", items);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("position", s.position);
+    f("items", s.items);
   }
   friend bool operator==(const TileUpdated&, const TileUpdated&) = default;
 };
@@ -151,10 +231,10 @@ struct PlayerWalkAck {
   Position position;
   std::vector<FloorTiles> tiles;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("position", position);
-    f("tiles", tiles);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("position", s.position);
+    f("tiles", s.tiles, as::floor_groups);
   }
   friend bool operator==(const PlayerWalkAck&, const PlayerWalkAck&) = default;
 };
@@ -163,9 +243,9 @@ struct PlayerPosition {
   static constexpr std::string_view kName = "PlayerPosition";
   Position position;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("position", position);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("position", s.position);
   }
   friend bool operator==(const PlayerPosition&, const PlayerPosition&) = default;
 };
@@ -175,10 +255,10 @@ struct TextMessage {
   std::string text;
   core::text::TextMessageType message_type = core::text::TextMessageType::ServerMessage;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("text", text);
-    f("message_type", message_type);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("text", s.text);
+    f("message_type", s.message_type, as::enum_range<1, 3>);
   }
   friend bool operator==(const TextMessage&, const TextMessage&) = default;
 };
@@ -191,14 +271,16 @@ struct OpenContainer {
   std::uint8_t capacity = 0;
   bool has_parent = false;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("container_id", container_id);
-    f("title", title);
-    f("items", items);
-    f("capacity", capacity);
-    f("has_parent", has_parent);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("container_id", s.container_id);
+    f("capacity", s.capacity);
+    f("has_parent", s.has_parent, as::flag);
+    f("title", s.title, as::short_string);
+    f("items", s.items);
   }
+  static constexpr std::array<std::string_view, 5> kLogOrder{"container_id", "title", "items",
+                                                             "capacity", "has_parent"};
   friend bool operator==(const OpenContainer&, const OpenContainer&) = default;
 };
 
@@ -207,10 +289,10 @@ struct UpdateContainer {
   ContainerId container_id;
   std::vector<ItemEntry> items;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("container_id", container_id);
-    f("items", items);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("container_id", s.container_id);
+    f("items", s.items);
   }
   friend bool operator==(const UpdateContainer&, const UpdateContainer&) = default;
 };
@@ -219,17 +301,17 @@ struct ContainerClosed {
   static constexpr std::string_view kName = "ContainerClosed";
   ContainerId container_id;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("container_id", container_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("container_id", s.container_id);
   }
   friend bool operator==(const ContainerClosed&, const ContainerClosed&) = default;
 };
 
 struct PlayerWalkDenied {
   static constexpr std::string_view kName = "PlayerWalkDenied";
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const PlayerWalkDenied&, const PlayerWalkDenied&) = default;
 };
 
@@ -239,10 +321,10 @@ struct IventorySlotUpdated {
   items::item::InventorySlot slot = items::item::InventorySlot::Head;
   std::optional<ItemId> item_id;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("slot", slot);
-    f("item_id", item_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("slot", s.slot);
+    f("item_id", s.item_id);
   }
   friend bool operator==(const IventorySlotUpdated&, const IventorySlotUpdated&) = default;
 };
@@ -251,9 +333,9 @@ struct PlayerCapacityUpdated {
   static constexpr std::string_view kName = "PlayerCapacityUpdated";
   std::uint32_t capacity = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("capacity", capacity);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("capacity", s.capacity);
   }
   friend bool operator==(const PlayerCapacityUpdated&, const PlayerCapacityUpdated&) = default;
 };
@@ -263,10 +345,10 @@ struct AgentChangedDirection {
   AgentId agent_id;
   FacingDirection facing = FacingDirection::North;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("facing", facing);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("facing", s.facing);
   }
   friend bool operator==(const AgentChangedDirection&, const AgentChangedDirection&) = default;
 };
@@ -275,9 +357,9 @@ struct RemoveAgent {
   static constexpr std::string_view kName = "RemoveAgent";
   AgentId agent_id;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
   }
   friend bool operator==(const RemoveAgent&, const RemoveAgent&) = default;
 };
@@ -289,12 +371,12 @@ struct MoveAgent {
   Position from;
   std::uint8_t stack = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("direction", direction);
-    f("from", from);
-    f("stack", stack);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("direction", s.direction);
+    f("from", s.from);
+    f("stack", s.stack);
   }
   friend bool operator==(const MoveAgent&, const MoveAgent&) = default;
 };
@@ -312,18 +394,20 @@ struct SpawnAgent {
   AgentKind kind = AgentKind::Creature;
   std::uint8_t stack = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("outfit", outfit);
-    f("position", position);
-    f("facing", facing);
-    f("name", name);
-    f("health", health);
-    f("speed", speed);
-    f("kind", kind);
-    f("stack", stack);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("position", s.position);
+    f("facing", s.facing);
+    f("name", s.name);
+    f("health", s.health);
+    f("outfit", s.outfit);
+    f("speed", s.speed);
+    f("kind", s.kind, as::enum_range<0, 3>);
+    f("stack", s.stack);
   }
+  static constexpr std::array<std::string_view, 9> kLogOrder{
+      "agent_id", "outfit", "position", "facing", "name", "health", "speed", "kind", "stack"};
   friend bool operator==(const SpawnAgent&, const SpawnAgent&) = default;
 };
 
@@ -333,11 +417,11 @@ struct TeleportAgent {
   Position position;
   std::uint8_t stack = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("position", position);
-    f("stack", stack);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("position", s.position);
+    f("stack", s.stack);
   }
   friend bool operator==(const TeleportAgent&, const TeleportAgent&) = default;
 };
@@ -351,13 +435,13 @@ struct ChatMessage {
   std::optional<Position> position;
   std::string text;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("author", author);
-    f("message_type", message_type);
-    f("channel", channel);
-    f("position", position);
-    f("text", text);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("author", s.author);
+    f("message_type", s.message_type, as::enum_range<1, 3>);
+    f("channel", s.channel);
+    f("position", s.position);
+    f("text", s.text);
   }
   friend bool operator==(const ChatMessage&, const ChatMessage&) = default;
 };
@@ -366,9 +450,9 @@ struct ChannelList {
   static constexpr std::string_view kName = "ChannelList";
   std::vector<ChannelEntry> channels;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("channels", channels);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("channels", s.channels, as::counted<std::uint16_t>);
   }
   friend bool operator==(const ChannelList&, const ChannelList&) = default;
 };
@@ -377,9 +461,9 @@ struct PrivateChatOpened {
   static constexpr std::string_view kName = "PrivateChatOpened";
   std::string name;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("name", name);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("name", s.name);
   }
   friend bool operator==(const PrivateChatOpened&, const PrivateChatOpened&) = default;
 };
@@ -392,12 +476,15 @@ struct FloatingText {
       core::floating_text::FloatingTextType::HitPoints;
   std::optional<Rgb> color;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("text", text);
-    f("position", position);
-    f("text_type", text_type);
-    f("color", color);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("text", s.text);
+    f("position", s.position);
+    // Player speech is the chat's, never a floating text of the server's.
+    f("text_type", s.text_type,
+      as::enum_list<1, core::floating_text::FloatingTextType::HitPoints,
+                    core::floating_text::FloatingTextType::CreatureSay>);
+    f("color", s.color);
   }
   friend bool operator==(const FloatingText&, const FloatingText&) = default;
 };
@@ -406,9 +493,9 @@ struct TargetLost {
   static constexpr std::string_view kName = "TargetLost";
   std::uint32_t seq = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("seq", seq);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("seq", s.seq);
   }
   friend bool operator==(const TargetLost&, const TargetLost&) = default;
 };
@@ -417,9 +504,9 @@ struct DamagedBy {
   static constexpr std::string_view kName = "DamagedBy";
   AgentId agent_id;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
   }
   friend bool operator==(const DamagedBy&, const DamagedBy&) = default;
 };
@@ -430,11 +517,11 @@ struct ShowEffect {
   Position position;
   std::vector<PositionDelta> delta;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("effect_id", effect_id);
-    f("position", position);
-    f("delta", delta);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("effect_id", s.effect_id);
+    f("position", s.position);
+    f("delta", s.delta, as::to_end);
   }
   friend bool operator==(const ShowEffect&, const ShowEffect&) = default;
 };
@@ -445,11 +532,11 @@ struct AgentLifeUpdated {
   std::uint32_t current = 0;
   std::uint32_t max = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("current", current);
-    f("max", max);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("current", s.current);
+    f("max", s.max);
   }
   friend bool operator==(const AgentLifeUpdated&, const AgentLifeUpdated&) = default;
 };
@@ -460,11 +547,11 @@ struct AgentManaUpdated {
   std::uint32_t current = 0;
   std::uint32_t max = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("current", current);
-    f("max", max);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("current", s.current);
+    f("max", s.max);
   }
   friend bool operator==(const AgentManaUpdated&, const AgentManaUpdated&) = default;
 };
@@ -475,10 +562,10 @@ struct PlayerSkills {
   std::uint64_t experience = 0;
   std::vector<SkillEntry> skills;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("experience", experience);
-    f("skills", skills);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("experience", s.experience);
+    f("skills", s.skills, as::known_skills);
   }
   friend bool operator==(const PlayerSkills&, const PlayerSkills&) = default;
 };
@@ -488,10 +575,10 @@ struct SkillUpdated {
   game_ui::skills::types::SkillType skill = game_ui::skills::types::SkillType::Level;
   game_ui::skills::types::SkillProgress progress;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("skill", skill);
-    f("progress", progress);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("skill", s.skill, as::enum_range<0, 7>);
+    f("progress", s.progress);
   }
   friend bool operator==(const SkillUpdated&, const SkillUpdated&) = default;
 };
@@ -500,9 +587,9 @@ struct ExperienceUpdated {
   static constexpr std::string_view kName = "ExperienceUpdated";
   std::uint64_t experience = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("experience", experience);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("experience", s.experience);
   }
   friend bool operator==(const ExperienceUpdated&, const ExperienceUpdated&) = default;
 };
@@ -513,11 +600,11 @@ struct LaunchMissile {
   Position to;
   core::sprite::MissileId missile_id;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("from", from);
-    f("to", to);
-    f("missile_id", missile_id);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("from", s.from);
+    f("to", s.to);
+    f("missile_id", s.missile_id);
   }
   friend bool operator==(const LaunchMissile&, const LaunchMissile&) = default;
 };
@@ -529,11 +616,11 @@ struct SpellCast {
   std::uint32_t spell_cooldown_ms = 0;
   std::uint32_t group_cooldown_ms = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("spell_id", spell_id);
-    f("spell_cooldown_ms", spell_cooldown_ms);
-    f("group_cooldown_ms", group_cooldown_ms);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("spell_id", s.spell_id);
+    f("spell_cooldown_ms", s.spell_cooldown_ms);
+    f("group_cooldown_ms", s.group_cooldown_ms);
   }
   friend bool operator==(const SpellCast&, const SpellCast&) = default;
 };
@@ -542,9 +629,9 @@ struct SpellList {
   static constexpr std::string_view kName = "SpellList";
   std::vector<core::spells::SpellInfo> spells;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("spells", spells);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("spells", s.spells, as::counted<std::uint16_t>);
   }
   friend bool operator==(const SpellList&, const SpellList&) = default;
 };
@@ -554,10 +641,10 @@ struct AgentSpeedUpdated {
   AgentId agent_id;
   std::uint16_t speed = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("agent_id", agent_id);
-    f("speed", speed);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("agent_id", s.agent_id);
+    f("speed", s.speed);
   }
   friend bool operator==(const AgentSpeedUpdated&, const AgentSpeedUpdated&) = default;
 };
@@ -567,17 +654,17 @@ struct PlayerStatus {
   static constexpr std::string_view kName = "PlayerStatus";
   std::uint32_t status = 0;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("status", status);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("status", s.status);
   }
   friend bool operator==(const PlayerStatus&, const PlayerStatus&) = default;
 };
 
 struct PlayerDied {
   static constexpr std::string_view kName = "PlayerDied";
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const PlayerDied&, const PlayerDied&) = default;
 };
 
@@ -589,20 +676,20 @@ struct Shop {
   std::vector<game_ui::shop::state::ShopOffer> offers;
   std::vector<game_ui::shop::state::ShopGoods> goods;
 
-  template <class F>
-  void visit_fields(F&& f) const {
-    f("npc_name", npc_name);
-    f("money", money);
-    f("offers", offers);
-    f("goods", goods);
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("npc_name", s.npc_name);
+    f("money", s.money);
+    f("offers", s.offers, as::counted<std::uint16_t>);
+    f("goods", s.goods, as::counted<std::uint16_t>);
   }
   friend bool operator==(const Shop&, const Shop&) = default;
 };
 
 struct ShopClosed {
   static constexpr std::string_view kName = "ShopClosed";
-  template <class F>
-  void visit_fields(F&&) const {}
+  template <class S, class F>
+  static constexpr void fields(S&, F&&) {}
   friend bool operator==(const ShopClosed&, const ShopClosed&) = default;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/devserver/protocol/client_messages.hpp"
 
+#include <type_traits>
+
 #include <fmt/format.h>
 
 #include "tools/devserver/protocol/bytes.hpp"
@@ -39,76 +41,57 @@ std::optional<std::uint16_t> optional_id(std::uint16_t wire) {
   return wire;
 }
 
-// Readers of each kind's fields in wire order; the caller checks the reader's fault.
-void read(ByteReader&, Ping&) {}
-void read(ByteReader& r, Login& m) { m.auth_token = r.rest(); }
-void read(ByteReader& r, MovePlayer& m) { m.direction = r.enumerated<WalkDirection>(); }
-void read(ByteReader&, GetPlayerPosition&) {}
-void read(ByteReader& r, MoveItem& m) {
-  m.from = r.position();
-  m.item_id = r.u16();
-  m.amount = r.u8();
-  m.stack_index = r.u8();
-  m.to = r.position();
-}
-void read(ByteReader& r, UseItem& m) {
-  m.position = r.position();
-  m.item_id = r.u16();
-  m.stack_index = r.u8();
-}
-void read(ByteReader& r, CloseContainer& m) { m.container_id = r.u16(); }
-void read(ByteReader& r, OpenParentContainer& m) { m.container_id = r.u16(); }
-void read(ByteReader& r, ChangeDirection& m) { m.direction = r.enumerated<Facing>(); }
-void read(ByteReader&, Logout&) {}
-void read(ByteReader& r, UseItemWith& m) {
-  m.source = r.position();
-  m.source_item_id = r.u16();
-  m.source_index = r.u8();
-  m.target = r.position();
-  m.target_item_id = r.u16();
-  m.target_index = r.u8();
-  m.target_agent = optional_id(r.u16());
-}
-void read(ByteReader& r, Look& m) { m.position = r.position(); }
-void read(ByteReader& r, Say& m) {
-  m.target.kind = r.enumerated<ChatType>();
-  if (m.target.kind == ChatType::Channel) m.target.channel = r.u16();
-  if (m.target.kind == ChatType::Private) m.target.name = r.string();
-  m.message = r.rest();
-}
-void read(ByteReader&, RequestChannels&) {}
-void read(ByteReader& r, OpenChannel& m) { m.channel = r.u16(); }
-void read(ByteReader& r, CloseChannel& m) { m.channel = r.u16(); }
-void read(ByteReader& r, OpenPmChat& m) { m.name = r.rest(); }
-void read(ByteReader& r, SetTarget& m) {
-  m.agent_id = optional_id(r.u16());
-  m.seq = r.u32();
-}
-void read(ByteReader& r, CastSpell& m) {
-  m.spell_id = r.u16();
-  switch (r.u8()) {
-    case 0: m.target.kind = SpellTarget::Kind::None; break;
-    case 1:
-      m.target.kind = SpellTarget::Kind::Agent;
-      m.target.agent_id = r.u16();
-      break;
-    case 2:
-      m.target.kind = SpellTarget::Kind::Tile;
-      m.target.position = r.position();
-      break;
-    default: r.fail(ReadFault::BadValue);
+// Reads a kind's fields in wire order, the visitor of its field list; the caller checks the
+// reader's fault.
+class Decode {
+ public:
+  explicit Decode(ByteReader& r) : r_(r) {}
+
+  template <class T, class... Form>
+  void operator()(std::string_view, T& value, Form... form) {
+    read(value, form...);
   }
-  m.param = r.string();
-}
-template <class Trade>
-void read_trade(ByteReader& r, Trade& m) {
-  m.item_id = r.u16();
-  m.subtype = r.u8();
-  m.amount = r.u8();
-}
-void read(ByteReader& r, ShopBuy& m) { read_trade(r, m); }
-void read(ByteReader& r, ShopSell& m) { read_trade(r, m); }
-void read(ByteReader&, CloseShop&) {}
+
+ private:
+  void read(std::uint8_t& v) { v = r_.u8(); }
+  void read(std::uint16_t& v) { v = r_.u16(); }
+  void read(std::uint32_t& v) { v = r_.u32(); }
+  template <class E>
+  requires std::is_enum_v<E>
+  void read(E& v) { v = r_.enumerated<E>(); }
+  void read(Position& p) { p = r_.position(); }
+  void read(std::string& text) { text = r_.string(); }
+  void read(std::string& text, as::ToEnd) { text = r_.rest(); }
+  template <class Form>
+  void read(std::string& text, as::Secret<Form>) {
+    read(text, Form{});
+  }
+  /// A creature id; 0xFFFF is none.
+  void read(std::optional<std::uint16_t>& id) { id = optional_id(r_.u16()); }
+  /// The kind of chat line, then the channel or the player's name it needs.
+  void read(SayTarget& target) {
+    target.kind = r_.enumerated<ChatType>();
+    if (target.kind == ChatType::Channel) target.channel = r_.u16();
+    if (target.kind == ChatType::Private) target.name = r_.string();
+  }
+  /// 0 none, 1 a creature (its id), 2 a tile (its position).
+  void read(SpellTarget& target) {
+    switch (r_.u8()) {
+      case 0: target.kind = SpellTarget::Kind::None; break;
+      case 1:
+        target.kind = SpellTarget::Kind::Agent;
+        target.agent_id = r_.u16();
+        break;
+      case 2:
+        target.kind = SpellTarget::Kind::Tile;
+        target.position = r_.position();
+        break;
+      default: r_.fail(ReadFault::BadValue);
+    }
+  }
+
+  ByteReader& r_;
+};
 
 template <std::size_t... I>
 ClientMessage make_by_opcode(std::uint8_t opcode, std::index_sequence<I...>) {
@@ -140,7 +123,8 @@ std::expected<ClientMessage, DecodeError> decode_client_message(
 
   ClientMessage message = make_by_opcode(opcode, std::make_index_sequence<kinds>());
   ByteReader reader(body.subspan(1));
-  std::visit([&](auto& m) { read(reader, m); }, message);
+  Decode decode(reader);
+  std::visit([&](auto& m) { std::decay_t<decltype(m)>::fields(m, decode); }, message);
   switch (reader.fault()) {
     case ReadFault::Truncated: return std::unexpected(DecodeError{Kind::Truncated});
     case ReadFault::BadValue: return std::unexpected(DecodeError{Kind::BadValue});

@@ -5,6 +5,7 @@
 // last field each fail the frame with their own fixed message.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <variant>
 
+#include "tools/devserver/protocol/forms.hpp"
 #include "tools/devserver/protocol/text_form.hpp"
 #include "tools/devserver/protocol/types.hpp"
 
@@ -48,7 +50,7 @@ namespace client {
     static constexpr std::uint8_t kOpcode = opcode;             \
     static constexpr std::string_view kName = #Kind;            \
     template <class S, class F>                                 \
-    static void fields(S&, F&&) {}                              \
+    static constexpr void fields(S&, F&&) {}                    \
     friend bool operator==(const Kind&, const Kind&) = default; \
   };
 
@@ -59,7 +61,7 @@ namespace client {
     static constexpr std::string_view kName = #Kind;            \
     std::uint16_t field = 0;                                    \
     template <class S, class F>                                 \
-    static void fields(S& s, F&& f) {                           \
+    static constexpr void fields(S& s, F&& f) {                 \
       f(#field, s.field);                                       \
     }                                                           \
     friend bool operator==(const Kind&, const Kind&) = default; \
@@ -73,8 +75,8 @@ struct Login {
   static constexpr std::string_view kName = "Login";
   std::string auth_token;
   template <class S, class F>
-  static void fields(S&, F&& f) {
-    f("auth_token", Redacted{});
+  static constexpr void fields(S& s, F&& f) {
+    f("auth_token", s.auth_token, as::secret<as::ToEnd>);
   }
   friend bool operator==(const Login&, const Login&) = default;
 };
@@ -84,7 +86,7 @@ struct MovePlayer {
   static constexpr std::string_view kName = "MovePlayer";
   WalkDirection direction = WalkDirection::North;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("direction", s.direction);
   }
   friend bool operator==(const MovePlayer&, const MovePlayer&) = default;
@@ -101,7 +103,7 @@ struct MoveItem {
   std::uint8_t stack_index = 0;
   Position to;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("from", s.from);
     f("item_id", s.item_id);
     f("amount", s.amount);
@@ -118,7 +120,7 @@ struct UseItem {
   std::uint16_t item_id = 0;
   std::uint8_t stack_index = 0;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("position", s.position);
     f("item_id", s.item_id);
     f("stack_index", s.stack_index);
@@ -134,7 +136,7 @@ struct ChangeDirection {
   static constexpr std::string_view kName = "ChangeDirection";
   Facing direction = Facing::North;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("direction", s.direction);
   }
   friend bool operator==(const ChangeDirection&, const ChangeDirection&) = default;
@@ -153,7 +155,7 @@ struct UseItemWith {
   std::uint8_t target_index = 0;
   std::optional<std::uint16_t> target_agent;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("source", s.source);
     f("source_item_id", s.source_item_id);
     f("source_index", s.source_index);
@@ -170,7 +172,7 @@ struct Look {
   static constexpr std::string_view kName = "Look";
   Position position;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("position", s.position);
   }
   friend bool operator==(const Look&, const Look&) = default;
@@ -182,10 +184,11 @@ struct Say {
   std::string message;
   SayTarget target;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
-    f("message", s.message);
+  static constexpr void fields(S& s, F&& f) {
     f("target", s.target);
+    f("message", s.message, as::to_end);
   }
+  static constexpr std::array<std::string_view, 2> kLogOrder{"message", "target"};
   friend bool operator==(const Say&, const Say&) = default;
 };
 
@@ -198,8 +201,8 @@ struct OpenPmChat {
   static constexpr std::string_view kName = "OpenPmChat";
   std::string name;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
-    f("name", s.name);
+  static constexpr void fields(S& s, F&& f) {
+    f("name", s.name, as::to_end);
   }
   friend bool operator==(const OpenPmChat&, const OpenPmChat&) = default;
 };
@@ -210,7 +213,7 @@ struct SetTarget {
   std::optional<std::uint16_t> agent_id;
   std::uint32_t seq = 0;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("seq", s.seq);
   }
@@ -225,7 +228,7 @@ struct CastSpell {
   /// An absent parameter travels as an empty one, so both decode as empty.
   std::string param;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("spell_id", s.spell_id);
     f("target", s.target);
     f("param", s.param);
@@ -242,7 +245,7 @@ struct CastSpell {
     std::uint8_t subtype = 0;                                   \
     std::uint8_t amount = 0;                                    \
     template <class S, class F>                                 \
-    static void fields(S& s, F&& f) {                           \
+    static constexpr void fields(S& s, F&& f) {                 \
       f("item_id", s.item_id);                                  \
       f("subtype", s.subtype);                                  \
       f("amount", s.amount);                                    \

@@ -1,9 +1,12 @@
 // The kinds of message the development server can send, one plain struct
-// each. Every kind knows its opcode, writes its body in wire order (which for
-// a few kinds differs from the order of its fields) and lists its fields in
-// field order through `fields`, which serves the text form and the scripts.
+// each. Every kind knows its opcode and lists its fields once, in wire order,
+// through `fields` (forms.hpp), which the encoder, the text form and the
+// scripts walk. The members are declared in the order the text names them,
+// which for two kinds (OpenContainer, SpawnAgent) is not the wire order:
+// those give it as kLogOrder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/devserver/protocol/bytes.hpp"
+#include "tools/devserver/protocol/forms.hpp"
 #include "tools/devserver/protocol/server_values.hpp"
 #include "tools/devserver/protocol/types.hpp"
 
@@ -24,9 +27,8 @@ namespace server {
   struct Kind {                                                 \
     static constexpr std::uint8_t kOpcode = opcode;             \
     static constexpr std::string_view kName = #Kind;            \
-    void encode(ByteWriter&) const {}                           \
     template <class S, class F>                                 \
-    static void fields(S&, F&&) {}                              \
+    static constexpr void fields(S&, F&&) {}                    \
     friend bool operator==(const Kind&, const Kind&) = default; \
   };
 
@@ -40,12 +42,11 @@ struct DescribeMap {
   std::uint8_t floor = 0;
   /// Rows in increasing y, x increasing within a row.
   std::vector<Tile> tiles = std::vector<Tile>(kMapTiles);
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("center", s.center);
     f("floor", s.floor);
-    f("tiles", s.tiles);
+    f("tiles", s.tiles, as::fixed<kMapTiles>);
   }
   friend bool operator==(const DescribeMap&, const DescribeMap&) = default;
 };
@@ -55,9 +56,8 @@ struct TileUpdated {
   static constexpr std::string_view kName = "TileUpdated";
   Position position;
   Tile items;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("position", s.position);
     f("items", s.items);
   }
@@ -69,11 +69,10 @@ struct PlayerWalkAck {
   static constexpr std::string_view kName = "PlayerWalkAck";
   Position position;
   std::vector<FloorTiles> tiles;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("position", s.position);
-    f("tiles", s.tiles);
+    f("tiles", s.tiles, as::floor_groups);
   }
   friend bool operator==(const PlayerWalkAck&, const PlayerWalkAck&) = default;
 };
@@ -82,9 +81,8 @@ struct PlayerPosition {
   static constexpr std::uint8_t kOpcode = 5;
   static constexpr std::string_view kName = "PlayerPosition";
   Position position;
-  void encode(ByteWriter& w) const { w.position(position); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("position", s.position);
   }
   friend bool operator==(const PlayerPosition&, const PlayerPosition&) = default;
@@ -113,9 +111,8 @@ struct DescribePlayer {
   OptionalItem inventory_feet;
   OptionalItem inventory_ring;
   OptionalItem inventory_trinket;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("position", s.position);
     f("facing", s.facing);
@@ -145,9 +142,8 @@ struct TextMessage {
   static constexpr std::string_view kName = "TextMessage";
   std::string text;
   TextType message_type = TextType::ServerMessage;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("text", s.text);
     f("message_type", s.message_type);
   }
@@ -163,15 +159,16 @@ struct OpenContainer {
   std::vector<ItemEntry> items;
   std::uint8_t capacity = 0;
   bool has_parent = false;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("container_id", s.container_id);
-    f("title", s.title);
-    f("items", s.items);
     f("capacity", s.capacity);
     f("has_parent", s.has_parent);
+    f("title", s.title, as::short_string);
+    f("items", s.items);
   }
+  static constexpr std::array<std::string_view, 5> kLogOrder{"container_id", "title", "items",
+                                                             "capacity", "has_parent"};
   friend bool operator==(const OpenContainer&, const OpenContainer&) = default;
 };
 
@@ -180,9 +177,8 @@ struct UpdateContainer {
   static constexpr std::string_view kName = "UpdateContainer";
   std::uint16_t container_id = 0;
   std::vector<ItemEntry> items;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("container_id", s.container_id);
     f("items", s.items);
   }
@@ -193,9 +189,8 @@ struct ContainerClosed {
   static constexpr std::uint8_t kOpcode = 10;
   static constexpr std::string_view kName = "ContainerClosed";
   std::uint16_t container_id = 0;
-  void encode(ByteWriter& w) const { w.u16(container_id); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("container_id", s.container_id);
   }
   friend bool operator==(const ContainerClosed&, const ContainerClosed&) = default;
@@ -209,9 +204,8 @@ struct IventorySlotUpdated {
   static constexpr std::string_view kName = "IventorySlotUpdated";
   Slot slot = Slot::Head;
   OptionalItem item_id;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("slot", s.slot);
     f("item_id", s.item_id);
   }
@@ -222,9 +216,8 @@ struct PlayerCapacityUpdated {
   static constexpr std::uint8_t kOpcode = 13;
   static constexpr std::string_view kName = "PlayerCapacityUpdated";
   std::uint32_t capacity = 0;
-  void encode(ByteWriter& w) const { w.u32(capacity); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("capacity", s.capacity);
   }
   friend bool operator==(const PlayerCapacityUpdated&, const PlayerCapacityUpdated&) = default;
@@ -235,9 +228,8 @@ struct AgentChangedDirection {
   static constexpr std::string_view kName = "AgentChangedDirection";
   std::uint16_t agent_id = 0;
   Facing facing = Facing::South;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("facing", s.facing);
   }
@@ -248,9 +240,8 @@ struct RemoveAgent {
   static constexpr std::uint8_t kOpcode = 15;
   static constexpr std::string_view kName = "RemoveAgent";
   std::uint16_t agent_id = 0;
-  void encode(ByteWriter& w) const { w.u16(agent_id); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
   }
   friend bool operator==(const RemoveAgent&, const RemoveAgent&) = default;
@@ -264,9 +255,8 @@ struct MoveAgent {
   /// The tile the creature leaves.
   Position from;
   std::uint8_t stack = 0;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("direction", s.direction);
     f("from", s.from);
@@ -287,19 +277,20 @@ struct SpawnAgent {
   std::uint16_t speed = 0;
   AgentKind kind = AgentKind::Creature;
   std::uint8_t stack = 0;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
-    f("outfit", s.outfit);
     f("position", s.position);
     f("facing", s.facing);
     f("name", s.name);
     f("health", s.health);
+    f("outfit", s.outfit);
     f("speed", s.speed);
     f("kind", s.kind);
     f("stack", s.stack);
   }
+  static constexpr std::array<std::string_view, 9> kLogOrder{
+      "agent_id", "outfit", "position", "facing", "name", "health", "speed", "kind", "stack"};
   friend bool operator==(const SpawnAgent&, const SpawnAgent&) = default;
 };
 
@@ -309,9 +300,8 @@ struct TeleportAgent {
   std::uint16_t agent_id = 0;
   Position position;
   std::uint8_t stack = 0;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("position", s.position);
     f("stack", s.stack);
@@ -327,9 +317,8 @@ struct ChatMessage {
   std::uint16_t channel = 0;
   std::optional<Position> position;
   std::string text;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("author", s.author);
     f("message_type", s.message_type);
     f("channel", s.channel);
@@ -343,10 +332,9 @@ struct ChannelList {
   static constexpr std::uint8_t kOpcode = 20;
   static constexpr std::string_view kName = "ChannelList";
   std::vector<Channel> channels;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
-    f("channels", s.channels);
+  static constexpr void fields(S& s, F&& f) {
+    f("channels", s.channels, as::counted<std::uint16_t>);
   }
   friend bool operator==(const ChannelList&, const ChannelList&) = default;
 };
@@ -355,9 +343,8 @@ struct PrivateChatOpened {
   static constexpr std::uint8_t kOpcode = 21;
   static constexpr std::string_view kName = "PrivateChatOpened";
   std::string name;
-  void encode(ByteWriter& w) const { w.string(name); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("name", s.name);
   }
   friend bool operator==(const PrivateChatOpened&, const PrivateChatOpened&) = default;
@@ -370,9 +357,8 @@ struct FloatingText {
   Position position;
   FloatingType text_type = FloatingType::HitPoints;
   std::optional<Rgb> color;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("text", s.text);
     f("position", s.position);
     f("text_type", s.text_type);
@@ -385,9 +371,8 @@ struct TargetLost {
   static constexpr std::uint8_t kOpcode = 23;
   static constexpr std::string_view kName = "TargetLost";
   std::uint32_t seq = 0;
-  void encode(ByteWriter& w) const { w.u32(seq); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("seq", s.seq);
   }
   friend bool operator==(const TargetLost&, const TargetLost&) = default;
@@ -401,13 +386,8 @@ struct TargetLost {
     std::uint16_t agent_id = 0;                                 \
     std::uint32_t current = 0;                                  \
     std::uint32_t max = 0;                                      \
-    void encode(ByteWriter& w) const {                          \
-      w.u16(agent_id);                                          \
-      w.u32(current);                                           \
-      w.u32(max);                                               \
-    }                                                           \
     template <class S, class F>                                 \
-    static void fields(S& s, F&& f) {                           \
+    static constexpr void fields(S& s, F&& f) {                 \
       f("agent_id", s.agent_id);                                \
       f("current", s.current);                                  \
       f("max", s.max);                                          \
@@ -423,12 +403,11 @@ struct ShowEffect {
   std::uint16_t effect_id = 0;
   Position position;
   std::vector<Delta> delta;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("effect_id", s.effect_id);
     f("position", s.position);
-    f("delta", s.delta);
+    f("delta", s.delta, as::to_end);
   }
   friend bool operator==(const ShowEffect&, const ShowEffect&) = default;
 };
@@ -439,9 +418,8 @@ struct LaunchMissile {
   Position from;
   Position to;
   std::uint16_t missile_id = 0;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("from", s.from);
     f("to", s.to);
     f("missile_id", s.missile_id);
@@ -456,11 +434,10 @@ struct PlayerSkills {
   static constexpr std::string_view kName = "PlayerSkills";
   std::uint64_t experience = 0;
   std::vector<SkillEntry> skills;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("experience", s.experience);
-    f("skills", s.skills);
+    f("skills", s.skills, as::counted<std::uint8_t>);
   }
   friend bool operator==(const PlayerSkills&, const PlayerSkills&) = default;
 };
@@ -470,9 +447,8 @@ struct SkillUpdated {
   static constexpr std::string_view kName = "SkillUpdated";
   Skill skill = Skill::Level;
   SkillProgress progress;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("skill", s.skill);
     f("progress", s.progress);
   }
@@ -483,9 +459,8 @@ struct ExperienceUpdated {
   static constexpr std::uint8_t kOpcode = 30;
   static constexpr std::string_view kName = "ExperienceUpdated";
   std::uint64_t experience = 0;
-  void encode(ByteWriter& w) const { w.u64(experience); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("experience", s.experience);
   }
   friend bool operator==(const ExperienceUpdated&, const ExperienceUpdated&) = default;
@@ -497,9 +472,8 @@ struct SpellCast {
   std::uint16_t spell_id = 0;
   std::uint32_t spell_cooldown_ms = 0;
   std::uint32_t group_cooldown_ms = 0;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("spell_id", s.spell_id);
     f("spell_cooldown_ms", s.spell_cooldown_ms);
     f("group_cooldown_ms", s.group_cooldown_ms);
@@ -511,10 +485,9 @@ struct SpellList {
   static constexpr std::uint8_t kOpcode = 32;
   static constexpr std::string_view kName = "SpellList";
   std::vector<Spell> spells;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
-    f("spells", s.spells);
+  static constexpr void fields(S& s, F&& f) {
+    f("spells", s.spells, as::counted<std::uint16_t>);
   }
   friend bool operator==(const SpellList&, const SpellList&) = default;
 };
@@ -524,12 +497,8 @@ struct AgentSpeedUpdated {
   static constexpr std::string_view kName = "AgentSpeedUpdated";
   std::uint16_t agent_id = 0;
   std::uint16_t speed = 0;
-  void encode(ByteWriter& w) const {
-    w.u16(agent_id);
-    w.u16(speed);
-  }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
     f("speed", s.speed);
   }
@@ -541,9 +510,8 @@ struct PlayerStatus {
   static constexpr std::string_view kName = "PlayerStatus";
   /// One bit per status.
   std::uint32_t status = 0;
-  void encode(ByteWriter& w) const { w.u32(status); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("status", s.status);
   }
   friend bool operator==(const PlayerStatus&, const PlayerStatus&) = default;
@@ -553,9 +521,8 @@ struct DamagedBy {
   static constexpr std::uint8_t kOpcode = 35;
   static constexpr std::string_view kName = "DamagedBy";
   std::uint16_t agent_id = 0;
-  void encode(ByteWriter& w) const { w.u16(agent_id); }
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("agent_id", s.agent_id);
   }
   friend bool operator==(const DamagedBy&, const DamagedBy&) = default;
@@ -570,13 +537,12 @@ struct Shop {
   std::uint64_t money = 0;
   std::vector<ShopOffer> offers;
   std::vector<ShopGoods> goods;
-  void encode(ByteWriter& w) const;
   template <class S, class F>
-  static void fields(S& s, F&& f) {
+  static constexpr void fields(S& s, F&& f) {
     f("npc_name", s.npc_name);
     f("money", s.money);
-    f("offers", s.offers);
-    f("goods", s.goods);
+    f("offers", s.offers, as::counted<std::uint16_t>);
+    f("goods", s.goods, as::counted<std::uint16_t>);
   }
   friend bool operator==(const Shop&, const Shop&) = default;
 };

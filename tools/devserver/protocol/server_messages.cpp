@@ -1,219 +1,83 @@
 #include "tools/devserver/protocol/server_messages.hpp"
 
+#include <type_traits>
+
 #include <fmt/format.h>
+
+#include "tools/devserver/protocol/bytes.hpp"
 
 namespace devserver::protocol {
 
-namespace server {
-
 namespace {
 
-void write_enum(ByteWriter& w, auto value) { w.u8(static_cast<std::uint8_t>(value)); }
+// Writes a kind's fields in wire order, the visitor of its field list. A text or a list too
+// long for its count leaves the writer not ok.
+class Encode {
+ public:
+  explicit Encode(ByteWriter& w) : w_(w) {}
 
-void write_outfit(ByteWriter& w, const Outfit& o) {
-  w.u16(o.id);
-  w.u8(o.head);
-  w.u8(o.body);
-  w.u8(o.legs);
-  w.u8(o.feet);
-}
+  template <class T, class... Form>
+  void operator()(std::string_view, const T& value, Form... form) {
+    write(value, form...);
+  }
+
+ private:
+  void write(bool v) { w_.u8(v ? 1 : 0); }
+  void write(std::uint8_t v) { w_.u8(v); }
+  void write(std::int8_t v) { w_.i8(v); }
+  void write(std::uint16_t v) { w_.u16(v); }
+  void write(std::uint32_t v) { w_.u32(v); }
+  void write(std::uint64_t v) { w_.u64(v); }
+  template <class E>
+  requires std::is_enum_v<E>
+  void write(E v) { w_.u8(static_cast<std::uint8_t>(v)); }
+  void write(const Position& p) { w_.position(p); }
+  void write(const std::string& text) { w_.string(text); }
+  void write(const std::string& text, as::ShortString) { w_.short_string(text); }
+  /// The item entries of a tile or a container, then the end marker.
+  void write(const std::vector<ItemEntry>& entries) { w_.items(entries); }
+  void write(const OptionalItem& item) { w_.optional_item(item); }
+  /// A presence byte, then the value when there is one.
+  template <class T>
+  void write(const std::optional<T>& value) {
+    w_.u8(value ? 1 : 0);
+    if (value) write(*value);
+  }
+  template <class A, class B>
+  void write(const std::pair<A, B>& pair) {
+    write(pair.first);
+    write(pair.second);
+  }
+  template <class T>
+  requires requires { &T::template fields<const T, Encode&>; }
+  void write(const T& value) { T::fields(value, *this); }
+
+  template <class N, class T>
+  void write(const std::vector<T>& list, as::Counted<N>) {
+    if constexpr (sizeof(N) == 1) {
+      w_.count8(list.size());
+    } else {
+      w_.count16(list.size());
+    }
+    for (const T& entry : list) write(entry);
+  }
+  template <std::size_t N, class T>
+  void write(const std::vector<T>& list, as::Fixed<N>) {
+    for (const T& entry : list) write(entry);
+  }
+  template <class T>
+  void write(const std::vector<T>& list, as::ToEnd) {
+    for (const T& entry : list) write(entry);
+  }
+  void write(const std::vector<FloorTiles>& groups, as::FloorGroups) {
+    for (const FloorTiles& group : groups) write(group);
+    w_.u8(0xFF);
+  }
+
+  ByteWriter& w_;
+};
 
 }  // namespace
-
-void DescribeMap::encode(ByteWriter& w) const {
-  w.position(center);
-  w.u8(floor);
-  for (const Tile& tile : tiles) w.items(tile);
-}
-
-void TileUpdated::encode(ByteWriter& w) const {
-  w.position(position);
-  w.items(items);
-}
-
-void PlayerWalkAck::encode(ByteWriter& w) const {
-  w.position(position);
-  for (const FloorTiles& group : tiles) {
-    w.u8(group.floor);
-    w.count8(group.tiles.size());
-    for (const Tile& tile : group.tiles) w.items(tile);
-  }
-  w.u8(0xFF);
-}
-
-void DescribePlayer::encode(ByteWriter& w) const {
-  w.u16(agent_id);
-  w.position(position);
-  write_enum(w, facing);
-  w.string(name);
-  w.u16(level);
-  w.u32(health.current);
-  w.u32(health.max);
-  w.u32(mana.current);
-  w.u32(mana.max);
-  write_outfit(w, outfit);
-  w.u16(speed);
-  w.u32(capacity);
-  for (const OptionalItem* slot :
-       {&inventory_head, &inventory_amulet, &inventory_backpack, &inventory_chest,
-        &inventory_right_hand, &inventory_left_hand, &inventory_legs, &inventory_feet,
-        &inventory_ring, &inventory_trinket}) {
-    w.optional_item(*slot);
-  }
-}
-
-void TextMessage::encode(ByteWriter& w) const {
-  w.string(text);
-  write_enum(w, message_type);
-}
-
-void OpenContainer::encode(ByteWriter& w) const {
-  w.u16(container_id);
-  w.u8(capacity);
-  w.u8(has_parent ? 1 : 0);
-  w.short_string(title);
-  w.items(items);
-}
-
-void UpdateContainer::encode(ByteWriter& w) const {
-  w.u16(container_id);
-  w.items(items);
-}
-
-void IventorySlotUpdated::encode(ByteWriter& w) const {
-  write_enum(w, slot);
-  w.optional_item(item_id);
-}
-
-void AgentChangedDirection::encode(ByteWriter& w) const {
-  w.u16(agent_id);
-  write_enum(w, facing);
-}
-
-void MoveAgent::encode(ByteWriter& w) const {
-  w.u16(agent_id);
-  write_enum(w, direction);
-  w.position(from);
-  w.u8(stack);
-}
-
-void SpawnAgent::encode(ByteWriter& w) const {
-  w.u16(agent_id);
-  w.position(position);
-  write_enum(w, facing);
-  w.string(name);
-  w.u32(health);
-  write_outfit(w, outfit);
-  w.u16(speed);
-  write_enum(w, kind);
-  w.u8(stack);
-}
-
-void TeleportAgent::encode(ByteWriter& w) const {
-  w.u16(agent_id);
-  w.position(position);
-  w.u8(stack);
-}
-
-void ChatMessage::encode(ByteWriter& w) const {
-  w.string(author);
-  write_enum(w, message_type);
-  w.u16(channel);
-  w.u8(position ? 1 : 0);
-  if (position) w.position(*position);
-  w.string(text);
-}
-
-void ChannelList::encode(ByteWriter& w) const {
-  w.count16(channels.size());
-  for (const Channel& c : channels) {
-    w.u16(c.id);
-    w.string(c.name);
-  }
-}
-
-void FloatingText::encode(ByteWriter& w) const {
-  w.string(text);
-  w.position(position);
-  write_enum(w, text_type);
-  w.u8(color ? 1 : 0);
-  if (color) {
-    w.u8(color->red);
-    w.u8(color->green);
-    w.u8(color->blue);
-  }
-}
-
-void ShowEffect::encode(ByteWriter& w) const {
-  w.u16(effect_id);
-  w.position(position);
-  for (const auto& [dx, dy] : delta) {
-    w.i8(dx);
-    w.i8(dy);
-  }
-}
-
-void LaunchMissile::encode(ByteWriter& w) const {
-  w.position(from);
-  w.position(to);
-  w.u16(missile_id);
-}
-
-void PlayerSkills::encode(ByteWriter& w) const {
-  w.u64(experience);
-  w.count8(skills.size());
-  for (const SkillEntry& s : skills) {
-    write_enum(w, s.skill);
-    w.u16(s.progress.level);
-    w.u16(s.progress.percent_bp);
-  }
-}
-
-void SkillUpdated::encode(ByteWriter& w) const {
-  write_enum(w, skill);
-  w.u16(progress.level);
-  w.u16(progress.percent_bp);
-}
-
-void SpellCast::encode(ByteWriter& w) const {
-  w.u16(spell_id);
-  w.u32(spell_cooldown_ms);
-  w.u32(group_cooldown_ms);
-}
-
-void SpellList::encode(ByteWriter& w) const {
-  w.count16(spells.size());
-  for (const Spell& s : spells) {
-    w.u16(s.id);
-    w.string(s.name);
-    w.string(s.words);
-    w.u16(s.level);
-    w.u16(s.icon);
-    w.u8(s.aimable ? 1 : 0);
-    write_enum(w, s.group);
-  }
-}
-
-void Shop::encode(ByteWriter& w) const {
-  w.string(npc_name);
-  w.u64(money);
-  w.count16(offers.size());
-  for (const ShopOffer& o : offers) {
-    w.u16(o.item_id);
-    w.u8(o.subtype);
-    w.u32(o.weight);
-    w.u32(o.buy);
-    w.u32(o.sell);
-  }
-  w.count16(goods.size());
-  for (const ShopGoods& g : goods) {
-    w.u16(g.item_id);
-    w.u8(g.subtype);
-    w.u16(g.count);
-  }
-}
-
-}  // namespace server
 
 namespace {
 
@@ -248,7 +112,8 @@ std::string_view message(EncodeError error) {
 std::expected<std::vector<std::uint8_t>, EncodeError> encode_body(const ServerMessage& message) {
   ByteWriter w;
   w.u8(static_cast<std::uint8_t>(message.index()));
-  std::visit([&](const auto& m) { m.encode(w); }, message);
+  Encode encode(w);
+  std::visit([&](const auto& m) { std::decay_t<decltype(m)>::fields(m, encode); }, message);
   if (!w.ok()) return std::unexpected(EncodeError::CountOverflow);
   return w.take();
 }

@@ -2,7 +2,7 @@
 // `Name { field: value, ... }`, values in the same shapes the client's own
 // log lines use (quoted texts, `Position { x: 1, y: 2, z: 7 }`, None and
 // Some(v), enumerations by name). A message lists its fields through its
-// static `fields` visitor; a secret field hands `Redacted` instead.
+// static `fields` visitor (forms.hpp); a secret field shows as `Redacted`.
 #pragma once
 
 #include <concepts>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/devserver/protocol/forms.hpp"
 #include "tools/devserver/protocol/types.hpp"
 
 namespace devserver::protocol {
@@ -76,18 +77,41 @@ void append_value(std::string& out, const std::pair<A, B>& pair) {
   out += ')';
 }
 
-/// `Name`, or `Name { a: 1, b: "x" }` for a message with fields.
+namespace detail {
+
+template <class Form>
+constexpr bool kSecret = false;
+template <class Form>
+constexpr bool kSecret<as::Secret<Form>> = true;
+
+}  // namespace detail
+
+/// `Name`, or `Name { a: 1, b: "x" }` for a message with fields: its field list in the kind's
+/// kLogOrder where it gives one, else in the list's order; a secret field shows as Redacted.
 template <class M>
 std::string describe(const M& message) {
   std::string out(M::kName);
   bool first = true;
-  M::fields(message, [&](std::string_view name, const auto& value) {
+  auto show = [&](std::string_view name, const auto& value, auto... form) {
     out += first ? " { " : ", ";
     first = false;
     out += name;
     out += ": ";
-    append_value(out, value);
-  });
+    if constexpr ((detail::kSecret<decltype(form)> || ...)) {
+      append_value(out, Redacted{});
+    } else {
+      append_value(out, value);
+    }
+  };
+  if constexpr (requires { M::kLogOrder; }) {
+    for (std::string_view wanted : M::kLogOrder) {
+      M::fields(message, [&](std::string_view name, const auto& value, auto... form) {
+        if (name == wanted) show(name, value, form...);
+      });
+    }
+  } else {
+    M::fields(message, show);
+  }
   if (!first) out += " }";
   return out;
 }

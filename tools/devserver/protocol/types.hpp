@@ -75,6 +75,14 @@ struct Outfit {
   std::uint8_t body = 0;
   std::uint8_t legs = 0;
   std::uint8_t feet = 0;
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("id", s.id);
+    f("head", s.head);
+    f("body", s.body);
+    f("legs", s.legs);
+    f("feet", s.feet);
+  }
   friend constexpr bool operator==(const Outfit&, const Outfit&) = default;
 };
 
@@ -82,6 +90,12 @@ struct Rgb {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
+  template <class S, class F>
+  static constexpr void fields(S& s, F&& f) {
+    f("red", s.red);
+    f("green", s.green);
+    f("blue", s.blue);
+  }
   friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
 };
 
