@@ -23,6 +23,12 @@ App& App::configure_sets(const ScheduleLabel& label, SetConfig config) {
   return *this;
 }
 
+App& App::order_observers(std::vector<SystemSet> sequence) {
+  observer_order_.add_sequence(std::move(sequence));
+  if (started_) observer_order_.apply(world_);
+  return *this;
+}
+
 Schedule& App::schedule_for(const ScheduleLabel& label) {
   if (label.is_main()) return *main_[static_cast<std::size_t>(label.main())];
   auto& slot = state_schedules_[label];
@@ -52,6 +58,7 @@ void App::start() {
   if (!clock_) set_clock(std::make_unique<SteadyClock>());
   for (auto& s : main_) s->build();
   for (auto& [label, s] : state_schedules_) s->build();
+  observer_order_.apply(world_);
 }
 
 void App::advance_time() { world_.res_mut<Time>().edit().update(clock_->now()); }

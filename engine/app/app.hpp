@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <engine/app/exit.hpp>
+#include <engine/app/observer_order.hpp>
 #include <engine/app/plugin.hpp>
 #include <engine/app/schedule.hpp>
 #include <engine/app/schedule_clock.hpp>
@@ -105,6 +106,20 @@ class App {
     world_.add_observer<E>(std::forward<F>(fn));
     return *this;
   }
+  /// Registers an observer of `E` in the observer set `set`, which
+  /// `order_observers` places among the other observers of `E`.
+  template <class E, class F>
+  App& add_observer(SystemSet set, F&& fn) {
+    const ObserverId id = world_.add_observer<E>(std::forward<F>(fn));
+    observer_order_.join(type_id<E>(), std::string(type_name<E>()), id, std::move(set));
+    if (started_) observer_order_.apply(world_, type_id<E>());
+    return *this;
+  }
+  /// For every event, the observers of each set run before those of every
+  /// later set, whichever plugin registered first; observers no sequence
+  /// relates keep their registration order. Takes effect at start, and at
+  /// once after it. A cycle stops the program then, naming both sets.
+  App& order_observers(std::vector<SystemSet> sequence);
 
   // ---- states -------------------------------------------------------------
 
@@ -170,6 +185,7 @@ class App {
   std::vector<std::unique_ptr<Schedule>> main_;  // indexed by MainSchedule
   std::map<ScheduleLabel, std::unique_ptr<Schedule>> state_schedules_;
   StateRegistry states_;
+  ObserverOrder observer_order_;
 
   std::unordered_set<TypeId> plugin_types_;
   std::vector<std::string> building_;

@@ -150,6 +150,25 @@ void World::remove_observer(ObserverId id) {
   if (dispatching_ == 0) sweep_observers();
 }
 
+std::vector<ObserverId> World::global_observers(TypeId event) const {
+  std::vector<ObserverId> ids;
+  if (event >= observers_.size()) return ids;
+  for (const auto& entry : observers_[event].global)
+    if (entry->alive) ids.push_back(entry->id);
+  return ids;
+}
+
+void World::reorder_global_observers(TypeId event, const std::vector<ObserverId>& order) {
+  if (event >= observers_.size()) return;
+  auto& list = observers_[event].global;
+  auto rank = [&order](ObserverId id) {
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), id) - order.begin());
+  };
+  // Observers the order does not name (removed ones) go last, as they were.
+  std::stable_sort(list.begin(), list.end(),
+                   [&rank](const auto& a, const auto& b) { return rank(a->id) < rank(b->id); });
+}
+
 void World::sweep_observers() {
   if (!observers_dead_) return;
   observers_dead_ = false;

@@ -8,8 +8,9 @@
 //   an observer apply right after that observer returns, depth first, before
 //   the rest of the outer queue (unless a query iteration is running, when
 //   they join the end of the enclosing queue instead);
-// - observers run in registration order: global ones first, then those of
-//   the target entity, hop by hop for bubbling events.
+// - observers run in registration order unless the global ones of an event
+//   were reordered (the app does so for observer sets): global ones first,
+//   then those of the target entity, hop by hop for bubbling events.
 #pragma once
 
 #include <cstdint>
@@ -347,6 +348,11 @@ class World {
     return add_observer_impl<E>(target, std::forward<F>(fn));
   }
   void remove_observer(ObserverId id);
+  /// The global observers of the event type `event`, in the order they run.
+  std::vector<ObserverId> global_observers(TypeId event) const;
+  /// Makes the global observers of `event` run in the order of `order`, which
+  /// names each of them once; not while that event is being dispatched.
+  void reorder_global_observers(TypeId event, const std::vector<ObserverId>& order);
 
   /// Runs the observers of `E` now (global ones).
   template <class E>

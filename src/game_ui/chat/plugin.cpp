@@ -15,24 +15,30 @@
 
 namespace game_ui::chat {
 
-void ChatPlugin::build(engine::App& app) {
-  using engine::system;
+void ChatModelPlugin::build(engine::App& app) {
+  using Set = ChatObservers;
   app.world().insert_resource_if_absent(state::ChatState{});
   app.world().insert_resource_if_absent(state::ChatMode{});
+  // The strip's restyling and the lines shown read the recorded activation,
+  // and the server is told of a channel the model has opened or closed.
+  app.order_observers({Set::Model, Set::Reactions});
 
-  app.add_observer<events::OpenChannel>(state::on_open_channel);
-  app.add_observer<events::CloseChannel>(state::on_close_channel);
-  app.add_observer<events::ActivateChannel>(state::on_activate_channel);
-  app.add_observer<events::AppendChatMessage>(state::on_append_chat_message);
-  app.add_observer<events::EnterChatMode>(state::on_enter_chat_mode);
-  app.add_observer<events::ExitChatMode>(state::on_exit_chat_mode);
+  app.add_observer<events::OpenChannel>(Set::Model, state::on_open_channel);
+  app.add_observer<events::CloseChannel>(Set::Model, state::on_close_channel);
+  app.add_observer<events::ActivateChannel>(Set::Model, state::on_activate_channel);
+  app.add_observer<events::AppendChatMessage>(Set::Model, state::on_append_chat_message);
+  app.add_observer<events::EnterChatMode>(Set::Model, state::on_enter_chat_mode);
+  app.add_observer<events::ExitChatMode>(Set::Model, state::on_exit_chat_mode);
+}
 
-  // After the model's observers: the strip's restyling reads the recorded activation.
+void ChatReactionsPlugin::build(engine::App& app) {
+  using Set = ChatObservers;
+  using engine::system;
   app.add_observer<events::MessageAppendedUi>(tabs::on_message_appended_ui_tabs);
   app.add_observer<events::ChannelOpenedUi>(tabs::rebuild_tabs_on_open);
   app.add_observer<events::ChannelClosedUi>(tabs::rebuild_tabs_on_close);
-  app.add_observer<events::ActivateChannel>(tabs::restyle_tabs_on_activate);
-  app.add_observer<events::ActivateChannel>(messages::on_activate_channel_render);
+  app.add_observer<events::ActivateChannel>(Set::Reactions, tabs::restyle_tabs_on_activate);
+  app.add_observer<events::ActivateChannel>(Set::Reactions, messages::on_activate_channel_render);
   app.add_observer<events::MessageAppendedUi>(messages::on_message_appended_ui_render);
   app.add_observer<events::MessageTrimmedUi>(messages::on_message_trimmed_ui_render);
 
@@ -41,8 +47,8 @@ void ChatPlugin::build(engine::App& app) {
   app.add_observer<::network::events::PrivateChatOpened>(network::on_private_chat_opened);
   app.add_observer<::network::events::ChatMessageReceived>(network::on_chat_message_received);
   app.add_observer<::network::events::ShowTextMessage>(network::on_look_message_logged);
-  app.add_observer<events::OpenChannel>(network::on_open_channel_wire);
-  app.add_observer<events::CloseChannel>(network::on_close_channel_wire);
+  app.add_observer<events::OpenChannel>(Set::Reactions, network::on_open_channel_wire);
+  app.add_observer<events::CloseChannel>(Set::Reactions, network::on_close_channel_wire);
   app.add_observer<channels_dialog::OpenChannelsDialog>(channels_dialog::on_open_channels_dialog);
   app.add_observer<modal::DialogButtonPressed>(channels_dialog::on_channels_dialog_button);
 
@@ -54,6 +60,10 @@ void ChatPlugin::build(engine::App& app) {
                                 system<&input::keyboard_exit_chat_mode>(),
                                 system<&input::on_chat_mode_changed>())
                       .run_if(engine::in_state(core::GameState::InGame)));
+}
+
+void ChatPlugin::build(engine::App& app) {
+  app.add_plugins(ChatModelPlugin{}, ChatReactionsPlugin{});
 }
 
 }  // namespace game_ui::chat

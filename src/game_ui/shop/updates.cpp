@@ -83,6 +83,100 @@ std::vector<Entity> all_with(World& world) {
   return out;
 }
 
+// The selected ware's row, after dropping a selection whose line can no
+// longer be selected.
+const state::OfferRow* keep_selectable_selection(World& world, Entity root,
+                                                 const std::vector<state::OfferRow>& rows) {
+  const auto row_of = [&](const std::optional<Ware>& ware) -> const state::OfferRow* {
+    if (!ware) return nullptr;
+    for (const auto& r : rows)
+      if (Ware{r.item_id, r.subtype} == *ware && r.max > 0) return &r;
+    return nullptr;
+  };
+  const ShopWindow& current = *world.get<ShopWindow>(root);
+  if (current.selected && !row_of(current.selected))
+    world.get_mut<ShopWindow>(root).edit().selected.reset();
+  return row_of(world.get<ShopWindow>(root)->selected);
+}
+
+// Rebuilt only when its lines or their availability change.
+void rebuild_list(World& world, Entity root, const Icons& icons,
+                  const std::vector<state::OfferRow>& rows) {
+  std::vector<std::pair<Ware, bool>> listed;
+  for (const auto& r : rows) listed.emplace_back(Ware{r.item_id, r.subtype}, r.max > 0);
+  if (listed == world.get<ShopWindow>(root)->shown) return;
+  if (const auto lists = all_with<ShopList>(world); lists.size() == 1) {
+    auto& commands = world.commands();
+    commands.despawn_children(lists.front());
+    for (const auto& r : rows)
+      commands.add_child(lists.front(), spawn_line(commands, icons, r, root));
+  }
+  world.get_mut<ShopWindow>(root).edit().shown = std::move(listed);
+}
+
+void colour_lines_and_tabs(World& world, const std::optional<Ware>& selection, Tab tab) {
+  for (auto [line, background] : world.query<const OfferLine, BackgroundColor>()) {
+    const Color wanted = selection && line.ware == *selection ? kSelectedRow : Color::transparent();
+    if (background.get().color != wanted) background.edit().color = wanted;
+  }
+  for (auto [button, border] : world.query<const TabButton, BorderColor>()) {
+    const BorderColor wanted = button.tab == tab ? style::sunken_bevel() : style::raised_bevel();
+    if (border.get() != wanted) border.edit() = wanted;
+  }
+}
+
+void show_selected_icon(World& world, Entity root, const Icons& icons,
+                        const std::optional<Ware>& selection) {
+  if (world.get<ShopWindow>(root)->icon_shown == selection) return;
+  if (const auto boxes = all_with<SelectedIcon>(world); boxes.size() == 1) {
+    auto& commands = world.commands();
+    commands.despawn_children(boxes.front());
+    if (selection)
+      commands.add_child(boxes.front(),
+                         icons.spawn_ware(commands, selection->item_id, selection->subtype));
+    world.get_mut<ShopWindow>(root).edit().icon_shown = selection;
+  }
+}
+
+// The slider's range follows the selection's most pieces; gives the amount
+// it now stands at.
+std::uint64_t fit_slider(World& world, Entity root, const state::OfferRow* selected_row,
+                         const std::optional<Ware>& selection, Tab tab) {
+  const auto sliders = all_with<ShopSlider>(world);
+  if (sliders.size() != 1) return 1;
+  const float hi =
+      selected_row ? static_cast<float>(std::max<std::uint16_t>(selected_row->max, 1)) : 1.0f;
+  auto slider = world.get_mut<Slider>(sliders.front());
+  float value = slider.get().value;
+  if (world.get<ShopWindow>(root)->slider_for != selection) {
+    world.get_mut<ShopWindow>(root).edit().slider_for = selection;
+    value = tab == Tab::Sell ? hi : 1.0f;
+  }
+  value = std::min(std::max(value, 1.0f), hi);
+  if (slider.get().max != hi || slider.get().value != value) {
+    auto& s = slider.edit();
+    s.min = 1;
+    s.max = hi;
+    s.value = value;
+  }
+  return amount_of(value);
+}
+
+void write_readouts(World& world, const state::OfferRow* selected_row, std::uint64_t amount,
+                    std::uint64_t money) {
+  for (auto [readout, text] : world.query<const Readout, UiText>()) {
+    std::string wanted;
+    switch (readout.kind) {
+      case Readout::Kind::Amount: wanted = selected_row ? fmt::format("{}", amount) : ""; break;
+      case Readout::Kind::Price:
+        wanted = selected_row ? state::grouped(std::uint64_t{selected_row->price} * amount) : "";
+        break;
+      case Readout::Kind::Gold: wanted = state::grouped(money); break;
+    }
+    if (text.get().text != wanted) text.edit().text = std::move(wanted);
+  }
+}
+
 }  // namespace
 
 void read_search(World& world) {
@@ -107,90 +201,18 @@ void refresh_window(World& world) {
   const Entity root = windows.front();
   const Icons icons{*ui, *configs, *appearances};
   const auto* inventory = world.resource<player::components::PlayerInventory>();
-  auto& commands = world.commands();
 
-  // 1-2: the rows, and the selection only while its line can be selected.
   const ShopWindow& current = *world.get<ShopWindow>(root);
   const auto rows = state::rows(*trade, current.tab, current.search,
                                 inventory ? inventory->capacity : 0, *configs);
-  const auto row_of = [&](const std::optional<Ware>& ware) -> const state::OfferRow* {
-    if (!ware) return nullptr;
-    for (const auto& r : rows)
-      if (Ware{r.item_id, r.subtype} == *ware && r.max > 0) return &r;
-    return nullptr;
-  };
-  if (current.selected && !row_of(current.selected))
-    world.get_mut<ShopWindow>(root).edit().selected.reset();
+  const state::OfferRow* selected_row = keep_selectable_selection(world, root, rows);
   const std::optional<Ware> selection = world.get<ShopWindow>(root)->selected;
-  const state::OfferRow* selected_row = row_of(selection);
-
-  // 3: the list, rebuilt only when its lines or their availability change.
-  std::vector<std::pair<Ware, bool>> listed;
-  for (const auto& r : rows) listed.emplace_back(Ware{r.item_id, r.subtype}, r.max > 0);
-  if (listed != world.get<ShopWindow>(root)->shown) {
-    if (const auto lists = all_with<ShopList>(world); lists.size() == 1) {
-      commands.despawn_children(lists.front());
-      for (const auto& r : rows)
-        commands.add_child(lists.front(), spawn_line(commands, icons, r, root));
-    }
-    world.get_mut<ShopWindow>(root).edit().shown = std::move(listed);
-  }
-
-  // 5-6: line and tab colours.
-  for (auto [line, background] : world.query<const OfferLine, BackgroundColor>()) {
-    const Color wanted = selection && line.ware == *selection ? kSelectedRow : Color::transparent();
-    if (background.get().color != wanted) background.edit().color = wanted;
-  }
+  rebuild_list(world, root, icons, rows);
   const Tab tab = world.get<ShopWindow>(root)->tab;
-  for (auto [button, border] : world.query<const TabButton, BorderColor>()) {
-    const BorderColor wanted = button.tab == tab ? style::sunken_bevel() : style::raised_bevel();
-    if (border.get() != wanted) border.edit() = wanted;
-  }
-
-  // 7: the selected ware's icon.
-  if (world.get<ShopWindow>(root)->icon_shown != selection) {
-    if (const auto boxes = all_with<SelectedIcon>(world); boxes.size() == 1) {
-      commands.despawn_children(boxes.front());
-      if (selection)
-        commands.add_child(boxes.front(),
-                           icons.spawn_ware(commands, selection->item_id, selection->subtype));
-      world.get_mut<ShopWindow>(root).edit().icon_shown = selection;
-    }
-  }
-
-  // 8: the slider's range follows the selection's most pieces.
-  std::uint64_t amount = 1;
-  if (const auto sliders = all_with<ShopSlider>(world); sliders.size() == 1) {
-    const float hi =
-        selected_row ? static_cast<float>(std::max<std::uint16_t>(selected_row->max, 1)) : 1.0f;
-    auto slider = world.get_mut<Slider>(sliders.front());
-    float value = slider.get().value;
-    if (world.get<ShopWindow>(root)->slider_for != selection) {
-      world.get_mut<ShopWindow>(root).edit().slider_for = selection;
-      value = tab == Tab::Sell ? hi : 1.0f;
-    }
-    value = std::min(std::max(value, 1.0f), hi);
-    if (slider.get().max != hi || slider.get().value != value) {
-      auto& s = slider.edit();
-      s.min = 1;
-      s.max = hi;
-      s.value = value;
-    }
-    amount = amount_of(value);
-  }
-
-  // 9: the readouts.
-  for (auto [readout, text] : world.query<const Readout, UiText>()) {
-    std::string wanted;
-    switch (readout.kind) {
-      case Readout::Kind::Amount: wanted = selected_row ? fmt::format("{}", amount) : ""; break;
-      case Readout::Kind::Price:
-        wanted = selected_row ? state::grouped(std::uint64_t{selected_row->price} * amount) : "";
-        break;
-      case Readout::Kind::Gold: wanted = state::grouped(trade->money); break;
-    }
-    if (text.get().text != wanted) text.edit().text = std::move(wanted);
-  }
+  colour_lines_and_tabs(world, selection, tab);
+  show_selected_icon(world, root, icons, selection);
+  const std::uint64_t amount = fit_slider(world, root, selected_row, selection, tab);
+  write_readouts(world, selected_row, amount, trade->money);
 }
 
 void sync_shop_slider(World& world) {

@@ -62,10 +62,14 @@ inline void log_chat_events(engine::World& world) {
       });
 }
 
+/// Adds the chat's plugins to an app.
+using AddChat = void (*)(engine::App&);
+inline void add_chat(engine::App& app) { app.add_plugins(game_ui::chat::ChatPlugin{}); }
+
 struct ChatApp {
-  ChatApp() {
+  explicit ChatApp(AddChat add = add_chat) {
     t.app().init_state(core::GameState::InGame);
-    t.app().add_plugins(game_ui::chat::ChatPlugin{});
+    add(t.app());
     log_chat_events(t.world());
     t.step();
     t.take_log();

@@ -98,6 +98,30 @@ TEST(ChatModel, OpeningActivatesBeforeAnnouncingAndReopeningOnlyActivates) {
   EXPECT_EQ(app.chat().channels[1].config.name, "Trade");
 }
 
+TEST(ChatModel, RunsBeforeTheReactionsWhicheverPluginRegistersFirst) {
+  using game_ui::chat::ChatModelPlugin;
+  using game_ui::chat::ChatReactionsPlugin;
+  struct Case {
+    const char* what;
+    AddChat add;
+  };
+  const Case cases[] = {
+      {"model first",
+       [](engine::App& a) { a.add_plugins(ChatModelPlugin{}, ChatReactionsPlugin{}); }},
+      {"reactions first",
+       [](engine::App& a) { a.add_plugins(ChatReactionsPlugin{}, ChatModelPlugin{}); }},
+  };
+  for (const Case& c : cases) {
+    ChatApp app(c.add);
+    app.trigger(events::OpenChannel{channel_config(5, "Trade")});
+    EXPECT_EQ(app.log(), (Log{"activate 1:5", "opened", "send OpenChannel { channel: 5 }"}))
+        << c.what;
+    app.trigger(events::CloseChannel{ChannelKey::channel(5)});
+    EXPECT_EQ(app.log(), (Log{"activate 0:0", "closed", "send CloseChannel { channel: 5 }"}))
+        << c.what;
+  }
+}
+
 TEST(ChatModel, ClosingFollowsTheClosedTabsPlace) {
   struct Case {
     const char* what;
