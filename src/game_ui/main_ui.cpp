@@ -53,8 +53,8 @@ using engine::ui::PositionType;
 using engine::ui::UiImage;
 using engine::ui::ZIndex;
 
-constexpr Length px(float v) { return Length::px(v); }
-constexpr Length pct(float v) { return Length::percent(v); }
+using engine::ui::pct;
+using engine::ui::px;
 
 // Panels stand above the game view's neighbours; docked windows one higher.
 constexpr std::int32_t kPanelZ = 10;
