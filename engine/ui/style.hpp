@@ -43,10 +43,10 @@ constexpr Length pct(float v) { return Length::percent(v); }
 
 /// One length per side. For margin, padding and border `Auto` counts as 0.
 struct Edges {
-  Length left;
-  Length right;
-  Length top;
-  Length bottom;
+  Length left{};
+  Length right{};
+  Length top{};
+  Length bottom{};
 
   static constexpr Edges all(Length l) { return {l, l, l, l}; }
   static constexpr Edges axes(Length horizontal, Length vertical) {
