@@ -1,14 +1,19 @@
 // The chat's cost per arriving line: a line appended to a local tab that
 // already holds its 500 lines (so the oldest row goes and a new one comes)
 // and the frame after it, with the layout and draw list of the visible list.
-// Each iteration is one append and one whole app frame.
+// Each iteration is one append and one whole app frame. Then the same with
+// the real fonts for a tab that keeps one line: an ordinary line against
+// one of 60 kB, what each arrival and its frame cost, and the memory the
+// long line keeps and the peak it causes.
 #include <memory>
 #include <string>
+#include <variant>
 
 #include <benchmark/benchmark.h>
 
 #include <engine/app/app.hpp>
 #include <engine/ecs/query.hpp>
+#include <engine/ui/draw_list.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
 #include <engine/ui/pointer.hpp>
@@ -19,6 +24,8 @@
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/plugin.hpp"
+#include "game_ui/chat/state.hpp"
+#include "support/memory.hpp"
 
 namespace {
 
@@ -30,8 +37,10 @@ struct ChatScreen {
   engine::App app;
   int next = 0;
 
-  ChatScreen() {
-    app.world().insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(6, 13)});
+  // Real fonts: the UI plugin's own measurer over the built-in face.
+  explicit ChatScreen(bool real_fonts = false, std::size_t lines = 500) {
+    if (!real_fonts)
+      app.world().insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(6, 13)});
     app.init_state(core::GameState::InGame);
     app.add_plugins(engine::InputPlugin{}, UiPlugin{}, chat::ChatPlugin{});
     app.world().insert_resource(UiViewport{{1280, 720}, 1});
@@ -47,9 +56,28 @@ struct ChatScreen {
     column.style.flex_direction = FlexDirection::Column;
     column.style.flex_shrink = 0;
     app.world().add_child(view, app.world().spawn(column, chat::panel::MessageScroller{}));
-    for (int i = 0; i < 500; ++i) append();
+    for (std::size_t i = 0; i < lines; ++i) append();
     app.update();
     app.update();
+  }
+
+  void keep_lines(std::uint64_t lines) {
+    app.world().res_mut<chat::state::ChatState>().edit().max_messages = lines;
+  }
+
+  void say(std::string text) {
+    app.world().commands().trigger(chat::events::AppendChatMessage{
+        std::move(text), "Bram", std::nullopt, chat::state::ChannelKey::local()});
+    app.world().flush();
+  }
+
+  // The glyphs the frame's draw list holds.
+  std::size_t drawn_glyphs() {
+    std::size_t glyphs = 0;
+    for (const UiDrawItem& item : app.world().res<UiDrawList>().items)
+      if (const auto* run = std::get_if<UiGlyphRun>(&item.primitive))
+        glyphs += run->layout->glyphs.size();
+    return glyphs;
   }
 
   void append() {
@@ -70,6 +98,56 @@ void BM_ChatLineIntoAFullTab(benchmark::State& state) {
       s.app.world().query<Entity>(engine::With<chat::messages::ChatMessageNode>{}).count());
 }
 BENCHMARK(BM_ChatLineIntoAFullTab)->Unit(benchmark::kMicrosecond);
+
+// 60 kB of ordinary words, a little different each time so no cache answers.
+std::string long_line(int n) {
+  std::string line = std::to_string(n);
+  while (line.size() < 60000) line += " the wolves came down from the hills by the mill";
+  line.resize(60000);
+  return line;
+}
+
+void arrivals(benchmark::State& state, bool long_lines) {
+  ChatScreen s(true, 1);
+  s.keep_lines(1);
+  int n = 0;
+  const auto next_line = [&] {
+    return long_lines ? long_line(n++) : "line " + std::to_string(n++) + " about the mill";
+  };
+  const auto cost = bench_memory::cost_of([&] {
+    s.say(next_line());
+    s.app.update();
+  });
+  for (auto _ : state) {
+    s.say(next_line());
+    s.app.update();
+  }
+  state.counters["drawn_glyphs"] = static_cast<double>(s.drawn_glyphs());
+  state.counters["kept_MB"] = cost.kept_mb;
+  state.counters["peak_MB"] = cost.peak_mb;
+}
+
+void BM_AnOrdinaryLineArrivesWithRealFonts(benchmark::State& state) { arrivals(state, false); }
+BENCHMARK(BM_AnOrdinaryLineArrivesWithRealFonts)->Unit(benchmark::kMillisecond);
+
+void BM_A60kBLineArrivesWithRealFonts(benchmark::State& state) { arrivals(state, true); }
+BENCHMARK(BM_A60kBLineArrivesWithRealFonts)->Unit(benchmark::kMillisecond);
+
+// The frames after: nothing new, the 60 kB line on screen or not.
+void steady(benchmark::State& state, bool long_line_shown) {
+  ChatScreen s(true, 20);
+  if (long_line_shown) s.say(long_line(0));
+  s.app.update();
+  s.app.update();
+  for (auto _ : state) s.app.update();
+  state.counters["drawn_glyphs"] = static_cast<double>(s.drawn_glyphs());
+}
+
+void BM_AFrameOfTwentyLines(benchmark::State& state) { steady(state, false); }
+BENCHMARK(BM_AFrameOfTwentyLines)->Unit(benchmark::kMillisecond);
+
+void BM_AFrameOfTwentyLinesAndA60kBLine(benchmark::State& state) { steady(state, true); }
+BENCHMARK(BM_AFrameOfTwentyLinesAndA60kBLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

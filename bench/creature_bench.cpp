@@ -284,10 +284,10 @@ void set_up_app(const std::vector<Creature>& creatures) {
   g_app = std::make_unique<AppScene>();
   App& app = g_app->app;
   g_app->view = game_view::add_game_view(app, "creature bench");
-  app.add_systems(PostUpdate, system<&agent::instancing::upload_instance_buffer>());
+  app.add_systems(PostUpdate, system<&agent::instancing::LoadedMaterials::upload>());
   World& w = app.world();
   w.insert_resource(agent::material::AgentInstances{});
-  agent::instancing::init_instances_buffer(w);
+  agent::instancing::LoadedMaterials::setup(w);
   auto& server = w.res_mut<assets::AssetServer>().bypass();
 
   // The sheet group's material and quad, as the creature spawner makes them.

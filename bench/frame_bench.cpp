@@ -7,7 +7,10 @@
 // walking to and fro, 20 effects, 10 missiles in flight, hit-point numbers
 // rising, the whole HUD, a local chat tab of 500 lines and two container
 // windows open. Frames run on a clock of 60 per second, so the world moves
-// the same whatever a frame costs.
+// the same whatever a frame costs. Beside the standing frame, the walking
+// one: the player steps to and fro along his row in every frame, so each
+// frame receives the server's new edge of tiles on every floor in view and
+// starts the view following him.
 //
 // Figures per frame: its whole wall time, ending with glFinish; and the time
 // of the frame's systems (read through `SystemTimings`), on the wall and on
@@ -15,7 +18,8 @@
 // is what the client's own code and its GL calls cost the main thread.
 // Beside them the bare OpenGL loop draws as many 32 x 32 quads as the frame
 // draws (world sprites and glyphs, and the interface's boxes, images and
-// glyphs), its rounds alternating with the client's.
+// glyphs), its rounds alternating with the client's. Before the rounds, the
+// pixels each camera's passes drew in one frame, as the GL counts them.
 //
 // Run from the release preset's build folder with SDL_VIDEODRIVER=offscreen.
 // LP_NUM_THREADS (llvmpipe's thread count) is fixed to 16 unless already set.
@@ -43,6 +47,7 @@
 #include <engine/app/system_timings.hpp>
 #include <engine/assets/server.hpp>
 #include <engine/ecs/query.hpp>
+#include <engine/render/extensions.hpp>
 #include <engine/render/render_state.hpp>
 #include <engine/render/screenshot.hpp>
 #include <engine/state/state.hpp>
@@ -53,6 +58,7 @@
 #include <engine/window/plugin.hpp>
 
 #include "agent/movement.hpp"
+#include "camera.hpp"
 #include "client_app.hpp"
 #include "config.hpp"
 #include "core/effects.hpp"
@@ -62,6 +68,7 @@
 #include "core/sprite.hpp"
 #include "game_ui/settings/persistence.hpp"
 #include "items/material.hpp"
+#include "map/events.hpp"
 #include "map/floors.hpp"
 #include "map/storage.hpp"
 #include "network/messages/client.hpp"
@@ -103,47 +110,54 @@ msg::ItemEntry item(std::uint16_t id, std::uint8_t count = 1) { return {ItemId{i
 // puddles; the first floor up: two houses' stone floors walled round, a
 // chest here and there; the second: their roofs. Nothing above the player
 // and his neighbours, so all three floors are shown.
+msg::Tile describe_tile(int x, int y, std::uint8_t floor) {
+  msg::Tile tile{};
+  std::size_t n = 0;
+  const auto put = [&](msg::ItemEntry entry) { tile[n++] = entry; };
+  if (floor == 7) {
+    put(item((x + y) % 7 == 0        ? ids::items::dirt
+             : (3 * x + y) % 11 == 0 ? ids::items::sand
+                                     : ids::items::grass));
+    if ((x + 2 * y) % 3 == 0)
+      put(item(static_cast<std::uint16_t>(ids::items::grass_border_north + (x + y) % 4)));
+    const int pick = (5 * x + 3 * y) % 9;
+    if (pick == 0) put(item(ids::items::gold_coin, static_cast<std::uint8_t>(1 + x % 60)));
+    if (pick == 4) put(item(ids::items::flask, ids::fluids::red));
+    if ((x * 7 + y) % 13 == 5) put(item(ids::items::puddle, ids::fluids::blue));
+    return tile;
+  }
+  if (floor != 6 && floor != 5) return tile;
+  // The houses: floor 6 at x <= 997 and x >= 1005, their roofs one up; the
+  // walls run along the window's first and last rows of the starting view.
+  const int d = kCentre.z - floor;
+  const int y0 = kCentre.y + d - 6;
+  const int west = 997 + (6 - floor), east = 1005 + (6 - floor);
+  if (x > west && x < east) return tile;
+  if (floor == 6) {
+    put(item(ids::items::stone_floor));
+    if (x == west || x == east) put(item(ids::items::wall_vertical));
+    else if (y == y0 || y == y0 + 13) put(item(ids::items::wall_horizontal));
+    else if ((x + 3 * y) % 10 == 0) put(item(ids::items::chest));
+  } else {
+    put(item(ids::items::roof));
+  }
+  return tile;
+}
+
+// The floor's window of tiles around the player, as the server describes it
+// (rows of 18 in increasing y, shifted one tile right and down per floor up).
+// The ground floor: grounds of three kinds, fringes, coins, flasks and
+// puddles; the first floor up: two houses' stone floors walled round, a
+// chest here and there; the second: their roofs. Nothing above the player
+// and his neighbours, so all three floors are shown.
 srv::DescribeMap describe_floor(std::uint8_t floor) {
   srv::DescribeMap e;
   e.center = kCentre;
   e.floor = floor;
   const int d = kCentre.z - floor;
   const int x0 = kCentre.x + d - 8, y0 = kCentre.y + d - 6;
-  for (int row = 0; row < 14; ++row) {
-    for (int col = 0; col < 18; ++col) {
-      const int x = x0 + col, y = y0 + row;
-      msg::Tile tile{};
-      std::size_t n = 0;
-      const auto put = [&](msg::ItemEntry entry) { tile[n++] = entry; };
-      if (floor == 7) {
-        put(item((x + y) % 7 == 0        ? ids::items::dirt
-                 : (3 * x + y) % 11 == 0 ? ids::items::sand
-                                         : ids::items::grass));
-        if ((x + 2 * y) % 3 == 0)
-          put(item(static_cast<std::uint16_t>(ids::items::grass_border_north + (x + y) % 4)));
-        const int pick = (5 * x + 3 * y) % 9;
-        if (pick == 0) put(item(ids::items::gold_coin, static_cast<std::uint8_t>(1 + x % 60)));
-        if (pick == 4) put(item(ids::items::flask, ids::fluids::red));
-        if ((x * 7 + y) % 13 == 5) put(item(ids::items::puddle, ids::fluids::blue));
-      } else {
-        // The houses: floor 6 at x <= 997 and x >= 1005, their roofs one up.
-        const int west = 997 + (6 - floor), east = 1005 + (6 - floor);
-        if (x > west && x < east) {
-          e.tiles.push_back(tile);
-          continue;
-        }
-        if (floor == 6) {
-          put(item(ids::items::stone_floor));
-          if (x == west || x == east) put(item(ids::items::wall_vertical));
-          else if (y == y0 || y == y0 + 13) put(item(ids::items::wall_horizontal));
-          else if ((x + 3 * y) % 10 == 0) put(item(ids::items::chest));
-        } else {
-          put(item(ids::items::roof));
-        }
-      }
-      e.tiles.push_back(tile);
-    }
-  }
+  for (int row = 0; row < 14; ++row)
+    for (int col = 0; col < 18; ++col) e.tiles.push_back(describe_tile(x0 + col, y0 + row, floor));
   return e;
 }
 
@@ -228,6 +242,7 @@ struct Scene {
   std::vector<Walker> wolves = walkers();
   std::uint32_t launches = 0;
   std::uint32_t hits = 0;
+  std::uint16_t player_x = kCentre.x;
 
   engine::World& world() { return app.world(); }
   GameState state() { return *engine::current_state<GameState>(world()); }
@@ -295,6 +310,24 @@ struct Scene {
       t.text_type = core::floating_text::FloatingTextType::HitPoints;
       send(t);
     }
+  }
+
+  // The server's answer to one step of the player along his row, to and fro
+  // between his first tile and the next one east: his new position and the
+  // edge of tiles that came into view on every floor he sees.
+  void step_player() {
+    const bool east = player_x == kCentre.x;
+    const auto direction = east ? WalkingDirection::East : WalkingDirection::West;
+    player_x = static_cast<std::uint16_t>(east ? kCentre.x + 1 : kCentre.x);
+    srv::PlayerWalkAck ack;
+    ack.position = {player_x, kCentre.y, kCentre.z};
+    for (int floor = kCentre.z; floor >= 0; --floor) {
+      msg::FloorTiles edge{static_cast<std::uint8_t>(floor), {}};
+      for (const Position& p : map::events::iter_expansion(ack.position, edge.first, direction))
+        edge.second.push_back(describe_tile(p.x, p.y, edge.first));
+      ack.tiles.push_back(std::move(edge));
+    }
+    send(std::move(ack));
   }
 
   bool sheets_loaded() {
@@ -429,6 +462,63 @@ Drawn drawn(engine::World& w) {
   return out;
 }
 
+// The fragments each camera's passes drew in one frame, as the GL counts
+// them (samples passed): a bench pass, called after every camera's own
+// passes, closes the camera's count and opens the next one's.
+struct PassPixels {
+  bool counting = false;
+  std::vector<std::pair<std::string, GLuint>> passes;
+  GLuint open = 0;
+
+  void begin() {
+    glGenQueries(1, &open);
+    glBeginQuery(GL_SAMPLES_PASSED, open);
+  }
+  void end_camera(engine::World& w, engine::Entity camera) {
+    if (!counting) return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    const std::string name = w.has<camera::HudCamera>(camera)    ? "HUD image"
+                             : w.has<camera::GameCamera>(camera) ? "game view"
+                                                                 : "window";
+    passes.emplace_back(name, open);
+    begin();
+  }
+};
+std::shared_ptr<PassPixels> g_pass_pixels = std::make_shared<PassPixels>();
+
+void add_pixel_counting(Scene& s) {
+  s.world().res_mut<engine::render::RenderExtensions>().bypass().add_camera_pass(
+      "bench: pixels per camera", [pixels = g_pass_pixels](engine::render::RenderContext& ctx,
+                                                           const engine::render::CameraView& view) {
+        pixels->end_camera(ctx.world(), view.entity);
+      });
+}
+
+// One frame (stepping the player with `walking`) with its pixels per pass
+// counted and printed.
+void print_pass_pixels(Scene& s, const char* frame, bool walking) {
+  PassPixels& pixels = *g_pass_pixels;
+  pixels.passes.clear();
+  pixels.counting = true;
+  s.feed();
+  if (walking) s.step_player();
+  pixels.begin();
+  s.step();
+  glEndQuery(GL_SAMPLES_PASSED);
+  glDeleteQueries(1, &pixels.open);
+  pixels.counting = false;
+  std::printf("pixels drawn per pass, %s frame:", frame);
+  double total = 0;
+  for (const auto& [name, query] : pixels.passes) {
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+    glDeleteQueries(1, &query);
+    total += static_cast<double>(n);
+    std::printf(" %s %.2f M,", name.c_str(), static_cast<double>(n) / 1e6);
+  }
+  std::printf(" together %.2f M (the window has %.2f M)\n", total / 1e6, kWindowW * kWindowH / 1e6);
+}
+
 // ----------------------------------------------------------- the timing --
 
 struct Figures {
@@ -438,18 +528,22 @@ struct Figures {
   std::size_t frames = 0;
 };
 Figures g_client;
+Figures g_walking;
 std::vector<double> g_bare_ms;
 
 bool is_render_step(const engine::SystemTiming& t) {
   return t.system.find("render_frame") != std::string::npos;
 }
 
-void bm_client(benchmark::State& state) {
+// One frame of the client: the server's usual traffic, and with `walking`
+// the player's step too.
+void run_client(benchmark::State& state, Figures& figures, bool walking) {
   Scene& s = *g_scene;
   auto& timings = s.world().res_mut<engine::SystemTimings>().bypass();
   std::vector<double> ms;
   for (auto _ : state) {
     s.feed();
+    if (walking) s.step_player();
     timings.clear();
     const auto t0 = std::chrono::steady_clock::now();
     s.step();
@@ -457,27 +551,32 @@ void bm_client(benchmark::State& state) {
     const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(sec);
     ms.push_back(sec * 1000);
-    g_client.frame_ms.push_back(sec * 1000);
+    figures.frame_ms.push_back(sec * 1000);
     const auto entries = timings.entries();
     double render = 0;
-    g_client.per_system_cpu.resize(entries.size());
-    g_client.per_system_wall.resize(entries.size());
+    figures.per_system_cpu.resize(entries.size());
+    figures.per_system_wall.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const double cpu = std::chrono::duration<double, std::milli>(entries[i].cpu).count();
-      g_client.per_system_cpu[i] += cpu;
-      g_client.per_system_wall[i] +=
+      figures.per_system_cpu[i] += cpu;
+      figures.per_system_wall[i] +=
           std::chrono::duration<double, std::milli>(entries[i].wall).count();
       if (is_render_step(entries[i])) render += cpu;
     }
-    g_client.systems_cpu_ms.push_back(
+    figures.systems_cpu_ms.push_back(
         std::chrono::duration<double, std::milli>(timings.total_cpu()).count());
-    g_client.systems_wall_ms.push_back(
+    figures.systems_wall_ms.push_back(
         std::chrono::duration<double, std::milli>(timings.total_wall()).count());
-    g_client.render_cpu_ms.push_back(render);
-    ++g_client.frames;
+    figures.render_cpu_ms.push_back(render);
+    ++figures.frames;
   }
   state.counters["median_ms"] = median(ms);
 }
+
+void bm_client(benchmark::State& state) { run_client(state, g_client, false); }
+// The player steps in every frame of this one: each frame is one in which
+// the server's new edge of tiles arrives and the view starts to follow.
+void bm_client_walking(benchmark::State& state) { run_client(state, g_walking, true); }
 
 struct Bare {
   bare_gl::QuadLoop loop;
@@ -518,15 +617,15 @@ void bm_bare_gl(benchmark::State& state) { run_bare(state, *g_bare, g_bare_ms); 
 void bm_bare_gl_area(benchmark::State& state) { run_bare(state, *g_bare_area, g_bare_area_ms); }
 
 // The systems costing most CPU time per frame, with the render step's share.
-void print_systems() {
+void print_systems(const Figures& figures, const char* frame) {
   const auto entries = g_scene->world().res<engine::SystemTimings>().entries();
-  const auto frames = static_cast<double>(g_client.frames);
+  const auto frames = static_cast<double>(figures.frames);
   std::vector<std::tuple<double, double, std::string>> ranked;
-  for (std::size_t i = 0; i < entries.size() && i < g_client.per_system_cpu.size(); ++i)
-    ranked.emplace_back(g_client.per_system_cpu[i] / frames, g_client.per_system_wall[i] / frames,
+  for (std::size_t i = 0; i < entries.size() && i < figures.per_system_cpu.size(); ++i)
+    ranked.emplace_back(figures.per_system_cpu[i] / frames, figures.per_system_wall[i] / frames,
                         entries[i].schedule + " " + entries[i].system);
   std::ranges::sort(ranked, std::greater<>{});
-  std::printf("\nmean ms per frame of the %zu systems, the 15 costliest on the CPU:\n",
+  std::printf("\n%s: mean ms per frame of the %zu systems, the 15 costliest on the CPU:\n", frame,
               ranked.size());
   std::printf("      CPU     wall  system\n");
   for (std::size_t i = 0; i < ranked.size() && i < 15; ++i)
@@ -592,6 +691,10 @@ bool set_up() {
   std::printf(
       "bare GL: %zu quads of 32 x 32 pixels; and as many of %.1f x %.1f (the same pixels)\n",
       frame.quads, static_cast<double>(side), static_cast<double>(side));
+  add_pixel_counting(s);
+  print_pass_pixels(s, "standing", false);
+  print_pass_pixels(s, "walking", true);
+  print_pass_pixels(s, "walking", true);
   // The picture, for a look.
   s.world().res_mut<engine::Messages<engine::render::ScreenshotRequest>>().edit().send(
       engine::render::ScreenshotRequest{engine::render::WindowTarget{}, home / "busy_frame.png"});
@@ -605,11 +708,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!set_up()) return 1;
   register_rounds({{"busy_frame/client", bm_client},
+                   {"busy_frame/client_walking", bm_client_walking},
                    {"busy_frame/bare_gl", bm_bare_gl},
                    {"busy_frame/bare_gl_same_pixels", bm_bare_gl_area}});
   benchmark::RunSpecifiedBenchmarks();
   if (g_client.frames > 0 && !g_bare_ms.empty()) {
-    print_systems();
+    print_systems(g_client, "standing");
+    if (g_walking.frames > 0) print_systems(g_walking, "walking");
     const double client = median(g_client.frame_ms), bare = median(g_bare_ms);
     std::printf("\nmedian over %d rounds of %d frames:\n", kRounds, kFrames);
     std::printf("whole frame: client %.2f ms, bare GL %.2f ms, ratio %.2f (target <= 1.25)\n",
@@ -622,6 +727,15 @@ int main(int argc, char** argv) {
     std::printf("systems: CPU %.2f ms (target < 2), of it the render step %.2f ms; wall %.2f ms\n",
                 median(g_client.systems_cpu_ms), median(g_client.render_cpu_ms),
                 median(g_client.systems_wall_ms));
+    if (g_walking.frames > 0) {
+      const double walking = median(g_walking.frame_ms);
+      std::printf(
+          "walking frame: client %.2f ms, ratio %.2f to the standing frame (target <= 1.25)\n",
+          walking, walking / client);
+      std::printf("  systems: CPU %.2f ms, of it the render step %.2f ms; wall %.2f ms\n",
+                  median(g_walking.systems_cpu_ms), median(g_walking.render_cpu_ms),
+                  median(g_walking.systems_wall_ms));
+    }
   }
   g_bare.reset();
   g_bare_area.reset();

@@ -162,7 +162,7 @@ struct DrawnStore : Store {
   DrawnStore() {
     world.insert_resource(items::material::ItemInstances{});
     world.insert_resource(items::instancing::ItemState{});
-    items::material::setup_resources(world);
+    items::material::LoadedMaterials::setup(world);
     map::floors::setup_floors(world);
     world.add_observer<engine::OnRemove<items::material::SpawnedItem>>(
         items::material::on_remove_item);
@@ -266,10 +266,10 @@ void set_up_app(const std::vector<Quad>& quads) {
   g_app = std::make_unique<AppScene>();
   App& app = g_app->app;
   g_app->view = game_view::add_game_view(app, "map bench");
-  app.add_systems(PostUpdate, system<&items::material::upload_instance_buffer>());
+  app.add_systems(PostUpdate, system<&items::material::LoadedMaterials::upload>());
   World& w = app.world();
   w.insert_resource(ItemInstances{});
-  items::material::setup_resources(w);
+  items::material::LoadedMaterials::setup(w);
   auto& server = w.res_mut<assets::AssetServer>().bypass();
 
   // One sheet group whose material every item shares, as on the map.

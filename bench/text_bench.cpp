@@ -1,9 +1,17 @@
 // Text layout cost of a full chat window: 500 message rows, each set in the
 // bold UI face at 11 px and wrapped at a 300 px column, as the chat panel
-// does when it rebuilds. Run from the repository root (it reads the asset
-// fonts, or falls back to the built-in font).
+// does when it rebuilds. And a speech block over a speaker, laid out as the
+// world's text is in a 1280 x 720 window: an ordinary line against one of
+// 60 kB, with the glyph quads each gives the renderer and the memory the
+// long one keeps and peaks at. Run from the repository root (it reads the
+// asset fonts, or falls back to the built-in font).
+#include <engine/app/app.hpp>
+#include <engine/render/components.hpp>
+#include <engine/render/text2d.hpp>
 #include <engine/text/atlas.hpp>
+#include <engine/text/font_atlas.hpp>
 #include <engine/text/layout.hpp>
+#include <engine/window/plugin.hpp>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -11,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/memory.hpp"
 
 namespace {
 
@@ -73,6 +83,61 @@ void BM_ChatAtlasLookups(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChatAtlasLookups)->Unit(benchmark::kMicrosecond);
+
+// A speech block's text entity in a 1280 x 720 window, laid out by the
+// engine's world-text system in each frame its text changes.
+struct SpeechScene {
+  engine::App app;
+  engine::Entity text;
+
+  SpeechScene() {
+    app.world().init_resource<FontAtlas>();
+    engine::PrimaryWindow window;
+    window.width = 1280;
+    window.height = 720;
+    window.physical_width = 1280;
+    window.physical_height = 720;
+    app.world().insert_resource(window);
+    app.add_systems(engine::PostUpdate, engine::system<&engine::render::layout_text2d>());
+    engine::render::Text2d speech;
+    speech.size = 11;
+    speech.justify = Justify::Center;
+    speech.line_break = LineBreak::WordWrap;
+    speech.bounds_width = 180.0F;
+    speech.anchor = engine::render::Anchor::bottom_center();
+    text = app.world().spawn(std::move(speech));
+    app.update();
+  }
+
+  void say(std::string line) {
+    app.world().get_mut<engine::render::Text2d>(text).edit().text = std::move(line);
+    app.update();
+  }
+
+  std::size_t quads() { return app.world().get<engine::render::Text2dLayout>(text)->glyphs.size(); }
+};
+
+void speech(benchmark::State& state, std::size_t length) {
+  SpeechScene scene;
+  int n = 0;
+  const auto next_line = [&] {
+    std::string line = "Bram says:\n" + std::to_string(n++);
+    while (line.size() < length) line += " the wolves came down from the hills by the mill";
+    line.resize(length);
+    return line;
+  };
+  const auto cost = bench_memory::cost_of([&] { scene.say(next_line()); });
+  for (auto _ : state) scene.say(next_line());
+  state.counters["glyph_quads"] = static_cast<double>(scene.quads());
+  state.counters["kept_MB"] = cost.kept_mb;
+  state.counters["peak_MB"] = cost.peak_mb;
+}
+
+void BM_AnOrdinarySpeechLine(benchmark::State& state) { speech(state, 60); }
+BENCHMARK(BM_AnOrdinarySpeechLine)->Unit(benchmark::kMillisecond);
+
+void BM_A60kBSpeechLine(benchmark::State& state) { speech(state, 60000); }
+BENCHMARK(BM_A60kBSpeechLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

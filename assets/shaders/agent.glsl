@@ -12,6 +12,8 @@
 // `outfit_colors`. A hovered creature is brightened by `param1`; `param2`
 // scales the opacity.
 
+#include "sheet_quad.glsl"
+
 struct AgentInstance {
     uint sprite_ids[6]; // offset 0
     uint layer_count;   // offset 24
@@ -32,29 +34,9 @@ layout(std140, binding = 2) uniform AgentParams {
     float param2;
 };
 
-layout(binding = 0) uniform sampler2D u_texture;
-
 #ifdef VERTEX
-struct DrawInstance {
-    vec4 rect;   // left, bottom, width, height (world units): the 64 x 64 quad
-    vec4 uv;
-    vec4 color;
-    uvec4 tag;   // x: the record's index
-};
-
-layout(std430, binding = 0) readonly buffer DrawInstances {
-    DrawInstance instances[];
-};
-
-uniform mat4 u_view_proj;
-uniform uint u_instance_base;
-
 out vec2 v_cell_px;      // the point in cell pixels, y down from the cell's top
 flat out uint v_record;
-
-const vec2 CORNERS[6] = vec2[6](
-    vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-    vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 
 void main() {
     DrawInstance d = instances[u_instance_base + uint(gl_InstanceID)];

@@ -8,6 +8,8 @@
 // shift in pixels (right and down). Only the box is drawn, where it lies in
 // the full cell, so the pieces of a cut sprite line up into the whole.
 
+#include "sheet_quad.glsl"
+
 struct SpriteInstance {
     uvec2 sprite;  // x: sprite id; y: unused, 0
     vec2 box_min;  // left, top (pixels in the cell)
@@ -27,29 +29,8 @@ layout(std140, binding = 4) uniform SpriteSize {
     vec2 sprite_size;
 };
 
-layout(binding = 0) uniform sampler2D u_texture;
-
 #ifdef VERTEX
-struct DrawInstance {
-    vec4 rect;   // left, bottom, width, height (world units): the whole cell
-    vec4 uv;
-    vec4 color;
-    uvec4 tag;   // x: the record's index
-};
-
-layout(std430, binding = 0) readonly buffer DrawInstances {
-    DrawInstance instances[];
-};
-
-uniform mat4 u_view_proj;
-uniform uint u_instance_base;
-
 out vec2 v_uv;
-
-// Two triangles; (0, 0) is the bottom-left corner.
-const vec2 CORNERS[6] = vec2[6](
-    vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
-    vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
 
 void main() {
     DrawInstance d = instances[u_instance_base + uint(gl_InstanceID)];

@@ -153,6 +153,16 @@ vec4 gradient(UiRecord d, vec2 p) {
     return c;
 }
 
+#ifdef STRETCHED_IMAGES_ONLY
+// Built on its own for runs of stretched images, their path alone.
+void main() {
+    UiRecord d = records[v_index];
+    vec2 p = v_pos;
+    if (p.x < d.clip.x || p.y < d.clip.y || p.x >= d.clip.z || p.y >= d.clip.w) discard;
+    vec2 size = max(d.rect.zw - d.rect.xy, vec2(1e-6));
+    o_color = texture(u_texture, mix(d.uv.xy, d.uv.zw, (p - d.rect.xy) / size)) * d.color;
+}
+#else
 void main() {
     UiRecord d = records[v_index];
     vec2 p = v_pos;
@@ -171,4 +181,5 @@ void main() {
         o_color = kind == KIND_GLYPH ? vec4(d.color.rgb, d.color.a * texel.a) : texel * d.color;
     }
 }
+#endif
 #endif

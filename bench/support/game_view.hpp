@@ -12,9 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <span>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -31,6 +29,7 @@
 #include <engine/render/components.hpp>
 #include <engine/render/draw_list.hpp>
 #include <engine/render/plugin.hpp>
+#include <engine/render/shader.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/window/plugin.hpp>
@@ -60,12 +59,11 @@ inline constexpr std::array<std::uint8_t, 3> kClear{20, 30, 40};
 /// The tree's root, wherever the benchmark is started from.
 inline std::filesystem::path root() { return VELMORAN_SOURCE_DIR; }
 
-/// The whole text of the file at `path`.
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+/// The text of the shader file at `path` with its includes, as the engine
+/// compiles it; empty when it cannot be read.
+inline std::string shader_text(const std::filesystem::path& path) {
+  auto text = engine::render::read_shader_file(path);
+  return text ? std::move(*text) : std::string();
 }
 
 /// An image asset of `w` x `h` RGBA8 `pixels`, top row first.
@@ -151,8 +149,8 @@ class MaterialLoop {
   /// `sheet_h` RGBA8, top row first).
   MaterialLoop(const std::filesystem::path& shader, std::span<const std::uint8_t> sheet,
                int sheet_w, int sheet_h)
-      : loop_(bare_gl::with_define(read_text(shader), "VERTEX"),
-              bare_gl::with_define(read_text(shader), "FRAGMENT"), sheet, sheet_w, sheet_h,
+      : loop_(bare_gl::with_define(shader_text(shader), "VERTEX"),
+              bare_gl::with_define(shader_text(shader), "FRAGMENT"), sheet, sheet_w, sheet_h,
               layout()) {
     view_proj_ = glGetUniformLocation(loop_.program(), "u_view_proj");
     instance_base_ = glGetUniformLocation(loop_.program(), "u_instance_base");

@@ -1,5 +1,7 @@
 #include <engine/render/buffers.hpp>
 
+#include <algorithm>
+
 #include <epoxy/gl.h>
 
 namespace engine::render {
@@ -33,6 +35,9 @@ StorageBuffer StorageBuffer::create() {
 }
 
 void StorageBuffer::replace(std::span<const std::byte> bytes) {
+  // The same bytes again need no upload: their owner may hand over its
+  // records every frame, changed or not.
+  if (std::ranges::equal(bytes, bytes_)) return;
   bytes_.assign(bytes.begin(), bytes.end());
   dirty_ = true;
 }

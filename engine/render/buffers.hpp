@@ -1,7 +1,7 @@
 // GPU buffers that shaders read: small uniform blocks (std140) and storage
 // buffers of records (std430, read-only in shaders). A storage buffer keeps
 // its bytes on the CPU and is replaced wholesale; the GPU copy is refreshed
-// only when the contents were replaced since the last upload.
+// only when the contents changed since the last upload.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,8 @@ class StorageBuffer {
   /// Makes an empty buffer (marked dirty, so the first use uploads it).
   static StorageBuffer create();
 
-  /// Replaces the whole contents and marks the buffer dirty.
+  /// Replaces the whole contents and marks the buffer dirty, unless they
+  /// are byte for byte what it holds.
   void replace(std::span<const std::byte> bytes);
   /// Replaces the contents with `records`, byte for byte.
   template <class T>

@@ -27,7 +27,7 @@ DrawInstance make_instance(const Drawable& d) {
       {left, bottom, d.size.x, d.size.y},
       {d.uv.u0, d.uv.v0, d.uv.u1, d.uv.v1},
       {d.color.r, d.color.g, d.color.b, d.color.a},
-      {d.tag, 0, 0, 0},
+      {d.tag, d.texture == nullptr && d.material == nullptr ? 1U : 0U, 0, 0},
   };
 }
 
@@ -52,7 +52,12 @@ void plan_pass(std::span<const Drawable> draws, RenderLayers layers, PassPlan& p
     const Texture* texture = d.material ? nullptr : d.texture;
     if (!plan.batches.empty()) {
       Batch& last = plan.batches.back();
-      if (last.material == d.material && last.texture == texture) {
+      const bool joins =
+          d.material ? last.material == d.material
+                     : last.material == nullptr && (texture == nullptr || last.texture == nullptr ||
+                                                    last.texture == texture);
+      if (joins) {
+        if (!last.material && !last.texture) last.texture = texture;
         ++last.count;
         continue;
       }

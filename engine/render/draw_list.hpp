@@ -2,7 +2,8 @@
 // A camera draws the drawables whose layers it shares, in increasing depth,
 // keeping submission order among equal depths; consecutive drawables that
 // share their material (or, without one, their texture) form one instanced
-// batch. Planning is plain CPU work, so it is tested without a GPU.
+// batch, which drawables of plain colour join whatever its texture.
+// Planning is plain CPU work, so it is tested without a GPU.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,8 @@ struct Drawable {
 /// block (std430, 64 bytes). In GLSL:
 ///   struct DrawInstance { vec4 rect; vec4 uv; vec4 color; uvec4 tag; };
 /// rect = (left, bottom, width, height) in world units; uv = (u0, v0, u1, v1)
-/// as in `UvRect`; tag.x = the drawable's tag, tag.yzw = 0.
+/// as in `UvRect`; tag.x = the drawable's tag, tag.y = 1 for a drawable of
+/// plain colour (neither texture nor material) and 0 otherwise, tag.zw = 0.
 struct DrawInstance {
   float rect[4];
   float uv[4];
@@ -66,12 +68,14 @@ class DrawList {
 };
 
 /// A run of consecutive drawables of the sorted order drawn by one call.
+/// Drawables of plain colour sample nothing, so they join a run of any
+/// texture.
 struct Batch {
   /// Position of the run's first drawable in `PassPlan::order`.
   std::uint32_t first = 0;
   std::uint32_t count = 0;
   const Material* material = nullptr;
-  /// The texture of a run without material (may be none).
+  /// The texture of a run without material (none when all of it is plain).
   const Texture* texture = nullptr;
 };
 

@@ -15,6 +15,11 @@ RenderError shader_no_version(std::string_view shader) {
   return {RenderErrorKind::ShaderNoVersion,
           fmt::format("shader {} does not start with a #version line", shader)};
 }
+RenderError shader_include(std::string_view shader, std::string_view file,
+                           std::string_view reason) {
+  return {RenderErrorKind::ShaderInclude,
+          fmt::format("shader {} cannot include {}: {}", shader, file, reason)};
+}
 RenderError shader_compile(std::string_view shader, std::string_view stage, std::string_view log) {
   return {RenderErrorKind::ShaderCompile,
           fmt::format("shader {} failed to compile its {} stage: {}", shader, stage, log)};

@@ -13,6 +13,7 @@ enum class RenderErrorKind : std::uint8_t {
   ContextTooOld,
   ShaderFileUnreadable,
   ShaderNoVersion,
+  ShaderInclude,
   ShaderCompile,
   ShaderLink,
   NoSuchBlock,
@@ -34,6 +35,7 @@ namespace errors {
 RenderError context_too_old(std::string_view version);
 RenderError shader_file_unreadable(std::string_view path);
 RenderError shader_no_version(std::string_view shader);
+RenderError shader_include(std::string_view shader, std::string_view file, std::string_view reason);
 RenderError shader_compile(std::string_view shader, std::string_view stage, std::string_view log);
 RenderError shader_link(std::string_view shader, std::string_view log);
 RenderError no_such_block(std::string_view shader, std::string_view kind, std::string_view name);

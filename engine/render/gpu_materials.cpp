@@ -13,18 +13,45 @@ const ShaderProgram* GpuMaterials::program(assets::AssetServer& server, const st
   if (added) p.source = server.load<assets::ShaderSource>(path);
   if (p.program) return &*p.program;
   if (p.failed) return nullptr;
-  switch (server.load_state(p.source)) {
-    case assets::LoadState::Loading: return nullptr;
-    case assets::LoadState::Loaded: break;
-    case assets::LoadState::NotLoaded:
-    case assets::LoadState::Failed:
-      // The asset server has logged why.
-      p.failed = true;
-      return nullptr;
+  // Whether a text is in; one that cannot load (the asset server has logged
+  // why) makes the program fail.
+  const auto ready = [&](const assets::Handle<assets::ShaderSource>& text) {
+    switch (server.load_state(text)) {
+      case assets::LoadState::Loading: return false;
+      case assets::LoadState::Loaded: return true;
+      case assets::LoadState::NotLoaded:
+      case assets::LoadState::Failed: break;
+    }
+    p.failed = true;
+    return false;
+  };
+  if (!ready(p.source)) return nullptr;
+  const std::string& source = server.get(p.source)->text;
+  if (!p.includes_requested) {
+    // The included files load beside the shader, as the asset folder's
+    // paths do; a name that cannot be one is refused when expanding.
+    p.includes_requested = true;
+    for (std::string& file : shader_includes(source)) {
+      if (const auto at = included_file(path, file))
+        p.includes.emplace_back(std::move(file), server.load<assets::ShaderSource>(at->string()));
+    }
   }
-  auto compiled = ShaderProgram::from_source(server.get(p.source)->text, path);
-  // The program keeps what it needs; the source text is not needed again.
+  for (const auto& [file, handle] : p.includes) {
+    if (!ready(handle)) return nullptr;
+  }
+  auto expanded = expand_includes(source, path, [&](std::string_view file) -> const std::string* {
+    for (const auto& [name, handle] : p.includes) {
+      if (name == file) return &server.get(handle)->text;
+    }
+    return nullptr;
+  });
+  auto compiled =
+      expanded
+          ? ShaderProgram::from_source(*expanded, path)
+          : std::expected<ShaderProgram, RenderError>(std::unexpected(std::move(expanded.error())));
+  // The program keeps what it needs; the source texts are not needed again.
   p.source = {};
+  p.includes.clear();
   if (!compiled) {
     p.failed = true;
     render_log()->error("renderer: material shader {:?} is unusable: {}", path,

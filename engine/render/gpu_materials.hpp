@@ -1,5 +1,5 @@
 // The GPU side of `Material2d`s: shader programs compiled once per shader
-// file when its source has loaded, storage buffers refreshed when their
+// file when its source and the files it includes have loaded, storage buffers refreshed when their
 // handle was edited, and one `Material` per material handle, rebuilt when the
 // handle was edited. A material is ready only when its program compiled and
 // its texture is on the GPU; until then its draws are skipped. Entries of
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <engine/assets/handle.hpp>
 #include <engine/assets/loader.hpp>
@@ -44,6 +46,10 @@ class GpuMaterials {
  private:
   struct Program {
     assets::Handle<assets::ShaderSource> source;
+    // The files the source includes, by the names it gives them, requested
+    // once the source is in.
+    std::vector<std::pair<std::string, assets::Handle<assets::ShaderSource>>> includes;
+    bool includes_requested = false;
     std::optional<ShaderProgram> program;
     bool failed = false;
   };

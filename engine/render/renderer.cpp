@@ -94,13 +94,11 @@ void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws, 
   records_.reserve(plan_.order.size());
   for (std::uint32_t i : plan_.order) records_.push_back(make_instance(draws[i]));
   const auto bytes = static_cast<GLsizeiptr>(records_.size() * sizeof(DrawInstance));
+  // Fresh storage for every pass: writing into the storage an earlier
+  // pass of the frame still reads would make the driver wait until that
+  // pass is drawn, one camera's image after the other.
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, instances_.get());
-  if (static_cast<std::size_t>(bytes) > instances_capacity_) {
-    glBufferData(GL_SHADER_STORAGE_BUFFER, bytes, records_.data(), GL_STREAM_DRAW);
-    instances_capacity_ = static_cast<std::size_t>(bytes);
-  } else {
-    glBufferSubData(GL_SHADER_STORAGE_BUFFER, 0, bytes, records_.data());
-  }
+  glBufferData(GL_SHADER_STORAGE_BUFFER, bytes, records_.data(), GL_STREAM_DRAW);
 
   // Straight alpha for colour; alpha accumulates towards opaque, so images
   // drawn over an opaque background stay opaque when read back.

@@ -58,7 +58,6 @@ class Renderer {
   Texture white_;
   GlName vertex_array_;
   GlName instances_;
-  std::size_t instances_capacity_ = 0;
   PassPlan plan_;
   std::vector<DrawInstance> records_;
 };

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+
+#include <engine/assets/loader.hpp>
 
 namespace engine::render {
 namespace {
@@ -79,7 +82,127 @@ std::optional<BlockBinding> find_block(const std::vector<BlockBinding>& blocks,
   return std::nullopt;
 }
 
+constexpr std::string_view kIncludeDirective = "#include";
+
+// The lines of `source`, each without its newline; a last line without one
+// is a line too, an empty text after the last newline is not.
+std::vector<std::string_view> lines_of(std::string_view source) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < source.size()) {
+    std::size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    lines.push_back(source.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// What a line says of includes: nothing (no include line), or the file it
+// names, empty when it names none the way an include line must (a file in
+// quotes, then nothing but blanks or a comment).
+std::optional<std::string_view> include_of(std::string_view line) {
+  std::string_view rest = trimmed(line);
+  if (!rest.starts_with(kIncludeDirective)) return std::nullopt;
+  rest.remove_prefix(kIncludeDirective.size());
+  // Another directive whose name starts alike ("#includes") is not ours.
+  if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return std::nullopt;
+  const std::size_t open = rest.find_first_not_of(" \t");
+  if (open == std::string_view::npos || rest[open] != '"') return std::string_view{};
+  const std::size_t close = rest.find('"', open + 1);
+  if (close == std::string_view::npos) return std::string_view{};
+  const std::string_view after = trimmed(rest.substr(close + 1));
+  if (!after.empty() && !after.starts_with("//")) return std::string_view{};
+  return rest.substr(open + 1, close - open - 1);
+}
+
 }  // namespace
+
+std::vector<std::string> shader_includes(std::string_view source) {
+  std::vector<std::string> files;
+  for (std::string_view line : lines_of(source)) {
+    const auto file = include_of(line);
+    if (file && !file->empty() && std::ranges::find(files, *file) == files.end())
+      files.emplace_back(*file);
+  }
+  return files;
+}
+
+std::optional<std::filesystem::path> included_file(const std::filesystem::path& including,
+                                                   std::string_view file) {
+  // The asset folder's rule, with the including file's folder as the folder.
+  auto normal = assets::normalise_asset_path(file);
+  if (!normal) return std::nullopt;
+  return (including.parent_path() / *normal).generic_string();
+}
+
+std::expected<std::string, RenderError> expand_includes(std::string_view source,
+                                                        std::string_view name,
+                                                        const IncludedText& included) {
+  std::string out;
+  out.reserve(source.size());
+  std::size_t number = 0;
+  int includes = 0;
+  for (std::string_view line : lines_of(source)) {
+    ++number;
+    const auto file = include_of(line);
+    if (!file) {
+      out.append(line);
+      out += '\n';
+      continue;
+    }
+    if (file->empty())
+      return std::unexpected(
+          errors::shader_include(name, trimmed(line), "the line names no file in quotes"));
+    const std::string* text = included(*file);
+    if (text == nullptr)
+      return std::unexpected(errors::shader_include(name, *file, "no such file beside the shader"));
+    for (std::string_view inner : lines_of(*text)) {
+      if (include_of(inner))
+        return std::unexpected(
+            errors::shader_include(name, *file, "an included file includes no other"));
+    }
+    ++includes;
+    out += fmt::format("#line 1 {}\n", includes);
+    out += *text;
+    if (!text->empty() && text->back() != '\n') out += '\n';
+    out += fmt::format("#line {} 0\n", number + 1);
+  }
+  // The source's own end: with or without a newline, as it came.
+  if (!source.empty() && source.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
+}
+
+std::expected<std::string, RenderError> read_shader_file(const std::filesystem::path& path) {
+  const auto read = [](const std::filesystem::path& file) -> std::optional<std::string> {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+  };
+  auto source = read(path);
+  if (!source) return std::unexpected(errors::shader_file_unreadable(path.string()));
+  std::vector<std::pair<std::string, std::optional<std::string>>> texts;
+  for (std::string& file : shader_includes(*source)) {
+    const auto at = included_file(path, file);
+    texts.emplace_back(std::move(file), at ? read(*at) : std::nullopt);
+  }
+  return expand_includes(*source, path.string(), [&](std::string_view file) -> const std::string* {
+    for (const auto& [name, text] : texts) {
+      if (name == file) return text ? &*text : nullptr;
+    }
+    return nullptr;
+  });
+}
 
 std::optional<std::string> with_stage_define(std::string_view source, std::string_view define) {
   std::size_t line_start = 0;
@@ -144,12 +267,9 @@ std::expected<ShaderProgram, RenderError> ShaderProgram::from_source(std::string
 
 std::expected<ShaderProgram, RenderError> ShaderProgram::from_file(
     const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(errors::shader_file_unreadable(path.string()));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::unexpected(errors::shader_file_unreadable(path.string()));
-  return from_source(text.str(), path.string());
+  auto source = read_shader_file(path);
+  if (!source) return std::unexpected(source.error());
+  return from_source(*source, path.string());
 }
 
 std::optional<BlockBinding> ShaderProgram::uniform_block(std::string_view name) const {

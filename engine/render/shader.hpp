@@ -1,13 +1,16 @@
 // Shader programs built from one GLSL 4.3 file holding both stages: the file
 // is compiled twice, with "#define VERTEX" or "#define FRAGMENT" inserted
-// after its #version line. Uniform and storage blocks keep the binding points
-// the file declares with layout(binding = N); the program records them by
-// block name so materials can be checked against the file.
+// after its #version line. A line `#include "file"` stands for the whole
+// text of that file, found beside the including one, so shaders can share
+// declarations. Uniform and storage blocks keep the binding points the file
+// declares with layout(binding = N); the program records them by block name
+// so materials can be checked against the file.
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +45,10 @@ class ShaderProgram {
   ShaderProgram() = default;
 
   /// Compiles `source`; `name` labels errors and logs (usually the path).
+  /// Its includes must have been expanded (`expand_includes`).
   static std::expected<ShaderProgram, RenderError> from_source(std::string_view source,
                                                                std::string name);
+  /// Compiles the file at `path` with its includes (`read_shader_file`).
   static std::expected<ShaderProgram, RenderError> from_file(const std::filesystem::path& path);
 
   /// The uniform (std140) block `name`, if the program uses it.
@@ -69,6 +74,36 @@ class ShaderProgram {
   int instance_base_location_ = -1;
   std::optional<std::uint32_t> draw_instances_binding_;
 };
+
+/// The files named by the `#include "file"` lines of `source`, in order of
+/// appearance, each once. Lines that are not well formed are left to
+/// `expand_includes` to refuse.
+std::vector<std::string> shader_includes(std::string_view source);
+
+/// Where `file`, included by the shader at `including`, lies: in the
+/// including file's folder, or one below it. Nothing for a name that is
+/// empty, absolute or climbs out of that folder.
+std::optional<std::filesystem::path> included_file(const std::filesystem::path& including,
+                                                   std::string_view file);
+
+/// What an include line's file holds, by the name written on the line; null
+/// for a file that is not at hand.
+using IncludedText = std::function<const std::string*(std::string_view file)>;
+
+/// `source` with each `#include "file"` line replaced by the text `included`
+/// gives for the file, framed by #line directives so that compiler messages
+/// keep every line's number: the n-th include counts as source string n, and
+/// the including file's lines after it as source string 0 again. Included
+/// texts go in as they are; an include line in one, an include line without
+/// a file in quotes and a file `included` does not give are errors. `name`
+/// labels errors.
+std::expected<std::string, RenderError> expand_includes(std::string_view source,
+                                                        std::string_view name,
+                                                        const IncludedText& included);
+
+/// The text of the shader file at `path` with its includes expanded, each
+/// read from beside it (`included_file`).
+std::expected<std::string, RenderError> read_shader_file(const std::filesystem::path& path);
 
 /// `source` with `define` ("VERTEX") inserted as a #define right after its
 /// #version line, and a #line directive so compiler messages keep the file's

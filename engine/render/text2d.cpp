@@ -11,7 +11,8 @@
 namespace engine::render {
 
 Text2dLayout lay_out_text2d(const Text2d& text, const std::shared_ptr<const text::Font>& font,
-                            float raster_scale, text::GlyphAtlas& atlas) {
+                            float raster_scale, text::GlyphAtlas& atlas,
+                            std::optional<Vec2> visible) {
   Text2dLayout out;
   out.raster_scale = raster_scale;
   if (!font || !(raster_scale > 0)) return out;
@@ -24,6 +25,10 @@ Text2dLayout lay_out_text2d(const Text2d& text, const std::shared_ptr<const text
   style.justify = text.justify;
   style.line_break = text.line_break;
   if (text.line_height) style.line_height = *text.line_height * s;
+  if (visible) {
+    style.visible_width = visible->x;
+    style.visible_height = visible->y;
+  }
   // A bounds width that is no number bounds nothing (the text lays out
   // unbounded) rather than throwing every glyph to infinity.
   std::optional<float> box_width;
@@ -68,6 +73,11 @@ void layout_text2d(World& world) {
   auto* server = world.resource<assets::AssetServer>();
   auto* window = world.resource<PrimaryWindow>();
   const float scale = window ? static_cast<float>(window->scale_factor) : 1.0f;
+  std::optional<Vec2> visible;
+  if (window && window->physical_width > 0 && window->physical_height > 0) {
+    visible = Vec2{static_cast<float>(window->physical_width),
+                   static_cast<float>(window->physical_height)};
+  }
 
   for (auto [e, text, layout] : world.query<Entity, const Text2d, Text2dLayout>()) {
     const bool stale =
@@ -78,7 +88,7 @@ void layout_text2d(World& world) {
       if (!layout->waiting_for_font) layout.edit() = Text2dLayout{{}, {}, scale, true};
       continue;
     }
-    layout.edit() = lay_out_text2d(text, found.font, scale, fonts.glyphs());
+    layout.edit() = lay_out_text2d(text, found.font, scale, fonts.glyphs(), visible);
   }
 }
 

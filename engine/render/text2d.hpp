@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <engine/ecs/world.hpp>
 #include <engine/render/components.hpp>
@@ -15,9 +16,12 @@
 namespace engine::render {
 
 /// Lays `text` out in `font` at `raster_scale` pixels per unit, putting its
-/// glyphs into `atlas`. Glyphs the atlas refuses are left out.
+/// glyphs into `atlas`. Glyphs the atlas refuses are left out, and so is
+/// what lies past `visible` raster pixels (width of a line, height of the
+/// lines): no text shows more than fits the window.
 Text2dLayout lay_out_text2d(const Text2d& text, const std::shared_ptr<const text::Font>& font,
-                            float raster_scale, text::GlyphAtlas& atlas);
+                            float raster_scale, text::GlyphAtlas& atlas,
+                            std::optional<Vec2> visible = std::nullopt);
 
 /// Updates the `Text2dLayout` of every `Text2d` that changed, waits for its
 /// font, or was laid out at another scale factor (PostUpdate,

@@ -1,5 +1,6 @@
 #include <engine/render/texture.hpp>
 
+#include <atomic>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -15,6 +16,13 @@ std::uint32_t max_texture_size() {
 
 GLenum gl_filter(TextureFilter filter) {
   return filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+}
+
+// Revisions are shared by all textures, so a number never names two
+// contents, even of two textures made one after the other at one address.
+std::uint64_t next_revision() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace
@@ -69,6 +77,7 @@ std::expected<void, RenderError> Texture::allocate(std::uint32_t width, std::uin
   }
   width_ = width;
   height_ = height;
+  revision_ = next_revision();
   return {};
 }
 
@@ -96,11 +105,13 @@ std::expected<void, RenderError> Texture::upload_region(std::uint32_t x, std::ui
                   static_cast<GLsizei>(w), static_cast<GLsizei>(h),
                   format_ == TextureFormat::Rgba8 ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE,
                   pixels.data());
+  revision_ = next_revision();
   return {};
 }
 
 void Texture::set_filter(TextureFilter filter) {
   filter_ = filter;
+  revision_ = next_revision();
   glBindTexture(GL_TEXTURE_2D, name_.get());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(gl_filter(filter)));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(gl_filter(filter)));

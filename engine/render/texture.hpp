@@ -52,6 +52,11 @@ class Texture {
   TextureFilter filter() const { return filter_; }
   /// The GL texture name (0 for a default-built texture).
   std::uint32_t id() const { return name_.get(); }
+  /// Names what the texture holds and how it samples: a new number, never
+  /// used by any texture before, whenever its pixels, size or filter change.
+  /// Whoever keeps a picture drawn from the texture compares it to tell
+  /// whether the picture is still true.
+  std::uint64_t revision() const { return revision_; }
 
  private:
   std::expected<void, RenderError> allocate(std::uint32_t width, std::uint32_t height,
@@ -62,6 +67,7 @@ class Texture {
   std::uint32_t height_ = 0;
   TextureFormat format_ = TextureFormat::Rgba8;
   TextureFilter filter_ = TextureFilter::Nearest;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine::render

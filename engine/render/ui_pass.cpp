@@ -1,8 +1,14 @@
 #include <engine/render/ui_pass.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <expected>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <span>
+#include <sstream>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -10,11 +16,14 @@
 #include <fmt/format.h>
 
 #include <engine/app/app.hpp>
+#include <engine/assets/server.hpp>
 #include <engine/fatal.hpp>
 #include <engine/render/buffers.hpp>
 #include <engine/render/extensions.hpp>
 #include <engine/render/log.hpp>
+#include <engine/render/render_target.hpp>
 #include <engine/render/shader.hpp>
+#include <engine/render/ui_layers.hpp>
 #include <engine/text/font_atlas.hpp>
 #include <engine/ui/draw_list.hpp>
 
@@ -48,29 +57,81 @@ UiRecord record(const ui::Rect& rect, const std::optional<ui::Rect>& clip, Kind 
   return r;
 }
 
-// The texture a record samples: none, or an index into the frame's textures.
+// The texture a record samples: none, the kept image, or an index into the
+// frame's textures.
 constexpr std::uint32_t kNoTexture = UINT32_MAX;
+constexpr std::uint32_t kKeptImage = UINT32_MAX - 1;
 
 // The GL objects of the pass, made at its first call (the context is current then).
-struct Gpu {
+// A program of the UI shader file and where its uniforms are.
+struct UiProgram {
   ShaderProgram program;
+  int target_size = -1;
+  int top_row_first = -1;
+  int base = -1;
+
+  static UiProgram make(ShaderProgram made) {
+    UiProgram p;
+    p.program = std::move(made);
+    const GLuint id = p.program.id();
+    p.target_size = glGetUniformLocation(id, "u_target_size");
+    p.top_row_first = glGetUniformLocation(id, "u_top_row_first");
+    p.base = glGetUniformLocation(id, "u_base");
+    return p;
+  }
+};
+
+struct Gpu {
+  UiProgram program;
+  // The same file built for stretched images alone: the whole shader costs
+  // every pixel all of its kinds' work, and the quads showing the kept
+  // picture and the cameras' images cover most of the window every frame.
+  UiProgram images;
   GlName vertex_array;
   StorageBuffer records;
   StorageBuffer stops;
   // Bound where a texture is missing (a glyph page that could not be made):
   // its records then draw nothing rather than solid quads.
   Texture empty;
-  int target_size = -1;
-  int top_row_first = -1;
-  int base = -1;
+};
+
+// The picture of one UI camera's kept records, and what it was drawn from.
+struct KeptImage {
+  std::optional<RenderTarget> image;
+  std::vector<KeptRecord> drawn;
 };
 
 struct Frame {
   std::vector<UiRecord> records;
   std::vector<UiStop> stops;
   std::vector<std::uint32_t> texture_of;  // per record
+  std::vector<std::uint8_t> live;         // per record: 1 where it shows a render target
   std::vector<const Texture*> textures;
   std::vector<std::size_t> pages;  // glyph page of each texture slot, or SIZE_MAX for an image
+};
+
+// The records of one frame's draw calls, in drawing order, each with its
+// texture slot; gradients' stops are renumbered into `stops`.
+struct Calls {
+  std::vector<UiRecord> records;
+  std::vector<UiStop> stops;
+  std::vector<std::uint32_t> texture_of;
+
+  void clear() {
+    records.clear();
+    stops.clear();
+    texture_of.clear();
+  }
+  void add(const UiRecord& r, std::span<const UiStop> record_stops, std::uint32_t texture) {
+    UiRecord copy = r;
+    if (!record_stops.empty()) {
+      copy.info[1] = static_cast<std::uint32_t>(stops.size());
+      stops.insert(stops.end(), record_stops.begin(), record_stops.end());
+    }
+    records.push_back(copy);
+    texture_of.push_back(texture);
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(records.size()); }
 };
 
 class UiPass {
@@ -88,6 +149,7 @@ class UiPass {
     f.records.clear();
     f.stops.clear();
     f.texture_of.clear();
+    f.live.clear();
     f.textures.clear();
     f.pages.clear();
     auto fonts = w.resource_mut<text::FontAtlas>();
@@ -102,15 +164,25 @@ class UiPass {
     for (std::size_t slot = 0; slot < f.textures.size(); ++slot) {
       if (f.pages[slot] != SIZE_MAX) f.textures[slot] = ctx.glyph_page(f.pages[slot]);
     }
-    draw(view);
+    draw(w, view);
   }
 
  private:
   void start() {
-    auto program = ShaderProgram::from_file(shader_);
+    std::ifstream in(shader_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) fatal(fmt::format("the UI pass cannot start: {:?} cannot be read", shader_.string()));
+    auto program = ShaderProgram::from_source(text.str(), shader_.string());
     if (!program) fatal(fmt::format("the UI pass cannot start: {}", program.error().message));
+    const auto images_source = with_stage_define(text.str(), "STRETCHED_IMAGES_ONLY");
+    auto images = images_source
+                      ? ShaderProgram::from_source(*images_source, shader_.string() + " (images)")
+                      : std::unexpected(program.error());
+    if (!images) fatal(fmt::format("the UI pass cannot start: {}", images.error().message));
     gpu_ = std::make_unique<Gpu>();
-    gpu_->program = std::move(*program);
+    gpu_->program = UiProgram::make(std::move(*program));
+    gpu_->images = UiProgram::make(std::move(*images));
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     gpu_->vertex_array = GlName(GlKind::VertexArray, vao);
@@ -120,10 +192,6 @@ class UiPass {
     auto empty = Texture::create(1, 1, TextureFormat::Rgba8, TextureFilter::Nearest, clear);
     if (!empty) fatal(fmt::format("the UI pass cannot start: {}", empty.error().message));
     gpu_->empty = std::move(*empty);
-    const GLuint id = gpu_->program.id();
-    gpu_->target_size = glGetUniformLocation(id, "u_target_size");
-    gpu_->top_row_first = glGetUniformLocation(id, "u_top_row_first");
-    gpu_->base = glGetUniformLocation(id, "u_base");
   }
 
   std::uint32_t texture_slot(const Texture* texture, std::size_t page) {
@@ -135,9 +203,10 @@ class UiPass {
     return static_cast<std::uint32_t>(frame_.textures.size() - 1);
   }
 
-  void push(const UiRecord& r, std::uint32_t texture = kNoTexture) {
+  void push(const UiRecord& r, std::uint32_t texture = kNoTexture, bool live = false) {
     frame_.records.push_back(r);
     frame_.texture_of.push_back(texture);
+    frame_.live.push_back(live ? 1 : 0);
   }
 
   void add(RenderContext&, text::FontAtlas*, const ui::UiDrawItem& item, const ui::UiBox& b) {
@@ -186,7 +255,10 @@ class UiPass {
     put(r.color, q.tint);
     put(r.uv, q.uv.u0, q.uv.v0, q.uv.u1, q.uv.v1);
     put(r.extra, q.tile.width, q.tile.height, 0, 0);
-    push(r, texture_slot(texture, SIZE_MAX));
+    // A camera's image changes with every frame it is drawn, unannounced.
+    const auto* server = ctx.world().resource<assets::AssetServer>();
+    const auto* image = server ? server->get(q.image) : nullptr;
+    push(r, texture_slot(texture, SIZE_MAX), image && image->is_render_target());
   }
 
   void add(RenderContext&, text::FontAtlas* fonts, const ui::UiDrawItem& item,
@@ -226,35 +298,173 @@ class UiPass {
     }
   }
 
-  void draw(const CameraView& view) {
+  std::span<const UiStop> stops_of(const UiRecord& r) const {
+    if (r.info[0] != kLinear && r.info[0] != kConic) return {};
+    return std::span<const UiStop>(frame_.stops).subspan(r.info[1], r.info[2]);
+  }
+
+  std::uint64_t revision_of(std::uint32_t slot) const {
+    if (slot == kNoTexture) return 0;
+    const Texture* t = frame_.textures[slot];
+    // A missing texture draws nothing; its revision stays 0 until it comes.
+    return t ? t->revision() : 0;
+  }
+
+  void draw(World& w, const CameraView& view) {
+    const Frame& f = frame_;
+    const UiLayerSplit split = split_layers(f.records, f.live);
+
+    // The kept records as they are to be drawn now.
+    std::vector<KeptRecord> kept;
+    kept.reserve(split.kept.size());
+    UiBounds covered{kUnbounded, kUnbounded, -kUnbounded, -kUnbounded};
+    for (std::uint32_t i : split.kept) {
+      KeptRecord k{f.records[i], revision_of(f.texture_of[i]), {}};
+      const auto stops = stops_of(f.records[i]);
+      k.stops.assign(stops.begin(), stops.end());
+      k.record.info[1] = 0;  // the stops are compared by value
+      kept.push_back(std::move(k));
+      const UiBounds b = bounds_of(f.records[i]);
+      if (b.empty()) continue;
+      covered = {std::min(covered.x0, b.x0), std::min(covered.y0, b.y0), std::max(covered.x1, b.x1),
+                 std::max(covered.y1, b.y1)};
+    }
+
+    // The images of UI cameras that are gone go with them.
+    std::erase_if(kept_, [&](const auto& entry) { return !w.alive(entry.first); });
+    KeptImage& held = kept_[view.entity];
+    std::optional<UiBounds> redraw;
+    if (!kept.empty()) {
+      if (!held.image || held.image->width() != view.width || held.image->height() != view.height) {
+        if (!make_image(held, view.width, view.height)) return draw_directly(view);
+        held.drawn.clear();
+        redraw = UiBounds{0, 0, static_cast<float>(view.width), static_cast<float>(view.height)};
+      } else {
+        redraw = changed_region(held.drawn, kept, view.width, view.height);
+      }
+    }
+
+    // One buffer for the frame: the kept records to redraw, then the kept
+    // image's quad and the top records.
+    calls_.clear();
+    if (redraw) {
+      for (std::uint32_t i : split.kept) {
+        if (bounds_of(f.records[i]).overlaps(*redraw))
+          calls_.add(f.records[i], stops_of(f.records[i]), f.texture_of[i]);
+      }
+    }
+    const std::uint32_t redrawn = calls_.size();
+    const bool shows_kept = !kept.empty() && !covered.empty();
+    if (shows_kept) {
+      // The kept image holds colour already multiplied by its alpha.
+      const float w_px = static_cast<float>(view.width), h_px = static_cast<float>(view.height);
+      UiRecord r = record({{std::clamp(std::floor(covered.x0), 0.0f, w_px),
+                            std::clamp(std::floor(covered.y0), 0.0f, h_px)},
+                           {std::clamp(std::ceil(covered.x1), 0.0f, w_px),
+                            std::clamp(std::ceil(covered.y1), 0.0f, h_px)}},
+                          std::nullopt, kImage);
+      put(r.color, 1, 1, 1, 1);
+      put(r.uv, r.rect[0] / w_px, r.rect[1] / h_px, r.rect[2] / w_px, r.rect[3] / h_px);
+      calls_.add(r, {}, kKeptImage);
+    }
+    const std::uint32_t top_first = calls_.size();
+    for (std::uint32_t i : split.top)
+      calls_.add(f.records[i], stops_of(f.records[i]), f.texture_of[i]);
+
+    upload_calls();
+    if (redraw) {
+      glBindFramebuffer(GL_FRAMEBUFFER, held.image->framebuffer());
+      glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
+      // The image holds its top row first, as the UI's own coordinates.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(redraw->x0), static_cast<GLint>(redraw->y0),
+                static_cast<GLsizei>(redraw->x1 - redraw->x0),
+                static_cast<GLsizei>(redraw->y1 - redraw->y0));
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      draw_range(0, redrawn, view.width, view.height, true, false, nullptr);
+      glDisable(GL_SCISSOR_TEST);
+      held.drawn = std::move(kept);
+      const auto* target = std::get_if<RenderTarget*>(&view.camera->target);
+      glBindFramebuffer(GL_FRAMEBUFFER, target ? (*target)->framebuffer() : 0);
+      glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
+    }
+    if (shows_kept) {
+      draw_range(redrawn, top_first, view.width, view.height, view.top_row_first, true,
+                 &held.image->texture());
+    }
+    draw_range(top_first, calls_.size(), view.width, view.height, view.top_row_first, false,
+               nullptr);
+  }
+
+  // Without an image of its own, the pass draws every record into the target.
+  void draw_directly(const CameraView& view) {
+    calls_.clear();
+    for (std::uint32_t i = 0; i < frame_.records.size(); ++i)
+      calls_.add(frame_.records[i], stops_of(frame_.records[i]), frame_.texture_of[i]);
+    upload_calls();
+    draw_range(0, calls_.size(), view.width, view.height, view.top_row_first, false, nullptr);
+  }
+
+  static bool make_image(KeptImage& held, std::uint32_t width, std::uint32_t height) {
+    std::expected<void, RenderError> made;
+    if (held.image) {
+      made = held.image->resize(width, height);
+    } else if (auto target = RenderTarget::create(width, height)) {
+      held.image = std::move(*target);
+    } else {
+      made = std::unexpected(target.error());
+    }
+    if (made) return true;
+    held.image.reset();
+    static bool reported = false;
+    if (!reported) {
+      reported = true;
+      render_log()->error("renderer: the UI pass keeps no image of its picture: {}",
+                          made.error().message);
+    }
+    return false;
+  }
+
+  void upload_calls() {
     Gpu& g = *gpu_;
-    g.records.replace_records(std::span<const UiRecord>(frame_.records));
-    g.stops.replace_records(std::span<const UiStop>(frame_.stops));
+    g.records.replace_records(std::span<const UiRecord>(calls_.records));
+    g.stops.replace_records(std::span<const UiStop>(calls_.stops));
     g.records.upload_if_dirty();
     g.stops.upload_if_dirty();
+  }
 
-    glDisable(GL_SCISSOR_TEST);
+  // Draws calls [first, end) into the bound target; `kept_image` is the
+  // texture of the `kKeptImage` slot, drawn as colour already multiplied by
+  // its alpha when `premultiplied`.
+  void draw_range(std::uint32_t first, std::uint32_t end, std::uint32_t width, std::uint32_t height,
+                  bool top_row_first, bool premultiplied, const Texture* kept_image) {
+    if (first >= end) return;
+    Gpu& g = *gpu_;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.program.id());
-    glUniform2f(g.target_size, static_cast<float>(view.width), static_cast<float>(view.height));
-    glUniform1ui(g.top_row_first, view.top_row_first ? 1u : 0u);
+    if (premultiplied) {
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, g.records.id());
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, g.stops.id());
     glBindVertexArray(g.vertex_array.get());
     glActiveTexture(GL_TEXTURE0);
 
     // Records keep their order; a batch ends only where a record needs a
-    // texture other than the one the batch has bound (plain ones fit anywhere).
-    const auto n = static_cast<std::uint32_t>(frame_.records.size());
-    std::uint32_t first = 0;
-    while (first < n) {
+    // texture other than the one the batch has bound (plain ones fit
+    // anywhere), or where stretched images meet records of other kinds.
+    const UiProgram* used = nullptr;
+    while (first < end) {
+      const bool images = calls_.records[first].info[0] == kImage;
       std::uint32_t bound = kNoTexture;
-      std::uint32_t end = first;
-      for (; end < n; ++end) {
-        const std::uint32_t t = frame_.texture_of[end];
+      std::uint32_t last = first;
+      for (; last < end; ++last) {
+        if ((calls_.records[last].info[0] == kImage) != images) break;
+        const std::uint32_t t = calls_.texture_of[last];
         if (t == kNoTexture) continue;
         if (bound == kNoTexture) {
           bound = t;
@@ -262,11 +472,20 @@ class UiPass {
           break;
         }
       }
-      const Texture* texture = bound == kNoTexture ? nullptr : frame_.textures[bound];
+      const UiProgram& program = images ? g.images : g.program;
+      if (&program != used) {
+        used = &program;
+        glUseProgram(program.program.id());
+        glUniform2f(program.target_size, static_cast<float>(width), static_cast<float>(height));
+        glUniform1ui(program.top_row_first, top_row_first ? 1u : 0u);
+      }
+      const Texture* texture = bound == kNoTexture   ? nullptr
+                               : bound == kKeptImage ? kept_image
+                                                     : frame_.textures[bound];
       glBindTexture(GL_TEXTURE_2D, texture && texture->id() != 0 ? texture->id() : g.empty.id());
-      glUniform1ui(g.base, first);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(end - first));
-      first = end;
+      glUniform1ui(program.base, first);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(last - first));
+      first = last;
     }
     glBindVertexArray(0);
     glUseProgram(0);
@@ -275,6 +494,8 @@ class UiPass {
   std::filesystem::path shader_;
   std::unique_ptr<Gpu> gpu_;
   Frame frame_;
+  Calls calls_;
+  std::unordered_map<Entity, KeptImage> kept_;
 };
 
 }  // namespace

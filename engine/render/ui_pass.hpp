@@ -4,6 +4,9 @@
 // (assets/shaders/ui.glsl). Glyphs come from the shared glyph atlas and
 // images from the renderer's image cache; the list is in the target's
 // physical pixels, so the UI camera's target is the one the UI was laid out for.
+// The picture is kept in an image of the pass's own between frames and
+// redrawn only where the list changed (ui_layers.hpp); what shows render
+// targets is drawn over it every frame.
 #pragma once
 
 #include <cstdint>

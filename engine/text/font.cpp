@@ -234,6 +234,16 @@ std::expected<GlyphBitmap, FontError> Font::rasterize(GlyphId glyph, float size,
   return out;
 }
 
+bool continues_cluster(char32_t codepoint) {
+  if (codepoint == U'\u200D' || (codepoint >= U'\uFE00' && codepoint <= U'\uFE0F')) return true;
+  switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), codepoint)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
+    default: return false;
+  }
+}
+
 std::shared_ptr<const Font> default_font() {
   static const std::shared_ptr<const Font> font = []() -> std::shared_ptr<const Font> {
     auto loaded = Font::load_file(std::filesystem::path(default_font_path));

@@ -122,6 +122,11 @@ class Font {
   std::unique_ptr<Impl> impl_;
 };
 
+/// True for a code point that belongs to the character before it (a
+/// combining mark, a joiner or a variation selector): text is never cut
+/// in front of one.
+bool continues_cluster(char32_t codepoint);
+
 /// Where the built-in default font is read from at run time: DejaVu Sans
 /// of Debian's fonts-dejavu-core, which every installation of the client has.
 inline constexpr std::string_view default_font_path =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/text/utf8.hpp"
 
@@ -105,6 +106,78 @@ std::vector<LineSpan> break_paragraph(const std::vector<ShapedGlyph>& glyphs,
   return spans;
 }
 
+// How many lines can start above `visible_height`: at least one.
+std::size_t lines_within(std::optional<float> visible_height, float line_height) {
+  constexpr std::size_t all = std::numeric_limits<std::size_t>::max();
+  const std::optional<float> height = usable_width(visible_height);
+  if (!height || !(line_height > 0)) return all;
+  const double lines = std::ceil(static_cast<double>(*height) / line_height);
+  if (lines >= static_cast<double>(all / 2)) return all;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(lines));
+}
+
+// What of a paragraph can be seen: its first `lines` lines, each up to
+// `width` of advance.
+struct Bounds {
+  std::size_t lines = 0;
+  std::optional<float> width;
+};
+
+// Paragraphs longer than this are shaped piece by piece when only part of
+// them can be seen; shorter ones are shaped whole.
+constexpr std::size_t shaping_piece = 1024;
+
+// Where to end a piece of `paragraph` near `target`: after a space close
+// before it, so that no word is cut; else at `target`, moved on past marks
+// that belong to the character before.
+std::size_t piece_end(std::u32string_view paragraph, std::size_t target) {
+  if (target >= paragraph.size()) return paragraph.size();
+  constexpr std::size_t look_back = 64;
+  for (std::size_t i = target; i > target - look_back && i > 1; --i) {
+    if (paragraph[i - 1] == U' ') return i;
+  }
+  std::size_t end = target;
+  while (end < paragraph.size() && end < target + look_back && continues_cluster(paragraph[end]))
+    ++end;
+  return end;
+}
+
+// Shapes `paragraph` into `shaped` and breaks it into lines. A paragraph
+// only part of which can be seen is shaped in growing pieces until the
+// lines that can be seen are settled: a line is final once a later one has
+// begun, and a line past the visible width takes nothing that shows.
+std::optional<std::vector<LineSpan>> shape_and_break(const Font& font, float size,
+                                                     std::u32string_view paragraph, float extra,
+                                                     std::optional<float> wrap_width,
+                                                     const Bounds& bounds,
+                                                     std::vector<ShapedGlyph>& shaped) {
+  const bool bounded = bounds.width || bounds.lines != std::numeric_limits<std::size_t>::max();
+  if (!bounded || paragraph.size() <= shaping_piece) {
+    auto glyphs = font.shape(paragraph, size);
+    if (!glyphs) return std::nullopt;
+    shaped = std::move(*glyphs);
+    return break_paragraph(shaped, paragraph, extra, wrap_width);
+  }
+  shaped.clear();
+  std::size_t done = 0;
+  std::size_t piece = shaping_piece;
+  for (;;) {
+    const std::size_t end = piece_end(paragraph, done + piece);
+    auto glyphs = font.shape(paragraph.substr(done, end - done), size);
+    if (!glyphs) return std::nullopt;
+    for (ShapedGlyph& g : *glyphs) g.cluster += static_cast<std::uint32_t>(done);
+    shaped.insert(shaped.end(), glyphs->begin(), glyphs->end());
+    done = end;
+    auto spans = break_paragraph(shaped, paragraph, extra, wrap_width);
+    if (done == paragraph.size()) return spans;
+    const bool past_width = bounds.width && spans.back().width >= *bounds.width &&
+                            (!wrap_width || spans.size() >= bounds.lines);
+    if (spans.size() > bounds.lines || past_width) return spans;
+    // Growing pieces keep the breaking of what was shaped linear overall.
+    piece *= 2;
+  }
+}
+
 }  // namespace
 
 TextLayout layout_text(std::string_view text, const TextStyle& style,
@@ -124,31 +197,44 @@ TextLayout layout_text(std::string_view text, const TextStyle& style,
       (line_height - (metrics->ascent + metrics->descent)) / 2.0F + metrics->ascent;
   const float extra = is_emboldened(style.weight) ? embolden_strength(style.size) : 0.0F;
   const std::optional<float> box_width = usable_width(max_width);
-  const std::optional<float> wrap_width =
-      style.line_break == LineBreak::WordWrap ? box_width : std::nullopt;
+  const std::optional<float> visible_width = usable_width(style.visible_width);
+  // A wrapping text never runs wider than can be seen: it wraps there, box
+  // or no box, so that its size answers the same for any box that holds it.
+  std::optional<float> wrap_width;
+  if (style.line_break == LineBreak::WordWrap) {
+    wrap_width = box_width;
+    if (visible_width && (!wrap_width || *visible_width < *wrap_width)) wrap_width = visible_width;
+  }
+  const std::size_t line_limit = lines_within(style.visible_height, line_height);
 
   const GlyphKey key_base = GlyphKey::make(font.id(), 0, style.size, style.weight, style.antialias);
   const std::u32string codepoints = decode_utf8_lossy(text);
   std::u32string_view rest = codepoints;
   std::vector<ShapedGlyph> shaped;
-  for (;;) {
+  while (out.lines.size() < line_limit) {
     const std::size_t newline = rest.find(U'\n');
     const std::u32string_view paragraph = rest.substr(0, newline);
-    auto glyphs = font.shape(paragraph, style.size);
-    if (!glyphs) return TextLayout{out.font, {}, {}, {}};
-    shaped = std::move(*glyphs);
+    const Bounds bounds{line_limit - out.lines.size(), visible_width};
+    const auto spans =
+        shape_and_break(font, style.size, paragraph, extra, wrap_width, bounds, shaped);
+    if (!spans) return TextLayout{out.font, {}, {}, {}};
 
-    for (const LineSpan& span : break_paragraph(shaped, paragraph, extra, wrap_width)) {
+    for (const LineSpan& span : *spans) {
+      if (out.lines.size() >= line_limit) break;
       LineInfo line;
       line.top = static_cast<float>(out.lines.size()) * line_height;
       line.baseline = line.top + baseline_offset;
       line.width = span.width;
       line.height = line_height;
       line.first_glyph = static_cast<std::uint32_t>(out.glyphs.size());
-      line.glyph_count = static_cast<std::uint32_t>(span.end - span.begin);
       const auto line_index = static_cast<std::uint32_t>(out.lines.size());
       float pen = 0;
       for (std::size_t k = span.begin; k < span.end; ++k) {
+        // Past what can be seen the line ends; its width is what is kept.
+        if (visible_width && pen >= *visible_width) {
+          line.width = pen;
+          break;
+        }
         const ShapedGlyph& g = shaped[k];
         GlyphKey key = key_base;
         key.glyph = g.glyph;
@@ -160,6 +246,7 @@ TextLayout layout_text(std::string_view text, const TextStyle& style,
         });
         pen += g.x_advance + extra;
       }
+      line.glyph_count = static_cast<std::uint32_t>(out.glyphs.size()) - line.first_glyph;
       out.size.width = std::max(out.size.width, line.width);
       out.lines.push_back(line);
     }

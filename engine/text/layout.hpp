@@ -1,8 +1,9 @@
 // Text layout: UTF-8 text and a style in, positioned glyphs, per-line
 // extents and the measured size out. Pure CPU work over one font; nothing
-// here draws. Each paragraph ("\n"-separated) is shaped whole, then broken
-// into lines greedily at spaces (or between glyphs inside an over-long
-// word). Text is set left to right.
+// here draws. Each paragraph ("\n"-separated) is shaped, then broken into
+// lines greedily at spaces (or between glyphs inside an over-long word).
+// Text is set left to right. Only what the style's visible bounds let be
+// seen is laid out, and of a long paragraph only that much is shaped.
 #pragma once
 
 #include <cstdint>
@@ -62,8 +63,9 @@ struct TextLayout {
 /// `LineBreak::WordWrap`, and lines are justified within it (within the
 /// widest line when it is unset). A negative width counts as 0, a NaN or
 /// infinite one as unset. A word wider than the box breaks between glyphs,
-/// keeping at least one glyph per line. A size the font refuses gives an
-/// empty layout.
+/// keeping at least one glyph per line. Lines and glyphs past the style's
+/// visible bounds are left out (the size is that of what is kept). A size
+/// the font refuses gives an empty layout.
 TextLayout layout_text(std::string_view text, const TextStyle& style,
                        std::optional<float> max_width = std::nullopt);
 

@@ -37,6 +37,14 @@ struct TextStyle {
   LineBreak line_break = LineBreak::WordWrap;
   /// Baseline-to-baseline distance in pixels; unset takes the face's own.
   std::optional<float> line_height;
+  /// How much of the text can ever be seen, in pixels from the top-left
+  /// corner of its box: lines starting at or below `visible_height` and the
+  /// part of a line past `visible_width` of advance are left out, and the
+  /// text they would hold is never shaped; a wrapping text wraps at
+  /// `visible_width` where its box is wider or unset. So a text costs what
+  /// can be shown, not its length. Unset, not a number or infinite: no bound.
+  std::optional<float> visible_width;
+  std::optional<float> visible_height;
 };
 
 }  // namespace engine::text

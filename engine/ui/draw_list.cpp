@@ -25,6 +25,7 @@ struct TextParams {
   TextWrap wrap = TextWrap::Word;
   bool antialias = true;
   float width = 0;
+  Size visible{};
   friend bool operator==(const TextParams&, const TextParams&) = default;
 };
 
@@ -101,7 +102,13 @@ void UiDrawListSystem::operator()(World& w) {
   items.clear();
   const auto* stack = w.resource<UiStack>();
   if (!stack) return;
-  const float scale = w.resource<UiViewport>() ? w.resource<UiViewport>()->scale_factor : 1.0f;
+  const auto* viewport = w.resource<UiViewport>();
+  const float scale = viewport ? viewport->scale_factor : 1.0f;
+  // No text shows more than fits the window: the layout measured no more.
+  const Size visible =
+      viewport && viewport->physical().width > 0 && viewport->physical().height > 0
+          ? viewport->physical()
+          : Size{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   UiFonts& fonts = w.init_resource<UiFonts>();
   const auto* server = w.resource<assets::AssetServer>();
   const auto* focus = w.resource<InputFocus>();
@@ -176,6 +183,9 @@ void UiDrawListSystem::operator()(World& w) {
     const Rect content = c->content_rect();
     if (const auto* t = w.get<UiText>(e)) {
       if (auto face = fonts.face(fonts.id(t->font))) {
+        // Lines that would start below the box are not drawn: a text never
+        // spills out under its box, however long.
+        const Size shown{visible.width, std::min(visible.height, std::max(0.0f, content.height()))};
         // One pixel of slack: edges are rounded to whole pixels, which can
         // make the box a fraction narrower than the measured text.
         const TextParams params{face->id(),
@@ -184,10 +194,11 @@ void UiDrawListSystem::operator()(World& w) {
                                 t->justify,
                                 t->wrap,
                                 t->antialias,
-                                std::max(0.0f, content.width()) + 1.0f};
+                                std::max(0.0f, content.width()) + 1.0f,
+                                shown};
         const auto style = [&] {
           return engine_text_style(face, t->size, t->weight, t->wrap, t->justify, t->antialias,
-                                   scale);
+                                   scale, shown);
         };
         auto layout = s.layout(e, t->text, params, style);
         if (hooks) {
@@ -217,7 +228,7 @@ void UiDrawListSystem::operator()(World& w) {
         const auto x_at = [&](std::size_t byte) {
           if (prompt || byte == 0 || !measurer) return 0.0f;
           const TextStyle style{font, input->size, static_cast<std::uint16_t>(input->weight),
-                                TextWrap::None};
+                                TextWrap::None, visible};
           return measurer
               ->measure(shown_prefix(byte), style, std::numeric_limits<float>::infinity(), scale)
               .width;
@@ -237,10 +248,11 @@ void UiDrawListSystem::operator()(World& w) {
                                   text::Justify::Left,
                                   TextWrap::None,
                                   true,
-                                  std::numeric_limits<float>::infinity()};
+                                  std::numeric_limits<float>::infinity(),
+                                  visible};
           const auto style = [&] {
             return engine_text_style(face, input->size, input->weight, TextWrap::None,
-                                     text::Justify::Left, true, scale);
+                                     text::Justify::Left, true, scale, visible);
           };
           push(UiGlyphRun{content.min, s.layout(e, shown, params, style),
                           prompt ? input->prompt_color : input->color},

@@ -230,7 +230,7 @@ std::expected<void, LayoutError> LayoutTree::compute_layout(NodeId root,
   scratch_->lines.reserve(nodes_.size());
   scratch_->ids.reserve(nodes_.size());
 
-  detail::LayoutPass pass(nodes_, states_, *scratch_, context.measurer, scale, pass_);
+  detail::LayoutPass pass(nodes_, states_, *scratch_, context.measurer, scale, pass_, view);
   detail::Sizing s;
   s.parent_w = view.width;
   s.parent_h = view.height;

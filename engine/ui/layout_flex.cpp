@@ -278,8 +278,15 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
         float floor = gaps_main;
         for (std::uint32_t i = first; i < last; ++i) {
           FlexItem& it = items[i];
-          if (it.shrink > 0) ensure_min(it, row, inner_w, inner_h);
-          floor += (it.shrink > 0 ? std::min(it.min_main, it.hyp) : it.hyp) + it.margin_main;
+          // An item sized or bounded in percent of this row takes its share
+          // of whatever width the row ends up with, so only its content's
+          // minimum holds the row open, never its natural width (a long
+          // text inside it).
+          const Style& cs = nodes_[it.id].style;
+          const bool gives_way = it.shrink > 0 || cs.width.kind == Length::Kind::Percent ||
+                                 cs.max_width.kind == Length::Kind::Percent;
+          if (gives_way) ensure_min(it, row, inner_w, inner_h);
+          floor += (gives_way ? std::min(it.min_main, it.hyp) : it.hyp) + it.margin_main;
         }
         size = std::min(sum, std::max(room_main, floor));
       }

@@ -240,7 +240,7 @@ AlignItems alignment(const Style& parent, const Style& child);
 class LayoutPass {
  public:
   LayoutPass(const std::vector<NodeData>& nodes, std::vector<NodeState>& states, Scratch& scratch,
-             TextMeasurer& measurer, float scale, std::uint32_t pass);
+             TextMeasurer& measurer, float scale, std::uint32_t pass, Size viewport);
 
   /// Answers `s` for `id`: its border-box size. `Pass::Place` also places
   /// its descendants; the node's own position is set by its parent.
@@ -276,6 +276,8 @@ class LayoutPass {
   TextMeasurer& measurer_;
   float scale_;
   std::uint32_t pass_;
+  // No text shows more than fits the window, so none is measured further.
+  Size viewport_;
 };
 
 }  // namespace engine::ui::detail

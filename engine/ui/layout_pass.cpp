@@ -87,13 +87,15 @@ AlignItems alignment(const Style& parent, const Style& child) {
 }
 
 LayoutPass::LayoutPass(const std::vector<NodeData>& nodes, std::vector<NodeState>& states,
-                       Scratch& scratch, TextMeasurer& measurer, float scale, std::uint32_t pass)
+                       Scratch& scratch, TextMeasurer& measurer, float scale, std::uint32_t pass,
+                       Size viewport)
     : nodes_(nodes),
       states_(states),
       scratch_(scratch),
       measurer_(measurer),
       scale_(scale),
-      pass_(pass) {}
+      pass_(pass),
+      viewport_(viewport) {}
 
 Size LayoutPass::compute(NodeId id, const Sizing& in, Pass pass) {
   const NodeData& n = nodes_[id];
@@ -208,7 +210,10 @@ Size LayoutPass::leaf(const NodeData& n, NodeState& ns, const Sizing& s, const B
       // Room for every natural line: the text sets the same way as unlimited.
       content = ns.natural;
     } else {
-      const Size m = measurer_.measure(n.text, n.text_style, limit, scale_);
+      TextStyle style = n.text_style;
+      if (viewport_.width > 0) style.visible.width = viewport_.width;
+      if (viewport_.height > 0) style.visible.height = viewport_.height;
+      const Size m = measurer_.measure(n.text, style, limit, scale_);
       content = {sane(m.width), sane(m.height)};
       if (limit == kInf) {
         ns.natural = content;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include <engine/ui/layout_types.hpp>
@@ -24,6 +25,11 @@ struct TextStyle {
   float font_size = 16;
   std::uint16_t weight = 400;
   TextWrap wrap = TextWrap::Word;
+  /// The most of the text that can ever be seen, physical pixels: the
+  /// layout gives the window's size. Lines starting at or below its height
+  /// and the part of a line past its width are left out of the answer, and
+  /// a wrapping text wraps at its width where `max_width` is wider.
+  Size visible{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
@@ -34,17 +40,20 @@ class TextMeasurer {
   /// The size in physical pixels of `text` set in `style` at `scale`, with
   /// lines broken at "\n" and, when the style wraps, at spaces so that lines
   /// fit `max_width` physical pixels (infinity: no width limit). A word wider
-  /// than `max_width` stays whole, so the answer may be wider than asked.
-  /// A `max_width` at least as wide as the unlimited answer must give that
-  /// same answer (the layout relies on it to skip measuring again).
+  /// than `max_width` breaks between characters, keeping at least one on a
+  /// line, so only a single character can make the answer wider than asked.
+  /// What lies past `style.visible` is not counted. A `max_width` at least
+  /// as wide as the unlimited answer must give that same answer (the layout
+  /// relies on it to skip measuring again).
   virtual Size measure(std::string_view text, const TextStyle& style, float max_width,
                        float scale) = 0;
 };
 
 /// A measurer with exact, font-free answers: every code point is `advance`
 /// logical pixels wide and every line `line_height` logical pixels high.
-/// Lines wrap at spaces; the space at a break is not counted. Empty text has
-/// no lines; each "\n" starts a new one.
+/// Lines wrap at spaces, and a word longer than a line between its code
+/// points; the space at a break is not counted. Empty text has no lines;
+/// each "\n" starts a new one.
 class FixedWidthMeasurer final : public TextMeasurer {
  public:
   FixedWidthMeasurer(float advance, float line_height);

@@ -74,7 +74,7 @@ bool UiFonts::load_arrived(const assets::AssetServer* server, text::FontAtlas* a
 
 text::TextStyle engine_text_style(std::shared_ptr<const text::Font> face, float size,
                                   text::FontWeight weight, TextWrap wrap, text::Justify justify,
-                                  bool antialias, float scale) {
+                                  bool antialias, float scale, Size visible) {
   text::TextStyle style;
   style.font = std::move(face);
   style.size = size * scale;
@@ -82,6 +82,8 @@ text::TextStyle engine_text_style(std::shared_ptr<const text::Font> face, float 
   style.antialias = antialias;
   style.justify = justify;
   style.line_break = wrap == TextWrap::Word ? text::LineBreak::WordWrap : text::LineBreak::NoWrap;
+  style.visible_width = visible.width;
+  style.visible_height = visible.height;
   return style;
 }
 
@@ -94,6 +96,8 @@ std::size_t FontMeasurer::KeyHash::operator()(const KeyView& k) const noexcept {
   mix(std::hash<float>{}(k.params.size));
   mix(std::hash<float>{}(k.params.max_width));
   mix(std::hash<float>{}(k.params.scale));
+  mix(std::hash<float>{}(k.params.visible.width));
+  mix(std::hash<float>{}(k.params.visible.height));
   return h;
 }
 
@@ -112,14 +116,15 @@ Size FontMeasurer::measure(std::string_view text, const TextStyle& style, float 
   auto face = table_->face(style.font);
   if (!face) face = text::default_font();
   if (!face) return {};
-  const Params params{face->id(), style.weight, style.wrap, style.font_size, max_width, scale};
+  const Params params{face->id(), style.weight, style.wrap,   style.font_size,
+                      max_width,  scale,        style.visible};
   if (auto it = cache_.find(KeyView{text, params}); it != cache_.end()) {
     it->second.used = sweep_;
     return it->second.size;
   }
-  const text::TextStyle ts = engine_text_style(std::move(face), style.font_size,
-                                               static_cast<text::FontWeight>(style.weight),
-                                               style.wrap, text::Justify::Left, true, scale);
+  const text::TextStyle ts = engine_text_style(
+      std::move(face), style.font_size, static_cast<text::FontWeight>(style.weight), style.wrap,
+      text::Justify::Left, true, scale, style.visible);
   const std::optional<float> limit =
       std::isfinite(max_width) ? std::optional<float>(max_width) : std::nullopt;
   const text::Size measured = text::TextMeasurer{}.measure(text, ts, limit);

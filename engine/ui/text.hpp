@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,7 @@ class FontMeasurer final : public TextMeasurer {
     float size = 0;
     float max_width = 0;
     float scale = 0;
+    Size visible{};
     friend bool operator==(const Params&, const Params&) = default;
   };
   struct Key {
@@ -141,9 +143,12 @@ struct UiTextMeasurer {
   std::shared_ptr<TextMeasurer> measurer{};
 };
 
-/// The engine text style of a text content at `scale` (physical pixels).
+/// The engine text style of a text content at `scale` (physical pixels),
+/// of which no more than `visible` (physical pixels) can be seen.
 text::TextStyle engine_text_style(std::shared_ptr<const text::Font> face, float size,
                                   text::FontWeight weight, TextWrap wrap, text::Justify justify,
-                                  bool antialias, float scale);
+                                  bool antialias, float scale,
+                                  Size visible = {std::numeric_limits<float>::infinity(),
+                                                  std::numeric_limits<float>::infinity()});
 
 }  // namespace engine::ui

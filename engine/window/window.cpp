@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 
 #include <engine/log.hpp>
 
+#include <engine/window/frame_pacer.hpp>
 #include <engine/window/scancodes.hpp>
 
 namespace engine {
@@ -77,6 +80,9 @@ struct Window::Impl {
   int drawable_w = 0, drawable_h = 0;
   double scale = 1.0;
   PresentMode present_mode = PresentMode::AutoVsync;
+  // Set while vsync is wished for and the driver refuses every swap
+  // interval: presenting then waits for the display's pace by the clock.
+  std::optional<FramePacer> pacer;
   SystemCursor cursor_icon = SystemCursor::Default;
   std::array<SDL_Cursor*, 12> cursors{};
   bool cursor_failure_logged = false;
@@ -119,14 +125,33 @@ struct Window::Impl {
 
   void set_swap_interval(PresentMode mode) {
     present_mode = mode;
+    pacer.reset();
     // Try the preferred interval first, then plain vsync, which every driver has.
     const int preferred = mode == PresentMode::AutoVsync ? -1 : 0;
     if (SDL_GL_SetSwapInterval(preferred) == 0) return;
     if (SDL_GL_SetSwapInterval(1) != 0) {
       log()->warn("window: the driver refuses every swap interval: {}", SDL_GetError());
+      if (mode == PresentMode::AutoVsync) {
+        pacer.emplace(refresh_rate());
+        log()->info("window: pacing frames to {} per second instead", pacer->rate());
+      }
     } else if (mode == PresentMode::AutoNoVsync) {
       log()->info("window: presenting without vsync is refused; using vsync");
     }
+  }
+
+  // The refresh rate of the display the window is on; 0 when unknown.
+  int refresh_rate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+  }
+
+  // Holds the frame just presented until its deadline when pacing.
+  void pace() {
+    if (!pacer) return;
+    std::this_thread::sleep_until(pacer->hold_until(FramePacer::Clock::now()));
   }
 
   void handle_window_event(const SDL_WindowEvent& e, std::vector<InputEvent>& out) {
@@ -140,6 +165,7 @@ struct Window::Impl {
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+        if (e.event == SDL_WINDOWEVENT_DISPLAY_CHANGED && pacer) pacer->set_rate(refresh_rate());
         const int old_w = drawable_w, old_h = drawable_h;
         const bool scale_changed = refresh_metrics();
         if (scale_changed) {
@@ -271,7 +297,10 @@ std::vector<InputEvent> Window::poll_events() {
   return out;
 }
 
-void Window::present() { SDL_GL_SwapWindow(impl_->window); }
+void Window::present() {
+  SDL_GL_SwapWindow(impl_->window);
+  impl_->pace();
+}
 
 std::uint32_t Window::physical_width() const {
   return static_cast<std::uint32_t>(impl_->drawable_w);

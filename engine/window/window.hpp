@@ -19,7 +19,10 @@ namespace engine {
 
 /// How frames are handed to the display.
 enum class PresentMode : std::uint8_t {
-  /// Wait for vertical blank; adaptive where the driver offers it.
+  /// Wait for vertical blank; adaptive where the driver offers it. Where
+  /// the driver refuses every swap interval, presenting holds each frame
+  /// until its turn at the display's refresh rate (60 a second when the
+  /// display does not say), a late frame not held.
   AutoVsync,
   /// Present at once; falls back to vsync where the driver refuses.
   AutoNoVsync,
@@ -84,7 +87,8 @@ class Window {
   /// translated. Keys without an engine code are dropped.
   std::vector<InputEvent> poll_events();
 
-  /// Shows the frame drawn into the back buffer.
+  /// Shows the frame drawn into the back buffer; with vsync paced by the
+  /// clock (see `PresentMode::AutoVsync`), returns at the frame's turn.
   void present();
 
   std::uint32_t physical_width() const;

@@ -64,29 +64,6 @@ material::AgentInstance make_record(const Agent& agent, const core::sprite::Spri
   return record;
 }
 
-void init_instances_buffer(engine::World& world) {
-  // Never empty: the shader may read the buffer before the first record.
-  engine::render::RecordBuffer first;
-  first.bytes.assign(1, std::byte{0});
-  world.insert_resource(LoadedMaterials{engine::render::StorageBufferHandle(std::move(first)), {}});
-}
-
-void upload_instance_buffer(engine::World& world) {
-  auto records = world.resource_mut<AgentInstances>();
-  if (!records || !records->dirty()) return;
-  auto loaded = world.resource_mut<LoadedMaterials>();
-  if (!loaded || !loaded->buffer) return;
-  // Editing the shared handle makes the renderer refresh the buffer for every
-  // material that reads it, so no material needs rebuilding by hand.
-  loaded.bypass().buffer.edit().bytes = records->pack<material::kInstanceStride>();
-  records.edit().clear_dirty();
-}
-
-void on_sheet_evicted(engine::World& world, engine::On<core::sheet_eviction::SheetEvicted>& on) {
-  if (auto loaded = world.resource_mut<LoadedMaterials>())
-    loaded.bypass().materials.erase(on->group);
-}
-
 void set_agent_animation_state(engine::World& world) {
   for (auto [agent, animator, moving, configs] :
        world.query<const Agent, SpriteAnimator, engine::Opt<const Moving>, const AgentAnimConfigs>(

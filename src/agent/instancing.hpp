@@ -1,6 +1,6 @@
-// Creatures on screen: the shared record buffer with one material and quad
-// per sheet group, the spawner that makes one complete creature (entity,
-// record slot, material, heads-up children), and the systems that keep each
+// Creatures on screen: their instance buffer with one material and quad per
+// sheet group, the spawner that makes one complete creature (entity, record
+// slot, material, heads-up children), and the systems that keep each
 // creature's animator and record in step with its outfit, facing, step and
 // hover state. A record is marked for upload only when its bytes changed.
 #pragma once
@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
-#include <engine/ecs/observer.hpp>
 #include <engine/render/material2d.hpp>
 
 #include "agent/components.hpp"
 #include "agent/material.hpp"
+#include "core/instance_buffer.hpp"
 #include "core/instances.hpp"
 #include "core/sheet_eviction.hpp"
 #include "core/sprite.hpp"
@@ -26,18 +25,13 @@ class World;
 
 namespace agent::instancing {
 
-/// What every creature of one sheet group draws with.
-struct AgentGroup {
-  engine::render::RectMesh mesh;
-  engine::render::MaterialHandle material;
-};
-
-/// The shared record buffer and the material and quad of each sheet group a
-/// creature was spawned for (a resource, kept for the whole run).
-struct LoadedMaterials {
-  engine::render::StorageBufferHandle buffer;
-  std::unordered_map<std::string, AgentGroup> materials;
-};
+/// The creatures' record buffer, 64 bytes per entry, and the material and
+/// quad of each sheet group a creature was spawned for (a resource, kept for
+/// the whole run: `LoadedMaterials::setup` inserts it at Startup, `upload`
+/// writes the records in game frames where one changed, `on_sheet_evicted`
+/// drops an unloaded group).
+using LoadedMaterials =
+    core::instance_buffer::InstanceBuffer<material::AgentInstance, material::kInstanceStride>;
 
 /// The record slot of a creature; its index is also the mesh tag.
 struct AgentSlot {
@@ -81,15 +75,6 @@ struct NewAgent {
 /// once): nothing when the sprite model lacks the outfit. The name label
 /// uses the regular UI font.
 std::optional<engine::Entity> spawn_agent(engine::World& world, NewAgent fresh);
-
-/// Creates the record buffer (one zero byte) and inserts `LoadedMaterials`.
-void init_instances_buffer(engine::World& world);
-
-/// Copies every record into the shared buffer when one changed.
-void upload_instance_buffer(engine::World& world);
-
-/// Drops the unloaded group's material and quad.
-void on_sheet_evicted(engine::World& world, engine::On<core::sheet_eviction::SheetEvicted>& on);
 
 /// Picks still or moving outfit, facing and (while stepping) the phase.
 void set_agent_animation_state(engine::World& world);

@@ -45,17 +45,15 @@ FacingBoxes four_boxes(const core::sprite::SpriteConfig& config) {
   return boxes;
 }
 
-AgentGroup group_of(const core::sprite::Appearances& appearances, LoadedMaterials& loaded,
-                    const std::string& group) {
-  const core::sprite::SpriteSheet& sheet = appearances.get_sheet(group);
-  if (auto it = loaded.materials.find(group); it != loaded.materials.end()) return it->second;
+// A creature's quad, centred on its entity, and its group's material.
+core::instance_buffer::SheetGroup agent_group(const core::sprite::SpriteSheet& sheet,
+                                              const engine::render::StorageBufferHandle& buffer) {
   material::AgentMaterial made;
   made.texture = sheet.texture();
-  made.instances = loaded.buffer;
+  made.instances = buffer;
   made.grid = sheet.grid_size();
-  AgentGroup entry{engine::render::RectMesh{{kQuadSize, kQuadSize}, Anchor::center()},
-                   engine::render::MaterialHandle(made.to_material2d())};
-  return loaded.materials.insert_or_assign(group, std::move(entry)).first->second;
+  return {engine::render::RectMesh{{kQuadSize, kQuadSize}, Anchor::center()},
+          engine::render::MaterialHandle(made.to_material2d())};
 }
 
 // Everything a heads-up entity carries besides its own look.
@@ -105,7 +103,7 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, NewAgent fresh) 
 
   const core::sprite::SpriteConfigHandle& still = outfit->second.still;
   const core::sprite::SpriteConfigHandle& moving = outfit->second.moving;
-  const AgentGroup group = group_of(*appearances, loaded.bypass(), still->group);
+  const auto group = loaded.bypass().group(*appearances, still->group, &agent_group);
 
   Agent agent;
   agent.id = fresh.id;

@@ -31,8 +31,9 @@ void AgentPlugin::build(engine::App& app) {
   // The creature material is a plain 2D material: the renderer prepares it
   // without a registration of its own.
   app.init_resource<material::AgentInstances>();
-  app.add_systems(engine::Startup, system<&instancing::init_instances_buffer>());
-  app.add_observer<core::sheet_eviction::SheetEvicted>(instancing::on_sheet_evicted);
+  app.add_systems(engine::Startup, system<&instancing::LoadedMaterials::setup>());
+  app.add_observer<core::sheet_eviction::SheetEvicted>(
+      instancing::LoadedMaterials::on_sheet_evicted);
 
   // A running step advances or ends, then the next queued move starts, then
   // waiting teleports land; each sees the commands of the one before.
@@ -52,10 +53,10 @@ void AgentPlugin::build(engine::App& app) {
                                       .after(&instancing::set_agent_animation_state)
                                       .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate, system<&instancing::sync_hover_highlight>()
-                                          .before(&instancing::upload_instance_buffer)
+                                          .before(&instancing::LoadedMaterials::upload)
                                           .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
-                  system<&instancing::upload_instance_buffer>().in_set(InGameSet{}));
+                  system<&instancing::LoadedMaterials::upload>().in_set(InGameSet{}));
   app.add_systems(
       engine::PostUpdate,
       system<&movement::sync_agent_draw_order>().before(map::DrawOrderSet{}).in_set(InGameSet{}));

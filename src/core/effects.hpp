@@ -1,8 +1,6 @@
 // The drawing side shared by map effects and missiles: the 32-byte record
-// each drawn one has in a single storage buffer (its slot is its mesh tag),
-// the one material and quad per sheet group that all of that group's
-// effects and missiles share, the upload of the records in frames where one
-// changed, and the release of slots and of an unloaded group's material.
+// each drawn one has in their instance buffer (its slot is its mesh tag) and
+// the quad and material of a sheet group, which map items draw with too.
 // The record layout is what "shaders/items.glsl" reads; offsets are binding.
 // Also the map effects themselves: spawned per tile from the server's
 // message, kept current while their animation moves, despawned when their
@@ -17,7 +15,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 #include <engine/ecs/observer.hpp>
@@ -27,6 +24,7 @@
 #include <engine/transform/transform.hpp>
 #include <engine/transform/visibility.hpp>
 
+#include "core/instance_buffer.hpp"
 #include "core/instances.hpp"
 #include "core/sheet_eviction.hpp"
 #include "core/sprite.hpp"
@@ -87,20 +85,20 @@ struct EffectMaterial {
   engine::render::Material2d to_material2d() const;
 };
 
-/// What every effect or missile of one sheet group draws with: a quad of the
-/// cell's size centred on the entity (one unit per sheet pixel) and the
-/// group's material. Copies share the material.
-struct EffectGroup {
-  engine::render::RectMesh mesh;
-  engine::render::MaterialHandle material;
-};
+/// What every effect or missile of one sheet group draws with.
+using EffectGroup = instance_buffer::SheetGroup;
 
-/// The cache of group materials and the record buffer they all read (a
-/// resource, inserted by `setup_resources`).
-struct EffectMaterials {
-  std::unordered_map<std::string, EffectGroup> groups;
-  engine::render::StorageBufferHandle buffer;
-};
+/// The record buffer of effects and missiles and the groups built on it (a
+/// resource: `EffectMaterials::setup` inserts it at Startup, `upload` writes
+/// the records in game frames where one changed, `on_sheet_evicted` drops an
+/// unloaded group).
+using EffectMaterials = instance_buffer::InstanceBuffer<EffectInstance>;
+
+/// A group of cell-sized things drawn by the shader of `kShader` (effects,
+/// missiles, map items): a quad of the cell's size centred on the entity (one
+/// unit per sheet pixel) and a material of the sheet reading `buffer`.
+instance_buffer::SheetGroup cell_group(const sprite::SpriteSheet& sheet,
+                                       const engine::render::StorageBufferHandle& buffer);
 
 /// Marks an effect on the map; `lifetime` ends it, else its finished animation.
 struct Effect {
@@ -113,24 +111,10 @@ struct EffectSlot {
   instances::InstanceSlot slot;
 };
 
-/// Creates the record buffer (one zero byte) and inserts an empty
-/// `EffectMaterials` holding it (Startup).
-void setup_resources(engine::World& world);
-
-/// Builds the material and quad of `group` from `sheet` (whose image must
-/// have been requested) and stores them, replacing what the group had.
-const EffectGroup& init_material(const std::string& group, const sprite::SpriteSheet& sheet,
-                                 EffectMaterials& materials);
-
-/// The quad and material of `group`, requesting its sheet from `appearances`
-/// and building the material on the group's first use.
+/// The quad and material of `group` (a `cell_group`), requesting its sheet
+/// from `appearances` and building them on the group's first use.
 EffectGroup group_material(const sprite::Appearances& appearances, EffectMaterials& materials,
                            const std::string& group);
-
-/// Writes every record into the shared buffer when one changed since the
-/// last upload (PostUpdate, in game). Without the buffer nothing is written
-/// and the records stay marked.
-void upload_effect_buffer(engine::World& world);
 
 /// Gives the slot of `entity` back to `EffectInstances`: the body shared by
 /// the removal observers of effects and missiles.
@@ -138,10 +122,6 @@ void release_effect_slot(engine::World& world, engine::Entity entity);
 
 /// Observer of the removal of `Effect` (also on despawn).
 void on_remove_effect(engine::World& world, engine::On<engine::OnRemove<Effect>>& on);
-
-/// Observer of `SheetEvicted`: drops the group's cached material and quad,
-/// so the next use builds them on the reloaded sheet.
-void on_sheet_evicted(engine::World& world, engine::On<sheet_eviction::SheetEvicted>& on);
 
 /// The order of effects among the things of their tile (over creatures,
 /// under items drawn on top).

@@ -50,7 +50,7 @@ void CorePlugin::build(engine::App& app) {
                       engine::and_(engine::resource_exists<sprite::Appearances>(),
                                    engine::on_real_timer(std::chrono::seconds{1}))));
   app.add_systems(engine::Startup, engine::system<&assets::start_load_tasks>(),
-                  engine::system<&effects::setup_resources>());
+                  engine::system<&effects::EffectMaterials::setup>());
   // Each poller runs while the resource it consumes exists; loading removes
   // both when it ends, which switches them off for good.
   app.add_systems(engine::FixedUpdate,
@@ -92,14 +92,14 @@ void CorePlugin::build(engine::App& app) {
                       .after(animation::AnimationSet{})
                       .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
-                  engine::system<&effects::upload_effect_buffer>().in_set(InGameSet{}));
+                  engine::system<&effects::EffectMaterials::upload>().in_set(InGameSet{}));
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
   app.add_observer<network::events::ShowFloatingText>(floating_text::on_floating_text);
   app.add_systems(engine::Update, engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
   // Effects and missiles share the records: both removals give a slot back.
   app.add_observer<network::events::ShowEffect>(effects::on_show_effect);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);
-  app.add_observer<sheet_eviction::SheetEvicted>(effects::on_sheet_evicted);
+  app.add_observer<sheet_eviction::SheetEvicted>(effects::EffectMaterials::on_sheet_evicted);
   app.add_observer<network::events::LaunchMissile>(missiles::on_launch_missile);
   app.add_observer<engine::OnRemove<missiles::Missile>>(missiles::on_remove_missile);
 

@@ -1,10 +1,9 @@
 // The drawing side of map items: the 32-byte record each drawn item has in
-// one storage buffer shared by all of them (its slot is the entity's mesh
-// tag), the one quad and material per sheet group that all of that group's
-// items share, the drawable entity itself, the refresh of animated records,
-// the upload in frames where a record changed, and the release of slots and
-// of an unloaded group's material. Offsets of the record are binding: the
-// shader file shared with the effects reads them.
+// the items' instance buffer (its slot is the entity's mesh tag), the quad
+// and material per sheet group that all of that group's items share (drawn
+// as effects are), the drawable entity itself, the refresh of animated
+// records and the release of a removed drawable's slot. Offsets of the
+// record are binding: the shader file shared with the effects reads them.
 #pragma once
 
 #include <array>
@@ -12,12 +11,13 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 
 #include <engine/ecs/observer.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/render/material2d.hpp>
 
+#include "core/effects.hpp"
+#include "core/instance_buffer.hpp"
 #include "core/instances.hpp"
 #include "core/sheet_eviction.hpp"
 #include "core/sprite.hpp"
@@ -51,36 +51,18 @@ static_assert(offsetof(ItemInstance, reserved) == 4 && offsetof(ItemInstance, bo
 /// The records of every drawn map item (a resource).
 using ItemInstances = core::instances::InstanceManager<ItemInstance>;
 
-/// The material of one sheet group's items.
-struct ItemMaterial {
-  /// The group's sheet image.
-  core::sprite::ImageHandle texture;
-  /// The shared record buffer.
-  engine::render::StorageBufferHandle instances;
-  /// Sprite columns and rows of the sheet.
-  std::array<float, 2> grid_size{};
-  /// One cell's width and height in pixels.
-  std::array<float, 2> sprite_size{};
+/// The material of one sheet group's items: items and effects share one
+/// shader file and its blocks, so they draw with the same material.
+using ItemMaterial = core::effects::EffectMaterial;
 
-  /// As the renderer draws it: the items' shader file, the sheet on unit 0,
-  /// the two sizes as 8-byte uniform blocks and the record buffer.
-  engine::render::Material2d to_material2d() const;
-};
+/// What every item of one sheet group draws with.
+using GroupMaterial = core::instance_buffer::SheetGroup;
 
-/// What every item of one sheet group draws with: a quad of the cell's size
-/// centred on the entity (one unit per sheet pixel) and the group's
-/// material. Copies share the material.
-struct GroupMaterial {
-  engine::render::RectMesh mesh;
-  engine::render::MaterialHandle material;
-};
-
-/// The record buffer and the cache of group materials (a resource, inserted
-/// by `setup_resources`).
-struct LoadedMaterials {
-  engine::render::StorageBufferHandle buffer;
-  std::unordered_map<std::string, GroupMaterial> cache;
-};
+/// The record buffer of map items and the groups built on it (a resource:
+/// `LoadedMaterials::setup` inserts it at Startup, `upload` writes the
+/// records in game frames where one changed, `on_sheet_evicted` drops an
+/// unloaded group).
+using LoadedMaterials = core::instance_buffer::InstanceBuffer<ItemInstance>;
 
 /// Marks an item drawable and holds its record slot (the index is also its
 /// mesh tag). The slot names the records it came from, so a drawable that
@@ -89,12 +71,9 @@ struct SpawnedItem {
   core::instances::InstanceSlot slot;
 };
 
-/// Creates the record buffer (one zero byte) and inserts `LoadedMaterials`
-/// holding it with an empty cache (Startup).
-void setup_resources(engine::World& world);
-
-/// The quad and material of `group`, requesting its sheet from `appearances`
-/// and building them on the group's first use.
+/// The quad and material of `group` (a cell-sized quad, as effects have),
+/// requesting its sheet from `appearances` and building them on the group's
+/// first use.
 GroupMaterial group_material(const core::sprite::Appearances& appearances,
                              LoadedMaterials& materials, const std::string& group);
 
@@ -118,16 +97,7 @@ engine::Entity spawn_drawable(engine::Commands& commands, ItemInstances& records
 /// marked only when a sprite really changed.
 void update_item_instances(engine::World& world);
 
-/// Writes every record into the shared buffer when one changed since the
-/// last upload (PostUpdate, in game). Without the buffer nothing is written
-/// and the records stay marked.
-void upload_instance_buffer(engine::World& world);
-
 /// Observer of the removal of `SpawnedItem` (also on despawn): frees its slot.
 void on_remove_item(engine::World& world, engine::On<engine::OnRemove<SpawnedItem>>& on);
-
-/// Observer of `SheetEvicted`: drops the group's cached quad and material,
-/// so the next item of the group builds them on the reloaded sheet.
-void on_sheet_evicted(engine::World& world, engine::On<core::sheet_eviction::SheetEvicted>& on);
 
 }  // namespace items::material

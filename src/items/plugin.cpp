@@ -30,7 +30,7 @@ void ItemsPlugin::build(engine::App& app) {
   app.init_resource<instancing::ChangedTileQueue>();
   app.init_resource<instancing::ItemState>();
 
-  app.add_systems(engine::Startup, engine::system<&material::setup_resources>());
+  app.add_systems(engine::Startup, engine::system<&material::LoadedMaterials::setup>());
   app.add_systems(engine::OnEnter(core::GameState::InGame),
                   engine::system<&inventory::spawn_inventory_ui>()
                       .in_set(game_ui::RightDockWindowsSet{})
@@ -54,14 +54,14 @@ void ItemsPlugin::build(engine::App& app) {
   app.add_systems(engine::Update, engine::system<&material::update_item_instances>()
                                       .after(core::animation::AnimationSet{})
                                       .run_if(engine::in_state(core::GameState::InGame)));
-  app.add_systems(engine::PostUpdate, engine::system<&material::upload_instance_buffer>().run_if(
+  app.add_systems(engine::PostUpdate, engine::system<&material::LoadedMaterials::upload>().run_if(
                                           engine::in_state(core::GameState::InGame)));
   app.add_systems(
       engine::OnExit(core::GameState::InGame),
       engine::system<&session::cleanup_session>().in_set(core::session::SessionCleanup{}));
 
   app.add_observer<engine::OnRemove<material::SpawnedItem>>(material::on_remove_item);
-  app.add_observer<core::sheet_eviction::SheetEvicted>(material::on_sheet_evicted);
+  app.add_observer<core::sheet_eviction::SheetEvicted>(material::LoadedMaterials::on_sheet_evicted);
   app.add_observer<events::OpenSplitDialog>(split_dialog::on_open_split_dialog);
   app.add_observer<game_ui::modal::DialogButtonPressed>(split_dialog::on_split_dialog_button);
   app.add_observer<ui_item::ItemDragStarted>(ui_item::item_drag_started);

@@ -1,7 +1,15 @@
 #include "network/connection.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <utility>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "logging.hpp"
 #include "network/debug_form.hpp"
@@ -23,6 +31,42 @@ enum class Step {
   Leave,     // the loop is over
 };
 
+// A descriptor that becomes readable when either channel has changed in a
+// way the task waits for: a request queued, room made for a message, or the
+// frame loop's end gone. It lets the task wait on the socket and the
+// channels in one poll. Shared with the channels' watchers, which may run
+// on the frame loop's thread after the task has ended.
+class Wakeup {
+ public:
+  Wakeup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), error_(fd_ < 0 ? errno : 0) {}
+  ~Wakeup() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Wakeup(const Wakeup&) = delete;
+  Wakeup& operator=(const Wakeup&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int handle() const { return fd_; }
+  // Why it could not be made.
+  const char* error() const { return std::strerror(error_); }
+
+  void signal() const {
+    const std::uint64_t one = 1;
+    // A full counter (never in practice) is readable already; nothing is lost.
+    [[maybe_unused]] const auto n = ::write(fd_, &one, sizeof one);
+  }
+
+  // Called before the channels are looked at: a change after that signals again.
+  void clear() const {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto n = ::read(fd_, &count, sizeof count);
+  }
+
+ private:
+  int fd_;
+  int error_;
+};
+
 // The loop's working state. The connection's parts are owned by `run`, which
 // drops them (and with them the socket and both channel ends) when it returns.
 class Loop {
@@ -37,11 +81,19 @@ class Loop {
         deadlines_(deadlines) {}
 
   std::expected<void, tls::StreamError> run() {
+    if (!wakeup_->valid()) {
+      log()->error("cannot wait on the link: {}", wakeup_->error());
+      log()->info("loop ended");
+      return {};
+    }
+    outgoing_.watch_arrivals([wakeup = wakeup_] { wakeup->signal(); });
+    incoming_.watch_room([wakeup = wakeup_] { wakeup->signal(); });
+    heard_ = Clock::now();
+
     // The side looked at first alternates, so a busy side cannot starve the
-    // other. While both are quiet each look waits a short slice; neither
-    // side has a descriptor both could be polled on together.
+    // other. When neither has anything, the task sleeps in one poll of the
+    // socket and the wake-up descriptor until either has, or a deadline is due.
     bool server_first = true;
-    std::chrono::milliseconds wait{0};
     for (;;) {
       if (description_due_ && Clock::now() >= *description_due_) {
         log()->error("the server did not describe the player within {}",
@@ -49,33 +101,38 @@ class Loop {
         log()->info("loop ended");
         return {};
       }
+      wakeup_->clear();
       Step step = Step::Idle;
       if (server_first) {
-        step = serve_server(wait);
+        step = serve_server();
         if (step == Step::Idle) {
-          auto served = serve_requests(wait);
+          auto served = serve_requests();
           if (!served) return std::unexpected(served.error());
           step = *served;
         }
       } else {
-        auto served = serve_requests(wait);
+        auto served = serve_requests();
         if (!served) return std::unexpected(served.error());
         step = *served;
-        if (step == Step::Idle) step = serve_server(wait);
+        if (step == Step::Idle) step = serve_server();
+      }
+      if (step == Step::Idle && server_silent()) {
+        log()->error("the server sent nothing for {}", span_text(deadlines_.silence));
+        step = Step::Leave;
       }
       if (step == Step::Leave) {
         log()->info("loop ended");
         return {};
       }
+      if (step == Step::Idle) wait();
       server_first = !server_first;
-      wait = step == Step::Idle ? kWaitSlice : std::chrono::milliseconds{0};
     }
   }
 
  private:
   // Takes one request and writes it, flushed, before anything else happens.
-  std::expected<Step, tls::StreamError> serve_requests(std::chrono::milliseconds wait) {
-    auto next = wait.count() == 0 ? outgoing_.try_recv() : outgoing_.recv_for(wait);
+  std::expected<Step, tls::StreamError> serve_requests() {
+    auto next = outgoing_.try_recv();
     if (!next) return next.error() == engine::RecvError::Closed ? Step::Leave : Step::Idle;
     const ClientMessage& request = *next;
     if (std::holds_alternative<messages::client::Ping>(request)) {
@@ -106,20 +163,15 @@ class Loop {
   // room in the incoming channel nothing more is read from the server, but
   // requests are still taken: the frame loop may be blocked sending one, and
   // it drains the incoming channel only once that send is through.
-  Step serve_server(std::chrono::milliseconds wait) {
-    if (in_hand_) return forward(wait);
+  Step serve_server() {
+    if (in_hand_) return forward();
     auto decoded = codec_.decode(buffer_);
     if (!decoded) return unreadable(decoded.error());
     if (*decoded) return take(std::move(**decoded));
 
-    if (!stream_.has_buffered_data()) {
-      auto readable = stream_.wait_readable(wait);
-      if (!readable) return unreadable(MessageDecodeError::read_error());
-      if (!*readable) return Step::Idle;
-    }
     auto got = stream_.read_some(chunk_, std::chrono::milliseconds{0});
     if (!got) {
-      // Readable, yet only TLS records without data (such as session tickets).
+      // Nothing there yet, or only TLS records without data (such as session tickets).
       if (got.error().kind == tls::StreamError::Kind::TimedOut) return Step::Idle;
       return unreadable(MessageDecodeError::read_error());
     }
@@ -127,6 +179,7 @@ class Loop {
       // The server ended the stream cleanly; a partial frame left over is lost data.
       return buffer_.empty() ? Step::Leave : unreadable(MessageDecodeError::read_error());
     }
+    heard_ = Clock::now();
     buffer_.append(std::span<const std::uint8_t>(chunk_.data(), *got));
     return Step::Progress;
   }
@@ -142,21 +195,49 @@ class Loop {
     return Step::Progress;
   }
 
-  Step forward(std::chrono::milliseconds wait) {
-    auto sent = wait.count() == 0 ? incoming_.try_send(std::move(*in_hand_))
-                                  : incoming_.send_for(std::move(*in_hand_), wait);
+  Step forward() {
+    auto sent = incoming_.try_send(std::move(*in_hand_));
     if (sent) {
       in_hand_.reset();
+      // The spell without room, when the task read nothing by its own
+      // choice, is not the server's silence.
+      if (held_up_since_) heard_ += Clock::now() - *std::exchange(held_up_since_, std::nullopt);
       return Step::Progress;
     }
     if (sent.error().error == engine::SendError::Closed) return Step::Leave;
     in_hand_ = std::move(sent.error().value);
+    if (!held_up_since_) held_up_since_ = Clock::now();
     return Step::Idle;
   }
 
   Step unreadable(const MessageDecodeError& error) {
     log()->error("Error reading from server: {}", error);
     return Step::Leave;
+  }
+
+  // True when the task has been reading, and the server has sent nothing,
+  // for the whole silence deadline.
+  bool server_silent() const {
+    return !held_up_since_ && Clock::now() - heard_ >= deadlines_.silence;
+  }
+
+  // Sleeps until the socket has something (while the task reads from it),
+  // a channel has changed, or the next deadline is due.
+  void wait() {
+    std::optional<Clock::time_point> due = description_due_;
+    if (!held_up_since_) {
+      const Clock::time_point silence_due = heard_ + deadlines_.silence;
+      due = due ? std::min(*due, silence_due) : silence_due;
+    }
+    int wait_ms = -1;
+    if (due) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+      wait_ms = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 24 * 3600 * 1000));
+    }
+    std::array<pollfd, 2> fds{pollfd{wakeup_->handle(), POLLIN, 0},
+                              pollfd{stream_.native_handle(), POLLIN, 0}};
+    // Interrupted or failed, the loop simply looks at both sides again.
+    ::poll(fds.data(), in_hand_ ? 1 : 2, wait_ms);
   }
 
   // Only the latest ping is timed: a later ping overwrites the instant, and
@@ -177,6 +258,7 @@ class Loop {
   engine::Sender<ServerMessage>& incoming_;
   core::systems::PingValue& ping_;
   const LinkDeadlines& deadlines_;
+  const std::shared_ptr<const Wakeup> wakeup_ = std::make_shared<const Wakeup>();
 
   messages::GameMessageCodec codec_;
   messages::FrameBuffer buffer_;
@@ -186,6 +268,11 @@ class Loop {
   std::optional<Clock::time_point> ping_sent_;
   // Set while the player's description is awaited.
   std::optional<Clock::time_point> description_due_;
+  // When the server last sent anything, moved on by every spell in which the
+  // task stopped reading for want of room in the incoming channel.
+  Clock::time_point heard_{};
+  // Set while the message in hand finds no room.
+  std::optional<Clock::time_point> held_up_since_;
 };
 
 }  // namespace

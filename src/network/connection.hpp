@@ -4,8 +4,9 @@
 // two channels and the ping value with the frame loop; when it ends, for
 // whatever reason, both of its channel ends go and the frame loop sees the
 // incoming channel close. The handshake, the wait for the player's
-// description and every write have deadlines, so a server that stops taking
-// part cannot hold the task, or its I/O thread, for good.
+// description, every write and the server's silence have deadlines, so a
+// server that stops taking part cannot hold the task, or its I/O thread, for
+// good. The task sleeps in one poll of the socket and the channels.
 #pragma once
 
 #include <chrono>
@@ -27,13 +28,9 @@
 
 namespace network::systems {
 
-/// How long the task waits on one side (socket or requests) before it
-/// looks at the other while both are quiet.
-inline constexpr std::chrono::milliseconds kWaitSlice{2};
-
 /// The bounds that keep a game link from hanging on a server that stops
-/// answering. Once in the game, reads have none: the server may be quiet.
-/// A resource: `on_connect` takes the value present, or these defaults.
+/// answering. A resource: `on_connect` takes the value present, or these
+/// defaults.
 struct LinkDeadlines {
   /// The TLS handshake, from the first byte sent.
   std::chrono::milliseconds handshake{std::chrono::seconds(30)};
@@ -41,6 +38,12 @@ struct LinkDeadlines {
   std::chrono::milliseconds description{std::chrono::seconds(30)};
   /// The write of one request, from its first byte to its last.
   std::chrono::milliseconds write{std::chrono::seconds(30)};
+  /// How long the server may send nothing at all while the task reads. The
+  /// client pings every 2 s in the game and a live server answers, so only a
+  /// server that has stopped taking part stays silent this long. Time in
+  /// which the task does not read, because the frame loop has not yet taken
+  /// the messages it holds, does not count.
+  std::chrono::milliseconds silence{std::chrono::seconds(30)};
 };
 
 /// An open game link and the task's ends of the two channels. Move-only;
@@ -59,8 +62,9 @@ class PersistentConnection {
 
   /// Carries requests to the server and messages back until the requests
   /// end, the server ends the stream, a frame cannot be read, the frame
-  /// loop stops taking messages or the server has not described the player
-  /// in time; each of these logs "loop ended" and gives success. A failed
+  /// loop stops taking messages, the server has not described the player
+  /// in time or has sent nothing for the silence deadline; each of these
+  /// logs "loop ended" and gives success. A failed
   /// write ends the loop at once with its error.
   std::expected<void, tls::StreamError> run() &&;
 

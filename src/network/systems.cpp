@@ -1,7 +1,12 @@
 #include "network/systems.hpp"
 
+#include <array>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <engine/tasks/task_pool.hpp>
 #include <engine/time/time.hpp>
@@ -20,7 +25,68 @@ using messages::ServerMessage;
 
 std::shared_ptr<spdlog::logger> log() { return logging::logger("network::systems"); }
 
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+template <class T>
+struct IsPair : std::false_type {};
+template <class A, class B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct IsArray : std::false_type {};
+template <class E, std::size_t N>
+struct IsArray<std::array<E, N>> : std::true_type {};
+
+template <class T>
+concept HasFields = requires(const T& value) {
+  value.visit_fields([](std::string_view, const auto&) {});
+};
+
+// What `value` holds on the heap beyond its own size. Parts that are not
+// strings, lists or fields of a message count nothing; what they could hold
+// is bounded by the frame they came in.
+template <class T>
+std::size_t heap_bytes(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return value.capacity();
+  } else if constexpr (IsVector<T>::value) {
+    std::size_t bytes = value.capacity() * sizeof(typename T::value_type);
+    if constexpr (!std::is_trivially_copyable_v<typename T::value_type>) {
+      for (const auto& element : value) bytes += heap_bytes(element);
+    }
+    return bytes;
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? heap_bytes(*value) : 0;
+  } else if constexpr (IsPair<T>::value) {
+    return heap_bytes(value.first) + heap_bytes(value.second);
+  } else if constexpr (IsArray<T>::value) {
+    std::size_t bytes = 0;
+    if constexpr (!std::is_trivially_copyable_v<typename T::value_type>) {
+      for (const auto& element : value) bytes += heap_bytes(element);
+    }
+    return bytes;
+  } else if constexpr (HasFields<T>) {
+    std::size_t bytes = 0;
+    value.visit_fields(
+        [&bytes](std::string_view, const auto& field) { bytes += heap_bytes(field); });
+    return bytes;
+  } else {
+    return 0;
+  }
+}
+
 }  // namespace
+
+std::size_t message_weight(const ServerMessage& message) {
+  return sizeof(ServerMessage) +
+         std::visit([](const auto& kind) { return heap_bytes(kind); },
+                    static_cast<const messages::ServerMessageVariant&>(message));
+}
 
 void ConnectionState::close() {
   { auto gone = std::move(outgoing); }
@@ -100,8 +166,19 @@ void expire_logout_request(engine::World& world) {
   auto request = world.resource_mut<LogoutRequested>();
   if (!request) return;
   const auto delta = world.res<engine::Time>().delta();
-  if (request.edit().timer.tick(delta).finished())
-    world.commands().remove_resource<LogoutRequested>();
+  LogoutRequested& pending = request.edit();
+  if (!pending.timer.tick(delta).finished()) return;
+  if (auto state = world.resource_mut<ConnectionState>()) {
+    // The server has not ended the link after the logout; the client does,
+    // and the lost link that follows ends the session as the logout.
+    if (!pending.link_closed) {
+      log()->info("the server did not close the link after the logout; closing it");
+      state.bypass().close();
+      pending.link_closed = true;
+    }
+    return;
+  }
+  world.commands().remove_resource<LogoutRequested>();
 }
 
 void connect(engine::World& world) {
@@ -118,7 +195,8 @@ void on_connect(engine::World& world, engine::On<Connect>& event) {
   core::systems::PingValue ping = ping_state ? ping_state->value : core::systems::PingState{}.value;
 
   auto [outgoing_tx, outgoing_rx] = engine::channel<ClientMessage>(kChannelCapacity);
-  auto [incoming_tx, incoming_rx] = engine::channel<ServerMessage>(kChannelCapacity);
+  auto [incoming_tx, incoming_rx] =
+      engine::channel<ServerMessage>(kIncomingCapacity, kIncomingBudget, message_weight);
 
   const auto& settings = world.res<config::ClientConfig>();
   const auto* set_deadlines = world.resource<LinkDeadlines>();

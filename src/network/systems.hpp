@@ -55,13 +55,30 @@ struct SendMessage {
 /// The player asked to leave the game.
 struct RequestLogout {};
 
-/// Present for 2 s after a logout request (or until the session is cleaned up).
+/// Present for 2 s after a logout request (or until the session is cleaned
+/// up). A link the server has not closed by then is closed by the client, and
+/// the request stays until the frame loop has reported that end, so that it
+/// reads as the logout it is.
 struct LogoutRequested {
   engine::Timer timer{std::chrono::seconds(2), engine::TimerMode::Once};
+  /// Set once the client has closed the link itself.
+  bool link_closed = false;
 };
 
-/// Room in each channel between the frame loop and the connection task.
+/// Room for requests in the channel to the connection task.
 inline constexpr std::size_t kChannelCapacity = 5;
+
+/// Room for the server's messages in the channel from the connection task:
+/// enough for a burst of the game's traffic to be taken in the frame it
+/// arrives however slowly frames come, bounded in count and in memory (a
+/// message weighs its `message_weight`) so that a server cannot make the
+/// client hold without end what its frame loop has not taken yet.
+inline constexpr std::size_t kIncomingCapacity = 32'768;
+inline constexpr std::size_t kIncomingBudget = std::size_t{32} << 20;
+
+/// The memory a message holds: its own size and what its texts and lists
+/// hold besides.
+std::size_t message_weight(const messages::ServerMessage& message);
 
 /// Messages the server may send before it describes the player. A server
 /// that sends more has gone wrong; holding them all would grow without end.
@@ -83,7 +100,9 @@ void on_send_message(engine::World& world, engine::On<SendMessage>& event);
 /// Sends the logout request and remembers it for 2 s.
 void on_request_logout(engine::World& world, engine::On<RequestLogout>& event);
 
-/// Removes `LogoutRequested` once its timer has run out.
+/// Removes `LogoutRequested` once its timer has run out, or, when the link is
+/// still open then, closes it and keeps the request until the connection is
+/// gone.
 void expire_logout_request(engine::World& world);
 
 /// Triggers `Connect` with the stored game token (on entering `Connecting`).

@@ -1,10 +1,14 @@
 #include "game_ui/chat/input.hpp"
 
+#include <cstdint>
+#include <vector>
+
 #include <engine/input/input_state.hpp>
 #include <engine/text/utf8.hpp>
 #include <engine/ui/focus.hpp>
 
 #include "game_ui/chat/state.hpp"
+#include "network/messages/codec.hpp"
 #include "network/systems.hpp"
 
 namespace game_ui::chat::input {
@@ -105,12 +109,19 @@ void on_submit_chat_input(World& world, engine::On<events::SubmitChatInput>& on)
       commands.trigger(
           SendMessage{client::Say{on->text, SayTarget{SayTarget::Channel{active.id}}}});
       return;
-    case state::ChannelKind::Private:
+    case state::ChannelKind::Private: {
       if (active.id >= chat.pm_names.size()) return;
-      commands.trigger(SendMessage{
-          client::Say{on->text, SayTarget{SayTarget::Player{chat.pm_names[active.id]}}}});
+      ::network::messages::ClientMessage say{
+          client::Say{on->text, SayTarget{SayTarget::Player{chat.pm_names[active.id]}}}};
+      // The partner's name came from the server and may be too long to
+      // address in one frame. Such a line cannot go out (the codec says so
+      // in the log), so it is not shown as said either.
+      std::vector<std::uint8_t> frame;
+      if (!::network::messages::GameMessageCodec{}.encode(say, frame)) return;
+      commands.trigger(SendMessage{std::move(say)});
       commands.trigger(events::AppendChatMessage{on->text, std::nullopt, std::nullopt, active});
       return;
+    }
   }
 }
 

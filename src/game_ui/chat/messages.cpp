@@ -40,10 +40,15 @@ void spawn_message_row(engine::Commands& commands, Entity scroller,
   const Entity row_entity =
       commands.spawn(ChatMessageNode{message.id, state::ChannelKey{kind, id}}, std::move(row));
   commands.add_child(scroller, row_entity);
-  // The stamp and the speaker keep their width; only the text wraps beside them.
+  // The stamp and the speaker keep their width; only the text wraps beside
+  // them. A speaker's name comes from the server: past half the row it
+  // wraps too, so that the line always fits the panel.
   const auto text = [&](std::string content, bool wraps) {
     Node node;
-    if (!wraps) node.style.flex_shrink = 0;
+    if (!wraps) {
+      node.style.flex_shrink = 0;
+      node.style.max_width = engine::ui::pct(50);
+    }
     const Entity e =
         commands.spawn(std::move(node), UiText{.text = std::move(content),
                                                .font = font,

@@ -100,6 +100,47 @@ TEST(PlanPass, BatchesOnlyConsecutiveRunsOfOneTextureOrMaterial) {
   }
 }
 
+TEST(PlanPass, PlainColourJoinsTheRunOfAnyTexture) {
+  Texture a, b;
+  Material m;
+  const Drawable plain = at_depth(0);
+  struct Want {
+    std::uint32_t count;
+    const Material* material;
+    const Texture* texture;
+  };
+  const struct Case {
+    const char* what;
+    std::vector<Drawable> draws;
+    std::vector<Want> batches;
+  } cases[] = {
+      {"between sprites of one texture",
+       {at_depth(0, &a), plain, at_depth(0, &a)},
+       {{3, nullptr, &a}}},
+      {"a plain run takes the next texture", {plain, plain, at_depth(0, &b)}, {{3, nullptr, &b}}},
+      {"between two textures: with the first",
+       {at_depth(0, &a), plain, at_depth(0, &b)},
+       {{2, nullptr, &a}, {1, nullptr, &b}}},
+      {"never into a material's run",
+       {at_depth(0, nullptr, &m), plain},
+       {{1, &m, nullptr}, {1, nullptr, nullptr}}},
+  };
+  for (const Case& c : cases) {
+    PassPlan plan;
+    plan_pass(c.draws, {}, plan);
+    ASSERT_EQ(plan.batches.size(), c.batches.size()) << c.what;
+    for (std::size_t i = 0; i < c.batches.size(); ++i) {
+      EXPECT_EQ(plan.batches[i].count, c.batches[i].count) << c.what << ", batch " << i;
+      EXPECT_EQ(plan.batches[i].material, c.batches[i].material) << c.what << ", batch " << i;
+      EXPECT_EQ(plan.batches[i].texture, c.batches[i].texture) << c.what << ", batch " << i;
+    }
+  }
+  // Their records tell the shader not to sample whatever the run has bound.
+  EXPECT_EQ(make_instance(plain).tag[1], 1u);
+  EXPECT_EQ(make_instance(at_depth(0, &a)).tag[1], 0u);
+  EXPECT_EQ(make_instance(at_depth(0, nullptr, &m)).tag[1], 0u);
+}
+
 TEST(PlanPass, BatchesFollowDepthOrderNotSubmission) {
   Texture a, b;
   // Submitted a, b, a; by depth a, a, b: one batch of two, then one.

@@ -197,6 +197,35 @@ TEST_F(Text2dSystem, LaysOutAgainOnlyWhenSomethingChanged) {
   EXPECT_EQ(layout(e).raster_scale, 2.0f);
 }
 
+// A text longer than any window shows, in a 640 x 360 window at scale 2:
+// the wrapped block keeps the lines that fit the window's height, the one
+// line what fits its width.
+TEST_F(Text2dSystem, NoTextLaysOutMoreThanTheWindowShows) {
+  std::string words;
+  while (words.size() < 60000) words += "the wolves came down from the hills ";
+  Text2d block = text_of(words);
+  block.bounds_width = 180.0f;
+  const Entity wrapped = t.world().spawn(std::move(block));
+  Text2d one_line = text_of(std::string(60000, 'w'));
+  one_line.line_break = text::LineBreak::NoWrap;
+  const Entity line = t.world().spawn(std::move(one_line));
+  PrimaryWindow window;
+  window.width = 640;
+  window.height = 360;
+  window.physical_width = 1280;
+  window.physical_height = 720;
+  window.scale_factor = 2;
+  t.world().insert_resource(window);
+  t.step();
+  const float line_height = 20 * 1.2f;  // a generous line of the 20-unit text
+  EXPECT_GE(layout(wrapped).size.y, 360 - line_height);
+  EXPECT_LE(layout(wrapped).size.y, 360 + line_height);
+  EXPECT_FLOAT_EQ(layout(wrapped).size.x, 180);
+  EXPECT_GE(layout(line).size.x, 640);
+  EXPECT_LE(layout(line).size.x, 640 + 20);
+  EXPECT_LT(layout(line).glyphs.size(), 200u);
+}
+
 TEST_F(Text2dSystem, WaitsForItsFontAndSkipsABrokenOne) {
   const auto dejavu = std::filesystem::path(text::default_font_path);
   std::filesystem::copy_file(dejavu, folder.root / "face.ttf");

@@ -1,5 +1,7 @@
 // The UI pass drawing a small bevelled panel with an image and text through
-// a UI camera into an image, checked pixel by pixel.
+// a UI camera into an image, checked pixel by pixel; and the picture it keeps
+// between frames following every change, of the nodes, of what lies under
+// the interface and of a camera's image the interface shows.
 #include "render_app.hpp"
 
 #include <engine/render/ui_pass.hpp>
@@ -11,6 +13,9 @@
 namespace {
 
 using namespace render_tests;
+using engine::render::Camera2d;
+using engine::render::ClearColorConfig;
+using engine::render::RenderLayers;
 using engine::ui::BackgroundColor;
 using engine::ui::BorderColor;
 using engine::ui::Edges;
@@ -89,6 +94,72 @@ TEST_F(UiPass, BevelledPanelWithImageAndText) {
   EXPECT_GT(lit, 20);
   for (std::uint32_t x = 44; x < 56; ++x)
     EXPECT_TRUE(pixel_near(img, x, 12, kFill)) << "right of the text, x " << x;
+}
+
+Node box_at(float left, float top, float width, float height) {
+  Node n;
+  n.style.position_type = engine::ui::PositionType::Absolute;
+  n.style.left = Length::px(left);
+  n.style.top = Length::px(top);
+  n.style.width = Length::px(width);
+  n.style.height = Length::px(height);
+  return n;
+}
+
+TEST_F(UiPass, KeptPictureFollowsEveryChange) {
+  t.app().add_plugins(engine::ui::UiPlugin{}, UiRenderPlugin{});
+  t.world().insert_resource(UiViewport{{64, 48}, 1});
+  World& w = t.world();
+  const auto target = target_image(64, 48);
+  const Entity camera = image_camera(target);
+  w.insert(camera, UiCamera{});
+  // A second camera draws only its clear colour into an image the
+  // interface shows, so that image changes with nothing else changing.
+  const auto view = target_image(8, 8);
+  const Entity view_camera = image_camera(view, -1);
+  w.get_mut<Camera2d>(view_camera).edit().clear = ClearColorConfig::custom(color(kRed));
+  w.insert(view_camera, RenderLayers::none());
+
+  // Left: an opaque box and a half-clear one; right: the camera's image with
+  // a box overlapping it after it, and a bordered box beside them.
+  const Entity solid = w.spawn(box_at(2, 2, 10, 10), BackgroundColor{color(kFill)});
+  w.spawn(box_at(2, 20, 10, 10), BackgroundColor{Color::rgba8(255, 255, 255, 128)});
+  w.spawn(box_at(30, 2, 16, 16), UiImage{.image = view});
+  w.spawn(box_at(40, 12, 10, 10), BackgroundColor{color(kLight)});
+  Node framed = box_at(30, 30, 16, 12);
+  framed.style.border = Edges::all(Length::px(3));
+  const Entity outline = w.spawn(framed, BorderColor::all(color(kDark)));
+
+  t.step();
+  const struct Case {
+    const char* what;
+    std::uint32_t x, y;
+  } places[] = {{"the opaque box", 6, 6},       {"the half-clear box", 6, 24},
+                {"the camera's image", 33, 5},  {"the box over the image", 44, 14},
+                {"the frame's border", 31, 31}, {"inside the frame", 38, 36}};
+  const auto expect = [&](const char* when, std::initializer_list<Rgba> want) {
+    const Image img = shot(target);
+    std::size_t i = 0;
+    for (const Rgba& c : want) {
+      EXPECT_TRUE(pixel_near(img, places[i].x, places[i].y, c)) << when << ": " << places[i].what;
+      ++i;
+    }
+  };
+  expect("at first", {kFill, {128, 128, 128, 255}, kRed, kLight, kDark, kBlack});
+
+  // Only the camera's image changes: the interface shows its new contents.
+  const Rgba green{0, 255, 0, 255};
+  w.get_mut<Camera2d>(view_camera).edit().clear = ClearColorConfig::custom(color(green));
+  expect("after the image changed", {kFill, {128, 128, 128, 255}, green, kLight, kDark, kBlack});
+
+  // What lies under the interface changes: the half-clear box lets it through.
+  w.get_mut<Camera2d>(camera).edit().clear = ClearColorConfig::custom(color(kRed));
+  expect("over a red target", {kFill, {255, 128, 128, 255}, green, kLight, kDark, kRed});
+
+  // A node changes colour, another goes: the picture follows both.
+  w.insert(solid, BackgroundColor{color(kLight)});
+  w.despawn(outline);
+  expect("after the nodes changed", {kLight, {255, 128, 128, 255}, green, kLight, kRed, kRed});
 }
 
 }  // namespace

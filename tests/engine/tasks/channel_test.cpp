@@ -8,6 +8,8 @@
 #include <future>
 #include <memory>
 #include <numeric>
+#include <semaphore>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -218,6 +220,83 @@ TEST(Channel, ManyProducersAndConsumersLoseNothing) {
   std::vector<int> expected(producers * per_producer);
   std::iota(expected.begin(), expected.end(), 0);
   EXPECT_EQ(all, expected);
+}
+
+// A weighed channel bounds the summed weight as well as the count; a value
+// heavier than the whole budget still passes alone, so nothing waits for good.
+TEST(Channel, BudgetBoundsTheSummedWeightOfWhatItHolds) {
+  auto [tx, rx] = engine::channel<std::string>(
+      3, 10, [](const std::string& s) -> std::size_t { return s.size(); });
+  ASSERT_TRUE(tx.try_send("aaaa"));
+  ASSERT_TRUE(tx.try_send("bbbb"));
+  EXPECT_EQ(tx.try_send("ccc").error().error, SendError::Full) << "11 of a budget of 10";
+  ASSERT_TRUE(tx.try_send("cc"));
+  EXPECT_EQ(tx.try_send("").error().error, SendError::Full) << "the count still bounds";
+
+  auto waiting = std::async(std::launch::async,
+                            [tx]() mutable { return tx.send(std::string(25, 'x')).has_value(); });
+  EXPECT_EQ(rx.recv(), "aaaa");
+  EXPECT_EQ(rx.recv(), "bbbb");
+  let_thread_block();
+  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "too heavy beside \"cc\"";
+  EXPECT_EQ(rx.recv(), "cc");
+  EXPECT_TRUE(waiting.get()) << "an empty channel takes a value of any weight";
+  EXPECT_EQ(tx.try_send("d").error().error, SendError::Full);
+  EXPECT_EQ(rx.recv(), std::string(25, 'x'));
+  EXPECT_TRUE(tx.try_send("dddddddddd")) << "the weight of what was taken is given back";
+}
+
+// The watchers are called exactly for the changes a failed non-waiting call
+// was waiting for, and for the other end's going.
+TEST(Channel, WatchersHearOfWhatAFailedCallWaitsFor) {
+  auto [tx, rx] = engine::channel<int>(1);
+  int arrivals = 0;
+  int rooms = 0;
+  rx.watch_arrivals([&] { ++arrivals; });
+  tx.watch_room([&] { ++rooms; });
+
+  ASSERT_TRUE(tx.try_send(1));
+  EXPECT_EQ(arrivals, 0) << "nobody was waiting for a value";
+  EXPECT_EQ(tx.try_send(2).error().error, SendError::Full);
+  EXPECT_EQ(rx.try_recv(), 1);
+  EXPECT_EQ(rooms, 1);
+  EXPECT_EQ(rx.try_recv(), std::unexpected(RecvError::Empty));
+  ASSERT_TRUE(tx.try_send(2));
+  EXPECT_EQ(arrivals, 1);
+  EXPECT_EQ(rx.try_recv(), 2);
+  EXPECT_EQ(rooms, 1) << "nobody was waiting for room";
+
+  { auto gone = std::move(rx); }
+  EXPECT_EQ(rooms, 2) << "the last receiver's going";
+  { auto gone = std::move(tx); }
+  EXPECT_EQ(arrivals, 2) << "the last sender's going";
+}
+
+// A consumer that only ever tries, and otherwise sleeps until its watcher
+// wakes it, loses no value and sees the end, whatever the interleaving.
+TEST(Channel, AConsumerWokenOnlyByItsWatcherMissesNothing) {
+  constexpr int kValues = 20000;
+  auto [tx, rx] = engine::channel<int>(4);
+  std::counting_semaphore<> woken(0);
+  rx.watch_arrivals([&] { woken.release(); });
+
+  std::thread producer([tx = std::move(tx)]() mutable {
+    for (int i = 0; i < kValues; ++i) ASSERT_TRUE(tx.send(i));
+  });
+  std::vector<int> got;
+  for (;;) {
+    auto next = rx.try_recv();
+    if (next) {
+      got.push_back(*next);
+      continue;
+    }
+    if (next.error() == RecvError::Closed) break;
+    ASSERT_TRUE(woken.try_acquire_for(10s)) << "a value or the end went unnoticed";
+  }
+  producer.join();
+  std::vector<int> expected(kValues);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

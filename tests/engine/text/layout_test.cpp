@@ -207,6 +207,105 @@ TEST_F(TextLayoutTest, InvalidUtf8IsSetWithReplacementGlyphs) {
   EXPECT_EQ(layout.glyphs[3].key.glyph, replacement);
 }
 
+// A text far longer than can be seen: what is kept is exactly what the
+// whole layout shows there, and no more.
+TEST_F(TextLayoutTest, OnlyWhatCanBeSeenIsLaidOut) {
+  std::string words;
+  while (words.size() < 20000) words += "the wolves came down from the northern hills ";
+  const std::string unbroken(20000, 'w');
+  struct Case {
+    const char* name;
+    const std::string& text;
+    LineBreak line_break;
+    std::optional<float> box;
+    std::optional<float> visible_width;
+    std::optional<float> visible_height;
+    std::size_t lines;
+    // The box of the whole layout that shows the same lines.
+    std::optional<float> same_as_box;
+    bool cut = false;
+  };
+  const float lh = line_height();
+  const Case cases[] = {
+      // Sixty lines need more than the first piece shaped.
+      {"wrapped words, sixty lines high",
+       words,
+       LineBreak::WordWrap,
+       200.0F,
+       {},
+       59.5F * lh,
+       60,
+       200.0F},
+      {"one word wrapped between glyphs",
+       unbroken,
+       LineBreak::WordWrap,
+       200.0F,
+       {},
+       60 * lh,
+       60,
+       200.0F},
+      {"one line cut at the visible width",
+       unbroken,
+       LineBreak::NoWrap,
+       {},
+       300.0F,
+       {},
+       1,
+       {},
+       true},
+      {"wrapped at the visible width, box or no box",
+       words,
+       LineBreak::WordWrap,
+       {},
+       300.0F,
+       10.5F * lh,
+       11,
+       300.0F},
+      {"a height of nothing keeps one line",
+       words,
+       LineBreak::WordWrap,
+       200.0F,
+       {},
+       0.0F,
+       1,
+       200.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bounded_style = style(Justify::Left, c.line_break);
+    bounded_style.visible_width = c.visible_width;
+    bounded_style.visible_height = c.visible_height;
+    const auto bounded = layout_text(c.text, bounded_style, c.box);
+    const auto whole = layout_text(c.text, style(Justify::Left, c.line_break), c.same_as_box);
+    ASSERT_EQ(bounded.lines.size(), c.lines);
+    EXPECT_FLOAT_EQ(bounded.size.height, static_cast<float>(c.lines) * lh);
+    ASSERT_LE(bounded.glyphs.size(), whole.glyphs.size());
+    for (std::size_t i = 0; i < bounded.glyphs.size(); ++i) {
+      ASSERT_EQ(bounded.glyphs[i].key, whole.glyphs[i].key) << i;
+      ASSERT_FLOAT_EQ(bounded.glyphs[i].x, whole.glyphs[i].x) << i;
+      ASSERT_FLOAT_EQ(bounded.glyphs[i].y, whole.glyphs[i].y) << i;
+    }
+    for (std::size_t l = 0; l < c.lines; ++l) {
+      const LineInfo& line = bounded.lines[l];
+      if (c.cut) {
+        // Cut after the first glyph that reaches the edge.
+        EXPECT_GE(line.width, *c.visible_width);
+        EXPECT_LT(line.width, *c.visible_width + 2 * size_11);
+      } else {
+        EXPECT_EQ(line.glyph_count, whole.lines[l].glyph_count);
+        EXPECT_FLOAT_EQ(line.width, whole.lines[l].width);
+      }
+    }
+  }
+  // Bounds beyond the text change nothing.
+  auto roomy = style();
+  roomy.visible_width = 1000.0F;
+  roomy.visible_height = 1000.0F;
+  const std::string short_text = "Welcome to Velmoran.\nYou see a sword.";
+  EXPECT_EQ(layout_text(short_text, roomy, 120.0F).size,
+            layout_text(short_text, style(), 120.0F).size);
+}
+
 TEST_F(TextLayoutTest, MissingFontOrUnusableSizeGivesAnEmptyLayout) {
   auto s = style();
   s.font = nullptr;

@@ -145,6 +145,22 @@ TEST(UiDrawList, UnchangedTextKeepsItsLayout) {
   EXPECT_EQ(nth<UiGlyphRun>(p.list(), p.label).layout->glyphs.size(), 3u);
 }
 
+// A text is laid out no further than its box shows, nor than the window
+// (800 x 600) does, however long it is.
+TEST(UiDrawList, TextDrawsOnlyWhatItsBoxAndTheWindowShow) {
+  UiApp app;
+  const Entity boxed =
+      app.node({}, S().size(100, 10), UiText{.text = "one\ntwo\nthree", .size = 12});
+  const Entity long_word = app.node({}, S().w(px(100)), UiText{.text = std::string(20000, 'w')});
+  app.step();
+  const UiDrawList& list = app.world().res<UiDrawList>();
+  EXPECT_EQ(nth<UiGlyphRun>(list, boxed).layout->lines.size(), 1u);
+  const auto& layout = *nth<UiGlyphRun>(list, long_word).layout;
+  ASSERT_FALSE(layout.lines.empty());
+  EXPECT_LE(layout.size.height, 600 + layout.lines[0].height);
+  EXPECT_LT(layout.glyphs.size(), 2000u);
+}
+
 TEST(UiDrawList, TextFieldShowsSelectionCaretAndBullets) {
   UiApp app;
   app.t.set_frame_length(100ms);

@@ -27,8 +27,18 @@ TEST(FixedWidthMeasurer, LinesAndWrapping) {
       {"wraps at spaces to fit", "aaa bbb ccc", 70, TextWrap::Word, 1, {70, 40}},
       {"an exact fit stays on one line", "aaa bbb", 70, TextWrap::Word, 1, {70, 20}},
       {"a width a hair short of a fit still fits", "aaa bbb", 69.999f, TextWrap::Word, 1, {70, 20}},
-      {"a word wider than the limit stays whole", "aaaaaaaa bb", 50, TextWrap::Word, 1, {80, 40}},
-      {"zero width puts every word on its own line", "aa b ccc", 0, TextWrap::Word, 1, {30, 60}},
+      {"a word wider than the limit breaks between code points",
+       "aaaaaaaa bb",
+       50,
+       TextWrap::Word,
+       1,
+       {50, 60}},
+      {"zero width puts every code point on its own line",
+       "aa b ccc",
+       0,
+       TextWrap::Word,
+       1,
+       {10, 120}},
       {"no-wrap text ignores the width", "aaa bbb", 30, TextWrap::None, 1, {70, 20}},
       {"code points count, not bytes",
        "\xc3\xa4\xc3\xb6\xc3\xbc",
@@ -45,6 +55,52 @@ TEST(FixedWidthMeasurer, LinesAndWrapping) {
     TextStyle style;
     style.wrap = c.wrap;
     EXPECT_EQ(measurer.measure(c.text, style, c.max_width, c.scale), c.want);
+  }
+}
+
+TEST(FixedWidthMeasurer, NothingPastWhatCanBeSeenCounts) {
+  const struct {
+    const char* name;
+    const char* text;
+    float max_width;
+    TextWrap wrap;
+    Size visible;
+    Size want;
+  } cases[] = {
+      {"lines starting below the visible height are left out",
+       "a\nb\nc\nd",
+       kNoLimit,
+       TextWrap::Word,
+       {kNoLimit, 50},
+       {10, 60}},
+      {"a wrapped word too", "aaaaaaaaaa", 20, TextWrap::Word, {kNoLimit, 40}, {20, 40}},
+      {"one line is always kept", "a\nb", kNoLimit, TextWrap::Word, {kNoLimit, 0}, {10, 20}},
+      {"a line counts no further than the visible width",
+       "aaaaaaaaaa",
+       kNoLimit,
+       TextWrap::None,
+       {45, kNoLimit},
+       {50, 20}},
+      {"a wrapping text without a width wraps at the visible width",
+       "aaa bbb ccc",
+       kNoLimit,
+       TextWrap::Word,
+       {45, kNoLimit},
+       {30, 60}},
+      {"a text inside the bounds is measured whole",
+       "aa bb",
+       kNoLimit,
+       TextWrap::Word,
+       {100, 100},
+       {50, 20}},
+  };
+  FixedWidthMeasurer measurer(10, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextStyle style;
+    style.wrap = c.wrap;
+    style.visible = c.visible;
+    EXPECT_EQ(measurer.measure(c.text, style, c.max_width, 1), c.want);
   }
 }
 

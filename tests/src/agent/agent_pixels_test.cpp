@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <engine/render/shader.hpp>
+
 #include "agent/components.hpp"
 #include "agent/hud.hpp"
 #include "agent/instancing.hpp"
@@ -74,6 +76,8 @@ class CreaturePixels : public RenderApp {
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");
     folder.put("shaders/agent.glsl", shader);
+    for (const std::string& file : engine::render::shader_includes(shader))
+      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/creatures.png", sheet_png());
 
     World& w = t.world();
@@ -81,7 +85,7 @@ class CreaturePixels : public RenderApp {
     w.insert_resource(map::storage::Map{});
     w.insert_resource(map::draw_order::DrawOrigin{});
     map::floors::setup_floors(w);
-    agent::instancing::init_instances_buffer(w);
+    agent::instancing::LoadedMaterials::setup(w);
     core::sprite::SheetMap sheets;
     sheets.emplace("creatures", core::sprite::SpriteSheet{"creatures.png", {2, 2}, {32, 32}});
     core::sprite::SpriteConfigs configs;
@@ -99,7 +103,7 @@ class CreaturePixels : public RenderApp {
     t.app().add_systems(PostUpdate, chain(system<&agent::movement::sync_agent_draw_order>(),
                                           system<&map::draw_order::update_draw_origin>(),
                                           system<&map::draw_order::apply_draw_order>(),
-                                          system<&agent::instancing::upload_instance_buffer>())
+                                          system<&agent::instancing::LoadedMaterials::upload>())
                                         .before(EngineSet::TransformPropagate));
   }
 

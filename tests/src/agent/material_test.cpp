@@ -59,19 +59,19 @@ struct Upload : testing::Test {
   engine::World world;
   Upload() {
     world.insert_resource(AgentInstances{});
-    agent::instancing::init_instances_buffer(world);
+    agent::instancing::LoadedMaterials::setup(world);
   }
   AgentInstances& records() { return world.res_mut<AgentInstances>().bypass(); }
   const std::vector<std::byte>& buffer() {
     return world.res<LoadedMaterials>().buffer.get()->bytes;
   }
-  void upload() { agent::instancing::upload_instance_buffer(world); }
+  void upload() { agent::instancing::LoadedMaterials::upload(world); }
 };
 
 TEST_F(Upload, NothingSpawnedKeepsTheSingleZeroByte) {
   upload();
   EXPECT_EQ(buffer(), std::vector<std::byte>(1, std::byte{0}));
-  EXPECT_TRUE(world.res<LoadedMaterials>().materials.empty());
+  EXPECT_TRUE(world.res<LoadedMaterials>().groups.empty());
 }
 
 TEST_F(Upload, OneRecordIs64BytesWithZeroPadding) {

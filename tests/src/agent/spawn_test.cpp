@@ -53,7 +53,7 @@ TEST_F(Spawning, ACreatureStandsOnItsTileWithItsFirstRecord) {
   EXPECT_EQ(r.bounds, (std::array<float, 4>{2, 0, 64, 64}));
   EXPECT_EQ(r.shift, (std::array<float, 2>{4.0F, 6.0F}));
   EXPECT_EQ(r.hovered, 0U);
-  EXPECT_EQ(world().res<LoadedMaterials>().materials.count("creatures"), 1U);
+  EXPECT_EQ(world().res<LoadedMaterials>().groups.count("creatures"), 1U);
 }
 
 TEST_F(Spawning, NameAndHealthBarTakeTheBandOfTheHealth) {
@@ -110,7 +110,7 @@ TEST_F(Spawning, AFloorTheMapLacksTouchesNothing) {
   t.step();
   EXPECT_TRUE(entity_of(5).is_null());
   EXPECT_TRUE(records().records().empty());
-  EXPECT_TRUE(world().res<LoadedMaterials>().materials.empty());
+  EXPECT_TRUE(world().res<LoadedMaterials>().groups.empty());
   EXPECT_TRUE(world().query<engine::Entity>(engine::With<Agent>{}).entities().empty());
 }
 
@@ -146,7 +146,7 @@ TEST_F(Spawning, EvictingTheGroupMakesTheNextCreatureBuildAFreshMaterial) {
   spawn(5, {100, 50, 7});
   const auto* first = get<engine::render::MeshMaterial2d>(5)->material.get();
   world().trigger(core::sheet_eviction::SheetEvicted{"creatures", "creatures.png"});
-  EXPECT_TRUE(world().res<LoadedMaterials>().materials.empty());
+  EXPECT_TRUE(world().res<LoadedMaterials>().groups.empty());
   spawn(6, {101, 50, 7});
   EXPECT_NE(get<engine::render::MeshMaterial2d>(6)->material.get(), first);
 }
@@ -159,7 +159,7 @@ TEST_F(Spawning, LeavingTheGameTakesEveryCreatureAndStartsTheSlotsAfresh) {
   EXPECT_FALSE(world().alive(e));
   EXPECT_FALSE(world().alive(label));
   EXPECT_TRUE(records().records().empty());
-  EXPECT_EQ(world().res<LoadedMaterials>().materials.count("creatures"), 1U);
+  EXPECT_EQ(world().res<LoadedMaterials>().groups.count("creatures"), 1U);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <engine/render/shader.hpp>
+
 #include "core/effects.hpp"
 #include "core/missiles.hpp"
 #include "core/sprite.hpp"
@@ -55,15 +57,17 @@ class EffectQuads : public RenderApp {
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");
     folder.put("shaders/items.glsl", shader);
+    for (const std::string& file : engine::render::shader_includes(shader))
+      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/fx.png", sheet_png());
 
     World& w = t.world();
     w.insert_resource(EffectInstances{});
-    core::effects::setup_resources(w);
+    core::effects::EffectMaterials::setup(w);
     core::sprite::SheetMap sheets;
     sheets.emplace("fx", core::sprite::SpriteSheet{"fx.png", {2, 2}, {4, 4}});
     w.insert_resource(core::sprite::Appearances{{}, std::move(sheets), server()});
-    t.app().add_systems(PostUpdate, system<&core::effects::upload_effect_buffer>());
+    t.app().add_systems(PostUpdate, system<&core::effects::EffectMaterials::upload>());
   }
 
   EffectInstances& records() { return t.world().res_mut<EffectInstances>().bypass(); }

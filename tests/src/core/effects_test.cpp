@@ -46,7 +46,7 @@ struct Effects : testing::Test {
 
   Effects() {
     world.insert_resource(EffectInstances{});
-    core::effects::setup_resources(world);
+    core::effects::EffectMaterials::setup(world);
     world.add_observer<engine::OnRemove<Effect>>(core::effects::on_remove_effect);
   }
 
@@ -55,7 +55,7 @@ struct Effects : testing::Test {
     return world.res<EffectMaterials>().buffer.get()->bytes;
   }
   std::uint64_t generation() { return world.res<EffectMaterials>().buffer.generation(); }
-  void upload() { core::effects::upload_effect_buffer(world); }
+  void upload() { core::effects::EffectMaterials::upload(world); }
 
   // An effect holding a fresh slot whose record is `r`.
   engine::Entity spawn(const EffectInstance& r) {
@@ -127,7 +127,8 @@ struct Materials : Effects {
     sheets.emplace("fx", core::sprite::SpriteSheet{"fx.png", {4, 2}, {32, 32}});
     sheets.emplace("bolts", core::sprite::SpriteSheet{"bolts.png", {8, 8}, {64, 64}});
     world.insert_resource(core::sprite::Appearances{{}, std::move(sheets), folder.server()});
-    world.add_observer<core::sheet_eviction::SheetEvicted>(core::effects::on_sheet_evicted);
+    world.add_observer<core::sheet_eviction::SheetEvicted>(
+        core::effects::EffectMaterials::on_sheet_evicted);
   }
 
   core::effects::EffectGroup look_up(const std::string& group) {

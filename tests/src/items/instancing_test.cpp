@@ -239,7 +239,7 @@ TEST_F(Drawing, LeavingTheGameTakesEveryDrawingAndStartsTheRecordsAfresh) {
   EXPECT_TRUE(world().res<items::instancing::ItemState>().roots.empty());
   EXPECT_TRUE(world().res<items::instancing::ChangedTileQueue>().empty());
   EXPECT_TRUE(world().res<items::material::ItemInstances>().records().empty());
-  EXPECT_EQ(world().res<items::material::LoadedMaterials>().cache.size(), 2u)
+  EXPECT_EQ(world().res<items::material::LoadedMaterials>().groups.size(), 2u)
       << "materials outlive the session";
 
   // The next session starts from record 0.

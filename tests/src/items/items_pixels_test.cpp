@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <engine/render/shader.hpp>
 #include <engine/state/state.hpp>
 
 #include "core/game_state.hpp"
@@ -106,6 +107,8 @@ class DescribedMap : public RenderApp {
     std::filesystem::create_directories(folder.root / "shaders");
     std::filesystem::create_directories(folder.root / "sheets");
     folder.put("shaders/items.glsl", shader);
+    for (const std::string& file : engine::render::shader_includes(shader))
+      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/small.png", small_sheet());
     folder.put("sheets/large.png", large_sheet());
 

@@ -64,9 +64,10 @@ struct Drawables : testing::Test {
 
   Drawables() {
     world.insert_resource(ItemInstances{});
-    items::material::setup_resources(world);
+    items::material::LoadedMaterials::setup(world);
     world.add_observer<engine::OnRemove<SpawnedItem>>(items::material::on_remove_item);
-    world.add_observer<core::sheet_eviction::SheetEvicted>(items::material::on_sheet_evicted);
+    world.add_observer<core::sheet_eviction::SheetEvicted>(
+        items::material::LoadedMaterials::on_sheet_evicted);
     core::sprite::SheetMap sheets;
     sheets.emplace("ground", core::sprite::SpriteSheet{"ground.png", {4, 2}, {32, 32}});
     sheets.emplace("big", core::sprite::SpriteSheet{"big.png", {8, 8}, {64, 64}});
@@ -78,7 +79,7 @@ struct Drawables : testing::Test {
     return world.res<LoadedMaterials>().buffer.get()->bytes;
   }
   std::uint64_t generation() { return world.res<LoadedMaterials>().buffer.generation(); }
-  void upload() { items::material::upload_instance_buffer(world); }
+  void upload() { items::material::LoadedMaterials::upload(world); }
 
   GroupMaterial look_up(const std::string& group) {
     return items::material::group_material(world.res<core::sprite::Appearances>(),
@@ -189,7 +190,7 @@ TEST_F(Drawables, MaterialsAreMadeOncePerGroupOnTheirSheet) {
   EXPECT_EQ(m.storage[0].buffer, world.res<LoadedMaterials>().buffer);
 
   EXPECT_EQ(look_up("big").material, big.material);
-  EXPECT_FALSE(world.res<LoadedMaterials>().cache.contains("ground"))
+  EXPECT_FALSE(world.res<LoadedMaterials>().groups.contains("ground"))
       << "a group never used has no entry";
 }
 
@@ -197,13 +198,13 @@ TEST_F(Drawables, AnEvictedGroupIsMadeAgainOnItsReloadedSheet) {
   const auto ground = look_up("ground");
   const auto big = look_up("big");
   evict("ground");
-  EXPECT_FALSE(world.res<LoadedMaterials>().cache.contains("ground"));
+  EXPECT_FALSE(world.res<LoadedMaterials>().groups.contains("ground"));
 
   const auto again = look_up("ground");
   EXPECT_NE(again.material, ground.material);
   EXPECT_EQ(again.material.get()->texture,
             world.res<core::sprite::Appearances>().sheets.at("ground").texture());
-  EXPECT_EQ(world.res<LoadedMaterials>().cache.size(), 2u);
+  EXPECT_EQ(world.res<LoadedMaterials>().groups.size(), 2u);
   EXPECT_EQ(look_up("big").material, big.material);
 }
 
@@ -213,7 +214,7 @@ TEST(AnimatedItems, RecordTakesTheNewPhasesSpriteAndUploadsOnlyThen) {
   engine::testing::TestApp t;
   engine::World& world = t.world();
   world.insert_resource(ItemInstances{});
-  items::material::setup_resources(world);
+  items::material::LoadedMaterials::setup(world);
   core::sprite::SheetMap sheets;
   sheets.emplace("ground", core::sprite::SpriteSheet{"ground.png", {4, 2}, {32, 32}});
   world.insert_resource(core::sprite::Appearances{{}, std::move(sheets), folder.server()});

@@ -62,6 +62,8 @@ class Client {
         });
     world.add_observer<events::LoginError>(
         [this](engine::World&, engine::On<events::LoginError>&) { record("login error"); });
+    world.add_observer<events::DescribeMap>(
+        [this](engine::World&, engine::On<events::DescribeMap>&) { record("map"); });
     world.add_observer<events::ConnectionLost>(
         [this](engine::World&, engine::On<events::ConnectionLost>&) { record("lost"); });
   }
@@ -91,6 +93,15 @@ class Client {
       systems::receive_messages(world);
       world.flush();
       return seen.size() >= count;
+    });
+  }
+
+  /// Runs frames of `receive_messages` until the loss of the link was routed.
+  bool pump_until_lost() {
+    return eventually([&] {
+      systems::receive_messages(world);
+      world.flush();
+      return !seen.empty() && seen.back() == "lost";
     });
   }
 
@@ -308,6 +319,7 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
     systems::LinkDeadlines deadlines;
     bool flood;         // whether the client keeps sending until the link ends
     std::string error;  // {} stands for the server address
+    std::vector<std::string> seen{"lost"};
   };
   const Case cases[] = {
       {"accepts and never answers",
@@ -328,6 +340,20 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
        {.handshake = kPatience, .description = kPatience, .write = milliseconds(200)},
        true,
        "Error writing to server: the server took no data for 200 ms"},
+      {"falls silent in the game",
+       {},
+       [](ServerSide& side, GameServer& self) {
+         self.take(side);
+         side.send(describe_player("me"));
+         side.connection().wait_until_closed();
+       },
+       {.handshake = kPatience,
+        .description = kPatience,
+        .write = kPatience,
+        .silence = milliseconds(200)},
+       false,
+       "the server sent nothing for 200 ms",
+       {"player me", "lost"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,10 +374,10 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
       if (c.flood && client.world.has_resource<ConnectionState>()) client.send(say);
       systems::receive_messages(client.world);
       client.world.flush();
-      return !client.seen.empty();
+      return !client.seen.empty() && client.seen.back() == "lost";
     });
     ASSERT_TRUE(ended) << logs.all();
-    EXPECT_EQ(client.seen, std::vector<std::string>{"lost"});
+    EXPECT_EQ(client.seen, c.seen);
     const auto errors = lines_of(logs, spdlog::level::err);
     EXPECT_EQ(count_starting(errors, fmt::format(fmt::runtime(c.error), server.address())), 1u)
         << logs.all();
@@ -364,8 +390,8 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
   }
 }
 
-// Once the player is described the server may stay quiet as long as it
-// likes: in the game, reads wait without a deadline.
+// Once the player is described the server may stay quiet for longer than
+// the other steps' deadlines: reads in the game have only the silence one.
 TEST(Connection, QuietServerInTheGameKeepsTheLink) {
   constexpr auto kDeadline = std::chrono::milliseconds(100);
   LogCapture logs;
@@ -389,40 +415,131 @@ TEST(Connection, QuietServerInTheGameKeepsTheLink) {
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
 }
 
+// A live server answers the pings, so however long the game lasts the
+// silence deadline never cuts it off.
+TEST(Connection, ServerThatAnswersPingsOutlastsTheSilenceDeadline) {
+  constexpr auto kSilence = std::chrono::milliseconds(200);
+  LogCapture logs;
+  GameServer server([](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    while (auto frame = self.take(side)) {
+      if (*frame == body_of(client::Ping{})) side.send(pong());
+      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
+    }
+  });
+  Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+
+  // The span itself is what is tested: five deadlines, a ping every quarter.
+  const auto until = std::chrono::steady_clock::now() + 5 * kSilence;
+  while (std::chrono::steady_clock::now() < until) {
+    client.send(client::Ping{});
+    systems::receive_messages(client.world);
+    client.world.flush();
+    std::this_thread::sleep_for(kSilence / 4);
+  }
+  client.send(client::GetPlayerPosition{});
+  ASSERT_TRUE(client.pump_until(2)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+}
+
+// An empty map: small on the wire, heavy once decoded, so a few thousand
+// of them fill the incoming channel's budget.
+wire::Bytes empty_map() {
+  return op(2).pos(100, 100, 7).u8(7).repeat(252, wire::Bytes{}.end_of_items());
+}
+
+std::size_t empty_map_weight() {
+  network::messages::server::DescribeMap map;
+  map.tiles.resize(252);
+  return systems::message_weight(network::messages::ServerMessage(std::move(map)));
+}
+
+// How many empty maps the incoming channel takes once it is empty.
+std::size_t maps_that_fit() { return systems::kIncomingBudget / empty_map_weight(); }
+
 // The server floods the client while the frame loop, busy sending, has not
-// drained anything yet: the sixth message waits inside the task, which reads
-// no further frame but still takes the requests, so neither side waits on
-// the other.
+// drained anything yet: once the channel holds all it may, the next message
+// waits inside the task, which reads no further frame but still takes the
+// requests, so neither side waits on the other.
 TEST(Connection, FullIncomingChannelNeitherReadsOnNorBlocksRequests) {
-  constexpr int kFlood = 11;
+  const std::size_t fit = maps_that_fit();
+  const std::size_t flood = fit + fit / 2;
   constexpr int kRequests = 8;
   LogCapture logs;
+  std::atomic<bool> go{false};
   GameServer server([&](ServerSide& side, GameServer& self) {
     self.take(side);
     side.send(describe_player("me"));
-    for (int i = 0; i < kFlood; ++i) side.send(text_message(std::to_string(i)));
+    eventually([&] { return go.load(); });
+    for (std::size_t i = 0; i < flood; ++i) side.send(empty_map());
     for (int i = 0; i < kRequests; ++i) self.take(side);
     self.take_until_closed(side);
   });
   Client client(server.address());
   client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+  go = true;
 
   auto received = [&] {
-    return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg");
+    return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg: DescribeMap");
   };
-  ASSERT_TRUE(eventually([&] { return received() == systems::kChannelCapacity + 1; }));
+  ASSERT_TRUE(eventually([&] { return received() == fit + 1; })) << received() << " of " << flood;
   std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(received(), systems::kChannelCapacity + 1)
-      << "nothing more is read while the channel is full";
+  EXPECT_EQ(received(), fit + 1) << "nothing more is read while the channel is full";
 
   for (int i = 0; i < kRequests; ++i) client.send(client::GetPlayerPosition{});
   EXPECT_TRUE(eventually([&] { return server.frames().size() == 1 + kRequests; }));
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
 
-  ASSERT_TRUE(client.pump_until(1 + kFlood));
-  std::vector<std::string> expected{"player me"};
-  for (int i = 0; i < kFlood; ++i) expected.push_back("text " + std::to_string(i));
-  EXPECT_EQ(client.seen, expected);
+  ASSERT_TRUE(client.pump_until(1 + flood));
+  EXPECT_EQ(client.seen.size(), 1 + flood) << "every map once, nothing else";
+  EXPECT_EQ(std::count(client.seen.begin(), client.seen.end(), "map"),
+            static_cast<std::ptrdiff_t>(flood));
+}
+
+// While the task reads nothing because the frame loop has not taken what it
+// holds, the server's silence does not count: a frame loop that stalls for
+// longer than the silence deadline finds the link still there.
+TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
+  constexpr auto kSilence = std::chrono::milliseconds(300);
+  const std::size_t flood = maps_that_fit() + 1;  // the last one waits in the task
+  LogCapture logs;
+  std::atomic<bool> go{false};
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    eventually([&] { return go.load(); });
+    for (std::size_t i = 0; i < flood; ++i) side.send(empty_map());
+    // Then silent, but for the answer to one request.
+    while (auto frame = self.take(side)) {
+      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("answer"));
+    }
+  });
+  Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+  go = true;
+  ASSERT_TRUE(eventually([&] {
+    return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg: DescribeMap") ==
+           flood;
+  }));
+
+  // The stall itself is what is tested: three deadlines long.
+  std::this_thread::sleep_for(3 * kSilence);
+  ASSERT_TRUE(client.pump_until(1 + flood));
+  client.send(client::GetPlayerPosition{});
+  ASSERT_TRUE(client.pump_until(2 + flood)) << logs.all();
+  EXPECT_EQ(client.seen.back(), "text answer");
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+
+  // Silent from here on: the deadline runs again.
+  ASSERT_TRUE(client.pump_until_lost());
+  EXPECT_EQ(lines_of(logs, spdlog::level::err),
+            std::vector<std::string>{"the server sent nothing for 300 ms"});
 }
 
 }  // namespace

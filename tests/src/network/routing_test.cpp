@@ -238,8 +238,11 @@ TEST(Logout, SecondRequestRestartsTheTwoSeconds) {
   using namespace std::chrono_literals;
   Link link;
   link.world.insert_resource(engine::Time{});
+  link.world.add_observer<events::ConnectionLost>(systems::on_connection_lost_cleanup);
+  // One frame of the two systems at time `t`: whether the request is still there.
   auto advance_to = [&](std::chrono::nanoseconds t) {
     link.world.res_mut<engine::Time>().edit().update(t);
+    if (link.world.has_resource<ConnectionState>()) systems::receive_messages(link.world);
     systems::expire_logout_request(link.world);
     link.world.flush();
     return link.world.has_resource<systems::LogoutRequested>();
@@ -251,11 +254,20 @@ TEST(Logout, SecondRequestRestartsTheTwoSeconds) {
   link.world.trigger(systems::RequestLogout{});
   EXPECT_TRUE(advance_to(2500ms)) << "the first request alone would have expired at 2 s";
   EXPECT_TRUE(advance_to(3400ms));
-  EXPECT_FALSE(advance_to(3500ms));
+  EXPECT_EQ(link.requests.try_recv().value(), ClientMessage(client::Logout{}));
+  EXPECT_EQ(link.requests.try_recv().value(), ClientMessage(client::Logout{}));
+  EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Empty)
+      << "the link is open while the request lasts";
 
-  EXPECT_EQ(link.requests.try_recv().value(), ClientMessage(client::Logout{}));
-  EXPECT_EQ(link.requests.try_recv().value(), ClientMessage(client::Logout{}));
-  EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Empty);
+  // The server has not closed the link when the time is up: the client
+  // does, and the request lasts until the end of the link is reported.
+  EXPECT_TRUE(advance_to(3500ms));
+  EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed);
+  EXPECT_EQ(link.seen, std::vector<std::string>{});
+  EXPECT_TRUE(advance_to(3500ms));
+  EXPECT_EQ(link.seen, std::vector<std::string>{"lost"});
+  EXPECT_FALSE(link.world.has_resource<ConnectionState>());
+  EXPECT_FALSE(advance_to(3500ms));
 }
 
 TEST(Cleanup, EachEndOfTheConnectionRemovesWhatItOwns) {

@@ -167,11 +167,16 @@ TEST(ChatServer, ATypedLineGoesToTheActiveTabsTarget) {
       {"private, echoed after sending",
        ChannelKey::private_chat(0),
        {R"(send Say { message: "hi all", target: Player("Mira") })", "appended 2:0 0"}},
+      {"private to a name too long for a frame: neither sent nor shown",
+       ChannelKey::private_chat(1),
+       {}},
   };
   for (const Case& c : cases) {
     ChatApp app;
     app.trigger(events::OpenChannel{channel_config(5, "Trade")});
     app.trigger(network::events::PrivateChatOpened{{"Mira"}});
+    // A name the server could send, but no frame of ours can address.
+    app.trigger(network::events::PrivateChatOpened{{std::string(65530, 'n')}});
     app.trigger(events::ActivateChannel{c.active});
     app.log();
     app.trigger(events::SubmitChatInput{"hi all"});

@@ -24,7 +24,9 @@
 #include "client_app.hpp"
 #include "core/game_state.hpp"
 #include "core/sprite.hpp"
+#include "game_ui/chat/panel.hpp"
 #include "game_ui/game_overlay.hpp"
+#include "game_ui/rightpanel.hpp"
 #include "network/messages/server.hpp"
 #include "network/systems.hpp"
 #include "src/headless_client.hpp"
@@ -123,6 +125,49 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     for (int i = 0; i < 50 && state() != GameState::InGame; ++i) t.step();
   }
 
+  // From the login screen into the game, then frames until the picture
+  // settles (see the file's comment); gives the settled picture.
+  Image settled_screen() {
+    for (int i = 0; i < 5000 && state() != GameState::LoginScreen; ++i) {
+      t.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(state(), GameState::LoginScreen) << "the asset configurations did not load";
+    // From here every frame is counted: the world's animations start with the game.
+    t.set_frame_length(std::chrono::milliseconds{10});
+    enter_the_game();
+    EXPECT_EQ(state(), GameState::InGame);
+
+    // The readouts' timers come round once.
+    t.set_frame_length(std::chrono::milliseconds{1100});
+    t.step();
+    t.set_frame_length(std::chrono::nanoseconds{0});
+    return settle();
+  }
+
+  // Frames without time until every sheet the world asked for has arrived
+  // and two pictures in a row agree.
+  Image settle() {
+    Image drawn = shot();
+    bool settled = false;
+    for (int i = 0; i < 500 && !settled; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Image next = shot();
+      settled = sheets_loaded() && next.rgba == drawn.rgba;
+      drawn = std::move(next);
+    }
+    EXPECT_TRUE(settled) << "the sheets did not arrive or the picture kept changing";
+    return drawn;
+  }
+
+  template <class Marker>
+  engine::ui::Rect rect_of() {
+    const auto found = t.world().query<engine::Entity>(engine::With<Marker>{}).single();
+    if (!found) return {};
+    const auto* node = t.world().get<engine::ui::ComputedNode>(std::get<0>(*found));
+    return node ? node->rect() : engine::ui::Rect{};
+  }
+
   test_files::TempDir log_folder;
   engine::testing::TestApp t;
   std::optional<engine::Sender<network::messages::ServerMessage>> server_end_;
@@ -131,31 +176,8 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
 
 TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
   const auto [width, height] = GetParam();
-  for (int i = 0; i < 5000 && state() != GameState::LoginScreen; ++i) {
-    t.step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(state(), GameState::LoginScreen) << "the asset configurations did not load";
-  // From here every frame is counted: the world's animations start with the game.
-  t.set_frame_length(std::chrono::milliseconds{10});
-  enter_the_game();
-  ASSERT_EQ(state(), GameState::InGame);
-
-  // The readouts' timers come round once.
-  t.set_frame_length(std::chrono::milliseconds{1100});
-  t.step();
-  t.set_frame_length(std::chrono::nanoseconds{0});
-  // Then frames without time until every sheet the world asked for has
-  // arrived and two pictures in a row agree.
-  Image drawn = shot();
-  bool settled = false;
-  for (int i = 0; i < 500 && !settled; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Image next = shot();
-    settled = sheets_loaded() && next.rgba == drawn.rgba;
-    drawn = std::move(next);
-  }
-  ASSERT_TRUE(settled) << "the sheets did not arrive or the picture kept changing";
+  const Image drawn = settled_screen();
+  if (HasFailure()) return;
   ASSERT_EQ(drawn.width, width);
   ASSERT_EQ(drawn.height, height);
 
@@ -199,6 +221,55 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
                                  << "; the drawn image is " << drawn_path;
   EXPECT_LT(differing_in_view, view_pixels * 0.005)
       << "the world differs from " << reference_path << "; the drawn image is " << drawn_path;
+}
+
+// Long lines said near the player, one of words and one with no space at
+// all: each wraps inside the chat panel and over the speaker, and the rest
+// of the screen stays where it was, pixel for pixel around the game view.
+TEST_P(InGamePixels, LongLinesLeaveTheScreenWhereItWas) {
+  const Image before = settled_screen();
+  if (HasFailure()) return;
+  using game_ui::chat::panel::MessagePanel;
+  using game_ui::game_overlay::GameViewport;
+  using game_ui::rightpanel::RightPanel;
+  const auto right = rect_of<RightPanel>();
+  const auto view = rect_of<GameViewport>();
+  const auto chat = rect_of<MessagePanel>();
+
+  std::string words;
+  while (words.size() < 400) words += "the wolves came down from the hills ";
+  words.resize(400);
+  for (const std::string& text : {words, std::string(4000, 'w')}) {
+    network::messages::server::ChatMessage line;
+    line.author = "Ada";
+    line.message_type = core::text::ChatMessageType::Local;
+    line.position = map::position::Position{world::kSpawn.x, world::kSpawn.y, world::kSpawn.z};
+    line.text = text;
+    ASSERT_TRUE(server_end_->try_send(network::messages::ServerMessage{line}).has_value());
+  }
+  t.step();
+  const Image after = settle();
+  if (HasFailure()) return;
+
+  EXPECT_EQ(rect_of<RightPanel>(), right);
+  EXPECT_EQ(rect_of<GameViewport>(), view);
+  EXPECT_EQ(rect_of<MessagePanel>(), chat);
+  const auto found_panel = t.world().query<engine::Entity>(engine::With<MessagePanel>{}).single();
+  ASSERT_TRUE(found_panel);
+  const auto* panel = t.world().get<engine::ui::ComputedNode>(std::get<0>(*found_panel));
+  EXPECT_LE(panel->content_size.width, panel->size.width) << "a line is wider than the chat";
+  EXPECT_GT(panel->content_size.height, 20 * panel->size.height / 10)
+      << "the lines did not wrap into the chat";
+  // The right panel is drawn as it was.
+  int differing = 0;
+  for (std::uint32_t y = 0; y < after.height; ++y) {
+    for (std::uint32_t x = 0; x < after.width; ++x) {
+      if (!right.contains({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f})) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * after.width + x) * 4;
+      for (std::size_t c = 0; c < 4; ++c) differing += before.rgba[i + c] != after.rgba[i + c];
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, InGamePixels,
