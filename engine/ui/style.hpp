@@ -43,10 +43,10 @@ constexpr Length pct(float v) { return Length::percent(v); }
 
 /// One length per side. For margin, padding and border `Auto` counts as 0.
 struct Edges {
-  Length left;
-  Length right;
-  Length top;
-  Length bottom;
+  Length left{};
+  Length right{};
+  Length top{};
+  Length bottom{};
 
   static constexpr Edges all(Length l) { return {l, l, l, l}; }
   static constexpr Edges axes(Length horizontal, Length vertical) {
@@ -123,33 +123,33 @@ struct Style {
   PositionType position_type = PositionType::Relative;
   /// Offsets: for absolute nodes from the parent's padding box edges, for
   /// relative nodes a shift after layout. Left wins over right, top over bottom.
-  Length left;
-  Length right;
-  Length top;
-  Length bottom;
+  Length left{};
+  Length right{};
+  Length top{};
+  Length bottom{};
 
-  Length width;
-  Length height;
+  Length width{};
+  Length height{};
   /// `Auto` minimum: a flex item does not shrink below its content unless it
   /// hides or scrolls its overflow along the main axis.
-  Length min_width;
-  Length min_height;
+  Length min_width{};
+  Length min_height{};
   /// `Auto` maximum: none.
-  Length max_width;
-  Length max_height;
+  Length max_width{};
+  Length max_height{};
   /// Width divided by height, used when only one of them is known.
-  std::optional<float> aspect_ratio;
+  std::optional<float> aspect_ratio{};
 
   /// Percentages of margin, padding and border refer to the parent's content width.
-  Edges margin;
-  Edges padding;
-  Edges border;
+  Edges margin{};
+  Edges padding{};
+  Edges border{};
 
   FlexDirection flex_direction = FlexDirection::Row;
   FlexWrap flex_wrap = FlexWrap::NoWrap;
   float flex_grow = 0;
   float flex_shrink = 1;
-  Length flex_basis;
+  Length flex_basis{};
   Length row_gap = Length::px(0);
   Length column_gap = Length::px(0);
   JustifyContent justify_content = JustifyContent::Start;
@@ -161,16 +161,16 @@ struct Style {
   /// template, and the single column of an empty column template, are `Auto`.
   /// An item without a width (or with `Auto`) spans its cell's width; its
   /// height follows `align_items` / `align_self` within the cell.
-  std::vector<GridTrack> grid_template_columns;
-  std::vector<GridTrack> grid_template_rows;
+  std::vector<GridTrack> grid_template_columns{};
+  std::vector<GridTrack> grid_template_rows{};
 
-  Overflow overflow;
+  Overflow overflow{};
 
   /// Order among siblings: higher draws above.
   std::int32_t z_index = 0;
   /// Lifts the node and its subtree out of its parent's order into the global
   /// one, where tree roots count as 0.
-  std::optional<std::int32_t> global_z_index;
+  std::optional<std::int32_t> global_z_index{};
 };
 
 }  // namespace engine::ui

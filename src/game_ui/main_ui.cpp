@@ -3,8 +3,10 @@
 #include <array>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <engine/state/state.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -42,19 +44,24 @@ using engine::ui::AlignContent;
 using engine::ui::AlignItems;
 using engine::ui::BackgroundColor;
 using engine::ui::Edges;
+using engine::ui::existing;
 using engine::ui::FlexDirection;
 using engine::ui::FlexWrap;
 using engine::ui::JustifyContent;
 using engine::ui::Length;
 using engine::ui::Node;
+using engine::ui::node;
 using engine::ui::OverflowAxis;
 using engine::ui::Pickable;
 using engine::ui::PositionType;
+using engine::ui::spawn;
+using engine::ui::Style;
 using engine::ui::UiImage;
+using engine::ui::UiTree;
 using engine::ui::ZIndex;
 
-constexpr Length px(float v) { return Length::px(v); }
-constexpr Length pct(float v) { return Length::percent(v); }
+using engine::ui::pct;
+using engine::ui::px;
 
 // Panels stand above the game view's neighbours; docked windows one higher.
 constexpr std::int32_t kPanelZ = 10;
@@ -68,23 +75,17 @@ UiImage tiled(const assets::ImageHandle& image) {
   return UiImage{.image = image, .mode = engine::ui::ImageMode::Tile};
 }
 
-Node full(FlexDirection direction = FlexDirection::Row) {
-  Node n;
-  n.style.width = pct(100);
-  n.style.height = pct(100);
-  n.style.flex_direction = direction;
-  return n;
+Style full(FlexDirection direction = FlexDirection::Row) {
+  return {.width = pct(100), .height = pct(100), .flex_direction = direction};
 }
 
 // A side panel: exactly 180 px wide, the full height, bevelled but open at the top.
-Node side_panel() {
-  Node n;
-  n.style.min_width = px(180);
-  n.style.max_width = px(180);
-  n.style.height = pct(100);
-  n.style.flex_direction = FlexDirection::Column;
-  n.style.border = {px(2), px(2), px(0), px(2)};
-  return n;
+Style side_panel() {
+  return {.height = pct(100),
+          .min_width = px(180),
+          .max_width = px(180),
+          .border = {px(2), px(2), px(0), px(2)},
+          .flex_direction = FlexDirection::Column};
 }
 
 // The readout texts: empty until their timers come round.
@@ -93,10 +94,8 @@ engine::ui::UiText readout_text(const assets::GameUiAssets& ui) {
       .text = {}, .font = ui.font_bold, .size = 11, .weight = engine::text::FontWeight::Normal};
 }
 
-Node readout_node(bool shown) {
-  Node n;
-  n.style.display = shown ? engine::ui::Display::Flex : engine::ui::Display::None;
-  return n;
+Style readout_style(bool shown) {
+  return {.display = shown ? engine::ui::Display::Flex : engine::ui::Display::None};
 }
 
 struct Built {
@@ -105,181 +104,140 @@ struct Built {
 };
 
 Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node root_node = full();
-  root_node.style.position_type = PositionType::Absolute;
-  const Entity root =
-      commands.spawn(std::move(root_node), MainUI{}, engine::ui::UiRenderLayer{camera::kUiLayer},
-                     engine::StateScoped{core::GameState::InGame});
-
-  const Entity left =
-      commands.spawn(side_panel(), leftpanel::LeftPanel{}, style::raised_bevel(), ZIndex{kPanelZ});
   const window::DockId left_id = window::DockId::next();
-  const Entity left_dock =
-      commands.spawn(full(FlexDirection::Column), window::UIWindowDock{left_id}, window::Index{1},
-                     tiled(ui.background_light));
-  commands.add_child(left, left_dock);
-
-  Node centre_node;
-  centre_node.style.flex_grow = 1;
-  centre_node.style.flex_direction = FlexDirection::Column;
-  const Entity centre = commands.spawn(std::move(centre_node));
-
-  const Entity right = commands.spawn(side_panel(), rightpanel::RightPanel{}, style::raised_bevel(),
-                                      ZIndex{kPanelZ});
   const window::DockId right_id = window::DockId::next();
-  const Entity right_dock =
-      commands.spawn(full(FlexDirection::Column), window::UIWindowDock{right_id}, window::Index{0},
-                     rightpanel::RightPanelDock{}, tiled(ui.background_light));
-  commands.add_child(right, right_dock);
-
-  commands.add_child(root, left);
-  commands.add_child(root, centre);
-  commands.add_child(root, right);
+  Entity centre;
+  const Entity root = spawn(
+      commands,
+      node({.position_type = PositionType::Absolute, .width = pct(100), .height = pct(100)},
+           MainUI{}, engine::ui::UiRenderLayer{camera::kUiLayer},
+           engine::StateScoped{core::GameState::InGame})
+          .children(
+              node(side_panel(), leftpanel::LeftPanel{}, style::raised_bevel(), ZIndex{kPanelZ})
+                  .children(node(full(FlexDirection::Column), window::UIWindowDock{left_id},
+                                 window::Index{1}, tiled(ui.background_light))),
+              node({.flex_direction = FlexDirection::Column, .flex_grow = 1}).capture(centre),
+              node(side_panel(), rightpanel::RightPanel{}, style::raised_bevel(), ZIndex{kPanelZ})
+                  .children(node(full(FlexDirection::Column), window::UIWindowDock{right_id},
+                                 window::Index{0}, rightpanel::RightPanelDock{},
+                                 tiled(ui.background_light)))));
   return {root, centre};
 }
 
 Entity spawn_top_panel(engine::World& world, engine::Commands& commands,
                        const assets::GameUiAssets& ui) {
-  Node panel_node;
-  panel_node.style.width = pct(100);
-  panel_node.style.min_height = px(50);
-  panel_node.style.max_height = px(50);
-  panel_node.style.border = {px(2), px(2), px(1), px(2)};
-  const Entity panel = commands.spawn(std::move(panel_node), toppanel::TopPanel{},
-                                      style::raised_bevel(), ZIndex{kPanelZ});
-
-  Node content_node = full(FlexDirection::Column);
-  content_node.style.padding = Edges::all(px(2));
-  content_node.style.align_content = AlignContent::Center;
-  content_node.style.justify_content = JustifyContent::SpaceBetween;
-  const Entity content = commands.spawn(std::move(content_node), tiled(ui.background_light));
-  commands.add_child(panel, content);
-
-  Node bars_node;
-  bars_node.style.width = pct(100);
-  bars_node.style.row_gap = px(3);
-  const Entity bars = commands.spawn(std::move(bars_node));
-  commands.add_child(content, bars);
+  const auto& statuses = world.res<status_bar::StatusAssets>();
+  std::vector<UiTree> icons;
+  for (std::uint8_t bit = 0; bit < 8; ++bit) {
+    icons.push_back(node(
+        {.display = engine::ui::Display::None, .width = px(9), .height = px(9), .flex_shrink = 0},
+        status_bar::StatusIcon{bit},
+        UiImage{.image = statuses.image, .atlas = engine::ui::AtlasCell{statuses.layout, bit}}));
+  }
+  Entity bars;
+  const Entity panel = spawn(
+      commands,
+      node({.width = pct(100),
+            .min_height = px(50),
+            .max_height = px(50),
+            .border = {px(2), px(2), px(1), px(2)}},
+           toppanel::TopPanel{}, style::raised_bevel(), ZIndex{kPanelZ})
+          .children(
+              node({.width = pct(100),
+                    .height = pct(100),
+                    .padding = Edges::all(px(2)),
+                    .flex_direction = FlexDirection::Column,
+                    .justify_content = JustifyContent::SpaceBetween,
+                    .align_content = AlignContent::Center},
+                   tiled(ui.background_light))
+                  .children(node({.width = pct(100), .row_gap = px(3)}).capture(bars),
+                            node({.width = pct(100),
+                                  .justify_content = JustifyContent::Center,
+                                  .align_content = AlignContent::Center})
+                                .children(node({.max_width = px(150),
+                                                .max_height = px(14),
+                                                .border = Edges::all(px(1)),
+                                                .flex_grow = 1},
+                                               style::sunken_bevel())
+                                              .children(node({.width = pct(100),
+                                                              .height = pct(100),
+                                                              .padding = {.left = px(2)},
+                                                              .column_gap = px(1),
+                                                              .align_items = AlignItems::Center},
+                                                             tiled(ui.background_dark))
+                                                            .children(std::move(icons)))))));
   const auto [health_fill, health_text] = toppanel::spawn_ui_bar(bars, commands, true, 1.0f, ui);
   const auto [mana_fill, mana_text] = toppanel::spawn_ui_bar(bars, commands, false, 0.3f, ui);
   commands.insert_resource(toppanel::BarEntities{health_fill, health_text, mana_fill, mana_text});
-
-  Node strip_node = full();
-  strip_node.style.padding.left = px(2);
-  strip_node.style.align_items = AlignItems::Center;
-  strip_node.style.column_gap = px(1);
-  const Entity strip = commands.spawn(std::move(strip_node), tiled(ui.background_dark));
-  const auto& statuses = world.res<status_bar::StatusAssets>();
-  for (std::uint8_t bit = 0; bit < 8; ++bit) {
-    Node icon_node;
-    icon_node.style.width = px(9);
-    icon_node.style.height = px(9);
-    icon_node.style.flex_shrink = 0;
-    icon_node.style.display = engine::ui::Display::None;
-    const Entity icon = commands.spawn(
-        std::move(icon_node), status_bar::StatusIcon{bit},
-        UiImage{.image = statuses.image, .atlas = engine::ui::AtlasCell{statuses.layout, bit}});
-    commands.add_child(strip, icon);
-  }
-
-  Node frame_node;
-  frame_node.style.flex_grow = 1;
-  frame_node.style.max_width = px(150);
-  frame_node.style.max_height = px(14);
-  frame_node.style.border = Edges::all(px(1));
-  const Entity frame = commands.spawn(std::move(frame_node), style::sunken_bevel());
-  commands.add_child(frame, strip);
-
-  Node holder_node;
-  holder_node.style.width = pct(100);
-  holder_node.style.align_content = AlignContent::Center;
-  holder_node.style.justify_content = JustifyContent::Center;
-  const Entity holder = commands.spawn(std::move(holder_node));
-  commands.add_child(holder, frame);
-  commands.add_child(content, holder);
   return panel;
 }
 
 Entity spawn_cooldown_cells(engine::World& world, engine::Commands& commands) {
-  Node row_node;
-  row_node.style.position_type = PositionType::Absolute;
-  row_node.style.left = px(4);
-  row_node.style.bottom = px(4);
-  row_node.style.column_gap = px(3);
-  const Entity row = commands.spawn(std::move(row_node), Pickable::ignore());
   const auto& cooldowns = world.res<cooldown::CooldownAssets>();
+  UiTree row = node({.position_type = PositionType::Absolute,
+                     .left = px(4),
+                     .bottom = px(4),
+                     .column_gap = px(3)},
+                    Pickable::ignore());
   for (const auto group : {core::spells::SpellGroup::Attack, core::spells::SpellGroup::Healing,
                            core::spells::SpellGroup::Support}) {
     const Entity overlay = cooldown::spawn_cooldown_overlay(
         commands, cooldown::CooldownOverlay::group(group), std::nullopt);
-    Node cell_node;
-    cell_node.style.width = px(20);
-    cell_node.style.height = px(20);
-    cell_node.style.flex_shrink = 0;
     const std::size_t cell = 4 + static_cast<std::size_t>(group);
-    const Entity cell_entity = commands.spawn(
-        std::move(cell_node), Pickable::ignore(),
-        UiImage{.image = cooldowns.image, .atlas = engine::ui::AtlasCell{cooldowns.layout, cell}});
-    commands.add_child(cell_entity, overlay);
-    commands.add_child(row, cell_entity);
+    row.add(node({.width = px(20), .height = px(20), .flex_shrink = 0}, Pickable::ignore(),
+                 UiImage{.image = cooldowns.image,
+                         .atlas = engine::ui::AtlasCell{cooldowns.layout, cell}})
+                .children(existing(overlay)));
   }
-  return row;
+  return spawn(commands, std::move(row));
 }
 
 Entity spawn_game_view(engine::World& world, engine::Commands& commands,
                        const assets::GameUiAssets& ui, Entity cooldown_row) {
-  Node container_node;
-  container_node.style.flex_grow = 1;
-  container_node.style.min_width = px(308);
-  container_node.style.min_height = px(228);
-  container_node.style.max_width = pct(100);
-  container_node.style.max_height = pct(100);
-  container_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  container_node.style.justify_content = JustifyContent::Center;
-  container_node.style.align_items = AlignItems::Center;
-  const Entity container =
-      commands.spawn(std::move(container_node), game_overlay::GameViewportContainer{},
-                     tiled(ui.background_light), ZIndex{kPanelZ});
-
-  Node frame_node;
-  frame_node.style.margin = Edges::all(px(2));
-  frame_node.style.border = Edges::all(px(1));
-  frame_node.style.padding = Edges::all(px(1));
-  const Entity frame = commands.spawn(std::move(frame_node), game_overlay::GameViewportBorder{},
-                                      style::sunken_bevel());
-  commands.add_child(container, frame);
-
   // The cameras' images exist from start-up in the client; a screen built
   // without them shows nothing there.
   const auto* game_image = world.resource<camera::GameRenderTexture>();
   const auto* hud_image = world.resource<camera::HudRenderTexture>();
-  const Entity view =
-      commands.spawn(full(), game_overlay::GameViewport{},
-                     UiImage{.image = game_image ? game_image->image : assets::ImageHandle{}});
-  Node hud_node = full();
-  hud_node.style.position_type = PositionType::Absolute;
-  const Entity hud = commands.spawn(
-      std::move(hud_node), UiImage{.image = hud_image ? hud_image->image : assets::ImageHandle{}},
-      Pickable::ignore());
-  commands.add_child(view, hud);
-  commands.add_child(frame, view);
-  commands.add_child(frame, cooldown_row);
-  return container;
+  return spawn(
+      commands,
+      node({.min_width = px(308),
+            .min_height = px(228),
+            .max_width = pct(100),
+            .max_height = pct(100),
+            .flex_grow = 1,
+            .justify_content = JustifyContent::Center,
+            .align_items = AlignItems::Center,
+            .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+           game_overlay::GameViewportContainer{}, tiled(ui.background_light), ZIndex{kPanelZ})
+          .children(
+              node({.margin = Edges::all(px(2)),
+                    .padding = Edges::all(px(1)),
+                    .border = Edges::all(px(1))},
+                   game_overlay::GameViewportBorder{}, style::sunken_bevel())
+                  .children(
+                      node(full(), game_overlay::GameViewport{},
+                           UiImage{.image = game_image ? game_image->image : assets::ImageHandle{}})
+                          .children(node({.position_type = PositionType::Absolute,
+                                          .width = pct(100),
+                                          .height = pct(100)},
+                                         UiImage{.image = hud_image ? hud_image->image
+                                                                    : assets::ImageHandle{}},
+                                         Pickable::ignore())),
+                      existing(cooldown_row))));
 }
 
 Entity spawn_action_strip(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node strip;
-  strip.style.width = pct(100);
-  strip.style.height = px(42);
-  strip.style.padding = Edges::all(px(3));
-  strip.style.column_gap = px(2);
-  strip.style.flex_shrink = 0;
   // The bar's cells must never widen the screen's layout: the strip may wrap
   // (its narrowest content is one cell), and the bar only ever spawns as
   // many cells as fit one line, so nothing wraps in practice.
-  strip.style.flex_wrap = FlexWrap::Wrap;
-  strip.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
-  return commands.spawn(std::move(strip), action_bar::ActionBarRoot{}, tiled(ui.background_dark));
+  return spawn(commands, node({.width = pct(100),
+                               .height = px(42),
+                               .padding = Edges::all(px(3)),
+                               .flex_wrap = FlexWrap::Wrap,
+                               .flex_shrink = 0,
+                               .column_gap = px(2),
+                               .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden}},
+                              action_bar::ActionBarRoot{}, tiled(ui.background_dark)));
 }
 
 Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui,
@@ -326,24 +284,24 @@ Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAsset
   frame_node.style.border = {px(2), px(2), px(2), px(0)};
   const Entity frame = commands.spawn(std::move(frame_node), style::raised_bevel());
 
-  Node inner_node = full();
+  Node inner_node{.style = full()};
   inner_node.style.padding = Edges::all(px(2));
   const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
   commands.add_child(frame, inner);
 
-  Node outer_border_node = full();
+  Node outer_border_node{.style = full()};
   outer_border_node.style.border = Edges::all(px(1));
   const Entity outer_border = commands.spawn(std::move(outer_border_node), style::raised_bevel());
   commands.add_child(inner, outer_border);
 
-  Node inner_border_node = full();
+  Node inner_border_node{.style = full()};
   inner_border_node.style.border = Edges::all(px(1));
   inner_border_node.style.flex_shrink = 0;
   inner_border_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
   const Entity inner_border = commands.spawn(std::move(inner_border_node), style::sunken_bevel());
   commands.add_child(outer_border, inner_border);
 
-  Node view_node = full(FlexDirection::Column);
+  Node view_node{.style = full(FlexDirection::Column)};
   view_node.style.padding = Edges::axes(px(4), px(2));
   view_node.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
   // Opens at the bottom: the layout clamps the stored position to the end.
@@ -390,7 +348,7 @@ Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& u
   const Entity bar =
       commands.spawn(std::move(bar_node), chat::input::ChatInputBar{}, style::raised_bevel());
 
-  Node inner_node = full();
+  Node inner_node{.style = full()};
   inner_node.style.padding = Edges::all(px(3));
   const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
   commands.add_child(bar, inner);
@@ -422,19 +380,16 @@ Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& u
 }
 
 Entity spawn_chat_handle(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node handle_node;
-  handle_node.style.width = pct(100);
-  handle_node.style.height = px(5);
-  handle_node.style.flex_shrink = 0;
-  handle_node.style.border.top = px(1);
-  handle_node.style.border.bottom = px(1);
-  const Entity handle =
-      commands.spawn(std::move(handle_node), style::raised_bevel(), ZIndex{kHandleZ});
-  commands.add_child(handle, commands.spawn(full(), tiled(ui.background_light)));
-  commands.observe<engine::ui::Pointer<engine::ui::Over>>(handle, game_overlay::on_handle_over);
-  commands.observe<engine::ui::Pointer<engine::ui::Out>>(handle, game_overlay::on_handle_out);
-  commands.observe<engine::ui::Pointer<engine::ui::Drag>>(handle, game_overlay::on_handle_drag);
-  return handle;
+  return spawn(commands,
+               node({.width = pct(100),
+                     .height = px(5),
+                     .border = {.top = px(1), .bottom = px(1)},
+                     .flex_shrink = 0},
+                    style::raised_bevel(), ZIndex{kHandleZ})
+                   .children(node(full(), tiled(ui.background_light)))
+                   .observe<engine::ui::Pointer<engine::ui::Over>>(game_overlay::on_handle_over)
+                   .observe<engine::ui::Pointer<engine::ui::Out>>(game_overlay::on_handle_out)
+                   .observe<engine::ui::Pointer<engine::ui::Drag>>(game_overlay::on_handle_drag));
 }
 
 }  // namespace
@@ -472,17 +427,14 @@ void spawn_main_ui(engine::World& world) {
   for (const Entity part : {top, container, handle, action_strip, chat_panel})
     commands.add_child(built.centre, part);
 
-  Node readouts_node;
-  readouts_node.style.position_type = PositionType::Absolute;
-  readouts_node.style.left = px(15);
-  readouts_node.style.top = px(10);
-  readouts_node.style.flex_direction = FlexDirection::Column;
-  const Entity readouts = commands.spawn(std::move(readouts_node));
-  commands.add_child(readouts,
-                     commands.spawn(readout_node(options.show_ping), readout_text(ui), PingView{}));
-  commands.add_child(readouts,
-                     commands.spawn(readout_node(options.show_fps), readout_text(ui), FpsView{}));
-  commands.add_child(container, readouts);
+  spawn(commands,
+        existing(container).children(
+            node({.position_type = PositionType::Absolute,
+                  .left = px(15),
+                  .top = px(10),
+                  .flex_direction = FlexDirection::Column})
+                .children(node(readout_style(options.show_ping), readout_text(ui), PingView{}),
+                          node(readout_style(options.show_fps), readout_text(ui), FpsView{}))));
 }
 
 }  // namespace game_ui

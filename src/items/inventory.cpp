@@ -33,9 +33,6 @@ using player::components::PlayerInventory;
 constexpr std::string_view kTarget = "items::inventory";
 constexpr Color kDragOutline{0.8f, 0.8f, 0.8f, 1};
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 Entity spawn_tiled_background(engine::Commands& commands,
                               const game_ui::assets::ImageHandle& image) {
   Node node;

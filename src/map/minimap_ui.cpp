@@ -31,9 +31,6 @@ using namespace engine::ui;
 constexpr std::uint32_t kMaxZoom = 3;
 constexpr engine::assets::Rgba8 kBlack{0, 0, 0, 255};
 
-Length px(float v) { return Length::px(v); }
-Length pct(float v) { return Length::percent(v); }
-
 Entity spawn_bar(engine::Commands& commands, float left, float top, float width, float height) {
   Node node;
   node.style.position_type = PositionType::Absolute;
