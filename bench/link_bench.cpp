@@ -5,8 +5,8 @@
 // side once a frame, as the client's does. Reported per burst: the messages
 // routed per second (from the burst's first byte to its last routed message),
 // the time from the peer's last byte to the last message routed, and the
-// frames that took part. The peer and its certificates are made here, so the
-// program needs nothing from the tests.
+// frames that took part. The peer serves the certificate the tests' authority
+// issues for this machine.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +30,7 @@
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 #include <engine/ecs/world.hpp>
 
@@ -43,6 +39,7 @@
 #include "logging.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
+#include "support/test_pki.hpp"
 
 namespace {
 
@@ -117,45 +114,6 @@ std::vector<std::uint8_t> burst() {
   return all.v;
 }
 
-// ---- a certificate authority and the peer's certificate --------------------
-
-void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_nconf_nid(nullptr, &ctx, nid, value);
-  check(ext != nullptr && X509_add_ext(cert, ext, -1) == 1, "extension");
-  X509_EXTENSION_free(ext);
-}
-
-X509* certificate(EVP_PKEY* key, const char* name, long serial, X509* issuer,
-                  EVP_PKEY* issuer_key) {
-  X509* cert = X509_new();
-  check(cert != nullptr, "certificate");
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
-  X509_set_pubkey(cert, key);
-  X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
-  X509* signer = issuer != nullptr ? issuer : cert;
-  X509_set_issuer_name(cert, X509_get_subject_name(signer));
-  add_extension(cert, signer, NID_subject_key_identifier, "hash");
-  add_extension(cert, signer, NID_authority_key_identifier, "keyid:always");
-  if (issuer == nullptr) {
-    add_extension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
-    add_extension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
-  } else {
-    add_extension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-    add_extension(cert, signer, NID_key_usage, "critical,digitalSignature");
-    add_extension(cert, signer, NID_ext_key_usage, "serverAuth");
-    add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1");
-  }
-  check(X509_sign(cert, issuer_key != nullptr ? issuer_key : key, EVP_sha256()) > 0, "sign");
-  return cert;
-}
-
 // ---- the peer ------------------------------------------------------------
 
 // A TLS game server on 127.0.0.1 serving one connection at a time: it reads
@@ -163,24 +121,14 @@ X509* certificate(EVP_PKEY* key, const char* name, long serial, X509* issuer,
 // notes when its last byte went out, then reads until the client closes.
 class Peer {
  public:
-  explicit Peer(const std::filesystem::path& folder) : burst_(burst()) {
-    EVP_PKEY* ca_key = EVP_EC_gen("P-256");
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    check(ca_key != nullptr && key != nullptr, "keys");
-    X509* ca = certificate(ca_key, "Link Bench CA", 1, nullptr, nullptr);
-    X509* leaf = certificate(key, "127.0.0.1", 2, ca, ca_key);
-    ca_file_ = (folder / "ca.crt").string();
-    FILE* out = std::fopen(ca_file_.c_str(), "w");
-    check(out != nullptr && PEM_write_X509(out, ca) == 1, "CA file");
-    std::fclose(out);
+  // The peer answers with the test authority's certificate for this machine.
+  Peer() : burst_(burst()) {
+    const auto& pki = support::TestPki::instance();
+    ca_file_ = pki.ca_file();
     ctx_ = SSL_CTX_new(TLS_server_method());
-    check(ctx_ != nullptr && SSL_CTX_use_certificate(ctx_, leaf) == 1 &&
-              SSL_CTX_use_PrivateKey(ctx_, key) == 1,
+    check(ctx_ != nullptr && SSL_CTX_use_certificate(ctx_, pki.localhost().certificate) == 1 &&
+              SSL_CTX_use_PrivateKey(ctx_, pki.localhost().key) == 1,
           "server context");
-    X509_free(leaf);
-    X509_free(ca);
-    EVP_PKEY_free(key);
-    EVP_PKEY_free(ca_key);
 
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
@@ -347,16 +295,12 @@ BENCHMARK(bm_burst_at_10_fps)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A folder of the bench's own as HOME, never the user's; the link's log
-  // lines go to a file in it, as the client's go to its log file.
-  char home_template[] = "/tmp/link_bench.XXXXXX";
-  const char* home = ::mkdtemp(home_template);
+  // The program's own home (every benchmark runs in one, removed at exit)
+  // holds the CA file and the link's log, as the client's lines go to its
+  // log file. Only to the file: the console is the report's.
+  const char* home = std::getenv("HOME");
   if (home == nullptr) return 1;
   const std::filesystem::path folder(home);
-  setenv("HOME", home, 1);
-  setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-  // Only to the file: the console is the report's.
   const auto file = logging::file_layer_in(folder / "log");
   if (file == nullptr) return 1;
   for (const char* target : {"network::systems", "network::tls"}) {
@@ -365,11 +309,10 @@ int main(int argc, char** argv) {
   }
 
   benchmark::Initialize(&argc, argv);
-  Peer peer(folder);
+  Peer peer;
   g_peer = &peer;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_peer = nullptr;
-  std::filesystem::remove_all(folder);
   return 0;
 }
