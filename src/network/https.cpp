@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -117,6 +119,147 @@ struct HeaderList {
   }
 };
 
+// One request's buffers and outcome, alive across its phases: curl keeps
+// pointers into it from `set_options` until `collect`.
+struct Transfer {
+  explicit Transfer(std::size_t max_body) : body{{}, max_body, false} {}
+
+  HeaderList headers;
+  BodySink body;
+  AnswerClock answer;
+  char error_text[CURL_ERROR_SIZE] = {};
+  std::optional<std::string> timed_out;
+  std::optional<CURLcode> outcome;
+  long status = 0;
+  std::string content_type;
+};
+
+std::expected<void, RequestError> list_headers(const Request& request, HeaderList& headers) {
+  for (const Header& header : request.headers) {
+    // The value itself stays out of the error: it may be a secret.
+    if (!is_valid_name(header.name)) return std::unexpected(RequestError{"invalid header name"});
+    if (!is_valid_value(header.value)) {
+      return std::unexpected(RequestError{fmt::format("invalid value for header {}", header.name)});
+    }
+    if (!headers.add(fmt::format("{}: {}", header.name, header.value))) {
+      return std::unexpected(RequestError{"out of memory"});
+    }
+  }
+  // curl would otherwise label every POST as a form, and ask larger ones to
+  // wait for "100 Continue".
+  const bool added =
+      headers.add(request.json_body ? "Content-Type: application/json" : "Content-Type:") &&
+      headers.add("Expect:");
+  if (!added) return std::unexpected(RequestError{"out of memory"});
+  return {};
+}
+
+void set_options(CURL* handle, const Request& request, const Limits& limits, Transfer& transfer) {
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  // OpenSSL's own default paths honour SSL_CERT_FILE, but curl sets its
+  // compiled-in bundle instead; without this the web requests would trust
+  // other roots than the game link does.
+  if (const char* file = std::getenv(X509_get_default_cert_file_env());
+      file != nullptr && *file != '\0') {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, file);
+  }
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.headers.list);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, append_body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer.body);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer.answer);
+  // An announced length beyond the bound is refused before any of the body.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_body));
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.error_text);
+  if (request.method == Method::Post) {
+    const std::string_view payload = request.json_body ? std::string_view(*request.json_body) : "";
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, payload.data());
+  } else {
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  }
+}
+
+// Drives the transfer until it ends or its phase's deadline passes: the
+// answer's first line within `limits.answer` of the start, then the body
+// within `limits.body` of that line.
+void run(CURLM* multi, const Limits& limits, Transfer& transfer) {
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
+  const AnswerClock& answer = transfer.answer;
+  for (;;) {
+    int running = 0;
+    const CURLMcode step = curl_multi_perform(multi, &running);
+    if (step != CURLM_OK) {
+      transfer.outcome = CURLE_FAILED_INIT;
+      fmt::format_to_n(transfer.error_text, CURL_ERROR_SIZE - 1, "{}", curl_multi_strerror(step));
+      return;
+    }
+    if (running == 0) return;
+    const auto deadline = answer.began ? *answer.began + limits.body : started + limits.answer;
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      transfer.timed_out =
+          answer.began ? fmt::format("the body did not arrive within {}", span_text(limits.body))
+                       : fmt::format("no answer within {}", span_text(limits.answer));
+      return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    // curl wakes sooner by itself when its own timers need it.
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, 1000)),
+                    nullptr);
+  }
+}
+
+// Reads how the transfer ended and takes it out of curl's hands.
+void collect(CURLM* multi, CURL* handle, Transfer& transfer) {
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+      transfer.outcome = message->data.result;
+  }
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &transfer.status);
+  if (char* type = nullptr;
+      curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+    transfer.content_type = type;
+  }
+  // An unfinished transfer closes its connection here.
+  curl_multi_remove_handle(multi, handle);
+  // The transfer's buffers die with the request: curl must not keep pointers to them.
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, nullptr);
+}
+
+std::expected<Response, RequestError> answer_of(Transfer&& transfer, const Limits& limits) {
+  std::optional<std::string> failure = std::move(transfer.timed_out);
+  if (!failure && (transfer.body.too_long || transfer.outcome == CURLE_FILESIZE_EXCEEDED)) {
+    failure = fmt::format("the body is longer than {} bytes", limits.max_body);
+  }
+  if (!failure && transfer.outcome != CURLE_OK) {
+    const CURLcode rc = transfer.outcome.value_or(CURLE_FAILED_INIT);
+    failure = transfer.error_text[0] != '\0' ? std::string(transfer.error_text)
+                                             : std::string(curl_easy_strerror(rc));
+  }
+  if (failure) {
+    // An answer that began is a body that failed; otherwise no answer came.
+    if (transfer.answer.began && transfer.status != 0) {
+      return Response{transfer.status, std::unexpected(BodyError{std::move(*failure)}),
+                      std::move(transfer.content_type)};
+    }
+    return std::unexpected(RequestError{std::move(*failure)});
+  }
+  return Response{transfer.status, std::move(transfer.body.data), std::move(transfer.content_type)};
+}
+
 }  // namespace
 
 std::expected<void, RequestError> check_address(const std::string& url) {
@@ -173,130 +316,22 @@ Client::~Client() {
 }
 
 std::expected<Response, RequestError> Client::send(const Request& request) {
-  using Clock = std::chrono::steady_clock;
   if (handle_ == nullptr || multi_ == nullptr) {
     return std::unexpected(RequestError{"the HTTPS client could not be created"});
   }
   if (auto checked = check_address(request.url); !checked) return std::unexpected(checked.error());
-
-  HeaderList headers;
-  for (const Header& header : request.headers) {
-    // The value itself stays out of the error: it may be a secret.
-    if (!is_valid_name(header.name)) return std::unexpected(RequestError{"invalid header name"});
-    if (!is_valid_value(header.value)) {
-      return std::unexpected(RequestError{fmt::format("invalid value for header {}", header.name)});
-    }
-    if (!headers.add(fmt::format("{}: {}", header.name, header.value))) {
-      return std::unexpected(RequestError{"out of memory"});
-    }
-  }
-  // curl would otherwise label every POST as a form, and ask larger ones to
-  // wait for "100 Continue".
-  const bool added =
-      headers.add(request.json_body ? "Content-Type: application/json" : "Content-Type:") &&
-      headers.add("Expect:");
-  if (!added) return std::unexpected(RequestError{"out of memory"});
+  Transfer transfer(limits_.max_body);
+  if (auto listed = list_headers(request, transfer.headers); !listed)
+    return std::unexpected(listed.error());
 
   curl_easy_reset(handle_);  // keeps the open connection for the next request
-  BodySink body{{}, limits_.max_body, false};
-  AnswerClock answer;
-  char error_text[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(handle_, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-  // OpenSSL's own default paths honour SSL_CERT_FILE, but curl sets its
-  // compiled-in bundle instead; without this the web requests would trust
-  // other roots than the game link does.
-  if (const char* file = std::getenv(X509_get_default_cert_file_env());
-      file != nullptr && *file != '\0') {
-    curl_easy_setopt(handle_, CURLOPT_CAINFO, file);
-  }
-  curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers.list);
-  curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(handle_, CURLOPT_HEADERFUNCTION, note_header);
-  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, &answer);
-  // An announced length beyond the bound is refused before any of the body.
-  curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.max_body));
-  curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error_text);
-  if (request.method == Method::Post) {
-    const std::string_view payload = request.json_body ? std::string_view(*request.json_body) : "";
-    curl_easy_setopt(handle_, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, payload.data());
-  } else {
-    curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-  }
-
-  const auto started = Clock::now();
-  std::optional<std::string> timed_out;
-  std::optional<CURLcode> outcome;
+  set_options(handle_, request, limits_, transfer);
   if (curl_multi_add_handle(multi_, handle_) != CURLM_OK) {
     return std::unexpected(RequestError{"the HTTPS client could not start the request"});
   }
-  for (;;) {
-    int running = 0;
-    const CURLMcode step = curl_multi_perform(multi_, &running);
-    if (step != CURLM_OK) {
-      outcome = CURLE_FAILED_INIT;
-      fmt::format_to_n(error_text, CURL_ERROR_SIZE - 1, "{}", curl_multi_strerror(step));
-      break;
-    }
-    if (running == 0) break;
-    const auto deadline = answer.began ? *answer.began + limits_.body : started + limits_.answer;
-    const auto now = Clock::now();
-    if (now >= deadline) {
-      timed_out = answer.began
-                      ? fmt::format("the body did not arrive within {}", span_text(limits_.body))
-                      : fmt::format("no answer within {}", span_text(limits_.answer));
-      break;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    // curl wakes sooner by itself when its own timers need it.
-    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(left, 1000)),
-                    nullptr);
-  }
-  int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == handle_)
-      outcome = message->data.result;
-  }
-  long status = 0;
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
-  std::string content_type;
-  if (char* type = nullptr;
-      curl_easy_getinfo(handle_, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
-    content_type = type;
-  }
-  // An unfinished transfer closes its connection here.
-  curl_multi_remove_handle(multi_, handle_);
-  // The buffers above die with this call: curl must not keep pointers to them.
-  curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
-  curl_easy_setopt(handle_, CURLOPT_POSTFIELDS, nullptr);
-  curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
-  curl_easy_setopt(handle_, CURLOPT_HEADERDATA, nullptr);
-
-  std::optional<std::string> failure = std::move(timed_out);
-  if (!failure && (body.too_long || outcome == CURLE_FILESIZE_EXCEEDED)) {
-    failure = fmt::format("the body is longer than {} bytes", limits_.max_body);
-  }
-  if (!failure && outcome != CURLE_OK) {
-    const CURLcode rc = outcome.value_or(CURLE_FAILED_INIT);
-    failure = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(rc));
-  }
-  if (failure) {
-    // An answer that began is a body that failed; otherwise no answer came.
-    if (answer.began && status != 0) {
-      return Response{status, std::unexpected(BodyError{std::move(*failure)}),
-                      std::move(content_type)};
-    }
-    return std::unexpected(RequestError{std::move(*failure)});
-  }
-  return Response{status, std::move(body.data), std::move(content_type)};
+  run(multi_, limits_, transfer);
+  collect(multi_, handle_, transfer);
+  return answer_of(std::move(transfer), limits_);
 }
 
 std::string site_base(std::string_view site_url) {
