@@ -265,16 +265,25 @@ void Backpack::walked(Position player, Output& out) {
 
 void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* around) {
   const std::uint32_t before = capacity();
-  // Take the items from where they lie.
+  const std::optional<Slot> taken = take(move, out, around);
+  if (!taken) return;
+  const std::optional<std::uint16_t> closed_bag = put(move, *taken, out, around);
+  tell_moved(move, out, around);
+  if (closed_bag) send(out, server::ContainerClosed{*closed_bag});
+  if (capacity() != before) send(out, server::PlayerCapacityUpdated{capacity()});
+}
+
+std::optional<Slot> Backpack::take(const client::MoveItem& move, Output& out,
+                                   Surroundings* around) {
   Slot taken;
   if (move.from.x == kContainerPlace) {
     const auto it = containers_.find(move.from.y);
     if (it == containers_.end() || !reachable(move.from.y) ||
         move.from.z >= it->second.slots.size())
-      return;
+      return std::nullopt;
     auto& slots = it->second.slots;
     Slot& source = slots[move.from.z];
-    if (source.item.id != move.item_id) return;
+    if (source.item.id != move.item_id) return std::nullopt;
     const std::uint8_t amount =
         stacks(source.item.id) ? std::clamp<std::uint8_t>(move.amount, 1, source.item.count) : 1;
     taken = source;
@@ -285,38 +294,22 @@ void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* aro
       slots.erase(slots.begin() + move.from.z);
     }
   } else if (on_tile(move.from)) {
-    if (!next_to(around->player, move.from)) return;
+    if (!next_to(around->player, move.from)) return std::nullopt;
     const auto item = around->ground.take(move.from, move.stack_index, move.item_id, move.amount);
-    if (!item) return;
+    if (!item) return std::nullopt;
     taken.item = *item;
   } else {
     const auto it = worn_.find(move.from.y);
-    if (it == worn_.end() || it->second != move.item_id) return;
+    if (it == worn_.end() || it->second != move.item_id) return std::nullopt;
     taken.item = {it->second, 1};
     worn_.erase(it);
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), std::nullopt});
   }
+  return taken;
+}
 
-  // Put them down; a place that cannot take them gives them back.
-  const auto give_back = [&] {
-    if (move.from.x == kContainerPlace) {
-      auto& slots = containers_.at(move.from.y).slots;
-      if (move.from.z < slots.size() && slots[move.from.z].item.id == taken.item.id &&
-          stacks(taken.item.id)) {
-        slots[move.from.z].item.count =
-            static_cast<std::uint8_t>(slots[move.from.z].item.count + taken.item.count);
-      } else {
-        slots.insert(slots.begin() + std::min<std::size_t>(move.from.z, slots.size()), taken);
-      }
-    } else if (on_tile(move.from)) {
-      around->ground.give_back(move.from, move.stack_index, taken.item);
-    } else {
-      worn_[move.from.y] = taken.item.id;
-      send(out,
-           server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});
-    }
-  };
-  std::optional<std::uint16_t> closed_bag;
+std::optional<std::uint16_t> Backpack::put(const client::MoveItem& move, const Slot& taken,
+                                           Output& out, Surroundings* around) {
   // A bag goes only where it stays carried, so its contents keep counting.
   if (move.to.x == kContainerPlace && reachable(move.to.y) && move.to.y != taken.child &&
       (containers_.at(move.to.y).carried || !taken.child)) {
@@ -330,27 +323,47 @@ void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* aro
       slots.insert(slots.begin() + at, taken);
       if (taken.child) containers_.at(*taken.child).parent = move.to.y;
     } else {
-      give_back();
+      give_back(move, taken, out, around);
     }
   } else if (move.to.x == kEquipmentPlace && move.to.y <= 10 && !worn_.contains(move.to.y) &&
              !stacks(taken.item.id)) {
     worn_[move.to.y] = taken.item.id;
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.to.y), taken.item.id});
     // A bag put on is no longer in reach as a container here: its window closes.
-    if (taken.child && open_.erase(*taken.child) > 0) closed_bag = taken.child;
+    if (taken.child && open_.erase(*taken.child) > 0) return taken.child;
   } else if (on_tile(move.to) && around && !taken.child && play::in_view(around->player, move.to) &&
              around->ground.put(move.to, taken.item)) {
     // Laid on the ground.
   } else {
-    give_back();
+    give_back(move, taken, out, around);
   }
+  return std::nullopt;
+}
 
+void Backpack::give_back(const client::MoveItem& move, const Slot& taken, Output& out,
+                         Surroundings* around) {
+  if (move.from.x == kContainerPlace) {
+    auto& slots = containers_.at(move.from.y).slots;
+    if (move.from.z < slots.size() && slots[move.from.z].item.id == taken.item.id &&
+        stacks(taken.item.id)) {
+      slots[move.from.z].item.count =
+          static_cast<std::uint8_t>(slots[move.from.z].item.count + taken.item.count);
+    } else {
+      slots.insert(slots.begin() + std::min<std::size_t>(move.from.z, slots.size()), taken);
+    }
+  } else if (on_tile(move.from)) {
+    around->ground.give_back(move.from, move.stack_index, taken.item);
+  } else {
+    worn_[move.from.y] = taken.item.id;
+    send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});
+  }
+}
+
+void Backpack::tell_moved(const client::MoveItem& move, Output& out, Surroundings* around) const {
   if (on_tile(move.from)) around->ground.tell(move.from, out);
   if (on_tile(move.to) && around && !(move.to == move.from)) around->ground.tell(move.to, out);
   if (move.from.x == kContainerPlace) update(move.from.y, out);
   if (move.to.x == kContainerPlace && move.to.y != move.from.y) update(move.to.y, out);
-  if (closed_bag) send(out, server::ContainerClosed{*closed_bag});
-  if (capacity() != before) send(out, server::PlayerCapacityUpdated{capacity()});
 }
 
 }  // namespace devserver::game::backpack

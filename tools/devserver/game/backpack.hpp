@@ -99,7 +99,17 @@ class Backpack {
 
  private:
   void open(std::uint16_t id, Output& out);
+  // A move in phases: the items taken from where they lie (nothing when
+  // they are not there), put where they go or given back, and the changed
+  // places told.
   void move(const protocol::client::MoveItem& move, Output& out, Surroundings* around);
+  std::optional<Slot> take(const protocol::client::MoveItem& move, Output& out,
+                           Surroundings* around);
+  std::optional<std::uint16_t> put(const protocol::client::MoveItem& move, const Slot& taken,
+                                   Output& out, Surroundings* around);
+  void give_back(const protocol::client::MoveItem& move, const Slot& taken, Output& out,
+                 Surroundings* around);
+  void tell_moved(const protocol::client::MoveItem& move, Output& out, Surroundings* around) const;
   void update(std::uint16_t id, Output& out) const;
   std::uint32_t load() const;
   bool reachable(std::uint16_t id) const;
