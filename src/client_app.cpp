@@ -1,5 +1,8 @@
 #include "client_app.hpp"
 
+#include <cstdlib>
+#include <utility>
+
 #include <engine/app/condition.hpp>
 #include <engine/assets/plugin.hpp>
 #include <engine/render/plugin.hpp>
@@ -50,6 +53,13 @@ engine::WindowSettings window_settings() {
   return settings;
 }
 
+ClientOptions options_from_environment() {
+  ClientOptions options;
+  if (const char* path = std::getenv(kScreenshotEnvVar); path != nullptr && *path != '\0')
+    options.periodic_screenshot = path;
+  return options;
+}
+
 void record_frame_time(engine::World& world) {
   const auto delta = world.res<engine::Time>().delta();
   if (auto diagnostics = world.resource_mut<engine::FrameTimeDiagnostics>())
@@ -76,8 +86,11 @@ void build_client_app(engine::App& app, const ClientOptions& options,
   }
   app.add_plugins(engine::assets::AssetPlugin{}, engine::TransformPlugin{},
                   engine::VisibilityPlugin{}, engine::ui::UiPlugin{});
-  if (options.windowed)
-    app.add_plugins(engine::render::RenderPlugin{}, engine::render::UiRenderPlugin{});
+  if (options.windowed) {
+    engine::render::RenderPlugin render;
+    render.periodic_screenshot = options.periodic_screenshot;
+    app.add_plugins(std::move(render), engine::render::UiRenderPlugin{});
+  }
 
   app.add_systems(engine::Startup, engine::system<&camera::spawn_ui_camera>(),
                   engine::system<&camera::spawn_game_camera>());

@@ -19,7 +19,18 @@ struct ClientOptions {
   bool windowed = true;
   /// The folder "client.log" is written to; none: the per-user data folder.
   std::optional<std::filesystem::path> log_folder;
+  /// A PNG file a windowed client saves its window to about once a second,
+  /// for tests that watch the real client; none: never.
+  std::optional<std::filesystem::path> periodic_screenshot = std::nullopt;
 };
+
+/// The environment variable that names `ClientOptions::periodic_screenshot`.
+inline constexpr const char* kScreenshotEnvVar = "VELMORAN_SCREENSHOT";
+
+/// The options of a client started by hand: windowed, logging to the
+/// per-user data folder, saving its window where `kScreenshotEnvVar` says
+/// when it is set and not empty.
+ClientOptions options_from_environment();
 
 /// The frames the frame-rate diagnostic averages over.
 inline constexpr std::size_t kFrameTimeHistory = 120;

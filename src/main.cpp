@@ -1,7 +1,8 @@
-// The client's entry point: builds the app, hands it to the frame loop and,
-// once the window is closed, ends the background tasks before the process
-// does. Command-line arguments are not read, and the loop's exit code is not
-// passed on: the process ends with success once the window is closed.
+// The client's entry point: builds the app (its options from the
+// environment), hands it to the frame loop and, once the window is closed,
+// ends the background tasks before the process does. Command-line arguments
+// are not read, and the loop's exit code is not passed on: the process ends
+// with success once the window is closed.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ void flush_logs() {
 int main() {
   {
     engine::App app;
-    client_app::build_client_app(app);
+    client_app::build_client_app(app, client_app::options_from_environment());
     static_cast<void>(app.run());
     // The app goes first: with its resources go the channels of the game
     // connection, whose task then ends by itself.

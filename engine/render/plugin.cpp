@@ -1,7 +1,6 @@
 #include <engine/render/plugin.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -243,8 +242,7 @@ void render_frame(World& world) {
 void RenderPlugin::build(App& app) {
   RenderSettings settings;
   settings.sprite_shader = sprite_shader;
-  if (const char* path = std::getenv(kScreenshotEnvVar); path && *path)
-    settings.periodic_screenshot = path;
+  settings.periodic_screenshot = periodic_screenshot;
   app.insert_resource(std::move(settings));
   app.init_resource<text::FontAtlas>();
   app.init_resource<ClearColor>();

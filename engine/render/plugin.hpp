@@ -36,7 +36,9 @@ enum class RenderSet { Render };
 struct RenderSettings {
   /// The built-in sprite shader's file.
   std::filesystem::path sprite_shader = "assets/shaders/sprite.glsl";
-  /// Where the window is saved about once a second (from `kScreenshotEnvVar`).
+  /// A PNG file the window is saved to about once a second (written whole
+  /// under another name, then renamed, so a reader never sees half a file);
+  /// none: never.
   std::optional<std::filesystem::path> periodic_screenshot;
 };
 
@@ -51,6 +53,8 @@ class RenderPlugin : public Plugin {
       : sprite_shader(std::move(sprite_shader)) {}
 
   std::filesystem::path sprite_shader = "assets/shaders/sprite.glsl";
+  /// Becomes `RenderSettings::periodic_screenshot`.
+  std::optional<std::filesystem::path> periodic_screenshot;
 
   /// Inserts `text::FontAtlas`, `ClearColor`, `RenderExtensions` and
   /// `RenderSettings` and registers the screenshot messages.

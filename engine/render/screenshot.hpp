@@ -32,9 +32,4 @@ struct Screenshot {
   Image image;
 };
 
-/// The environment variable naming a PNG file that the window is saved to
-/// about once a second (written whole under another name, then renamed, so
-/// a reader never sees half a file).
-inline constexpr const char* kScreenshotEnvVar = "VELMORAN_SCREENSHOT";
-
 }  // namespace engine::render

@@ -1,6 +1,8 @@
 #include "client_app.hpp"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -82,6 +84,30 @@ TEST(ClientApp, FrameTimesReachTheDiagnostic) {
   EXPECT_EQ(diagnostics.history(), client_app::kFrameTimeHistory);
   ASSERT_TRUE(diagnostics.fps().has_value());
   EXPECT_NEAR(*diagnostics.fps(), 50.0, 1e-6);
+}
+
+TEST(ClientApp, TheEnvironmentNamesTheFileOfThePeriodicScreenshot) {
+  struct Case {
+    const char* value;  // nullptr: the variable is not set
+    std::optional<std::filesystem::path> expected;
+  };
+  const Case cases[] = {
+      {nullptr, std::nullopt},
+      {"", std::nullopt},
+      {"/tmp/shots/window.png", std::filesystem::path("/tmp/shots/window.png")},
+  };
+  for (const Case& c : cases) {
+    if (c.value) {
+      ::setenv(client_app::kScreenshotEnvVar, c.value, 1);
+    } else {
+      ::unsetenv(client_app::kScreenshotEnvVar);
+    }
+    const client_app::ClientOptions options = client_app::options_from_environment();
+    ::unsetenv(client_app::kScreenshotEnvVar);
+    EXPECT_EQ(options.periodic_screenshot, c.expected) << (c.value ? c.value : "(unset)");
+    EXPECT_TRUE(options.windowed);
+    EXPECT_FALSE(options.log_folder.has_value());
+  }
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // per camera after its 2D pass; screenshots to messages and files.
 #include "render_app.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <engine/assets/image.hpp>
 
@@ -187,17 +187,17 @@ TEST_F(RenderApp, ImageTargetsKeepTheirAlphaInScreenshots) {
   EXPECT_TRUE(pixel_near(shot(target), 1, 1, {0, 0, 0, 0}));
 }
 
-TEST(PeriodicScreenshot, TheEnvironmentNamesAFileTheWindowIsSavedTo) {
+TEST(PeriodicScreenshot, TheSettingNamesAFileTheWindowIsSavedTo) {
   asset_tests::AssetFolder folder;
   const auto file = folder.base / "periodic.png";
-  ::setenv(kScreenshotEnvVar, file.c_str(), 1);
   {
     engine::testing::TestApp t;
     WindowSettings s;
     s.width = 16;
     s.height = 8;
-    t.app().add_plugins(WindowPlugin(s), RenderPlugin{});
-    ::unsetenv(kScreenshotEnvVar);
+    RenderPlugin render;
+    render.periodic_screenshot = file;
+    t.app().add_plugins(WindowPlugin(s), std::move(render));
     t.step();
   }
   std::ifstream in(file, std::ios::binary);
