@@ -153,7 +153,14 @@ vec4 gradient(UiRecord d, vec2 p) {
     return c;
 }
 
-#ifdef STRETCHED_IMAGES_ONLY
+#if defined(KEPT_PICTURE)
+// Built on its own for the pass's kept picture, laid pixel for pixel over
+// its target and unclipped: it reads no record, so a frame that only shows
+// the picture again costs a plain copy of it.
+void main() {
+    o_color = texture(u_texture, v_pos / u_target_size);
+}
+#elif defined(STRETCHED_IMAGES_ONLY)
 // Built on its own for runs of stretched images, their path alone.
 void main() {
     UiRecord d = records[v_index];

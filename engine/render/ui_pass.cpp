@@ -87,6 +87,9 @@ struct Gpu {
   // every pixel all of its kinds' work, and the quads showing the kept
   // picture and the cameras' images cover most of the window every frame.
   UiProgram images;
+  // The kept picture's own build: reading its record for every pixel cost
+  // an unchanged frame most of its time.
+  UiProgram kept;
   GlName vertex_array;
   StorageBuffer records;
   StorageBuffer stops;
@@ -180,9 +183,15 @@ class UiPass {
                       ? ShaderProgram::from_source(*images_source, shader_.string() + " (images)")
                       : std::unexpected(program.error());
     if (!images) fatal(fmt::format("the UI pass cannot start: {}", images.error().message));
+    const auto kept_source = with_stage_define(text.str(), "KEPT_PICTURE");
+    auto kept = kept_source
+                    ? ShaderProgram::from_source(*kept_source, shader_.string() + " (kept picture)")
+                    : std::unexpected(program.error());
+    if (!kept) fatal(fmt::format("the UI pass cannot start: {}", kept.error().message));
     gpu_ = std::make_unique<Gpu>();
     gpu_->program = UiProgram::make(std::move(*program));
     gpu_->images = UiProgram::make(std::move(*images));
+    gpu_->kept = UiProgram::make(std::move(*kept));
     GLuint vao = 0;
     glGenVertexArrays(1, &vao);
     gpu_->vertex_array = GlName(GlKind::VertexArray, vao);
@@ -472,7 +481,7 @@ class UiPass {
           break;
         }
       }
-      const UiProgram& program = images ? g.images : g.program;
+      const UiProgram& program = kept_image ? g.kept : images ? g.images : g.program;
       if (&program != used) {
         used = &program;
         glUseProgram(program.program.id());
