@@ -23,26 +23,33 @@
 
 namespace core {
 
-void CorePlugin::build(engine::App& app) {
-  // Effect and missile materials are plain 2D materials: the renderer
-  // prepares them without a registration of their own.
+namespace {
 
-  // Every first value is the type's default, so "insert only if absent" is
-  // exactly init_resource.
+// The registrations are grouped by what they serve; the groups are called
+// in the order that keeps each schedule's systems in their order of
+// registration, which breaks the ties between them.
+
+// Every first value is the type's default, so "insert only if absent" is
+// exactly init_resource.
+void add_resources(engine::App& app) {
   app.init_resource<systems::PingState>();
   app.init_resource<systems::PingTimer>();
   app.init_resource<spells::SpellBook>();
   app.init_resource<spells::SpellCooldowns>();
-  app.add_observer<network::events::SpellListReceived>(spells::on_spell_list);
   app.init_resource<status::PlayerStatuses>();
-  app.add_observer<network::events::PlayerStatusUpdated>(status::on_player_status_updated);
   app.init_resource<effects::EffectInstances>();
   app.init_resource<sheet_eviction::SheetEviction>();
-  // One gate for every in-game system of the core, whatever its schedule.
+}
+
+// One gate for every in-game system of the core, whatever its schedule.
+void gate_in_game(engine::App& app) {
   for (auto schedule : {engine::FixedUpdate, engine::Update, engine::PostUpdate})
     app.configure_sets(schedule,
                        engine::SetConfig(InGameSet{}).run_if(engine::in_state(GameState::InGame)));
+}
 
+// The game's assets loaded at start, the sheets evicted later, and the ping.
+void add_loading_systems(engine::App& app) {
   // The sweep's timer ticks only once the sprite model exists, so the first
   // sweep comes a second after the model is in.
   app.add_systems(engine::Update,
@@ -59,6 +66,10 @@ void CorePlugin::build(engine::App& app) {
                   engine::system<&assets::pool_all_assets_loaded>().run_if(
                       engine::resource_exists<assets::GameAssetsLoaded>()),
                   engine::system<&systems::send_ping>().in_set(InGameSet{}));
+}
+
+// Screen messages and floating texts.
+void add_text_systems(engine::App& app) {
   app.add_systems(engine::Update,
                   engine::system<&text::despawn_text_messages>().in_set(InGameSet{}));
   // Screen messages are placed for this frame's game-view size and before
@@ -81,6 +92,10 @@ void CorePlugin::build(engine::App& app) {
                       .after(engine::EngineSet::TextLayout)
                       .before(engine::EngineSet::TransformPropagate)
                       .in_set(InGameSet{}));
+}
+
+// Sprite animation, the effect records and materials, and missiles.
+void add_effect_systems(engine::App& app) {
   app.add_systems(engine::Update, engine::system<&animation::tick_sprite_animators>()
                                       .in_set(animation::AnimationSet{})
                                       .in_set(InGameSet{}));
@@ -93,16 +108,23 @@ void CorePlugin::build(engine::App& app) {
                       .in_set(InGameSet{}));
   app.add_systems(engine::PostUpdate,
                   engine::system<&effects::EffectMaterials::upload>().in_set(InGameSet{}));
+  app.add_systems(engine::Update, engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
+}
+
+void add_observers(engine::App& app) {
+  app.add_observer<network::events::SpellListReceived>(spells::on_spell_list);
+  app.add_observer<network::events::PlayerStatusUpdated>(status::on_player_status_updated);
   app.add_observer<network::events::ShowTextMessage>(text::on_text_message);
   app.add_observer<network::events::ShowFloatingText>(floating_text::on_floating_text);
-  app.add_systems(engine::Update, engine::system<&missiles::fly_missiles>().in_set(InGameSet{}));
   // Effects and missiles share the records: both removals give a slot back.
   app.add_observer<network::events::ShowEffect>(effects::on_show_effect);
   app.add_observer<engine::OnRemove<effects::Effect>>(effects::on_remove_effect);
   app.add_observer<sheet_eviction::SheetEvicted>(effects::EffectMaterials::on_sheet_evicted);
   app.add_observer<network::events::LaunchMissile>(missiles::on_launch_missile);
   app.add_observer<engine::OnRemove<missiles::Missile>>(missiles::on_remove_missile);
+}
 
+void add_session_cleanup(engine::App& app) {
   app.configure_sets(engine::OnExit(GameState::InGame), session::SessionCleanup{});
   app.add_systems(engine::OnExit(GameState::InGame),
                   // The effects' clean-up empties the records; slots of
@@ -114,6 +136,20 @@ void CorePlugin::build(engine::App& app) {
                                 engine::system<&floating_text::cleanup_session>(),
                                 engine::system<&text::cleanup_session>())
                       .in_set(session::SessionCleanup{}));
+}
+
+}  // namespace
+
+void CorePlugin::build(engine::App& app) {
+  // Effect and missile materials are plain 2D materials: the renderer
+  // prepares them without a registration of their own.
+  add_resources(app);
+  gate_in_game(app);
+  add_loading_systems(app);
+  add_text_systems(app);
+  add_effect_systems(app);
+  add_observers(app);
+  add_session_cleanup(app);
 }
 
 }  // namespace core

@@ -29,23 +29,34 @@
 
 namespace player {
 
-void PlayerPlugin::build(engine::App& app) {
-  using core::GameState;
-  using engine::system;
-  const auto in_game = [] { return engine::in_state(GameState::InGame); };
-  // Keys and walking stop while a death or lost-connection dialog waits.
-  const auto playing = [&] {
-    return engine::and_(in_game(),
-                        engine::not_(engine::resource_exists<core::session::SessionEnding>()));
-  };
+namespace {
 
+using core::GameState;
+using engine::system;
+
+// The registrations are grouped by what they serve; the groups are called
+// in the order that keeps each schedule's systems, and each event's
+// observers, in their order of registration.
+
+auto in_game() { return engine::in_state(GameState::InGame); }
+
+// Keys and walking stop while a death or lost-connection dialog waits.
+auto playing() {
+  return engine::and_(in_game(),
+                      engine::not_(engine::resource_exists<core::session::SessionEnding>()));
+}
+
+void add_resources(engine::App& app) {
   app.init_resource<interaction::hover::MouseHoverState>();
   app.init_resource<interaction::mode::InteractionMode>();
   app.init_resource<keyboard::Keybinds>();
   app.init_resource<movement::MovementQueue>();
   app.init_resource<movement::PlayerElevation>();
   app.init_resource<target::CombatTarget>();
+}
 
+// The keys as the player set their repeat, and the tile under the pointer.
+void add_input_systems(engine::App& app) {
   app.add_systems(engine::Startup, system<&keyboard::init_repeat_state>());
   app.add_systems(engine::PreUpdate,
                   system<&keyboard::apply_key_repeat>()
@@ -65,6 +76,10 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_systems(engine::PreUpdate, system<&interaction::hover::update_hover_state>()
                                          .after(engine::InputSet::Receive)
                                          .after(engine::ui::UiSet::Picking));
+}
+
+// Steps, the ground's height under the player and the view following him.
+void add_movement_systems(engine::App& app) {
   // The server's answers of this frame are in before the next step is taken.
   app.add_systems(engine::Update, engine::chain(system<&movement::process_move_queue>(),
                                                 system<&interaction::intent::fire_pending_action>())
@@ -80,6 +95,10 @@ void PlayerPlugin::build(engine::App& app) {
                                 engine::SystemConfigs(interaction::mode::SyncTargetingCursor{})
                                     .named("player::interaction::mode::sync_targeting_cursor"))
                       .run_if(in_game()));
+}
+
+// The game becoming ready, and the marks on attackers and hovered things.
+void add_marker_systems(engine::App& app) {
   app.add_systems(engine::Update, system<&events::check_game_ready>().run_if(
                                       engine::in_state(GameState::Connecting)));
   app.add_systems(engine::Update,
@@ -88,9 +107,10 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_systems(
       engine::PostUpdate,
       system<&hover_feedback::sync_hover_outline>().before(map::DrawOrderSet{}).run_if(in_game()));
+}
 
+void add_movement_observers(engine::App& app) {
   app.add_observer<engine::OnAdd<game_ui::MainUI>>(interaction::gestures::attach_observers);
-
   app.add_observer<interaction::intent::InteractionIntent>(
       interaction::intent::on_interaction_intent);
   app.add_observer<events::MovePlayer>(movement::on_player_walk);
@@ -100,6 +120,11 @@ void PlayerPlugin::build(engine::App& app) {
   app.add_observer<network::events::AgentChangedDirection>(movement::player_changed_direction_ack);
   app.add_observer<events::ChangePlayerDirection>(movement::on_player_change_direction);
   app.add_observer<agent::movement::UpdateElevation>(movement::on_update_elevation_player);
+}
+
+// The own character, what it wears and carries, and what a targeting
+// cursor aims at as those change.
+void add_character_observers(engine::App& app) {
   app.add_observer<network::events::SpawnPlayer>(events::spawn_player);
   app.add_observer<network::events::IventorySlotUpdated>(events::on_slot_update);
   app.add_observer<network::events::PlayerCapacityUpdated>(events::on_capacity_update);
@@ -110,6 +135,10 @@ void PlayerPlugin::build(engine::App& app) {
       interaction::mode::on_targeting_container_closed);
   app.add_observer<network::events::IventorySlotUpdated>(
       interaction::mode::on_targeting_inventory_updated);
+}
+
+// Combat, spells and the menu of a thing.
+void add_action_observers(engine::App& app) {
   app.add_observer<network::events::TargetLost>(target::on_target_lost);
   app.add_observer<network::events::PlayerDamagedBy>(attacker_mark::on_player_damaged_by);
   app.add_observer<spells::CastSpellRequested>(spells::on_cast_spell_requested);
@@ -122,6 +151,18 @@ void PlayerPlugin::build(engine::App& app) {
       interaction::thing_menu::close_thing_menu_when_its_agent_leaves);
   app.add_observer<interaction::thing_menu::CopyToClipboard>(
       interaction::thing_menu::on_copy_to_clipboard);
+}
+
+}  // namespace
+
+void PlayerPlugin::build(engine::App& app) {
+  add_resources(app);
+  add_input_systems(app);
+  add_movement_systems(app);
+  add_marker_systems(app);
+  add_movement_observers(app);
+  add_character_observers(app);
+  add_action_observers(app);
 }
 
 }  // namespace player
