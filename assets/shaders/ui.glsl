@@ -38,6 +38,14 @@ uniform uint u_base;
 #ifdef VERTEX
 flat out uint v_index;
 out vec2 v_pos;
+#ifdef STRETCHED_IMAGES_ONLY
+// The record's fields this build reads, handed on per quad: a fragment
+// then reads no record of its own.
+flat out vec4 v_rect;
+flat out vec4 v_clip;
+flat out vec4 v_color;
+flat out vec4 v_uv;
+#endif
 
 const vec2 CORNERS[6] = vec2[6](
     vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
@@ -52,6 +60,12 @@ void main() {
     if (u_top_row_first == 0u) ndc.y = -ndc.y;
     v_index = index;
     v_pos = pos;
+#ifdef STRETCHED_IMAGES_ONLY
+    v_rect = d.rect;
+    v_clip = d.clip;
+    v_color = d.color;
+    v_uv = d.uv;
+#endif
     gl_Position = vec4(ndc, 0.0, 1.0);
 }
 #endif
@@ -162,12 +176,16 @@ void main() {
 }
 #elif defined(STRETCHED_IMAGES_ONLY)
 // Built on its own for runs of stretched images, their path alone.
+flat in vec4 v_rect;
+flat in vec4 v_clip;
+flat in vec4 v_color;
+flat in vec4 v_uv;
+
 void main() {
-    UiRecord d = records[v_index];
     vec2 p = v_pos;
-    if (p.x < d.clip.x || p.y < d.clip.y || p.x >= d.clip.z || p.y >= d.clip.w) discard;
-    vec2 size = max(d.rect.zw - d.rect.xy, vec2(1e-6));
-    o_color = texture(u_texture, mix(d.uv.xy, d.uv.zw, (p - d.rect.xy) / size)) * d.color;
+    if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
+    vec2 size = max(v_rect.zw - v_rect.xy, vec2(1e-6));
+    o_color = texture(u_texture, mix(v_uv.xy, v_uv.zw, (p - v_rect.xy) / size)) * v_color;
 }
 #else
 void main() {
