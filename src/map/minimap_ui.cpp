@@ -65,24 +65,38 @@ UiTree zoom_button(const game_ui::assets::GameUiAssets& ui, std::string text) {
       .observe<Pointer<Click>>(Observer);
 }
 
-// Writes the cells of chunk (cx, cy) into the image at their place; cells
-// that fall outside it are not written.
-void draw_chunk(std::span<std::uint8_t> pixels, const std::array<std::uint32_t, 2>& origin,
-                std::uint16_t cx, std::uint16_t cy,
+// The image rows chunk (cx, cy) covers, held inside the image; empty when
+// no cell of it falls in the image.
+engine::assets::RowSpan chunk_rows(const std::array<std::uint32_t, 2>& origin, std::uint16_t cx,
+                                   std::uint16_t cy) {
+  constexpr auto side = static_cast<std::int64_t>(kImageSide);
+  constexpr auto chunk = static_cast<std::int64_t>(minimap::kChunkSide);
+  const std::int64_t left = std::int64_t{cx} * chunk - origin[0];
+  const std::int64_t top = std::int64_t{cy} * chunk - origin[1];
+  if (left + chunk <= 0 || left >= side) return {};
+  const auto first = std::clamp<std::int64_t>(top, 0, side);
+  const auto end = std::clamp<std::int64_t>(top + chunk, 0, side);
+  return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)};
+}
+
+// Writes the cells of chunk (cx, cy) into the image rows from `first_row`
+// on, which `rows` holds; cells that fall outside them are not written.
+void draw_chunk(std::span<std::uint8_t> rows, std::uint32_t first_row,
+                const std::array<std::uint32_t, 2>& origin, std::uint16_t cx, std::uint16_t cy,
                 const std::array<minimap::MinimapTile, minimap::kChunkCells>& cells) {
   constexpr auto side = static_cast<std::int64_t>(kImageSide);
   constexpr auto chunk = static_cast<std::int64_t>(minimap::kChunkSide);
   const std::int64_t left = std::int64_t{cx} * chunk - origin[0];
   const std::int64_t top = std::int64_t{cy} * chunk - origin[1];
-  if (left < -(chunk - 1) || top < -(chunk - 1) || left > side - 1 || top > side - 1) return;
+  const std::int64_t row_count = static_cast<std::int64_t>(rows.size()) / (side * 4);
   for (std::int64_t r = 0; r < chunk; ++r) {
-    const std::int64_t py = top + r;
-    if (py < 0 || py >= side) continue;
+    const std::int64_t py = top + r - first_row;
+    if (py < 0 || py >= row_count) continue;
     for (std::int64_t k = 0; k < chunk; ++k) {
       const std::int64_t px = left + k;
       if (px < 0 || px >= side) continue;
       const auto colour = palette(cells[static_cast<std::size_t>(r * chunk + k)].color);
-      std::copy(colour.begin(), colour.end(), pixels.begin() + (py * side + px) * 4);
+      std::copy(colour.begin(), colour.end(), rows.begin() + (py * side + px) * 4);
     }
   }
 }
@@ -225,13 +239,27 @@ void update_minimap_image(World& world) {
   auto server = world.resource_mut<engine::assets::AssetServer>();
   auto* image = server ? server.bypass().get_mut(handle->handle) : nullptr;
   if (!image || !image->has_cpu_pixels()) return;
-  auto pixels = image->pixels_mut();
-  if (pixels.size() < std::size_t{kImageSide} * kImageSide * 4) return;
+  if (image->width() != kImageSide || image->height() != kImageSide) return;
+  // A recentred image is cleared and redrawn whole; otherwise only the band
+  // of rows the changed chunks cover is written, so only it goes to the GPU.
+  engine::assets::RowSpan band{kImageSide, 0};
+  for (const auto& [key, cells] : changed) {
+    const auto rows = chunk_rows(window->origin, key.x, key.y);
+    if (rows.first == rows.end) continue;
+    band = {std::min(band.first, rows.first), std::max(band.end, rows.end)};
+  }
+  std::span<std::uint8_t> pixels;
   if (recentred) {
+    band = {0, kImageSide};
+    pixels = image->pixels_mut();
     for (std::size_t i = 0; i < pixels.size(); i += 4)
       std::copy(kBlack.begin(), kBlack.end(), pixels.begin() + i);
+  } else if (band.first < band.end) {
+    pixels = image->rows_mut(band.first, band.end - band.first);
   }
-  for (const auto& [key, cells] : changed) draw_chunk(pixels, window->origin, key.x, key.y, cells);
+  if (pixels.empty()) return;
+  for (const auto& [key, cells] : changed)
+    draw_chunk(pixels, band.first, window->origin, key.x, key.y, cells);
 }
 
 void on_zoom_in(World& world, engine::On<Pointer<Click>>& event) {
