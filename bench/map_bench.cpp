@@ -52,9 +52,11 @@
 #include "map/events.hpp"
 #include "map/floors.hpp"
 #include "map/minimap.hpp"
+#include "map/minimap_ui.hpp"
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
+#include "player/components.hpp"
 #include "support/game_view.hpp"
 #include "support/sprite_scene.hpp"
 
@@ -208,6 +210,52 @@ void BM_ApplyAndRedrawAllFloorsInView(benchmark::State& state) {
                           static_cast<std::int64_t>(network::messages::kMapTiles));
 }
 BENCHMARK(BM_ApplyAndRedrawAllFloorsInView)->Unit(benchmark::kMicrosecond);
+
+// ------------------------------------------------------------ minimap --
+
+// A character exploring: each step east brings a column of 14 tiles never
+// seen into the minimap cells of his floor, and every 512 steps he goes on
+// 14 rows further down; the minimap draws them into its image. Counted: the
+// bytes of the image the renderer sends to the GPU per step, the rows
+// written since its last copy or, for any other change, the whole image.
+void BM_MinimapExploringStep(benchmark::State& state) {
+  engine::World world;
+  auto image = engine::assets::Image::filled(map::minimap_ui::kImageSide,
+                                             map::minimap_ui::kImageSide, {0, 0, 0, 255});
+  engine::assets::AssetServer server(".");
+  const auto handle = server.add(std::move(image));
+  world.insert_resource(std::move(server));
+  world.insert_resource(map::minimap_ui::MinimapImageHandle{handle});
+  world.insert_resource(map::minimap_ui::MinimapZoom{});
+  world.insert_resource(map::minimap_ui::MinimapWindow{});
+  world.insert_resource(map::minimap::MinimapData{});
+  const map::position::Position start{1000, 1000, 7};
+  const engine::Entity player = world.spawn(player::components::Player{}, start);
+  map::minimap_ui::update_minimap_image(world);
+  const auto current = [&] { return world.res<engine::assets::AssetServer>().get(handle); };
+  std::uint64_t copied = current()->generation();
+  double bytes = 0;
+  std::uint32_t step = 0;
+  for (auto _ : state) {
+    ++step;
+    const map::position::Position at{static_cast<std::uint16_t>(start.x + step % 512),
+                                     static_cast<std::uint16_t>(start.y + 14 * (step / 512)), 7};
+    world.insert(player, at);
+    auto& cells = world.res_mut<map::minimap::MinimapData>().bypass();
+    for (std::uint16_t row = 0; row < 14; ++row)
+      cells.store(
+          {static_cast<std::uint16_t>(at.x + 9), static_cast<std::uint16_t>(at.y - 6 + row), 7},
+          100, static_cast<std::uint8_t>(step % 200));
+    map::minimap_ui::update_minimap_image(world);
+    const auto* shown = current();
+    const auto rows = shown->rows_changed_since(copied);
+    bytes +=
+        static_cast<double>(rows ? rows->end - rows->first : shown->height()) * shown->width() * 4;
+    copied = shown->generation();
+  }
+  state.counters["upload_bytes_per_step"] = bytes / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MinimapExploringStep)->Unit(benchmark::kMicrosecond);
 
 // ------------------------------------------------------------ drawing --
 

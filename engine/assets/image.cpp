@@ -12,6 +12,10 @@ std::size_t byte_count(std::uint32_t width, std::uint32_t height) {
   return static_cast<std::size_t>(width) * height * 4;
 }
 
+// A renderer a frame or two behind needs only the last few changes; one
+// further behind takes the whole image.
+constexpr std::size_t kRowChangesKept = 8;
+
 }  // namespace
 
 Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels)
@@ -27,6 +31,36 @@ Image Image::filled(std::uint32_t width, std::uint32_t height, Rgba8 colour) {
 std::span<std::uint8_t> Image::pixels_mut() {
   mark_changed();
   return pixels_;
+}
+
+void Image::mark_changed() {
+  ++generation_;
+  rows_from_ = generation_;
+  row_changes_.clear();
+}
+
+std::span<std::uint8_t> Image::rows_mut(std::uint32_t first, std::uint32_t count) {
+  if (!has_cpu_pixels_) return {};
+  first = std::min(first, height_);
+  count = std::min(count, height_ - first);
+  ++generation_;
+  if (row_changes_.size() == kRowChangesKept) {
+    rows_from_ = row_changes_.front().generation;
+    row_changes_.erase(row_changes_.begin());
+  }
+  row_changes_.push_back({generation_, {first, first + count}});
+  return std::span(pixels_).subspan(byte_count(width_, first), byte_count(width_, count));
+}
+
+std::optional<RowSpan> Image::rows_changed_since(std::uint64_t generation) const {
+  if (generation < rows_from_ || generation > generation_) return std::nullopt;
+  std::optional<RowSpan> band;
+  for (const RowChange& c : row_changes_) {
+    if (c.generation <= generation || c.rows.first == c.rows.end) continue;
+    band = band ? RowSpan{std::min(band->first, c.rows.first), std::max(band->end, c.rows.end)}
+                : c.rows;
+  }
+  return band.value_or(RowSpan{});
 }
 
 void Image::resize(std::uint32_t width, std::uint32_t height) {

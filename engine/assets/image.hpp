@@ -1,12 +1,15 @@
 // The CPU side of an image: size, RGBA8 pixels, sampling and the flags the
 // renderer reads. Every change that the GPU copy must follow bumps
 // `generation()`, so the renderer re-uploads exactly when it differs from the
-// generation it uploaded last. Pixels are rows from the top, 4 bytes a pixel.
+// generation it uploaded last; a change of whole rows only says which rows,
+// so the renderer can copy just those. Pixels are rows from the top, 4 bytes
+// a pixel.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -16,6 +19,13 @@ namespace engine::assets {
 
 /// One pixel: red, green, blue, alpha, 8 bits each.
 using Rgba8 = std::array<std::uint8_t, 4>;
+
+/// The rows [first, end) of an image.
+struct RowSpan {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
 
 /// How the renderer samples an image.
 enum class Sampler {
@@ -45,14 +55,23 @@ class Image {
   /// span before the renderer runs (or call `mark_changed` after). Empty once
   /// the pixels were released.
   std::span<std::uint8_t> pixels_mut();
+  /// The pixels of rows [first, first + count) (held inside the image) for
+  /// writing in place; counts as a change of those rows only. Empty, and no
+  /// change, once the pixels were released.
+  std::span<std::uint8_t> rows_mut(std::uint32_t first, std::uint32_t count);
+  /// The rows that changed since `generation` when every change since then
+  /// was one of `rows_mut` (an empty span when nothing changed); none when
+  /// anything else changed, or when the changes go back further than the
+  /// image remembers: then the whole image must be taken again.
+  std::optional<RowSpan> rows_changed_since(std::uint64_t generation) const;
 
   /// Changes the size. The part both sizes share keeps its pixels; new
   /// pixels are transparent black. Gives the image CPU pixels again if they
   /// had been released.
   void resize(std::uint32_t width, std::uint32_t height);
 
-  /// Asks the renderer to upload the image again.
-  void mark_changed() { ++generation_; }
+  /// Asks the renderer to upload the whole image again.
+  void mark_changed();
   /// Starts at 1 and grows with every change; 0 never occurs, so a renderer
   /// may use it for "not uploaded yet".
   std::uint64_t generation() const { return generation_; }
@@ -84,6 +103,14 @@ class Image {
   std::uint32_t height_ = 0;
   std::vector<std::uint8_t> pixels_;
   std::uint64_t generation_ = 1;
+  // The changes of rows alone since generation `rows_from_` (the last whole
+  // change, or as far back as the few remembered go), oldest first.
+  struct RowChange {
+    std::uint64_t generation;
+    RowSpan rows;
+  };
+  std::uint64_t rows_from_ = 1;
+  std::vector<RowChange> row_changes_;
   Sampler sampler_ = Sampler::Nearest;
   bool keep_cpu_copy_ = true;
   bool render_target_ = false;

@@ -26,8 +26,9 @@ std::expected<void, RenderError> fit_target(std::optional<RenderTarget>& target,
   return {};
 }
 
+// `uploaded` is the generation the texture holds (0: none).
 std::expected<void, RenderError> fit_texture(std::optional<Texture>& texture,
-                                             const assets::Image& image) {
+                                             const assets::Image& image, std::uint64_t uploaded) {
   const TextureFilter filter = filter_of(image);
   if (!image.has_cpu_pixels()) {
     // A GPU-only image whose pixels went after its upload: only its sampling
@@ -40,6 +41,13 @@ std::expected<void, RenderError> fit_texture(std::optional<Texture>& texture,
   }
   if (texture && texture->width() == image.width() && texture->height() == image.height()) {
     if (texture->filter() != filter) texture->set_filter(filter);
+    // Only the rows written since the last upload, when that is all that changed.
+    if (const auto rows = image.rows_changed_since(uploaded)) {
+      const std::size_t row_bytes = std::size_t{image.width()} * 4;
+      return texture->upload_region(
+          0, rows->first, image.width(), rows->end - rows->first,
+          image.pixels().subspan(rows->first * row_bytes, (rows->end - rows->first) * row_bytes));
+    }
     return texture->upload(image.pixels());
   }
   auto made =
@@ -58,7 +66,7 @@ bool GpuImages::upload(Entry& entry, assets::Image& image) {
     done = fit_target(entry.target, image);
   } else {
     entry.target.reset();
-    done = fit_texture(entry.texture, image);
+    done = fit_texture(entry.texture, image, entry.generation);
   }
   if (!done) {
     entry.failed_generation = image.generation();

@@ -124,6 +124,7 @@ NodeId LayoutTree::create(Style style) {
   NodeData& n = nodes_.emplace_back();
   n.style = std::move(style);
   layouts_.emplace_back();
+  ++revision_;
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
@@ -143,12 +144,15 @@ std::expected<void, LayoutError> LayoutTree::append_child(NodeId parent, NodeId 
     nodes_[p.last_child].next_sibling = child;
   }
   p.last_child = child;
+  ++revision_;
   return {};
 }
 
 std::expected<void, LayoutError> LayoutTree::set_style(NodeId node, Style style) {
   if (!valid(node)) return std::unexpected(LayoutError::UnknownNode);
+  if (nodes_[node].style == style) return {};
   nodes_[node].style = std::move(style);
+  ++revision_;
   return {};
 }
 
@@ -156,24 +160,30 @@ std::expected<void, LayoutError> LayoutTree::set_text(NodeId node, std::string t
                                                       TextStyle style) {
   if (!valid(node)) return std::unexpected(LayoutError::UnknownNode);
   NodeData& n = nodes_[node];
+  if (n.content == detail::Content::Text && n.text == text && n.text_style == style) return {};
   n.content = detail::Content::Text;
   n.text = std::move(text);
   n.text_style = style;
+  ++revision_;
   return {};
 }
 
 std::expected<void, LayoutError> LayoutTree::set_image(NodeId node, Size natural_size) {
   if (!valid(node)) return std::unexpected(LayoutError::UnknownNode);
   NodeData& n = nodes_[node];
+  if (n.content == detail::Content::Image && n.image_size == natural_size) return {};
   n.content = detail::Content::Image;
   n.text.clear();
   n.image_size = natural_size;
+  ++revision_;
   return {};
 }
 
 std::expected<void, LayoutError> LayoutTree::set_scroll_position(NodeId node, Point logical) {
   if (!valid(node)) return std::unexpected(LayoutError::UnknownNode);
+  if (nodes_[node].scroll == logical) return {};
   nodes_[node].scroll = logical;
+  ++revision_;
   return {};
 }
 
@@ -182,6 +192,7 @@ void LayoutTree::clear() {
   states_.clear();
   layouts_.clear();
   stack_order_.clear();
+  ++revision_;
 }
 
 std::size_t LayoutTree::size() const { return nodes_.size(); }

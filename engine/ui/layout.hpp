@@ -119,6 +119,11 @@ class LayoutTree {
   void clear();
 
   std::size_t size() const;
+  /// Grows with every change of what the layout reads: nodes created or
+  /// attached, and styles, contents or scroll positions set to a different
+  /// value. Setting a value a node already has leaves it, so a caller can
+  /// tell when laying out again would give the same result.
+  std::uint64_t revision() const { return revision_; }
   /// Null for an unknown id.
   const Style* style(NodeId node) const;
   /// The parent, or `kNoNode` for a root or an unknown id.
@@ -157,6 +162,7 @@ class LayoutTree {
   std::unique_ptr<detail::Scratch> scratch_;
   std::vector<NodeId> stack_order_;
   std::uint32_t pass_ = 0;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace engine::ui

@@ -207,38 +207,38 @@ void LayoutPass::resolve_flexible(std::uint32_t begin, std::uint32_t end, float 
   }
 }
 
-Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
-  const Style& st = nodes_[id].style;
-  const bool row =
-      st.flex_direction == FlexDirection::Row || st.flex_direction == FlexDirection::RowReverse;
-  const bool reverse = st.flex_direction == FlexDirection::RowReverse ||
-                       st.flex_direction == FlexDirection::ColumnReverse;
-  const bool wrap = st.flex_wrap == FlexWrap::Wrap;
+FlexContainer LayoutPass::flex_container(const Style& st, const Sizing& s, const Box& b) const {
+  FlexContainer f;
+  f.style = &st;
+  f.row = st.flex_direction == FlexDirection::Row || st.flex_direction == FlexDirection::RowReverse;
+  f.reverse = st.flex_direction == FlexDirection::RowReverse ||
+              st.flex_direction == FlexDirection::ColumnReverse;
+  f.wrap = st.flex_wrap == FlexWrap::Wrap;
 
-  const float inner_w = known(b.w) ? b.w - b.pb_w : kNaN;
-  const float inner_h = known(b.h) ? b.h - b.pb_h : kNaN;
+  f.inner_w = known(b.w) ? b.w - b.pb_w : kNaN;
+  f.inner_h = known(b.h) ? b.h - b.pb_h : kNaN;
   const auto room = [](float inner, float avail, float max, float pb) {
     if (known(inner)) return inner;
     return std::max(0.0f, std::min(avail, known(max) ? max : kInf) - pb);
   };
-  const float room_w = room(inner_w, s.avail_w, b.max_w, b.pb_w);
-  const float room_h = room(inner_h, s.avail_h, b.max_h, b.pb_h);
-  const float room_main = row ? room_w : room_h;
-  const float room_cross = row ? room_h : room_w;
-  float inner_main = row ? inner_w : inner_h;
-  float inner_cross = row ? inner_h : inner_w;
-  const float pb_main = row ? b.pb_w : b.pb_h;
-  const float pb_cross = row ? b.pb_h : b.pb_w;
-  const float gap_main =
-      std::max(0.0f, resolve_or_zero(row ? st.column_gap : st.row_gap, inner_main, scale_));
-  const float gap_cross =
-      std::max(0.0f, resolve_or_zero(row ? st.row_gap : st.column_gap, inner_cross, scale_));
+  const float room_w = room(f.inner_w, s.avail_w, b.max_w, b.pb_w);
+  const float room_h = room(f.inner_h, s.avail_h, b.max_h, b.pb_h);
+  f.room_main = f.row ? room_w : room_h;
+  f.room_cross = f.row ? room_h : room_w;
+  f.inner_main = f.row ? f.inner_w : f.inner_h;
+  f.inner_cross = f.row ? f.inner_h : f.inner_w;
+  f.pb_main = f.row ? b.pb_w : b.pb_h;
+  f.pb_cross = f.row ? b.pb_h : b.pb_w;
+  f.gap_main =
+      std::max(0.0f, resolve_or_zero(f.row ? st.column_gap : st.row_gap, f.inner_main, scale_));
+  f.gap_cross =
+      std::max(0.0f, resolve_or_zero(f.row ? st.row_gap : st.column_gap, f.inner_cross, scale_));
+  return f;
+}
 
+void LayoutPass::collect_items(NodeId id, FlexContainer& f) {
   auto& items = scratch_.items;
-  auto& lines = scratch_.lines;
-  const ScratchMark item_mark(items);
-  const ScratchMark line_mark(lines);
-  const auto first = static_cast<std::uint32_t>(items.size());
+  f.first = static_cast<std::uint32_t>(items.size());
   for (NodeId c = nodes_[id].first_child; c != kNoNode; c = nodes_[c].next_sibling) {
     const Style& cs = nodes_[c].style;
     if (cs.display == Display::None || cs.position_type == PositionType::Absolute) continue;
@@ -246,106 +246,117 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
     // survives the nested layouts that measuring the item runs.
     assert(items.size() < items.capacity());
     FlexItem& it = items.emplace_back();
-    make_item(it, c, st, row, inner_w, inner_h, room_cross);
+    make_item(it, c, *f.style, f.row, f.inner_w, f.inner_h, f.room_cross);
   }
-  const auto last = static_cast<std::uint32_t>(items.size());
-  const auto count = last - first;
-  const float gaps_main = count > 0 ? gap_main * static_cast<float>(count - 1) : 0.0f;
+  f.last = static_cast<std::uint32_t>(items.size());
+}
 
-  // The container's own main size when its parent left it open: what the
-  // items want, but a row keeps within the room it has unless its items
-  // cannot shrink that far.
-  if (!known(inner_main)) {
-    float size = 0;
-    if (wrap) {
-      float run = 0;
-      for (std::uint32_t i = first; i < last; ++i) {
-        const float outer = items[i].hyp + items[i].margin_main;
-        if (i > first && run + gap_main + outer > room_main + kSlack) {
-          size = std::max(size, run);
-          run = outer;
-        } else {
-          run += (i > first ? gap_main : 0.0f) + outer;
-        }
-      }
-      size = std::max(size, run);
-    } else {
-      float sum = gaps_main;
-      for (std::uint32_t i = first; i < last; ++i) sum += items[i].hyp + items[i].margin_main;
-      size = sum;
-      // Only widths fit the room; an auto height is its content's height.
-      if (row && sum > room_main) {
-        float floor = gaps_main;
-        for (std::uint32_t i = first; i < last; ++i) {
-          FlexItem& it = items[i];
-          // An item sized or bounded in percent of this row takes its share
-          // of whatever width the row ends up with, so only its content's
-          // minimum holds the row open, never its natural width (a long
-          // text inside it).
-          const Style& cs = nodes_[it.id].style;
-          const bool gives_way = it.shrink > 0 || cs.width.kind == Length::Kind::Percent ||
-                                 cs.max_width.kind == Length::Kind::Percent;
-          if (gives_way) ensure_min(it, row, inner_w, inner_h);
-          floor += (gives_way ? std::min(it.min_main, it.hyp) : it.hyp) + it.margin_main;
-        }
-        size = std::min(sum, std::max(room_main, floor));
+// What the items want, but a row keeps within the room it has unless its
+// items cannot shrink that far.
+float LayoutPass::open_main_size(const FlexContainer& f, const Box& b) {
+  auto& items = scratch_.items;
+  float size = 0;
+  if (f.wrap) {
+    // The longest line the room lets the items form.
+    float run = 0;
+    for (std::uint32_t i = f.first; i < f.last; ++i) {
+      const float outer = items[i].hyp + items[i].margin_main;
+      if (i > f.first && run + f.gap_main + outer > f.room_main + kSlack) {
+        size = std::max(size, run);
+        run = outer;
+      } else {
+        run += (i > f.first ? f.gap_main : 0.0f) + outer;
       }
     }
-    inner_main = std::max(
-        0.0f,
-        clamp_size(size + pb_main, row ? b.min_w : b.min_h, row ? b.max_w : b.max_h) - pb_main);
-  }
-
-  // Lines.
-  if (count > 0) {
-    if (wrap) {
-      FlexLine line{first, first};
-      float run = 0;
-      for (std::uint32_t i = first; i < last; ++i) {
-        const float outer = items[i].hyp + items[i].margin_main;
-        if (line.end > line.begin && run + gap_main + outer > inner_main + kSlack) {
-          lines.push_back(line);
-          line = FlexLine{i, i};
-          run = 0;
-        }
-        run += (line.end > line.begin ? gap_main : 0.0f) + outer;
-        line.end = i + 1;
+    size = std::max(size, run);
+  } else {
+    const float gaps = f.count() > 0 ? f.gap_main * static_cast<float>(f.count() - 1) : 0.0f;
+    float sum = gaps;
+    for (std::uint32_t i = f.first; i < f.last; ++i) sum += items[i].hyp + items[i].margin_main;
+    size = sum;
+    // Only widths fit the room; an auto height is its content's height.
+    if (f.row && sum > f.room_main) {
+      float floor = gaps;
+      for (std::uint32_t i = f.first; i < f.last; ++i) {
+        FlexItem& it = items[i];
+        // An item sized or bounded in percent of this row takes its share
+        // of whatever width the row ends up with, so only its content's
+        // minimum holds the row open, never its natural width (a long
+        // text inside it).
+        const Style& cs = nodes_[it.id].style;
+        const bool gives_way = it.shrink > 0 || cs.width.kind == Length::Kind::Percent ||
+                               cs.max_width.kind == Length::Kind::Percent;
+        if (gives_way) ensure_min(it, f.row, f.inner_w, f.inner_h);
+        floor += (gives_way ? std::min(it.min_main, it.hyp) : it.hyp) + it.margin_main;
       }
-      lines.push_back(line);
-    } else {
-      lines.push_back(FlexLine{first, last});
+      size = std::min(sum, std::max(f.room_main, floor));
     }
   }
-  const std::size_t line_first = line_mark.size;
-  const std::size_t line_last = lines.size();
-  for (std::size_t l = line_first; l < line_last; ++l) {
-    resolve_flexible(lines[l].begin, lines[l].end, inner_main, gap_main, row, inner_w, inner_h);
-  }
+  return std::max(
+      0.0f, clamp_size(size + f.pb_main, f.row ? b.min_w : b.min_h, f.row ? b.max_w : b.max_h) -
+                f.pb_main);
+}
 
-  // Cross sizes: measured with the final main size, except for items that
-  // will be stretched to a line whose size is already known.
-  const bool single = !wrap;
-  const bool cross_fixed = single && known(inner_cross);
-  for (std::uint32_t i = first; i < last; ++i) {
+void LayoutPass::break_lines(FlexContainer& f) {
+  auto& items = scratch_.items;
+  auto& lines = scratch_.lines;
+  f.line_first = lines.size();
+  if (f.count() == 0) {
+    f.line_last = f.line_first;
+    return;
+  }
+  if (f.wrap) {
+    FlexLine line{f.first, f.first};
+    float run = 0;
+    for (std::uint32_t i = f.first; i < f.last; ++i) {
+      const float outer = items[i].hyp + items[i].margin_main;
+      if (line.end > line.begin && run + f.gap_main + outer > f.inner_main + kSlack) {
+        lines.push_back(line);
+        line = FlexLine{i, i};
+        run = 0;
+      }
+      run += (line.end > line.begin ? f.gap_main : 0.0f) + outer;
+      line.end = i + 1;
+    }
+    lines.push_back(line);
+  } else {
+    lines.push_back(FlexLine{f.first, f.last});
+  }
+  f.line_last = lines.size();
+}
+
+// Items that will be stretched to a line whose size is already known keep
+// that size and are not measured.
+void LayoutPass::measure_cross(const FlexContainer& f) {
+  auto& items = scratch_.items;
+  const bool cross_fixed = !f.wrap && known(f.inner_cross);
+  for (std::uint32_t i = f.first; i < f.last; ++i) {
     FlexItem& it = items[i];
     if (known(it.style_cross)) {
       it.cross = std::max(clamp_size(it.style_cross, it.min_cross, it.max_cross), it.pb_cross);
     } else if (!(it.stretch && cross_fixed)) {
       Sizing q;
-      q.parent_w = inner_w;
-      q.parent_h = inner_h;
-      (row ? q.known_w : q.known_h) = it.target;
-      (row ? q.avail_w : q.avail_h) = it.target;
-      (row ? q.avail_h : q.avail_w) = it.room_cross;
+      q.parent_w = f.inner_w;
+      q.parent_h = f.inner_h;
+      (f.row ? q.known_w : q.known_h) = it.target;
+      (f.row ? q.avail_w : q.avail_h) = it.target;
+      (f.row ? q.avail_h : q.avail_w) = it.room_cross;
       const Size size = compute(it.id, q, Pass::Measure);
-      it.cross = row ? size.height : size.width;
+      it.cross = f.row ? size.height : size.width;
     }
   }
+}
+
+float LayoutPass::size_lines(FlexContainer& f, const Box& b) {
+  auto& items = scratch_.items;
+  auto& lines = scratch_.lines;
+  const bool single = !f.wrap;
+  const bool cross_fixed = single && known(f.inner_cross);
   float lines_cross = 0;
-  for (std::size_t l = line_first; l < line_last; ++l) {
+  for (std::size_t l = f.line_first; l < f.line_last; ++l) {
     FlexLine& line = lines[l];
     if (cross_fixed) {
-      line.cross = inner_cross;
+      line.cross = f.inner_cross;
     } else {
       line.cross = 0;
       for (std::uint32_t i = line.begin; i < line.end; ++i) {
@@ -354,33 +365,40 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
     }
     lines_cross += line.cross;
   }
-  const std::size_t line_count = line_last - line_first;
-  const float gaps_cross = line_count > 0 ? gap_cross * static_cast<float>(line_count - 1) : 0.0f;
-  if (!known(inner_cross)) {
-    inner_cross = std::max(0.0f, clamp_size(lines_cross + gaps_cross + pb_cross,
-                                            row ? b.min_h : b.min_w, row ? b.max_h : b.max_w) -
-                                     pb_cross);
-    if (single && line_count == 1) lines[line_first].cross = inner_cross;
+  const std::size_t line_count = f.line_count();
+  const float gaps_cross = line_count > 0 ? f.gap_cross * static_cast<float>(line_count - 1) : 0.0f;
+  if (!known(f.inner_cross)) {
+    f.inner_cross =
+        std::max(0.0f, clamp_size(lines_cross + gaps_cross + f.pb_cross, f.row ? b.min_h : b.min_w,
+                                  f.row ? b.max_h : b.max_w) -
+                           f.pb_cross);
+    if (single && line_count == 1) lines[f.line_first].cross = f.inner_cross;
   }
-  // Lines of a wrapping container share the cross room by `align_content`.
+  return lines_cross + gaps_cross;
+}
+
+// Lines of a wrapping container share the cross room by `align_content`.
+void LayoutPass::align_lines(const FlexContainer& f, float lines_extent) {
+  auto& items = scratch_.items;
+  auto& lines = scratch_.lines;
   float offset = 0;
   float extra = 0;
-  if (!single && line_count > 0) {
-    const float free = inner_cross - lines_cross - gaps_cross;
-    switch (st.align_content) {
+  if (f.wrap && f.line_count() > 0) {
+    const float free = f.inner_cross - lines_extent;
+    switch (f.style->align_content) {
       case AlignContent::Start: break;
       case AlignContent::Center: offset = free / 2; break;
       case AlignContent::End: offset = free; break;
       case AlignContent::Stretch:
-        if (free > 0) extra = free / static_cast<float>(line_count);
+        if (free > 0) extra = free / static_cast<float>(f.line_count());
         break;
     }
   }
-  for (std::size_t l = line_first; l < line_last; ++l) {
+  for (std::size_t l = f.line_first; l < f.line_last; ++l) {
     FlexLine& line = lines[l];
     line.cross += extra;
     line.offset = offset;
-    offset += line.cross + gap_cross;
+    offset += line.cross + f.gap_cross;
     for (std::uint32_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       if (it.stretch) {
@@ -389,33 +407,32 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
       }
     }
   }
+}
 
-  const float w = known(b.w) ? b.w : (row ? inner_main : inner_cross) + b.pb_w;
-  const float h = known(b.h) ? b.h : (row ? inner_cross : inner_main) + b.pb_h;
-  if (pass == Pass::Measure) return {w, h};
-
-  // Placement along each line, then across it.
-  for (std::size_t l = line_first; l < line_last; ++l) {
+void LayoutPass::position_items(const FlexContainer& f) {
+  auto& items = scratch_.items;
+  const auto& lines = scratch_.lines;
+  for (std::size_t l = f.line_first; l < f.line_last; ++l) {
     const FlexLine& line = lines[l];
     const std::size_t n = line.end - line.begin;
-    float used = gap_main * static_cast<float>(n - 1);
+    float used = f.gap_main * static_cast<float>(n - 1);
     for (std::uint32_t i = line.begin; i < line.end; ++i) {
       used += items[i].target + items[i].margin_main;
     }
-    const Spread spread = distribute(st.justify_content, inner_main - used, n, gap_main);
+    const Spread spread = distribute(f.style->justify_content, f.inner_main - used, n, f.gap_main);
     float cursor = spread.lead;
     for (std::uint32_t i = line.begin; i < line.end; ++i) {
       FlexItem& it = items[i];
       // Reversed lines run from the far edge: lay them out forwards with the
       // margins swapped, then mirror.
-      const float m_start = row ? (reverse ? it.margin.right : it.margin.left)
-                                : (reverse ? it.margin.bottom : it.margin.top);
+      const float m_start = f.row ? (f.reverse ? it.margin.right : it.margin.left)
+                                  : (f.reverse ? it.margin.bottom : it.margin.top);
       const float m_end = it.margin_main - m_start;
       const float pos = cursor + m_start;
       cursor = pos + it.target + m_end + spread.between;
-      it.main_pos = reverse ? inner_main - pos - it.target : pos;
+      it.main_pos = f.reverse ? f.inner_main - pos - it.target : pos;
 
-      const float c_start = row ? it.margin.top : it.margin.left;
+      const float c_start = f.row ? it.margin.top : it.margin.left;
       const float c_free = line.cross - it.cross - it.margin_cross;
       float c = c_start;
       if (it.align == AlignItems::End) c += c_free;
@@ -423,24 +440,50 @@ Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
       it.cross_pos = line.offset + c;
     }
   }
+}
+
+void LayoutPass::place_items(const FlexContainer& f, const Box& b, float w, float h) {
+  const auto& items = scratch_.items;
   const float origin_x = b.border.left + b.padding.left;
   const float origin_y = b.border.top + b.padding.top;
-  const float inner_w_final = w - b.pb_w;
-  const float inner_h_final = h - b.pb_h;
-  for (std::uint32_t i = first; i < last; ++i) {
+  const float inner_w = w - b.pb_w;
+  const float inner_h = h - b.pb_h;
+  for (std::uint32_t i = f.first; i < f.last; ++i) {
     const FlexItem& it = items[i];
     Sizing q;
-    q.parent_w = inner_w_final;
-    q.parent_h = inner_h_final;
-    q.known_w = q.avail_w = row ? it.target : it.cross;
-    q.known_h = q.avail_h = row ? it.cross : it.target;
+    q.parent_w = inner_w;
+    q.parent_h = inner_h;
+    q.known_w = q.avail_w = f.row ? it.target : it.cross;
+    q.known_h = q.avail_h = f.row ? it.cross : it.target;
     compute(it.id, q, Pass::Place);
     NodeState& child = states_[it.id];
     child.margin = it.margin;
-    child.x = origin_x + (row ? it.main_pos : it.cross_pos);
-    child.y = origin_y + (row ? it.cross_pos : it.main_pos);
-    apply_relative(it.id, inner_w_final, inner_h_final);
+    child.x = origin_x + (f.row ? it.main_pos : it.cross_pos);
+    child.y = origin_y + (f.row ? it.cross_pos : it.main_pos);
+    apply_relative(it.id, inner_w, inner_h);
   }
+}
+
+Size LayoutPass::flex(NodeId id, const Sizing& s, const Box& b, Pass pass) {
+  FlexContainer f = flex_container(nodes_[id].style, s, b);
+  const ScratchMark item_mark(scratch_.items);
+  const ScratchMark line_mark(scratch_.lines);
+  collect_items(id, f);
+  if (!known(f.inner_main)) f.inner_main = open_main_size(f, b);
+  break_lines(f);
+  for (std::size_t l = f.line_first; l < f.line_last; ++l) {
+    const FlexLine& line = scratch_.lines[l];
+    resolve_flexible(line.begin, line.end, f.inner_main, f.gap_main, f.row, f.inner_w, f.inner_h);
+  }
+  measure_cross(f);
+  align_lines(f, size_lines(f, b));
+
+  const float w = known(b.w) ? b.w : (f.row ? f.inner_main : f.inner_cross) + b.pb_w;
+  const float h = known(b.h) ? b.h : (f.row ? f.inner_cross : f.inner_main) + b.pb_h;
+  if (pass == Pass::Measure) return {w, h};
+
+  position_items(f);
+  place_items(f, b, w, h);
   place_absolute(id, b, w, h);
   finish_container(id, b, w, h);
   return {w, h};

@@ -130,6 +130,62 @@ struct FlexLine {
   float offset = 0;
 };
 
+/// A flex container while it is laid out: its axes, its inner sizes as the
+/// phases settle them, and the ranges its items and lines take in the scratch
+/// buffers.
+struct FlexContainer {
+  const Style* style = nullptr;
+  bool row = true;
+  bool reverse = false;
+  bool wrap = false;
+  /// The inner sizes the parent's question gave (NaN: open). Items resolve
+  /// their percentages against these, not against the settled sizes.
+  float inner_w = kNaN;
+  float inner_h = kNaN;
+  /// The inner sizes along and across the main axis (NaN until settled).
+  float inner_main = kNaN;
+  float inner_cross = kNaN;
+  /// The room the container may take where its inner size is open.
+  float room_main = kInf;
+  float room_cross = kInf;
+  float pb_main = 0;
+  float pb_cross = 0;
+  float gap_main = 0;
+  float gap_cross = 0;
+  std::uint32_t first = 0;  // items [first, last)
+  std::uint32_t last = 0;
+  std::size_t line_first = 0;  // lines [line_first, line_last)
+  std::size_t line_last = 0;
+
+  std::uint32_t count() const { return last - first; }
+  std::size_t line_count() const { return line_last - line_first; }
+};
+
+/// A grid container while it is laid out: its inner sizes as the phases
+/// settle them, and where its items' ids and its tracks lie in the scratch
+/// buffers (sizes of the columns, then the rows, then their offsets).
+struct GridContainer {
+  const Style* style = nullptr;
+  float inner_w = kNaN;
+  float inner_h = kNaN;
+  float room_w = kInf;
+  float room_h = kInf;
+  float col_gap = 0;
+  float row_gap = 0;
+  std::size_t first = 0;  // items' ids [first, first + count)
+  std::size_t count = 0;
+  std::size_t ncols = 1;
+  std::size_t nrows = 0;
+  std::size_t col0 = 0;  // tracks: column sizes, row sizes, column offsets, row offsets
+  std::size_t row0 = 0;
+  std::size_t col_off0 = 0;
+  std::size_t row_off0 = 0;
+  /// The tracks' extent with their gaps.
+  float grid_w = 0;
+  float grid_h = 0;
+  bool any_auto_row = false;
+};
+
 /// Buffers reused by every pass so that a frame's layout allocates nothing
 /// once they have grown. Each container appends its own range and trims it on
 /// return; the ranges alive at once belong to one chain of ancestors, so their
@@ -251,6 +307,37 @@ class LayoutPass {
   Size leaf(const NodeData& n, NodeState& ns, const Sizing& s, const Box& b);
   Size flex(NodeId id, const Sizing& s, const Box& b, Pass pass);
   Size grid(NodeId id, const Sizing& s, const Box& b, Pass pass);
+
+  // The phases of a flex container, in order.
+  FlexContainer flex_container(const Style& st, const Sizing& s, const Box& b) const;
+  /// Appends an item for every in-flow child.
+  void collect_items(NodeId id, FlexContainer& f);
+  /// The main size of a container whose parent left it open.
+  float open_main_size(const FlexContainer& f, const Box& b);
+  /// Breaks the items into lines (one line unless the container wraps).
+  void break_lines(FlexContainer& f);
+  /// The items' cross sizes, measured at their final main size.
+  void measure_cross(const FlexContainer& f);
+  /// The lines' cross sizes and, when open, the container's; gives the
+  /// cross extent of the lines with their gaps.
+  float size_lines(FlexContainer& f, const Box& b);
+  /// Shares the cross room among the lines and stretches the items to theirs.
+  void align_lines(const FlexContainer& f, float lines_extent);
+  /// Positions the items along and across each line.
+  void position_items(const FlexContainer& f);
+  /// Lays the items out at their positions inside the border box (w, h).
+  void place_items(const FlexContainer& f, const Box& b, float w, float h);
+
+  // The phases of a grid container, in order.
+  GridContainer grid_container(NodeId id, const Sizing& s, const Box& b);
+  void size_columns(GridContainer& g, const Box& b);
+  void size_rows(GridContainer& g, const Box& b);
+  /// Gives the fr tracks of `templ` [0, n), stored from `base`, their share of `free`.
+  void share_fractions(const std::vector<GridTrack>& templ, std::size_t base, std::size_t n,
+                       float free, float fr_sum);
+  /// Track offsets: columns spread by `justify_content`, rows by `align_content`.
+  void offset_tracks(GridContainer& g);
+  void place_cells(const GridContainer& g, const Box& b);
 
   /// Fills a fresh flex item for `child`: resolved sizes, limits and flex base size.
   /// `room_cross` is the container's inner cross size where known, else the

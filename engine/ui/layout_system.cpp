@@ -269,15 +269,21 @@ struct UiLayoutSystem::State {
   struct Dirt {
     bool layout = false;
     bool stacking = false;
+    bool visibility = false;
   };
 
-  // Brings styles and contents of existing nodes up to date.
+  // Brings styles and contents of existing nodes up to date. Only what the
+  // tree takes as a change asks for a layout: a component written with the
+  // values it had, or an image showing another part of the same size (the
+  // minimap following the player), leaves the layout as it was.
   Dirt update(World& w, UiFonts& fonts) {
     Dirt dirt;
+    const std::uint64_t revision = tree.revision();
     const auto restyle = [&](Entity e) {
       if (const NodeId id = node(e); id != kNoNode && w.has<Node>(e)) {
+        const Visibility was = visibility_of[id];
         dirt.stacking = sync_style(w, e, id) || dirt.stacking;
-        dirt.layout = true;
+        dirt.visibility = dirt.visibility || visibility_of[id] != was;
       }
     };
     for (Entity e : w.query<Entity>(Changed<Node>{}).entities()) restyle(e);
@@ -288,7 +294,6 @@ struct UiLayoutSystem::State {
     const auto recontent = [&](Entity e) {
       if (const NodeId id = node(e); id != kNoNode) {
         if (!sync_content(w, e, id, fonts)) pending_images.push_back(e);
-        dirt.layout = true;
       }
     };
     for (Entity e : w.query<Entity>(With<Node>{}, Changed<UiText>{}).entities()) recontent(e);
@@ -297,6 +302,7 @@ struct UiLayoutSystem::State {
          w.query<Entity>(With<TextInput>{}, Or<Changed<TextInput>, Changed<TextInputValue>>{})
              .entities())
       recontent(e);
+    dirt.layout = tree.revision() != revision;
     return dirt;
   }
 
@@ -409,12 +415,14 @@ void UiLayoutSystem::operator()(World& w) {
   bool layout_dirty =
       shape != State::Shape::Same || !s.viewport || *s.viewport != *vp || fonts_arrived;
   bool stack_dirty = shape != State::Shape::Same;
+  bool visibility_dirty = false;
   if (rebuild) {
     s.build(w, fonts);
   } else {
     const auto dirt = s.update(w, fonts);
     layout_dirty = layout_dirty || dirt.layout;
     stack_dirty = stack_dirty || dirt.stacking;
+    visibility_dirty = dirt.visibility;
   }
   if (s.resolve_pending_images(w, fonts)) layout_dirty = true;
 
@@ -433,7 +441,7 @@ void UiLayoutSystem::operator()(World& w) {
   const bool moved = !w.query<Entity>(With<Node>{}, Changed<VisualOffset>{}).empty() ||
                      !w.query<Entity>(With<Node>{}, Changed<UiRenderLayer>{}).empty() ||
                      !w.removed<VisualOffset>().empty() || !w.removed<UiRenderLayer>().empty();
-  if (layout_dirty || stack_dirty || moved) s.write_back(w, vp->scale_factor);
+  if (layout_dirty || stack_dirty || visibility_dirty || moved) s.write_back(w, vp->scale_factor);
   s.viewport = *vp;
 }
 

@@ -171,6 +171,8 @@ struct Style {
   /// Lifts the node and its subtree out of its parent's order into the global
   /// one, where tree roots count as 0.
   std::optional<std::int32_t> global_z_index{};
+
+  friend bool operator==(const Style&, const Style&) = default;
 };
 
 }  // namespace engine::ui

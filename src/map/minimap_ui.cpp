@@ -9,6 +9,7 @@
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
@@ -29,64 +30,73 @@ using engine::World;
 using namespace engine::ui;
 
 constexpr std::uint32_t kMaxZoom = 3;
+// The colours of the window: the image's unseen tiles, the untinted image and
+// the crosshair over the player.
 constexpr engine::assets::Rgba8 kBlack{0, 0, 0, 255};
+constexpr Color kImageTint = Color::white();
+constexpr Color kCrosshair = Color::white();
 
-Entity spawn_bar(engine::Commands& commands, float left, float top, float width, float height) {
-  Node node;
-  node.style.position_type = PositionType::Absolute;
-  node.style.left = px(left);
-  node.style.top = px(top);
-  node.style.width = px(width);
-  node.style.height = px(height);
-  return commands.spawn(std::move(node), BackgroundColor{Color::white()});
+// The crosshair over the player's tile, two thin bars across the image.
+UiTree crosshair_bar(float left, float top, float width, float height) {
+  return node({.position_type = PositionType::Absolute,
+               .left = px(left),
+               .top = px(top),
+               .width = px(width),
+               .height = px(height)},
+              BackgroundColor{kCrosshair});
 }
 
 template <auto Observer>
-Entity spawn_zoom_button(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
-                         std::string text) {
-  Node node;
-  node.style.width = px(12);
-  node.style.height = px(12);
-  node.style.border = Edges::all(px(1));
-  const Entity button = commands.spawn(std::move(node), game_ui::style::raised_bevel());
-  Node face_node;
-  face_node.style.width = pct(100);
-  face_node.style.height = pct(100);
-  face_node.style.justify_content = JustifyContent::Center;
-  face_node.style.align_items = AlignItems::Center;
-  const Entity face = commands.spawn(
-      std::move(face_node),
-      UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
-  const Entity label = commands.spawn(Node{}, UiText{.text = std::move(text),
-                                                     .font = ui.font_bold,
-                                                     .size = 10,
-                                                     .weight = engine::text::FontWeight::Normal,
-                                                     .color = game_ui::style::kLabelGrey,
-                                                     .antialias = true});
-  commands.add_child(face, label);
-  commands.add_child(button, face);
-  commands.observe<Pointer<Click>>(button, Observer);
-  return button;
+UiTree zoom_button(const game_ui::assets::GameUiAssets& ui, std::string text) {
+  return node({.width = px(12), .height = px(12), .border = Edges::all(px(1))},
+              game_ui::style::raised_bevel())
+      .children(
+          node({.width = pct(100),
+                .height = pct(100),
+                .justify_content = JustifyContent::Center,
+                .align_items = AlignItems::Center},
+               UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1})
+              .children(node({}, UiText{.text = std::move(text),
+                                        .font = ui.font_bold,
+                                        .size = 10,
+                                        .weight = engine::text::FontWeight::Normal,
+                                        .color = game_ui::style::kLabelGrey,
+                                        .antialias = true})))
+      .observe<Pointer<Click>>(Observer);
 }
 
-// Writes the cells of chunk (cx, cy) into the image at their place; cells
-// that fall outside it are not written.
-void draw_chunk(std::span<std::uint8_t> pixels, const std::array<std::uint32_t, 2>& origin,
-                std::uint16_t cx, std::uint16_t cy,
+// The image rows chunk (cx, cy) covers, held inside the image; empty when
+// no cell of it falls in the image.
+engine::assets::RowSpan chunk_rows(const std::array<std::uint32_t, 2>& origin, std::uint16_t cx,
+                                   std::uint16_t cy) {
+  constexpr auto side = static_cast<std::int64_t>(kImageSide);
+  constexpr auto chunk = static_cast<std::int64_t>(minimap::kChunkSide);
+  const std::int64_t left = std::int64_t{cx} * chunk - origin[0];
+  const std::int64_t top = std::int64_t{cy} * chunk - origin[1];
+  if (left + chunk <= 0 || left >= side) return {};
+  const auto first = std::clamp<std::int64_t>(top, 0, side);
+  const auto end = std::clamp<std::int64_t>(top + chunk, 0, side);
+  return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)};
+}
+
+// Writes the cells of chunk (cx, cy) into the image rows from `first_row`
+// on, which `rows` holds; cells that fall outside them are not written.
+void draw_chunk(std::span<std::uint8_t> rows, std::uint32_t first_row,
+                const std::array<std::uint32_t, 2>& origin, std::uint16_t cx, std::uint16_t cy,
                 const std::array<minimap::MinimapTile, minimap::kChunkCells>& cells) {
   constexpr auto side = static_cast<std::int64_t>(kImageSide);
   constexpr auto chunk = static_cast<std::int64_t>(minimap::kChunkSide);
   const std::int64_t left = std::int64_t{cx} * chunk - origin[0];
   const std::int64_t top = std::int64_t{cy} * chunk - origin[1];
-  if (left < -(chunk - 1) || top < -(chunk - 1) || left > side - 1 || top > side - 1) return;
+  const std::int64_t row_count = static_cast<std::int64_t>(rows.size()) / (side * 4);
   for (std::int64_t r = 0; r < chunk; ++r) {
-    const std::int64_t py = top + r;
-    if (py < 0 || py >= side) continue;
+    const std::int64_t py = top + r - first_row;
+    if (py < 0 || py >= row_count) continue;
     for (std::int64_t k = 0; k < chunk; ++k) {
       const std::int64_t px = left + k;
       if (px < 0 || px >= side) continue;
       const auto colour = palette(cells[static_cast<std::size_t>(r * chunk + k)].color);
-      std::copy(colour.begin(), colour.end(), pixels.begin() + (py * side + px) * 4);
+      std::copy(colour.begin(), colour.end(), rows.begin() + (py * side + px) * 4);
     }
   }
 }
@@ -145,58 +155,43 @@ void setup_minimap(World& world) {
   commands.insert_resource(MinimapImageHandle{handle});
   commands.insert_resource(MinimapZoom{});
   commands.insert_resource(MinimapWindow{});
+  // Taken before the tree: its children's arguments evaluate in no set order.
   const auto id = game_ui::window::WindowId::next();
-
-  Node window_node;
-  window_node.style.left = px(-2);
-  window_node.style.width = px(180);
-  window_node.style.height = px(144);
-  window_node.style.min_height = px(144);
-  window_node.style.border = Edges::all(px(2));
-  window_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
-  window_node.style.flex_direction = FlexDirection::Column;
-  window_node.style.z_index = 11;
-  const Entity window =
-      commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
-                     game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
+  const Entity window = spawn(
+      commands,
+      node({.left = px(-2),
+            .width = px(180),
+            .height = px(144),
+            .min_height = px(144),
+            .border = Edges::all(px(2)),
+            .flex_direction = FlexDirection::Column,
+            .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden},
+            .z_index = 11},
+           game_ui::style::raised_bevel(), game_ui::window::UIWindow{id, dock_id},
+           game_ui::window::Index{0})
+          .children(
+              node({.width = pct(100),
+                    .height = pct(100),
+                    .flex_direction = FlexDirection::Column,
+                    .align_items = AlignItems::Center},
+                   game_ui::window::UiWindowRef{id})
+                  .children(node({.width = px(143), .height = px(143), .border = Edges::all(px(1))},
+                                 game_ui::style::sunken_bevel())
+                                .children(node({.width = pct(100), .height = pct(100)},
+                                               MinimapImageNode{},
+                                               UiImage{.image = handle,
+                                                       .rect = engine::assets::URect{0, 0, 80, 80},
+                                                       .tint = kImageTint})
+                                              .children(crosshair_bar(68.5f, 71.5f, 7, 1),
+                                                        crosshair_bar(71.5f, 68.5f, 1, 7))),
+                            node({.position_type = PositionType::Absolute,
+                                  .right = px(22),
+                                  .top = px(7),
+                                  .justify_content = JustifyContent::End,
+                                  .align_items = AlignItems::Center})
+                                .children(zoom_button<&on_zoom_in>(*ui, "+"),
+                                          zoom_button<&on_zoom_out>(*ui, "\u2212")))));
   commands.add_child(dock, window);
-
-  Node content_node;
-  content_node.style.width = pct(100);
-  content_node.style.height = pct(100);
-  content_node.style.flex_direction = FlexDirection::Column;
-  content_node.style.align_items = AlignItems::Center;
-  const Entity content = commands.spawn(std::move(content_node), game_ui::window::UiWindowRef{id});
-  commands.add_child(window, content);
-
-  Node frame_node;
-  frame_node.style.width = px(143);
-  frame_node.style.height = px(143);
-  frame_node.style.border = Edges::all(px(1));
-  const Entity frame = commands.spawn(std::move(frame_node), game_ui::style::sunken_bevel());
-  commands.add_child(content, frame);
-
-  Node image_node;
-  image_node.style.width = pct(100);
-  image_node.style.height = pct(100);
-  const Entity shown = commands.spawn(
-      std::move(image_node), MinimapImageNode{},
-      UiImage{
-          .image = handle, .rect = engine::assets::URect{0, 0, 80, 80}, .tint = Color::white()});
-  commands.add_child(frame, shown);
-  commands.add_child(shown, spawn_bar(commands, 68.5f, 71.5f, 7, 1));
-  commands.add_child(shown, spawn_bar(commands, 71.5f, 68.5f, 1, 7));
-
-  Node row_node;
-  row_node.style.position_type = PositionType::Absolute;
-  row_node.style.top = px(7);
-  row_node.style.right = px(22);
-  row_node.style.align_items = AlignItems::Center;
-  row_node.style.justify_content = JustifyContent::End;
-  const Entity row = commands.spawn(std::move(row_node));
-  commands.add_child(content, row);
-  commands.add_child(row, spawn_zoom_button<&on_zoom_in>(commands, *ui, "+"));
-  commands.add_child(row, spawn_zoom_button<&on_zoom_out>(commands, *ui, "\u2212"));
 }
 
 void update_minimap_image(World& world) {
@@ -244,13 +239,27 @@ void update_minimap_image(World& world) {
   auto server = world.resource_mut<engine::assets::AssetServer>();
   auto* image = server ? server.bypass().get_mut(handle->handle) : nullptr;
   if (!image || !image->has_cpu_pixels()) return;
-  auto pixels = image->pixels_mut();
-  if (pixels.size() < std::size_t{kImageSide} * kImageSide * 4) return;
+  if (image->width() != kImageSide || image->height() != kImageSide) return;
+  // A recentred image is cleared and redrawn whole; otherwise only the band
+  // of rows the changed chunks cover is written, so only it goes to the GPU.
+  engine::assets::RowSpan band{kImageSide, 0};
+  for (const auto& [key, cells] : changed) {
+    const auto rows = chunk_rows(window->origin, key.x, key.y);
+    if (rows.first == rows.end) continue;
+    band = {std::min(band.first, rows.first), std::max(band.end, rows.end)};
+  }
+  std::span<std::uint8_t> pixels;
   if (recentred) {
+    band = {0, kImageSide};
+    pixels = image->pixels_mut();
     for (std::size_t i = 0; i < pixels.size(); i += 4)
       std::copy(kBlack.begin(), kBlack.end(), pixels.begin() + i);
+  } else if (band.first < band.end) {
+    pixels = image->rows_mut(band.first, band.end - band.first);
   }
-  for (const auto& [key, cells] : changed) draw_chunk(pixels, window->origin, key.x, key.y, cells);
+  if (pixels.empty()) return;
+  for (const auto& [key, cells] : changed)
+    draw_chunk(pixels, band.first, window->origin, key.x, key.y, cells);
 }
 
 void on_zoom_in(World& world, engine::On<Pointer<Click>>& event) {

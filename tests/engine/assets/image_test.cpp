@@ -1,7 +1,9 @@
 #include <engine/assets/image.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ using engine::assets::decode_png;
 using engine::assets::Image;
 using engine::assets::LoadError;
 using engine::assets::Rgba8;
+using engine::assets::RowSpan;
 using engine::assets::Sampler;
 
 Rgba8 pixel(const Image& image, std::uint32_t x, std::uint32_t y) {
@@ -81,6 +84,7 @@ TEST(Image, ChangesBumpTheGenerationAndReadsDoNot) {
   const std::vector<Case> cases = {
       {"mark_changed", [](Image& i) { i.mark_changed(); }, true},
       {"pixels_mut", [](Image& i) { i.pixels_mut()[0] = 9; }, true},
+      {"rows_mut", [](Image& i) { i.rows_mut(1, 1)[0] = 9; }, true},
       {"resize", [](Image& i) { i.resize(5, 1); }, true},
       {"resize to the same size", [](Image& i) { i.resize(2, 2); }, true},
       {"linear sampler", [](Image& i) { i.set_sampler(Sampler::Linear); }, true},
@@ -96,6 +100,110 @@ TEST(Image, ChangesBumpTheGenerationAndReadsDoNot) {
     c.act(image);
     EXPECT_EQ(image.generation() > before, c.changes) << c.name;
   }
+}
+
+// The renderer asks which rows changed since the generation it copied; the
+// answer must cover every row written since, or send it to the whole image.
+TEST(Image, RowsChangedSinceCoverEveryRowWrittenSince) {
+  struct Case {
+    std::string name;
+    std::function<std::uint64_t(Image&)> act;  // gives the generation asked about
+    std::optional<RowSpan> rows;
+  };
+  const auto write = [](Image& i, std::uint32_t first, std::uint32_t count) {
+    for (std::uint8_t& b : i.rows_mut(first, count)) b = 7;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](Image& i) { return i.generation(); }, RowSpan{0, 0}},
+      {"one band",
+       [&](Image& i) {
+         const auto g = i.generation();
+         write(i, 2, 3);
+         return g;
+       },
+       RowSpan{2, 5}},
+      {"two bands make one",
+       [&](Image& i) {
+         const auto g = i.generation();
+         write(i, 6, 1);
+         write(i, 1, 2);
+         return g;
+       },
+       RowSpan{1, 7}},
+      {"only the bands after the generation asked",
+       [&](Image& i) {
+         write(i, 0, 1);
+         const auto g = i.generation();
+         write(i, 5, 2);
+         return g;
+       },
+       RowSpan{5, 7}},
+      {"a band past the last row is cut",
+       [&](Image& i) {
+         const auto g = i.generation();
+         write(i, 6, 10);
+         write(i, 30, 2);
+         return g;
+       },
+       RowSpan{6, 8}},
+      {"a whole change after the band",
+       [&](Image& i) {
+         const auto g = i.generation();
+         write(i, 2, 1);
+         i.mark_changed();
+         return g;
+       },
+       std::nullopt},
+      {"a generation older than the last whole change",
+       [&](Image& i) {
+         const auto g = i.generation();
+         (void)i.pixels_mut();
+         write(i, 2, 1);
+         return g;
+       },
+       std::nullopt},
+      {"more bands than are remembered",
+       [&](Image& i) {
+         const auto g = i.generation();
+         for (std::uint32_t r = 0; r < 8; ++r) write(i, r, 1);
+         write(i, 3, 1);
+         return g;
+       },
+       std::nullopt},
+      {"the remembered ones still answer",
+       [&](Image& i) {
+         write(i, 7, 1);
+         const auto g = i.generation();
+         for (std::uint32_t r = 0; r < 8; ++r) write(i, r, 1);
+         return g;
+       },
+       RowSpan{0, 8}},
+      {"a generation the image never had", [](Image& i) { return i.generation() + 1; },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Image image = Image::filled(3, 8, {1, 1, 1, 1});
+    const std::uint64_t asked = c.act(image);
+    EXPECT_EQ(image.rows_changed_since(asked), c.rows) << c.name;
+  }
+}
+
+TEST(Image, RowsMutWritesThoseRowsOnly) {
+  Image image = numbered(3, 4);
+  const auto rows = image.rows_mut(1, 2);
+  ASSERT_EQ(rows.size(), 3u * 2 * 4);
+  EXPECT_EQ(rows[1], 2) << "starts at row 1";
+  std::fill(rows.begin(), rows.end(), std::uint8_t{0});
+  EXPECT_EQ(pixel(image, 2, 0), (Rgba8{3, 1, 0, 255}));
+  EXPECT_EQ(pixel(image, 0, 1), (Rgba8{0, 0, 0, 0}));
+  EXPECT_EQ(pixel(image, 2, 2), (Rgba8{0, 0, 0, 0}));
+  EXPECT_EQ(pixel(image, 0, 3), (Rgba8{1, 4, 0, 255}));
+
+  image.set_keep_cpu_copy(false);
+  ASSERT_TRUE(image.release_cpu_pixels());
+  const auto generation = image.generation();
+  EXPECT_TRUE(image.rows_mut(0, 1).empty());
+  EXPECT_EQ(image.generation(), generation) << "nothing was written";
 }
 
 TEST(Image, ReleasesCpuPixelsOnlyWhenNotKept) {

@@ -2,7 +2,9 @@
 // scroll clamping, visibility, offsets, stacking, re-layout after changes.
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -129,6 +131,72 @@ TEST(UiLayoutPass, VisibilityIsInheritedAndDisplayNoneLeavesTheStack) {
   EXPECT_FALSE(app.computed(gone).displayed);
   EXPECT_FALSE(app.computed(under_gone).displayed);
   EXPECT_THAT(app.world().res<UiStack>().order, ElementsAre(parent, inherits, overrides));
+
+  // A change of visibility alone changes no rectangle, yet reaches the nodes.
+  app.world().get_mut<Node>(parent).edit().visibility = Visibility::Visible;
+  app.step();
+  EXPECT_TRUE(app.computed(parent).visible);
+  EXPECT_TRUE(app.computed(inherits).visible);
+}
+
+// Counts the measurements, which every layout of a text makes afresh.
+struct CountingMeasurer final : TextMeasurer {
+  FixedWidthMeasurer inner{8, 16};
+  int calls = 0;
+  Size measure(std::string_view text, const TextStyle& style, float max_width,
+               float scale) override {
+    ++calls;
+    return inner.measure(text, style, max_width, scale);
+  }
+};
+
+TEST(UiLayoutPass, OnlyWhatTheLayoutReadsLaysTheTreeOutAgain) {
+  UiApp app;
+  const auto counter = std::make_shared<CountingMeasurer>();
+  app.world().insert_resource(UiTextMeasurer{counter});
+  engine::assets::AssetServer server(".");
+  const auto picture = server.add(engine::assets::Image::filled(64, 32, {255, 255, 255, 255}));
+  app.world().insert_resource(server);
+  const Entity root = app.node({}, S().column());
+  const Entity label = app.node(root, S(), UiText{.text = "ab"});
+  const Entity shown =
+      app.node(root, S(), UiImage{.image = picture, .rect = engine::assets::URect{0, 0, 16, 16}});
+  app.step();
+  const struct {
+    const char* name;
+    std::function<void(World&)> act;
+    bool lays_out;
+  } cases[] = {
+      {"another part of the image of the same size",
+       [&](World& w) {
+         w.get_mut<UiImage>(shown).edit().rect = engine::assets::URect{8, 8, 16, 16};
+       },
+       false},
+      {"a part of another size",
+       [&](World& w) {
+         w.get_mut<UiImage>(shown).edit().rect = engine::assets::URect{8, 8, 16, 8};
+       },
+       true},
+      {"the text written unchanged", [&](World& w) { w.get_mut<UiText>(label).edit(); }, false},
+      {"the text's colour", [&](World& w) { w.get_mut<UiText>(label).edit().color = Color{}; },
+       false},
+      {"another text", [&](World& w) { w.get_mut<UiText>(label).edit().text = "abc"; }, true},
+      {"the node written with its own style", [&](World& w) { w.get_mut<Node>(root).edit(); },
+       false},
+      {"another style",
+       [&](World& w) { w.get_mut<Node>(root).edit().style.padding = Edges::all(px(1)); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    counter->calls = 0;
+    c.act(app.world());
+    app.step();
+    EXPECT_EQ(counter->calls > 0, c.lays_out);
+  }
+  // The last layout saw every change: "abc" widens the column, and the
+  // 16 x 8 part stretched across it keeps its proportions.
+  EXPECT_EQ(app.computed(label).size, (Size{24, 16}));
+  EXPECT_EQ(app.computed(shown).size, (Size{24, 12}));
 }
 
 TEST(UiLayoutPass, VisualOffsetMovesTheSubtreeAndItsClip) {

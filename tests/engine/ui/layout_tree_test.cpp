@@ -1,5 +1,6 @@
 // Building the tree and calling the layout with faulty arguments.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,61 @@ TEST(LayoutTree, ALaterLayoutSeesChangedTextStylesAndScroll) {
   ASSERT_TRUE(tree.compute_layout(0, {{800, 600}, 1, measurer}));
   EXPECT_EQ(box_of(*tree.layout(1)), (Box{0, -5, 40, 20}));
   EXPECT_EQ(box_of(*tree.layout(2)), (Box{0, 15, 50, 20}));
+}
+
+// The layout system lays out again only when the revision moved, so every
+// change the layout reads must move it, and a value set again must not.
+TEST(LayoutTree, RevisionMovesOnlyWithWhatTheLayoutReads) {
+  const struct {
+    const char* name;
+    std::function<void(LayoutTree&)> act;
+    bool moves;
+  } cases[] = {
+      {"same style", [](LayoutTree& t) { (void)t.set_style(1, St().size(10, 10).s); }, false},
+      {"other style", [](LayoutTree& t) { (void)t.set_style(1, St().size(10, 11).s); }, true},
+      {"same text", [](LayoutTree& t) { (void)t.set_text(1, "ab", {}); }, false},
+      {"other text", [](LayoutTree& t) { (void)t.set_text(1, "abc", {}); }, true},
+      {"other text style", [](LayoutTree& t) { (void)t.set_text(1, "ab", {.font_size = 30}); },
+       true},
+      {"same image size",
+       [](LayoutTree& t) {
+         (void)t.set_image(2, {8, 4});
+       },
+       false},
+      {"other image size",
+       [](LayoutTree& t) {
+         (void)t.set_image(2, {8, 5});
+       },
+       true},
+      {"image in place of text", [](LayoutTree& t) { (void)t.set_image(1, {}); }, true},
+      {"same scroll",
+       [](LayoutTree& t) {
+         (void)t.set_scroll_position(0, {0, 3});
+       },
+       false},
+      {"other scroll",
+       [](LayoutTree& t) {
+         (void)t.set_scroll_position(0, {0, 4});
+       },
+       true},
+      {"new node", [](LayoutTree& t) { (void)t.create(); }, true},
+      {"new child", [](LayoutTree& t) { (void)t.append_child(0, t.create()); }, true},
+      {"clear", [](LayoutTree& t) { t.clear(); }, true},
+      {"a layout",
+       [](LayoutTree& t) {
+         FixedWidthMeasurer measurer(10, 20);
+         (void)t.compute_layout(0, {{800, 600}, 1, measurer});
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutTree tree = build(T(St(), {text(St().size(10, 10), "ab"), image(St(), {8, 4})}));
+    ASSERT_TRUE(tree.set_scroll_position(0, {0, 3}));
+    const auto before = tree.revision();
+    c.act(tree);
+    EXPECT_EQ(tree.revision() != before, c.moves);
+  }
 }
 
 TEST(LayoutTree, HiddenRootHidesItsTree) {

@@ -1,6 +1,7 @@
 // The minimap window drawn through the UI pass at two zoom levels: the cells
 // around the player fill the frame, a tile five to the east of him lands
-// where its level puts it, and the white cross marks the middle.
+// where its level puts it, the white cross marks the middle, and cells seen
+// later show too.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,22 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
                          static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), red, 4));
   EXPECT_TRUE(pixel_near(near, at(13, 20),
                          static_cast<std::uint32_t>(frame.min.y + 10.5f * side / 20), green, 4));
+
+  // Cells seen after the image went to the screen reach it too, though only
+  // the rows of their chunk are sent again.
+  const test_support::Rgba blue{0, 0, 255, 255};  // colour 5
+  auto& later = w.res_mut<map::minimap::MinimapData>().bypass();
+  later.store({997, 991, 7}, 100, 5);    // the chunk above, 9 tiles up
+  later.store({1003, 1002, 7}, 100, 5);  // his own chunk, 2 tiles down
+  t.step();
+  const render::Image after = shoot();
+  const auto tile_y = [&](float tiles_from_top) {
+    return static_cast<std::uint32_t>(frame.min.y + (tiles_from_top + 0.5f) * side / 20);
+  };
+  EXPECT_TRUE(pixel_near(after, at(7, 20), tile_y(1), blue, 4));
+  EXPECT_TRUE(pixel_near(after, at(13, 20), tile_y(12), blue, 4));
+  EXPECT_TRUE(pixel_near(after, at(15, 20), tile_y(10), red, 4)) << "the rest stays";
+  EXPECT_TRUE(pixel_near(after, at(7, 20), tile_y(3), green, 4));
 }
 
 }  // namespace
