@@ -15,8 +15,8 @@
 #include "client_app.hpp"
 #include "overlay.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
 #include "support/gl_test.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -44,7 +44,7 @@ class CameraPixels : public ::testing::Test {
  protected:
   void SetUp() override {
     client_tests::aim_at_no_site(t.world());
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path});
+    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path()});
     t.step();
   }
   void TearDown() override { client_tests::finish_version_check(t); }
@@ -55,7 +55,7 @@ class CameraPixels : public ::testing::Test {
 
   engine::World& world() { return t.world(); }
 
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
 };
 

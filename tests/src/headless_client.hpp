@@ -20,7 +20,7 @@
 #include "game_ui/game_overlay.hpp"
 #include "game_ui/settings/persistence.hpp"
 #include "network/version_systems.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace client_tests {
 
@@ -39,15 +39,15 @@ inline void finish_version_check(engine::testing::TestApp& t) {
 }
 
 struct HeadlessClient {
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
 
   HeadlessClient() {
     aim_at_no_site(t.world());
     // The player's own settings file is never read or written by a test.
     t.world().insert_resource(
-        game_ui::settings::persistence::SettingsPath{log_folder.path / "settings.json"});
-    client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path});
+        game_ui::settings::persistence::SettingsPath{log_folder.path() / "settings.json"});
+    client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path()});
   }
   ~HeadlessClient() { finish_version_check(t); }
   HeadlessClient(const HeadlessClient&) = delete;

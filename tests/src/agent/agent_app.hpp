@@ -54,7 +54,7 @@ inline core::sprite::SpriteConfig outfit_config(std::uint32_t first_id, std::uin
 
 struct AgentApp : testing::Test {
   core_tests::ConfigFolder folder;
-  core_tests::WorkingDirectory cwd{folder.dir.path};
+  core_tests::WorkingDirectory cwd{folder.dir.path()};
   core_tests::SheetFolder sheet_files{"creatures.png"};
   engine::testing::TestApp t;
 

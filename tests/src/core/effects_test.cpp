@@ -185,7 +185,7 @@ TEST_F(Materials, EvictionDropsTheEntryAndTheNextUseBindsTheReloadedSheet) {
 // from the first frame, and the upload runs only in the game.
 TEST(CorePluginEffects, RecordsGoUpOnlyInTheGame) {
   core_tests::ConfigFolder folder;
-  core_tests::WorkingDirectory cwd{folder.dir.path};
+  core_tests::WorkingDirectory cwd{folder.dir.path()};
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoadingAssets);
   t.insert_resource(core::assets::GameAssetsLoaded{});

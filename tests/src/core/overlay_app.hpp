@@ -30,7 +30,7 @@ namespace core_tests {
 
 struct OverlayApp : testing::Test {
   ConfigFolder folder;
-  WorkingDirectory cwd{folder.dir.path};
+  WorkingDirectory cwd{folder.dir.path()};
   SheetFolder sheet_files{"small.png", "big.png", "wide.png", "tall.png"};
   engine::testing::TestApp t;
 

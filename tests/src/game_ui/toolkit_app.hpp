@@ -27,7 +27,7 @@
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
 #include "game_ui/settings/persistence.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "support/world_queries.hpp"
 
 namespace toolkit_tests {
@@ -124,7 +124,7 @@ class ToolkitApp {
     return test_support::record_events<E>(world());
   }
 
-  test_files::TempDir settings_folder;
+  support::TempDir settings_folder;
   engine::testing::TestApp t;
 };
 

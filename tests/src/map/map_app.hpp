@@ -26,7 +26,7 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace map::position {
 // Test failures print positions in their text form.
@@ -118,7 +118,7 @@ struct Triggered {
 
 struct MapApp : testing::Test {
   // The minimap cache lives here, never in the user's own data folder.
-  support::ScratchDir data;
+  support::TempDir data;
   engine::testing::TestApp t;
 
   explicit MapApp(core::GameState state = core::GameState::InGame) {

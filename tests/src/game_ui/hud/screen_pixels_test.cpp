@@ -30,8 +30,8 @@
 #include "network/messages/server.hpp"
 #include "network/systems.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
 #include "support/gl_test.hpp"
+#include "support/temp_dir.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -84,7 +84,7 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     auto window = client_app::window_settings();
     window.width = width;
     window.height = height;
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path},
+    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path()},
                                  window);
   }
   void TearDown() override { client_tests::finish_version_check(t); }
@@ -168,7 +168,7 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     return node ? node->rect() : engine::ui::Rect{};
   }
 
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
   std::optional<engine::Sender<network::messages::ServerMessage>> server_end_;
   std::optional<engine::Receiver<network::messages::ClientMessage>> requests_;
