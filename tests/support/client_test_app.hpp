@@ -1,0 +1,58 @@
+// The client's features for the test app, on top of the engine's:
+// `set_up_client(t)` chains them with the engine's in the order written.
+// A test's client never reads or writes the player's own settings file and
+// sends its web requests only where the test says.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include <engine/assets/plugin.hpp>
+#include <engine/input/input_state.hpp>
+#include <engine/ui/plugin.hpp>
+#include <engine/window/plugin.hpp>
+
+#include "client_app.hpp"
+#include "config.hpp"
+#include "game_ui/plugin.hpp"
+#include "game_ui/settings/persistence.hpp"
+#include "support/test_app.hpp"
+
+namespace test_support {
+
+class ClientAppBuilder : public BasicAppBuilder<ClientAppBuilder> {
+ public:
+  using BasicAppBuilder::BasicAppBuilder;
+
+  /// The settings file in `folder` instead of the player's own.
+  ClientAppBuilder& settings_in(const std::filesystem::path& folder) {
+    return resource(game_ui::settings::persistence::SettingsPath{folder / "settings.json"});
+  }
+  /// The web site (version check, sign-in) at `url`.
+  ClientAppBuilder& web_site(std::string url) {
+    config::ClientConfig settings;
+    settings.site_url = std::move(url);
+    return resource(std::move(settings));
+  }
+  /// The web site aimed at a loopback port nothing listens on: no request
+  /// ever leaves the machine.
+  ClientAppBuilder& no_web_site() { return web_site("http://127.0.0.1:1"); }
+  /// The game's interface as the client runs it: input, assets from the
+  /// repository's asset folder, the UI tree and the game's UI plugin.
+  ClientAppBuilder& game_ui() {
+    return plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{},
+                   game_ui::GameUiPlugin{});
+  }
+  /// The whole client without a window or a renderer, logging into
+  /// `log_folder`.
+  ClientAppBuilder& whole_client(const std::filesystem::path& log_folder) {
+    client_app::build_client_app(app().app(), {.windowed = false, .log_folder = log_folder});
+    return *this;
+  }
+};
+
+/// Sets up `t` with the client's features and the engine's.
+inline ClientAppBuilder set_up_client(engine::testing::TestApp& t) { return ClientAppBuilder(t); }
+
+}  // namespace test_support
