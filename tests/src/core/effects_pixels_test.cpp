@@ -8,8 +8,6 @@
 
 #include <filesystem>
 
-#include <engine/render/shader.hpp>
-
 #include "core/effects.hpp"
 #include "core/missiles.hpp"
 #include "core/sprite.hpp"
@@ -51,14 +49,8 @@ class EffectQuads : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    // The program's own shader file (tests run from the source tree).
-    const std::string shader = test_support::read_text("assets/shaders/items.glsl");
-    ASSERT_FALSE(shader.empty());
-    std::filesystem::create_directories(folder.root / "shaders");
+    ASSERT_NO_FATAL_FAILURE(copy_program_shader("items.glsl"));
     std::filesystem::create_directories(folder.root / "sheets");
-    folder.put("shaders/items.glsl", shader);
-    for (const std::string& file : engine::render::shader_includes(shader))
-      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/fx.png", sheet_png());
 
     World& w = t.world();
