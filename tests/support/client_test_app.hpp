@@ -15,6 +15,7 @@
 
 #include "client_app.hpp"
 #include "config.hpp"
+#include "core/game_state.hpp"
 #include "game_ui/plugin.hpp"
 #include "game_ui/settings/persistence.hpp"
 #include "support/test_app.hpp"
@@ -54,5 +55,15 @@ class ClientAppBuilder : public BasicAppBuilder<ClientAppBuilder> {
 
 /// Sets up `t` with the client's features and the engine's.
 inline ClientAppBuilder set_up_client(engine::testing::TestApp& t) { return ClientAppBuilder(t); }
+
+/// The engine's helpers and the game's moves, for a fixture owning `t`.
+template <class Self>
+class GameHelpers : public AppHelpers<Self> {
+ public:
+  /// Back to the login screen, running the frame that leaves the game.
+  void leave_game() { this->enter(core::GameState::LoginScreen); }
+  /// Into the game again, running the frame that enters it.
+  void enter_game() { this->enter(core::GameState::InGame); }
+};
 
 }  // namespace test_support
