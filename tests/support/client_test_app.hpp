@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,6 +50,14 @@ class ClientAppBuilder : public BasicAppBuilder<ClientAppBuilder> {
   /// `log_folder`.
   ClientAppBuilder& whole_client(const std::filesystem::path& log_folder) {
     client_app::build_client_app(app().app(), {.windowed = false, .log_folder = log_folder});
+    return *this;
+  }
+  /// The whole client drawing into its window (the player's window unless
+  /// `window` is given), logging into `log_folder`.
+  ClientAppBuilder& whole_client_in_window(
+      const std::filesystem::path& log_folder,
+      const std::optional<engine::WindowSettings>& window = std::nullopt) {
+    client_app::build_client_app(app().app(), {.windowed = true, .log_folder = log_folder}, window);
     return *this;
   }
 };

@@ -80,12 +80,10 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
  protected:
   void SetUp() override {
     const auto [width, height] = GetParam();
-    client_tests::aim_at_no_site(t.world());
     auto window = client_app::window_settings();
     window.width = width;
     window.height = height;
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path()},
-                                 window);
+    test_support::set_up_client(t).no_web_site().whole_client_in_window(log_folder.path(), window);
   }
   void TearDown() override { client_tests::finish_version_check(t); }
 

@@ -27,9 +27,7 @@ TEST(ClientSettings, TheStoredOptionsAreInEffectFromTheFirstFrame) {
     // which keeps its settings file in a folder of its own.
     support::TempDir log_folder;
     engine::testing::TestApp t;
-    client_tests::aim_at_no_site(t.world());
-    client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path()});
-    t.step();
+    test_support::set_up_client(t).no_web_site().whole_client(log_folder.path()).first_frame();
 
     game_ui::settings::state::Settings expected;
     expected.show_speech = false;
