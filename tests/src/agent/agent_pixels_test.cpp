@@ -20,16 +20,13 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
 using agent::components::AgentHud;
 using map::position::Position;
 
-constexpr Rgba kYellow{255, 255, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGrey{128, 128, 128, 255};
 constexpr Rgba kTeal{0, 160, 160, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kClear{0, 0, 64, 255};
 constexpr Rgba kHealthy{0, 188, 0, 255};
 constexpr Rgba kOrange{255, 128, 0, 255};

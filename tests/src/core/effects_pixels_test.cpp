@@ -16,16 +16,10 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
 using core::effects::EffectInstance;
 using core::effects::EffectInstances;
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kYellow{255, 255, 0, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 // An 8 x 8 sheet of 2 x 2 cells of 4 x 4 pixels: red, green / blue, and a
 // last cell yellow on its left half and white on its right half.
