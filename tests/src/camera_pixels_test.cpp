@@ -15,8 +15,8 @@
 #include "client_app.hpp"
 #include "overlay.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
 #include "support/gl_test.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -43,9 +43,10 @@ Sprite plain(Color colour, float side) {
 class CameraPixels : public ::testing::Test {
  protected:
   void SetUp() override {
-    client_tests::aim_at_no_site(t.world());
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path});
-    t.step();
+    test_support::set_up_client(t)
+        .no_web_site()
+        .whole_client_in_window(log_folder.path())
+        .first_frame();
   }
   void TearDown() override { client_tests::finish_version_check(t); }
 
@@ -55,7 +56,7 @@ class CameraPixels : public ::testing::Test {
 
   engine::World& world() { return t.world(); }
 
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
 };
 

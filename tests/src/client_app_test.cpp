@@ -66,7 +66,7 @@ TEST(ClientApp, LoadsTheAssetConfigurationsIntoTheLoginScreen) {
   }));
   EXPECT_EQ(engine::current_state<GameState>(client.world()), GameState::LoginScreen);
   EXPECT_FALSE(client.world().has_resource<core::assets::GameAssetsLoaded>());
-  const auto log = test_files::read_file(client.log_folder / "client.log");
+  const auto log = support::read_file(client.log_folder / "client.log");
   EXPECT_NE(log.find("client_app: login screen reached"), std::string::npos) << log;
 }
 

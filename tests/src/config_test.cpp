@@ -7,7 +7,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include "logging.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -140,7 +140,7 @@ struct CapturedLog {
 };
 
 struct ReadFrom : testing::Test {
-  test_files::TempDir dir;
+  support::TempDir dir;
   CapturedLog captured;
   const std::filesystem::path beside = dir / "exe/client_conf.yaml";
   const std::filesystem::path working = dir / "cwd/client_conf.yaml";
@@ -156,8 +156,8 @@ struct ReadFrom : testing::Test {
 };
 
 TEST_F(ReadFrom, PrefersTheFileNextToTheExecutable) {
-  test_files::write_file(beside, "site_url: https://beside.test\n");
-  test_files::write_file(working, "site_url: https://working.test\n");
+  support::write_file(beside, "site_url: https://beside.test\n");
+  support::write_file(working, "site_url: https://working.test\n");
   EXPECT_EQ(read().site_url, "https://beside.test");
   EXPECT_THAT(captured.lines(), testing::ElementsAre("info loaded " + beside.string()));
 }
@@ -171,9 +171,9 @@ TEST_F(ReadFrom, SkipsCandidatesThatAreNotReadableText) {
       {"missing", [](const std::filesystem::path&) {}},
       {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
       {"not UTF-8",
-       [](const std::filesystem::path& p) { test_files::write_file(p, "site_url: caf\xE9\n"); }},
+       [](const std::filesystem::path& p) { support::write_file(p, "site_url: caf\xE9\n"); }},
   };
-  test_files::write_file(working, "site_url: https://working.test\n");
+  support::write_file(working, "site_url: https://working.test\n");
   for (const auto& c : cases) {
     std::filesystem::remove_all(beside);
     c.prepare(beside);
@@ -182,8 +182,8 @@ TEST_F(ReadFrom, SkipsCandidatesThatAreNotReadableText) {
 }
 
 TEST_F(ReadFrom, BrokenChosenFileGivesDefaultsEvenWithAGoodOneLater) {
-  test_files::write_file(beside, "site_url: https://beside.test\nport: 5555\n");
-  test_files::write_file(working, "site_url: https://working.test\n");
+  support::write_file(beside, "site_url: https://beside.test\nport: 5555\n");
+  support::write_file(working, "site_url: https://working.test\n");
 
   EXPECT_EQ(read(), ClientConfig{});
   const auto defaults = ClientConfig{}.server_address;
@@ -195,8 +195,8 @@ TEST_F(ReadFrom, BrokenChosenFileGivesDefaultsEvenWithAGoodOneLater) {
 }
 
 TEST_F(ReadFrom, OversizedChosenFileGivesDefaultsEvenWithAGoodOneLater) {
-  test_files::write_file(beside, padded_to(config::kMaxBytes + 1));
-  test_files::write_file(working, "site_url: https://working.test\n");
+  support::write_file(beside, padded_to(config::kMaxBytes + 1));
+  support::write_file(working, "site_url: https://working.test\n");
 
   EXPECT_EQ(read(), ClientConfig{});
   EXPECT_THAT(captured.lines(),

@@ -8,11 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-using test_files::read_file;
+using support::read_file;
 
 TEST(Logging, FilterQuietsOnlyTheFrameworksNoisyModules) {
   struct Case {
@@ -41,8 +41,8 @@ TEST(Logging, OneSharedLoggerPerTarget) {
 }
 
 TEST(Logging, FileLinesCarryTimeLevelTargetAndNoColour) {
-  test_files::TempDir dir;
-  ASSERT_TRUE(logging::file_layer_in(dir.path));
+  support::TempDir dir;
+  ASSERT_TRUE(logging::file_layer_in(dir.path()));
 
   logging::logger("network::systems")->info("sending msg: {}", 7);
   logging::logger("minimap")->warn("failed");
@@ -63,37 +63,37 @@ TEST(Logging, FileLinesCarryTimeLevelTargetAndNoColour) {
 }
 
 TEST(Logging, EachStartKeepsThePreviousRunsLog) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   const auto log = logging::logger("rotation");
   const auto current = dir / "client.log";
   const auto old = dir / "client.old.log";
 
-  ASSERT_TRUE(logging::file_layer_in(dir.path));
+  ASSERT_TRUE(logging::file_layer_in(dir.path()));
   log->info("first run");
   EXPECT_FALSE(std::filesystem::exists(old));
 
-  ASSERT_TRUE(logging::file_layer_in(dir.path));
+  ASSERT_TRUE(logging::file_layer_in(dir.path()));
   EXPECT_THAT(read_file(old), testing::HasSubstr("first run"));
   EXPECT_EQ(read_file(current), "");
   log->info("second run");
 
-  ASSERT_TRUE(logging::file_layer_in(dir.path));
+  ASSERT_TRUE(logging::file_layer_in(dir.path()));
   EXPECT_THAT(read_file(old), testing::HasSubstr("second run"));
   EXPECT_THAT(read_file(old), testing::Not(testing::HasSubstr("first run")));
   EXPECT_THAT(read_file(current), testing::Not(testing::HasSubstr("second run")));
 }
 
 TEST(Logging, NoFileWhenTheFolderCannotBeMade) {
-  test_files::TempDir dir;
-  test_files::write_file(dir / "blocker", "");
+  support::TempDir dir;
+  support::write_file(dir / "blocker", "");
   EXPECT_EQ(logging::file_layer_in(dir / "blocker/Velmoran"), nullptr);
 }
 
 TEST(LoggingDeathTest, UncaughtExceptionIsLoggedBeforeTheDefaultReport) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   EXPECT_DEATH(
       {
-        logging::file_layer_in(dir.path);
+        logging::file_layer_in(dir.path());
         std::thread([] { throw std::runtime_error("worker gave up"); }).join();
       },
       "what\\(\\): +worker gave up");
@@ -102,10 +102,10 @@ TEST(LoggingDeathTest, UncaughtExceptionIsLoggedBeforeTheDefaultReport) {
 }
 
 TEST(LoggingDeathTest, FatalLogsItsLocationAndExitsWithFailure) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   EXPECT_EXIT(
       {
-        logging::file_layer_in(dir.path);
+        logging::file_layer_in(dir.path());
         logging::fatal("Could not read items file");
       },
       testing::ExitedWithCode(EXIT_FAILURE),

@@ -37,6 +37,16 @@ namespace test_support {
 
 using Rgba = std::array<int, 4>;
 
+/// The plain colours pixel tests draw and look for.
+namespace colours {
+inline constexpr Rgba kRed{255, 0, 0, 255};
+inline constexpr Rgba kGreen{0, 255, 0, 255};
+inline constexpr Rgba kBlue{0, 0, 255, 255};
+inline constexpr Rgba kWhite{255, 255, 255, 255};
+inline constexpr Rgba kBlack{0, 0, 0, 255};
+inline constexpr Rgba kYellow{255, 255, 0, 255};
+}  // namespace colours
+
 /// Whether every channel of `got` is within `tolerance` of `want`.
 inline ::testing::AssertionResult pixel_near(const engine::render::Image& image, std::uint32_t x,
                                              std::uint32_t y, Rgba want, int tolerance = 2) {
@@ -115,6 +125,14 @@ class GlTest : public ::testing::Test {
     auto ok = renderer_->render(cameras, draws, kWidth, kHeight);
     EXPECT_TRUE(ok.has_value()) << ok.error().message;
     return engine::render::read_window_pixels(kWidth, kHeight);
+  }
+
+  /// Draws `d` alone through the pixel camera and reads the window back.
+  engine::render::Image draw_alone(const engine::render::Drawable& d) {
+    engine::render::DrawList draws;
+    draws.push(d);
+    const engine::render::Camera camera = pixel_camera();
+    return draw({&camera, 1}, draws);
   }
 
   /// A camera over the window with one world unit per pixel and the world

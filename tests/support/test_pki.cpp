@@ -8,7 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace support {
 namespace {
@@ -78,8 +78,8 @@ std::string to_pem(EVP_PKEY* key) {
   return text;
 }
 
-ScratchDir& folder() {
-  static ScratchDir dir;
+TempDir& folder() {
+  static TempDir dir;
   return dir;
 }
 

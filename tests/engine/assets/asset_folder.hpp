@@ -3,8 +3,6 @@
 // "engine::assets", and a bounded poll loop that never hangs a test.
 #pragma once
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +21,8 @@
 #include <engine/assets/server.hpp>
 #include <engine/log.hpp>
 #include <engine/testing/wait.hpp>
+
+#include "support/temp_dir.hpp"
 
 namespace asset_tests {
 
@@ -53,30 +53,18 @@ inline std::vector<std::uint8_t> solid_png(int width, int height, engine::assets
 /// A temporary folder: `root` is the asset folder, and `outside` a real PNG
 /// next to it that no asset path may reach.
 struct AssetFolder {
-  std::filesystem::path base;
-  std::filesystem::path root;
-  std::filesystem::path outside;
+  support::TempDir dir;
+  std::filesystem::path base = dir.path();
+  std::filesystem::path root = base / "assets";
+  std::filesystem::path outside = base / "outside.png";
 
   AssetFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmoran-assets-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-    base = pattern;
-    root = base / "assets";
-    outside = base / "outside.png";
     std::filesystem::create_directories(root / "ui");
     write_bytes(outside, solid_png(1, 1, {1, 2, 3, 255}));
   }
-  ~AssetFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
-  }
-  AssetFolder(const AssetFolder&) = delete;
-  AssetFolder& operator=(const AssetFolder&) = delete;
 
   static void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    support::write_file(file, bytes);
   }
   static void write_bytes(const std::filesystem::path& file,
                           const std::vector<std::uint8_t>& bytes) {

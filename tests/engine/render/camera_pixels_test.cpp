@@ -4,15 +4,12 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace engine::render;
 using test_support::GlTest;
 using test_support::pixel_near;
 using test_support::quad;
 using test_support::Rgba;
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 class Cameras : public GlTest {
  protected:

@@ -14,17 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <engine/assets/plugin.hpp>
 #include <engine/assets/server.hpp>
-#include <engine/render/plugin.hpp>
+#include <engine/render/shader.hpp>
 #include <engine/testing/test_app.hpp>
 #include <engine/testing/wait.hpp>
-#include <engine/transform/transform.hpp>
-#include <engine/transform/visibility.hpp>
-#include <engine/window/plugin.hpp>
 
 #include "../assets/asset_folder.hpp"
 #include "support/gl_test.hpp"
+#include "support/test_app.hpp"
 
 namespace render_tests {
 
@@ -37,14 +34,21 @@ class RenderApp : public ::testing::Test {
  protected:
   /// Builds the app; with `window`, a window of that size is the primary one.
   void start(std::optional<WindowSettings> window = std::nullopt) {
-    if (window) {
-      window->present_mode = PresentMode::AutoNoVsync;
-      t.app().add_plugins(WindowPlugin(*window));
-    }
-    t.app().add_plugins(TransformPlugin{}, VisibilityPlugin{}, assets::AssetPlugin(folder.root),
-                        RenderPlugin{});
+    test_support::set_up(t).with_renderer(folder.root, std::move(window));
   }
   void SetUp() override { start(); }
+
+  /// Copies the program's shader `name`, with the files it includes, from
+  /// the repository's assets/shaders (tests run from the source tree) into
+  /// the asset folder's "shaders".
+  void copy_program_shader(const std::string& name) {
+    const std::string shader = test_support::read_text("assets/shaders/" + name);
+    ASSERT_FALSE(shader.empty()) << name;
+    std::filesystem::create_directories(folder.root / "shaders");
+    folder.put("shaders/" + name, shader);
+    for (const std::string& file : engine::render::shader_includes(shader))
+      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
+  }
 
   assets::AssetServer& server() { return t.world().res_mut<assets::AssetServer>().bypass(); }
 
@@ -62,6 +66,15 @@ class RenderApp : public ::testing::Test {
     cam.target = ImageTarget{target};
     cam.clear = ClearColorConfig::custom(Color::black());
     return t.world().spawn(cam);
+  }
+
+  /// A UI camera on render layer 1 drawing into a new `w` x `h` target
+  /// image, which it gives; the UI's viewport is that size.
+  assets::Handle<assets::Image> ui_target(std::uint32_t w, std::uint32_t h) {
+    test_support::set_up(t).viewport(static_cast<float>(w), static_cast<float>(h));
+    const auto target = target_image(w, h);
+    t.world().insert(image_camera(target), UiCamera{}, RenderLayers::layer(1));
+    return target;
   }
 
   /// Runs a frame and gives what `source` held at its end.

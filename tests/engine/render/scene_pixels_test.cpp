@@ -12,14 +12,8 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
-
-constexpr Rgba kBlack{0, 0, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kYellow{255, 255, 0, 255};
 
 Entity spawn_sprite(World& w, Sprite sprite, Transform at) {
   return w.spawn(std::move(sprite), at);

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(ShaderIncludes, FilesLieBesideTheIncludingOneAndNeverOutsideItsFolder) {
 }
 
 TEST(ShaderIncludes, AShaderFileIsReadWithTheFilesBesideIt) {
-  const support::ScratchDir dir;
+  const support::TempDir dir;
   dir.write("quad.glsl", "uniform float q;\n");
   const auto path = dir.write("main.glsl", "#version 430\n#include \"quad.glsl\"\nx\n");
   const auto got = read_shader_file(path);

@@ -6,17 +6,12 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace engine::render;
 using test_support::GlTest;
 using test_support::pixel_near;
 using test_support::quad;
 using test_support::Rgba;
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 // A 2 x 2 RGBA texture: red, green on the top row; blue, white below.
 std::vector<std::uint8_t> quadrants() {
@@ -150,10 +145,7 @@ TEST_F(Sprites, CoverageTexturesDrawAsTintedAlpha) {
   const Texture glyphs = texture(3, 1, {255, 128, 0}, TextureFormat::R8);
   Drawable d = quad(0, 0, 24, 8, Color::rgba8(255, 255, 0));
   d.texture = &glyphs;
-  DrawList draws;
-  draws.push(d);
-  const Camera cam = pixel_camera();
-  const Image img = draw({&cam, 1}, draws);
+  const Image img = draw_alone(d);
 
   EXPECT_TRUE(pixel_near(img, 2, row(2), {255, 255, 0, 255}));
   EXPECT_TRUE(pixel_near(img, 10, row(2), {128, 128, 0, 255}));

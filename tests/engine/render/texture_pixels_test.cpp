@@ -69,10 +69,7 @@ TEST_F(Textures, RegionUploadChangesOnlyItsRectangle) {
   ASSERT_TRUE(t.upload_region(1, 0, 2, 1, solid_pixels(2, 1, {0, 255, 0, 255})).has_value());
   Drawable d = quad(0, 0, 16, 16, Color::white());
   d.texture = &t;
-  DrawList draws;
-  draws.push(d);
-  const Camera cam = pixel_camera();
-  const Image img = draw({&cam, 1}, draws);
+  const Image img = draw_alone(d);
 
   EXPECT_TRUE(pixel_near(img, 2, row(14), {255, 0, 0, 255}));
   EXPECT_TRUE(pixel_near(img, 6, row(14), {0, 255, 0, 255}));
@@ -88,10 +85,7 @@ TEST_F(Textures, ResizeGivesATransparentImageOfTheNewSize) {
   EXPECT_EQ(t.height(), 5u);
   Drawable d = quad(0, 0, 8, 8, Color::white());
   d.texture = &t;
-  DrawList draws;
-  draws.push(d);
-  const Camera cam = pixel_camera();
-  const Image img = draw({&cam, 1}, draws);
+  const Image img = draw_alone(d);
   EXPECT_TRUE(pixel_near(img, 4, row(4), {0, 0, 0, 255}));
   ASSERT_FALSE(t.resize(0, 5).has_value());
   EXPECT_EQ(t.width(), 3u) << "a refused resize keeps the old size";

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
 using engine::render::Camera2d;
 using engine::render::ClearColorConfig;
@@ -28,8 +29,6 @@ using engine::ui::UiViewport;
 constexpr Rgba kLight{200, 200, 200, 255};
 constexpr Rgba kDark{20, 20, 20, 255};
 constexpr Rgba kFill{60, 60, 60, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 Color color(Rgba c) { return Color::rgba8(c[0], c[1], c[2], c[3]); }
 

@@ -19,6 +19,8 @@
 #include <engine/ui/text.hpp>
 #include <engine/window/plugin.hpp>
 
+#include "support/test_app.hpp"
+
 namespace ui_fixture {
 
 using namespace engine::ui;
@@ -83,16 +85,14 @@ struct S {
   operator Node() const { return Node{s}; }
 };
 
-class UiApp {
+class UiApp : public test_support::AppHelpers<UiApp> {
  public:
   UiApp() {
-    t.insert_resource(UiTextMeasurer{std::make_shared<FixedWidthMeasurer>(8, 16)});
-    t.app().add_plugins(engine::InputPlugin{}, UiPlugin{});
-    t.insert_resource(UiViewport{{800, 600}, 1});
+    test_support::set_up(t)
+        .fixed_width_text()
+        .plugins(engine::InputPlugin{}, UiPlugin{})
+        .viewport(800, 600);
   }
-
-  World& world() { return t.world(); }
-  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
 
   /// A node under `parent` (a root when null), with extra components.
   template <class... C>
@@ -103,6 +103,7 @@ class UiApp {
   }
 
   void step() { t.step(); }
+  /// Moves the pointer; the next frame takes it in.
   void move(float x, float y) { engine::testing::move_pointer(world(), x, y); }
   void leave() { engine::testing::pointer_leaves(world()); }
   void down(engine::MouseButton b = engine::MouseButton::Left) {
@@ -116,8 +117,6 @@ class UiApp {
   }
   void key_up(engine::KeyCode k) { engine::testing::release_key(world(), k); }
   void type(std::string text) { engine::testing::type_text(world(), std::move(text)); }
-
-  const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
 
   /// Logs every pointer event that reaches `e` as "<Event> <name>", with
   /// " (bubbled)" when it began on another entity.

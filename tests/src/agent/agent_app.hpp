@@ -28,6 +28,7 @@
 #include "network/events.hpp"
 #include "src/core/config_folder.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "support/client_test_app.hpp"
 
 namespace agent_tests {
 
@@ -52,19 +53,18 @@ inline core::sprite::SpriteConfig outfit_config(std::uint32_t first_id, std::uin
   return c;
 }
 
-struct AgentApp : testing::Test {
+struct AgentApp : testing::Test, test_support::GameHelpers<AgentApp> {
   core_tests::ConfigFolder folder;
-  core_tests::WorkingDirectory cwd{folder.dir.path};
+  core_tests::WorkingDirectory cwd{folder.dir.path()};
   core_tests::SheetFolder sheet_files{"creatures.png"};
   engine::testing::TestApp t;
 
   AgentApp() {
-    t.set_frame_length(std::chrono::milliseconds{10});
-    t.app().init_state(core::GameState::InGame);
-    t.insert_resource(engine::assets::AssetServer(folder.assets()));
-    t.app().add_plugin<core::CorePlugin>();
-    t.app().add_plugin<agent::AgentPlugin>();
-    t.app().add_plugin<map::MapPlugin>();
+    test_support::set_up(t)
+        .frames_of(std::chrono::milliseconds{10})
+        .starting_in(core::GameState::InGame)
+        .resource(engine::assets::AssetServer(folder.assets()))
+        .plugins(core::CorePlugin{}, agent::AgentPlugin{}, map::MapPlugin{});
     core::sprite::SheetMap sheets;
     sheets.emplace("creatures", core::sprite::SpriteSheet{"creatures.png", {8, 8}, {64, 64}});
     core::sprite::SpriteConfigs configs;
@@ -76,7 +76,6 @@ struct AgentApp : testing::Test {
     t.step();
   }
 
-  engine::World& world() { return t.world(); }
   map::storage::Map& map() { return world().res_mut<map::storage::Map>().bypass(); }
   agent::material::AgentInstances& records() {
     return world().res_mut<agent::material::AgentInstances>().bypass();
@@ -145,15 +144,6 @@ struct AgentApp : testing::Test {
   std::array<float, 2> translation_of(std::uint16_t id) {
     const auto* t = get<engine::Transform>(id);
     return {t->x, t->y};
-  }
-
-  void leave_game() {
-    engine::set_next_state(world(), core::GameState::LoginScreen);
-    t.step();
-  }
-  void enter_game() {
-    engine::set_next_state(world(), core::GameState::InGame);
-    t.step();
   }
 };
 

@@ -6,8 +6,6 @@
 
 #include <filesystem>
 
-#include <engine/render/shader.hpp>
-
 #include "agent/components.hpp"
 #include "agent/hud.hpp"
 #include "agent/instancing.hpp"
@@ -22,16 +20,13 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
 using agent::components::AgentHud;
 using map::position::Position;
 
-constexpr Rgba kYellow{255, 255, 0, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
 constexpr Rgba kGrey{128, 128, 128, 255};
 constexpr Rgba kTeal{0, 160, 160, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 constexpr Rgba kClear{0, 0, 64, 255};
 constexpr Rgba kHealthy{0, 188, 0, 255};
 constexpr Rgba kOrange{255, 128, 0, 255};
@@ -70,14 +65,8 @@ class CreaturePixels : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    // The program's own shader file (tests run from the source tree).
-    const std::string shader = test_support::read_text("assets/shaders/agent.glsl");
-    ASSERT_FALSE(shader.empty());
-    std::filesystem::create_directories(folder.root / "shaders");
+    ASSERT_NO_FATAL_FAILURE(copy_program_shader("agent.glsl"));
     std::filesystem::create_directories(folder.root / "sheets");
-    folder.put("shaders/agent.glsl", shader);
-    for (const std::string& file : engine::render::shader_includes(shader))
-      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/creatures.png", sheet_png());
 
     World& w = t.world();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -41,23 +41,23 @@ TEST(TextFile, RecognisesWellFormedUtf8) {
 }
 
 TEST(TextFile, ReadsWholeTextAndRefusesWhatIsNotText) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   const std::string big(100'000, 'x');  // longer than one read
-  test_files::write_file(dir / "big.txt", big);
-  test_files::write_file(dir / "latin1.txt", "caf\xE9");
+  support::write_file(dir / "big.txt", big);
+  support::write_file(dir / "latin1.txt", "caf\xE9");
 
   EXPECT_EQ(read_utf8(dir / "big.txt"), big);
   EXPECT_EQ(read_utf8(dir / "missing.txt"), std::nullopt);
   EXPECT_EQ(read_utf8(dir / "latin1.txt"), std::nullopt);
-  EXPECT_EQ(read_utf8(dir.path), std::nullopt) << "a folder is not a readable file";
+  EXPECT_EQ(read_utf8(dir.path()), std::nullopt) << "a folder is not a readable file";
 }
 
 TEST(TextFile, RefusesFilesOverTheLimitWithoutReadingThemWhole) {
   using conf::text_file::read_utf8_at_most;
   using conf::text_file::ReadFailure;
-  test_files::TempDir dir;
-  test_files::write_file(dir / "ten.txt", "0123456789");
-  test_files::write_file(dir / "latin1.txt", "caf\xE9");
+  support::TempDir dir;
+  support::write_file(dir / "ten.txt", "0123456789");
+  support::write_file(dir / "latin1.txt", "caf\xE9");
   struct Case {
     const char* name;
     std::filesystem::path path;
@@ -72,7 +72,7 @@ TEST(TextFile, RefusesFilesOverTheLimitWithoutReadingThemWhole) {
       {"endless device", "/dev/zero", 100'000, std::unexpected(ReadFailure::TooLarge)},
       {"missing", dir / "missing.txt", 100, std::unexpected(ReadFailure::Unreadable)},
       {"not UTF-8", dir / "latin1.txt", 100, std::unexpected(ReadFailure::Unreadable)},
-      {"a folder", dir.path, 100, std::unexpected(ReadFailure::Unreadable)},
+      {"a folder", dir.path(), 100, std::unexpected(ReadFailure::Unreadable)},
   };
   for (const auto& c : cases) EXPECT_EQ(read_utf8_at_most(c.path, c.limit), c.expected) << c.name;
 }

@@ -65,7 +65,7 @@ struct LoadFlow : testing::Test {
 
 TEST_F(LoadFlow, ReadsTheThreeFilesInTheBackgroundThenAsksForTheLoginScreen) {
   support::LogCapture log;
-  core_tests::WorkingDirectory cwd(folder.dir.path);
+  core_tests::WorkingDirectory cwd(folder.dir.path());
   core::assets::start_load_tasks(world);
   step_until([&] { return requested().has_value(); });
 
@@ -139,13 +139,13 @@ TEST_F(LoadFlowDeathTest, UnusableFilesStopTheProgramWithTheirMessage) {
   for (const auto& c : cases) {
     folder.restore();
     if (c.content) {
-      test_files::write_file(configs() / c.file, *c.content);
+      support::write_file(configs() / c.file, *c.content);
     } else {
       std::filesystem::remove(configs() / c.file);
     }
     EXPECT_EXIT(
         {
-          world.insert_resource(core::assets::spawn_load_tasks(folder.dir.path));
+          world.insert_resource(core::assets::spawn_load_tasks(folder.dir.path()));
           // Steps until the failure ends the process; a time-out ends it cleanly,
           // which fails the expectation.
           (void)engine::testing::wait_until([&] {
@@ -162,7 +162,7 @@ TEST_F(LoadFlowDeathTest, AFinishedTaskWithoutAResultIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Results taken before the poller gets them: nothing is left to collect.
   auto drained = [&](bool sprites) {
-    auto tasks = core::assets::spawn_load_tasks(folder.dir.path);
+    auto tasks = core::assets::spawn_load_tasks(folder.dir.path());
     EXPECT_TRUE(engine::testing::wait_until([&] {
       return tasks.sprites.is_finished() && tasks.sheets.is_finished() && tasks.items.is_finished();
     }));

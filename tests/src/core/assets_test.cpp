@@ -7,7 +7,7 @@
 
 #include "logging.hpp"
 #include "src/core/config_folder.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST(AssetFiles, FixturesLoad) {
 }
 
 TEST(AssetFiles, UnreadableFilesHaveTheirOwnMessages) {
-  test_files::TempDir dir;
-  test_files::write_file(dir / "latin1.json", "[\"caf\xE9\"]");
+  support::TempDir dir;
+  support::write_file(dir / "latin1.json", "[\"caf\xE9\"]");
   EXPECT_EQ(core::assets::read_sprites(dir / "none.json").error().message(),
             "Could not read sprites file");
   EXPECT_EQ(core::assets::read_sheets(dir / "none.json").error().message(),

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core_tests {
 
@@ -16,7 +16,7 @@ namespace core_tests {
 inline const std::filesystem::path kFixtures = std::filesystem::absolute("tests/src/fixtures");
 
 struct ConfigFolder {
-  test_files::TempDir dir;
+  support::TempDir dir;
 
   ConfigFolder() {
     std::filesystem::create_directories(configs());

@@ -8,8 +8,6 @@
 
 #include <filesystem>
 
-#include <engine/render/shader.hpp>
-
 #include "core/effects.hpp"
 #include "core/missiles.hpp"
 #include "core/sprite.hpp"
@@ -18,16 +16,10 @@
 
 namespace {
 
+using namespace test_support::colours;
 using namespace render_tests;
 using core::effects::EffectInstance;
 using core::effects::EffectInstances;
-
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kYellow{255, 255, 0, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 // An 8 x 8 sheet of 2 x 2 cells of 4 x 4 pixels: red, green / blue, and a
 // last cell yellow on its left half and white on its right half.
@@ -51,14 +43,8 @@ class EffectQuads : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    // The program's own shader file (tests run from the source tree).
-    const std::string shader = test_support::read_text("assets/shaders/items.glsl");
-    ASSERT_FALSE(shader.empty());
-    std::filesystem::create_directories(folder.root / "shaders");
+    ASSERT_NO_FATAL_FAILURE(copy_program_shader("items.glsl"));
     std::filesystem::create_directories(folder.root / "sheets");
-    folder.put("shaders/items.glsl", shader);
-    for (const std::string& file : engine::render::shader_includes(shader))
-      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/fx.png", sheet_png());
 
     World& w = t.world();

@@ -19,6 +19,7 @@
 #include "core/plugin.hpp"
 #include "src/core/config_folder.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "src/core/sheet_material.hpp"
 
 #include "support/record_bytes.hpp"
 
@@ -147,17 +148,9 @@ TEST_F(Materials, FirstUseBuildsTheGroupsMaterialOnItsSheet) {
   const auto& sheet = world.res<core::sprite::Appearances>().sheets.at("fx");
   EXPECT_EQ(fx.mesh.size, (engine::render::Vec2{32, 32}));
   EXPECT_EQ(fx.mesh.anchor, engine::render::Anchor::center());
-  const auto& m = *fx.material.get();
-  EXPECT_EQ(m.shader, "shaders/items.glsl");
-  EXPECT_EQ(m.texture, sheet.texture());
-  ASSERT_EQ(m.uniforms.size(), 2u);
-  EXPECT_EQ(m.uniforms[0].name, "GridSize");
-  EXPECT_EQ(m.uniforms[0].bytes, le32({0x40800000, 0x40000000}));
-  EXPECT_EQ(m.uniforms[1].name, "SpriteSize");
-  EXPECT_EQ(m.uniforms[1].bytes, le32({0x42000000, 0x42000000}));
-  ASSERT_EQ(m.storage.size(), 1u);
-  EXPECT_EQ(m.storage[0].block, "Instances");
-  EXPECT_EQ(m.storage[0].buffer, world.res<EffectMaterials>().buffer);
+  ASSERT_NO_FATAL_FAILURE(core_tests::expect_sheet_material(
+      *fx.material.get(), sheet.texture(), {0x40800000, 0x40000000}, {0x42000000, 0x42000000},
+      world.res<EffectMaterials>().buffer));
 
   EXPECT_EQ(look_up("fx").material, fx.material) << "one material per group";
   EXPECT_FALSE(world.res<EffectMaterials>().groups.contains("bolts"))
@@ -185,7 +178,7 @@ TEST_F(Materials, EvictionDropsTheEntryAndTheNextUseBindsTheReloadedSheet) {
 // from the first frame, and the upload runs only in the game.
 TEST(CorePluginEffects, RecordsGoUpOnlyInTheGame) {
   core_tests::ConfigFolder folder;
-  core_tests::WorkingDirectory cwd{folder.dir.path};
+  core_tests::WorkingDirectory cwd{folder.dir.path()};
   engine::testing::TestApp t;
   t.app().init_state(core::GameState::LoadingAssets);
   t.insert_resource(core::assets::GameAssetsLoaded{});

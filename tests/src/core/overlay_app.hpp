@@ -25,23 +25,24 @@
 #include "network/events.hpp"
 #include "src/core/config_folder.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "support/client_test_app.hpp"
 
 namespace core_tests {
 
-struct OverlayApp : testing::Test {
+struct OverlayApp : testing::Test, test_support::GameHelpers<OverlayApp> {
   ConfigFolder folder;
-  WorkingDirectory cwd{folder.dir.path};
+  WorkingDirectory cwd{folder.dir.path()};
   SheetFolder sheet_files{"small.png", "big.png", "wide.png", "tall.png"};
   engine::testing::TestApp t;
 
   OverlayApp() {
-    t.set_frame_length(std::chrono::milliseconds{10});
     // Without the loading flags the configuration files are never collected,
     // so the sprite model below stays the one in use.
-    t.app().init_state(core::GameState::InGame);
-    t.insert_resource(engine::assets::AssetServer(folder.assets()));
-    t.app().add_plugin<core::CorePlugin>();
-    t.app().add_plugin<map::MapPlugin>();
+    test_support::set_up(t)
+        .frames_of(std::chrono::milliseconds{10})
+        .starting_in(core::GameState::InGame)
+        .resource(engine::assets::AssetServer(folder.assets()))
+        .plugins(core::CorePlugin{}, map::MapPlugin{});
     core::sprite::SheetMap sheets;
     sheets.emplace("small", core::sprite::SpriteSheet{"small.png", {4, 4}, {32, 32}});
     sheets.emplace("big", core::sprite::SpriteSheet{"big.png", {2, 2}, {64, 64}});
@@ -51,7 +52,6 @@ struct OverlayApp : testing::Test {
     t.step();
   }
 
-  engine::World& world() { return t.world(); }
   core::sprite::Appearances& appearances() {
     return world().res_mut<core::sprite::Appearances>().bypass();
   }
@@ -85,21 +85,8 @@ struct OverlayApp : testing::Test {
     world().trigger(event);
   }
 
-  template <class Marker>
-  std::vector<engine::Entity> all() {
-    return world().query<engine::Entity>(engine::With<Marker>{}).entities();
-  }
   const core::effects::EffectInstance& record_of(engine::Entity e) {
     return *records().get(world().get<core::effects::EffectSlot>(e)->slot);
-  }
-
-  void leave_game() {
-    engine::set_next_state(world(), core::GameState::LoginScreen);
-    t.step();
-  }
-  void enter_game() {
-    engine::set_next_state(world(), core::GameState::InGame);
-    t.step();
   }
 };
 

@@ -33,7 +33,7 @@ using std::chrono::seconds;
 // working directory that holds the configuration files.
 struct CoreApp : testing::Test {
   core_tests::ConfigFolder folder;
-  core_tests::WorkingDirectory cwd{folder.dir.path};
+  core_tests::WorkingDirectory cwd{folder.dir.path()};
   engine::testing::TestApp t;
 
   explicit CoreApp(bool assets_flags = true) {

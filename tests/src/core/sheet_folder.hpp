@@ -18,12 +18,12 @@
 #include <engine/assets/server.hpp>
 #include <engine/testing/wait.hpp>
 
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace core_tests {
 
 struct SheetFolder {
-  test_files::TempDir dir;
+  support::TempDir dir;
 
   explicit SheetFolder(std::initializer_list<std::string_view> sheet_names = {}) {
     std::filesystem::create_directories(dir / "sheets");
@@ -39,10 +39,10 @@ struct SheetFolder {
     };
     if (stbi_write_png_to_func(append, &bytes, 2, 2, 4, pixels.data(), 2 * 4) == 0)
       ADD_FAILURE() << "no PNG";
-    test_files::write_file(dir.path / "sheets" / sheet_name, bytes);
+    support::write_file(dir.path() / "sheets" / sheet_name, bytes);
   }
 
-  engine::assets::AssetServer server() const { return engine::assets::AssetServer(dir.path); }
+  engine::assets::AssetServer server() const { return engine::assets::AssetServer(dir.path()); }
 };
 
 /// Polls `server` until `handle` has finished loading (failing the test at

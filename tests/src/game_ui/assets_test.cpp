@@ -19,7 +19,7 @@
 #include "game_ui/plugin.hpp"
 #include "support/asset_set.hpp"
 #include "support/log_capture.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::vector<Loaded> states(const GameUiAssets& ui, const engine::assets::AssetSe
 // the font's failure is logged, with one line that names the package the
 // font comes from, and nothing else is affected.
 TEST(GameUiAssets, EveryFileLoadsAndAMissingFontIsOnlyLogged) {
-  support::ScratchDir folder;
+  support::TempDir folder;
   ASSERT_TRUE(test_support::copy_ui_asset_set(folder.path()));
   std::filesystem::remove(folder.path() / "fonts" / "ui-regular.ttf");
 

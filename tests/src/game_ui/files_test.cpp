@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 using game_ui::files::write_atomically;
-using test_files::read_file;
+using support::read_file;
 
 // The names in a folder, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
@@ -29,7 +29,7 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
 }
 
 TEST(WriteAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   const auto target = dir / "a/b/settings.json";
 
   ASSERT_TRUE(write_atomically(target, "{\"version\": 1}\n"));
@@ -40,8 +40,8 @@ TEST(WriteAtomically, CreatesMissingFoldersAndLeavesNoTemporaryFile) {
 
 TEST(WriteAtomically, LeavesTheTemporaryFileOfAnotherWriterAlone) {
   // "settings.tmp" is where a client of an older build writes its next file.
-  test_files::TempDir dir;
-  test_files::write_file(dir / "settings.tmp", "another writer's half");
+  support::TempDir dir;
+  support::write_file(dir / "settings.tmp", "another writer's half");
 
   ASSERT_TRUE(write_atomically(dir / "settings.json", "mine"));
 
@@ -52,7 +52,7 @@ TEST(WriteAtomically, LeavesTheTemporaryFileOfAnotherWriterAlone) {
 TEST(WriteAtomically, WritersOfOneFileEachPublishTheirWholeText) {
   // Two clients under one home save the same file at the same moment: every
   // write succeeds and the file always holds one writer's text, whole.
-  test_files::TempDir dir;
+  support::TempDir dir;
   const auto target = dir / "settings.json";
   constexpr int kWriters = 4;
   constexpr int kRounds = 8;
@@ -70,7 +70,7 @@ TEST(WriteAtomically, WritersOfOneFileEachPublishTheirWholeText) {
   }
   EXPECT_EQ(failures, 0);
   EXPECT_NE(std::ranges::find(texts, read_file(target)), texts.end()) << "a mixed or cut text";
-  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.json"});
 }
 
 TEST(WriteAtomically, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
@@ -88,12 +88,12 @@ TEST(WriteAtomically, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test_files::TempDir dir;
+    support::TempDir dir;
     const auto target = dir / c.target;
     if (c.target_is_folder) {
       std::filesystem::create_directory(target);
     } else {
-      test_files::write_file(target, "old");
+      support::write_file(target, "old");
     }
     std::optional<std::expected<void, std::error_code>> result;
     if (c.file_size_limit) {
@@ -112,7 +112,7 @@ TEST(WriteAtomically, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     }
     ASSERT_FALSE(*result);
     EXPECT_TRUE(result->error());
-    EXPECT_EQ(names_in(dir.path), std::vector<std::string>{c.target});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{c.target});
     if (!c.target_is_folder) {
       EXPECT_EQ(read_file(target), "old");
     }
@@ -120,26 +120,26 @@ TEST(WriteAtomically, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
 }
 
 TEST(WriteAtomically, ReplacesAnExistingFileWhole) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   const auto target = dir / "settings.json";
-  test_files::write_file(target, "an older and much longer content than the new one");
+  support::write_file(target, "an older and much longer content than the new one");
 
   ASSERT_TRUE(write_atomically(target, "new"));
 
   EXPECT_EQ(read_file(target), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(WriteAtomically, WritesEmptyContent) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   ASSERT_TRUE(write_atomically(dir / "empty.json", ""));
   EXPECT_TRUE(std::filesystem::exists(dir / "empty.json"));
   EXPECT_EQ(std::filesystem::file_size(dir / "empty.json"), 0U);
 }
 
 TEST(WriteAtomically, ReportsErrorsAndKeepsTheTarget) {
-  test_files::TempDir dir;
-  test_files::write_file(dir / "plain", "a file where a folder should be");
+  support::TempDir dir;
+  support::write_file(dir / "plain", "a file where a folder should be");
   std::filesystem::create_directory(dir / "taken.json");
 
   struct Case {

@@ -109,7 +109,7 @@ TEST(FloatingDialog, OverlaysOfTheGameGoWhenItEnds) {
   const Entity menu = app.build([&](engine::Commands& c) {
     return game_ui::context_menu::ContextMenu{{{"Look", true, false}}}.spawn(c, app.ui(), 10, 10);
   });
-  app.enter_state(GameState::LoginScreen);
+  app.enter(GameState::LoginScreen);
   EXPECT_FALSE(app.world().alive(dialog.frame));
   EXPECT_FALSE(app.world().alive(menu));
 }

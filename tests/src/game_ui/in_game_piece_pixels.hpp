@@ -32,23 +32,18 @@ class InGamePiecePixels : public render_tests::RenderApp {
   /// into an image of that size, which it gives. No frame has run yet.
   engine::assets::Handle<engine::assets::Image> add_game_ui(std::uint32_t width,
                                                             std::uint32_t height) {
-    t.app().init_state(core::GameState::InGame);
-    t.app().add_plugins(engine::ui::UiPlugin{}, engine::render::UiRenderPlugin{},
-                        text_outline::TextOutlinePlugin{}, game_ui::GameUiPlugin{});
-    t.world().insert_resource(
-        engine::ui::UiViewport{{static_cast<float>(width), static_cast<float>(height)}, 1});
-    const auto target = target_image(width, height);
-    t.world().insert(image_camera(target), engine::render::UiCamera{},
-                     engine::render::RenderLayers::layer(1));
-    return target;
+    test_support::set_up(t)
+        .starting_in(core::GameState::InGame)
+        .plugins(engine::ui::UiPlugin{}, engine::render::UiRenderPlugin{},
+                 text_outline::TextOutlinePlugin{}, game_ui::GameUiPlugin{});
+    return ui_target(width, height);
   }
 
   /// Takes away the in-game screen, for the test to build its piece alone.
   void without_main_ui() {
-    std::vector<engine::Entity> screens;
-    for (auto [e] : t.world().query<engine::Entity>(engine::With<game_ui::MainUI>{}))
-      screens.push_back(e);
-    for (const engine::Entity e : screens) t.world().despawn(e);
+    for (const engine::Entity e :
+         t.world().query<engine::Entity>(engine::With<game_ui::MainUI>{}).entities())
+      t.world().despawn(e);
   }
 };
 

@@ -41,10 +41,7 @@ class ModalPixels : public RenderApp {
 TEST_F(ModalPixels, NoticeOverAPlainBackground) {
   t.app().init_state(core::GameState::LoadingAssets);  // the login screens hang off it
   t.app().add_plugins(engine::ui::UiPlugin{}, UiRenderPlugin{}, game_ui::GameUiPlugin{});
-  t.world().insert_resource(engine::ui::UiViewport{{kWidth, kHeight}, 1});
-  const auto target = target_image(kWidth, kHeight);
-  const Entity camera = image_camera(target);
-  t.world().insert(camera, UiCamera{}, RenderLayers::layer(1));
+  const auto target = ui_target(kWidth, kHeight);
   t.step();  // start-up: the UI assets are requested
 
   World& w = t.world();

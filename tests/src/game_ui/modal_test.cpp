@@ -226,13 +226,13 @@ TEST(ModalDialog, OnlyDialogsOfTheGameGoWhenTheGameEnds) {
   // Opened on the sign-in screen: lives through a whole game.
   ToolkitApp login(GameState::LoginScreen);
   const SpawnedDialog sign_in = open(login, {{kOk, "Ok"}});
-  login.enter_state(GameState::InGame);
-  login.enter_state(GameState::LoginScreen);
+  login.enter(GameState::InGame);
+  login.enter(GameState::LoginScreen);
   EXPECT_TRUE(login.world().alive(sign_in.root));
 
   ToolkitApp game;
   const SpawnedDialog death = open(game, {{kOk, "Ok"}});
-  game.enter_state(GameState::LoginScreen);
+  game.enter(GameState::LoginScreen);
   EXPECT_FALSE(game.world().alive(death.root));
   EXPECT_FALSE(game.world().alive(death.content));
 }

@@ -49,9 +49,7 @@ class PanelPixels : public RenderApp {
     settings.show_ping = false;
     t.world().insert_resource(settings);
     t.app().add_plugins(engine::ui::UiPlugin{}, UiRenderPlugin{}, game_ui::GameUiPlugin{});
-    t.world().insert_resource(engine::ui::UiViewport{{kWidth, kHeight}, 1});
-    target = target_image(kWidth, kHeight);
-    t.world().insert(image_camera(target), UiCamera{}, RenderLayers::layer(1));
+    target = ui_target(kWidth, kHeight);
     t.step();  // start-up: the UI assets are requested
   }
 

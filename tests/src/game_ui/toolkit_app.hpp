@@ -27,8 +27,8 @@
 #include "game_ui/modal.hpp"
 #include "game_ui/plugin.hpp"
 #include "game_ui/settings/persistence.hpp"
-#include "src/temp_dir.hpp"
-#include "support/world_queries.hpp"
+#include "support/client_test_app.hpp"
+#include "support/temp_dir.hpp"
 
 namespace toolkit_tests {
 
@@ -37,22 +37,18 @@ using engine::Entity;
 using engine::World;
 using engine::ui::ComputedNode;
 
-class ToolkitApp {
+class ToolkitApp : public test_support::AppHelpers<ToolkitApp> {
  public:
   explicit ToolkitApp(GameState start = GameState::InGame, float scale = 1) {
-    // The player's own settings file is never read or written by a test.
-    t.insert_resource(
-        game_ui::settings::persistence::SettingsPath{settings_folder / "settings.json"});
-    t.insert_resource(
-        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.app().init_state(start);
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
-                        engine::ui::UiPlugin{}, game_ui::GameUiPlugin{});
-    t.insert_resource(engine::ui::UiViewport{{800, 600}, scale});
-    t.step();  // start-up: the UI assets are requested
+    test_support::set_up_client(t)
+        .settings_in(settings_folder.path())
+        .fixed_width_text()
+        .starting_in(start)
+        .game_ui()
+        .viewport(800, 600, scale)
+        .first_frame();  // start-up: the UI assets are requested
   }
 
-  World& world() { return t.world(); }
   const game_ui::assets::GameUiAssets& ui() { return world().res<game_ui::assets::GameUiAssets>(); }
   game_ui::modal::ModalOrder& order() {
     return world().res_mut<game_ui::modal::ModalOrder>().edit();
@@ -78,16 +74,6 @@ class ToolkitApp {
     return result;
   }
 
-  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
-  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
-  void press(engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::press_button(world(), b);
-    t.step();
-  }
-  void release(engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::release_button(world(), b);
-    t.step();
-  }
   /// Moves onto (`x`, `y`), then presses and releases there in one frame.
   void click_at(float x, float y, engine::MouseButton b = engine::MouseButton::Left) {
     engine::testing::click_at(t, x, y, b);
@@ -97,34 +83,13 @@ class ToolkitApp {
     const auto [x, y] = centre(e);
     click_at(x, y, b);
   }
-  /// Presses `keys` together in one frame, then lets them go.
-  void keys(std::initializer_list<engine::KeyCode> keys) { engine::testing::tap_keys(t, keys); }
-
-  void enter_state(GameState state) {
-    engine::set_next_state(world(), state);
-    t.step();
-  }
-
-  const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
   /// The middle of `e` in logical window pixels.
   std::pair<float, float> centre(Entity e) {
     const auto p = engine::testing::node_centre(world(), e);
     return {p.x, p.y};
   }
 
-  /// The entities below `root` (itself included) carrying `C`, in tree order.
-  template <class C>
-  std::vector<Entity> find(Entity root) {
-    return test_support::find_below<C>(world(), root);
-  }
-
-  /// Every `E` triggered from now on, in order.
-  template <class E>
-  std::shared_ptr<std::vector<E>> record() {
-    return test_support::record_events<E>(world());
-  }
-
-  test_files::TempDir settings_folder;
+  support::TempDir settings_folder;
   engine::testing::TestApp t;
 };
 

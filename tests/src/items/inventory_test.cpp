@@ -124,7 +124,7 @@ TEST_F(Equipment, AnUnchangedItemKeepsItsIconAndAnItemForBothHandsIsShownNowhere
 
 TEST_F(Equipment, TheCapacityShowsItsHundredsTruncated) {
   enter({}, 0);
-  const Entity box = with<CapDisplay>().front();
+  const Entity box = all<CapDisplay>().front();
   for (const auto& [capacity, text] : std::vector<std::pair<std::uint32_t, std::string>>{
            {40000, "400"}, {12345, "123"}, {99, "0"}, {0, "0"}, {4294967295u, "42949672"}}) {
     world().res_mut<PlayerInventory>().edit().capacity = capacity;

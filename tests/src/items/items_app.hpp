@@ -28,6 +28,7 @@
 #include "map/plugin.hpp"
 #include "map/storage.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "support/test_app.hpp"
 
 namespace items_tests {
 
@@ -96,20 +97,19 @@ inline core::sprite::Appearances appearances(const core_tests::SheetFolder& fold
   return core::sprite::Appearances{std::move(configs), std::move(sheets), folder.server()};
 }
 
-struct ItemsApp : testing::Test {
+struct ItemsApp : testing::Test, test_support::AppHelpers<ItemsApp> {
   core_tests::SheetFolder folder{"small.png", "large.png"};
   engine::testing::TestApp t;
 
   ItemsApp() {
-    t.app().init_state(core::GameState::InGame);
-    t.insert_resource(item_configs());
-    t.insert_resource(appearances(folder));
-    t.app().add_plugin<map::MapPlugin>();
-    t.app().add_plugin<items::ItemsPlugin>();
-    t.step();
+    test_support::set_up(t)
+        .starting_in(core::GameState::InGame)
+        .resource(item_configs())
+        .resource(appearances(folder))
+        .plugins(map::MapPlugin{}, items::ItemsPlugin{})
+        .first_frame();
   }
 
-  engine::World& world() { return t.world(); }
   map::storage::Map& map() { return world().res_mut<map::storage::Map>().bypass(); }
 
   /// Puts items (id and count) on the tile, bottom first, and queues it.

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include <engine/render/shader.hpp>
 #include <engine/state/state.hpp>
 
 #include "core/game_state.hpp"
@@ -102,13 +101,8 @@ class DescribedMap : public RenderApp {
  protected:
   void SetUp() override {
     RenderApp::SetUp();
-    const std::string shader = test_support::read_text("assets/shaders/items.glsl");
-    ASSERT_FALSE(shader.empty());
-    std::filesystem::create_directories(folder.root / "shaders");
+    ASSERT_NO_FATAL_FAILURE(copy_program_shader("items.glsl"));
     std::filesystem::create_directories(folder.root / "sheets");
-    folder.put("shaders/items.glsl", shader);
-    for (const std::string& file : engine::render::shader_includes(shader))
-      folder.put("shaders/" + file, test_support::read_text("assets/shaders/" + file));
     folder.put("sheets/small.png", small_sheet());
     folder.put("sheets/large.png", large_sheet());
 

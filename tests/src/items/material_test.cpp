@@ -17,6 +17,7 @@
 
 #include "core/animation.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "src/core/sheet_material.hpp"
 
 #include "support/record_bytes.hpp"
 
@@ -177,17 +178,9 @@ TEST_F(Drawables, MaterialsAreMadeOncePerGroupOnTheirSheet) {
   const auto& sheet = world.res<core::sprite::Appearances>().sheets.at("big");
   EXPECT_EQ(big.mesh.size, (engine::render::Vec2{64, 64}));
   EXPECT_EQ(big.mesh.anchor, engine::render::Anchor::center());
-  const auto& m = *big.material.get();
-  EXPECT_EQ(m.shader, "shaders/items.glsl");
-  EXPECT_EQ(m.texture, sheet.texture());
-  ASSERT_EQ(m.uniforms.size(), 2u);
-  EXPECT_EQ(m.uniforms[0].name, "GridSize");
-  EXPECT_EQ(m.uniforms[0].bytes, le32({0x41000000, 0x41000000}));
-  EXPECT_EQ(m.uniforms[1].name, "SpriteSize");
-  EXPECT_EQ(m.uniforms[1].bytes, le32({0x42800000, 0x42800000}));
-  ASSERT_EQ(m.storage.size(), 1u);
-  EXPECT_EQ(m.storage[0].block, "Instances");
-  EXPECT_EQ(m.storage[0].buffer, world.res<LoadedMaterials>().buffer);
+  ASSERT_NO_FATAL_FAILURE(core_tests::expect_sheet_material(
+      *big.material.get(), sheet.texture(), {0x41000000, 0x41000000}, {0x42800000, 0x42800000},
+      world.res<LoadedMaterials>().buffer));
 
   EXPECT_EQ(look_up("big").material, big.material);
   EXPECT_FALSE(world.res<LoadedMaterials>().groups.contains("ground"))

@@ -58,10 +58,10 @@ class Split : public WindowsApp {
     world().trigger(items::events::OpenSplitDialog{from, to, item(ids::kCoin, count)});
     t.step_frames(2);
   }
-  Entity root() { return with<SplitDialog>().front(); }
-  Entity slider() { return with<SplitSlider>().front(); }
+  Entity root() { return all<SplitDialog>().front(); }
+  Entity slider() { return all<SplitSlider>().front(); }
   std::string amount() {
-    return world().get<engine::ui::UiText>(with<SplitAmountText>().front())->text;
+    return world().get<engine::ui::UiText>(all<SplitAmountText>().front())->text;
   }
   std::string label() {
     const auto content = world().parent(slider());
@@ -78,7 +78,7 @@ class Split : public WindowsApp {
 
 TEST_F(Split, AStackOpensAtItsWholeCountAndOkMovesIt) {
   open(37);
-  ASSERT_EQ(with<SplitDialog>().size(), 1u);
+  ASSERT_EQ(all<SplitDialog>().size(), 1u);
   EXPECT_EQ(label(), "Move how many? (1-37)");
   const auto& s = *world().get<engine::ui::Slider>(slider());
   EXPECT_EQ(s.value, 37);
@@ -87,7 +87,7 @@ TEST_F(Split, AStackOpensAtItsWholeCountAndOkMovesIt) {
   EXPECT_EQ(amount(), "37");
   press(DialogResponse::ok(), root());
   EXPECT_EQ(intents, std::vector<InteractionIntent>{move(37)});
-  EXPECT_TRUE(with<SplitDialog>().empty());
+  EXPECT_TRUE(all<SplitDialog>().empty());
 }
 
 TEST_F(Split, AMovedThumbShowsItsNumberAndOkMovesThatMany) {
@@ -119,7 +119,7 @@ TEST_F(Split, CancelMovesNothingAndOtherDialogsAndSecondOpensLeaveItAlone) {
   const Entity first = root();
   world().trigger(items::events::OpenSplitDialog{to, from, item(ids::kCoin, 4)});
   t.step();
-  ASSERT_EQ(with<SplitDialog>().size(), 1u);
+  ASSERT_EQ(all<SplitDialog>().size(), 1u);
   EXPECT_EQ(root(), first);
   EXPECT_EQ(label(), "Move how many? (1-10)");
 
@@ -139,8 +139,8 @@ TEST_F(Split, CancelMovesNothingAndOtherDialogsAndSecondOpensLeaveItAlone) {
 TEST_F(Split, AnOpenDialogGoesWhenTheGameEnds) {
   open(10);
   leave_game();
-  EXPECT_TRUE(with<SplitDialog>().empty());
-  EXPECT_TRUE(with<SplitSlider>().empty());
+  EXPECT_TRUE(all<SplitDialog>().empty());
+  EXPECT_TRUE(all<SplitSlider>().empty());
 }
 
 }  // namespace

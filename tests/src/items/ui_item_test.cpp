@@ -166,7 +166,7 @@ TEST_F(Dragging, AMapItemHidesWhileItsIconFollowsThePointerAndShowsAgainAtTheEnd
   start(ItemLocation{ItemLocation::Tile{tile, 1}});
   EXPECT_EQ(visibility(drawn(1)), engine::Visibility::Hidden);
   EXPECT_EQ(visibility(drawn(0)), engine::Visibility::Inherited);
-  const auto icons = with<UiItemDragging>();
+  const auto icons = all<UiItemDragging>();
   ASSERT_EQ(icons.size(), 1u);
   EXPECT_EQ(world().get<engine::ui::ZIndex>(icons[0])->value, 100);
   EXPECT_EQ(world().parent(icons[0]), Entity::null());
@@ -177,7 +177,7 @@ TEST_F(Dragging, AMapItemHidesWhileItsIconFollowsThePointerAndShowsAgainAtTheEnd
             (engine::ui::VisualOffset{engine::ui::Length::px(200), engine::ui::Length::px(120)}));
 
   end();
-  EXPECT_TRUE(with<UiItemDragging>().empty());
+  EXPECT_TRUE(all<UiItemDragging>().empty());
   EXPECT_EQ(visibility(drawn(1)), engine::Visibility::Inherited);
 }
 
@@ -210,10 +210,10 @@ TEST_F(Dragging, HoweverTheDragEndsTheMapItemFollowsItsFloorAgain) {
 
 TEST_F(Dragging, AnItemFromAContainerStaysInItsSlotAndASecondStartReplacesTheIcon) {
   start(ItemLocation{ItemLocation::Container{7, 2}});
-  const auto first = with<UiItemDragging>();
+  const auto first = all<UiItemDragging>();
   ASSERT_EQ(first.size(), 1u);
   start(ItemLocation{ItemLocation::Inventory{InventorySlot::Head}}, ids::kSword);
-  const auto second = with<UiItemDragging>();
+  const auto second = all<UiItemDragging>();
   ASSERT_EQ(second.size(), 1u);
   EXPECT_NE(second[0], first[0]);
   EXPECT_EQ(world().get<UiItem>(second[0])->item->config->id, ItemId{ids::kSword});
@@ -223,7 +223,7 @@ TEST_F(Dragging, AnItemFromAContainerStaysInItsSlotAndASecondStartReplacesTheIco
 TEST_F(Dragging, AMapItemThatCannotBeFoundShowsNoIcon) {
   for (const auto& place : {ItemLocation::Tile{tile, 2}, ItemLocation::Tile{{11, 10, 7}, 0}}) {
     start(ItemLocation{place});
-    EXPECT_TRUE(with<UiItemDragging>().empty());
+    EXPECT_TRUE(all<UiItemDragging>().empty());
   }
   end();  // no icon: nothing happens
   EXPECT_EQ(visibility(drawn(1)), engine::Visibility::Inherited);
@@ -235,14 +235,14 @@ TEST_F(Dragging, TheIconGoesAtTheEndEvenWhenTheTileWasEmptiedMeanwhile) {
   world().res_mut<items::instancing::ChangedTileQueue>().bypass().push(tile);
   t.step();
   end();
-  EXPECT_TRUE(with<UiItemDragging>().empty());
+  EXPECT_TRUE(all<UiItemDragging>().empty());
 }
 
 TEST_F(Dragging, TheIconGoesWhenTheGameEndsDuringTheDrag) {
   start(ItemLocation{ItemLocation::Container{7, 2}});
-  ASSERT_EQ(with<UiItemDragging>().size(), 1u);
+  ASSERT_EQ(all<UiItemDragging>().size(), 1u);
   leave_game();
-  EXPECT_TRUE(with<UiItemDragging>().empty());
+  EXPECT_TRUE(all<UiItemDragging>().empty());
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "player/interaction/hover.hpp"
 #include "player/interaction/mode.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "support/test_app.hpp"
 
 namespace item_windows {
 
@@ -131,27 +132,29 @@ inline std::shared_ptr<const items::item::Item> item(std::uint16_t id, std::uint
   return std::make_shared<const items::item::Item>(items::item::Item{all.get(ItemId{id}), count});
 }
 
-class WindowsApp : public testing::Test {
+class WindowsApp : public testing::Test, public test_support::AppHelpers<WindowsApp> {
  protected:
+  friend AppHelpers;
   core_tests::SheetFolder folder{"small.png"};
   engine::testing::TestApp t;
   Entity dock;
 
   WindowsApp() {
-    t.insert_resource(
-        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.app().init_state(core::GameState::InGame);
     auto server = folder.server();
-    t.insert_resource(ui_assets(server));
-    t.insert_resource(std::move(server));
-    t.insert_resource(configs());
-    t.insert_resource(appearances(folder));
-    t.insert_resource(game_ui::modal::ModalOrder{});
-    t.insert_resource(player::interaction::hover::MouseHoverState{});
-    t.insert_resource(player::interaction::mode::InteractionMode{});
-    t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{},
-                        game_ui::window::UIWindowPlugin{}, map::MapPlugin{}, items::ItemsPlugin{});
-    t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
+    auto ui = ui_assets(server);
+    test_support::set_up(t)
+        .fixed_width_text()
+        .starting_in(core::GameState::InGame)
+        .resource(std::move(ui))
+        .resource(std::move(server))
+        .resource(configs())
+        .resource(appearances(folder))
+        .resource(game_ui::modal::ModalOrder{})
+        .resource(player::interaction::hover::MouseHoverState{})
+        .resource(player::interaction::mode::InteractionMode{})
+        .plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, game_ui::window::UIWindowPlugin{},
+                 map::MapPlugin{}, items::ItemsPlugin{})
+        .viewport(800, 600);
     world().add_observer<network::systems::SendMessage>(
         [this](World&, engine::On<network::systems::SendMessage>& on) {
           sent.push_back(on->message);
@@ -194,7 +197,6 @@ class WindowsApp : public testing::Test {
     t.step_frames(2);
   }
 
-  World& world() { return t.world(); }
   player::interaction::hover::MouseHoverState& hover() {
     return world().res_mut<player::interaction::hover::MouseHoverState>().bypass();
   }
@@ -202,15 +204,6 @@ class WindowsApp : public testing::Test {
     const auto* c = world().children(e);
     return c ? c->list : std::vector<Entity>{};
   }
-  template <class C>
-  std::vector<Entity> with() {
-    return world().query<Entity>(engine::With<C>{}).entities();
-  }
-  const engine::ui::ComputedNode& computed(Entity e) {
-    return *world().get<engine::ui::ComputedNode>(e);
-  }
-
-  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
   /// Moves the pointer to the middle of `e` as last laid out and runs a frame.
   void point_at(Entity e) {
     const auto c = computed(e).center();

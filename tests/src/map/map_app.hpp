@@ -26,7 +26,8 @@
 #include "map/storage.hpp"
 #include "map/viewport.hpp"
 #include "network/events.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_app.hpp"
 
 namespace map::position {
 // Test failures print positions in their text form.
@@ -116,18 +117,19 @@ struct Triggered {
   std::vector<Position> elevations;
 };
 
-struct MapApp : testing::Test {
+struct MapApp : testing::Test, test_support::AppHelpers<MapApp> {
   // The minimap cache lives here, never in the user's own data folder.
-  support::ScratchDir data;
+  support::TempDir data;
   engine::testing::TestApp t;
 
   explicit MapApp(core::GameState state = core::GameState::InGame) {
-    t.app().init_state(state);
-    t.insert_resource(map::minimap::MinimapFolder{data.path() / "minimap"});
-    t.insert_resource(item_configs());
-    t.insert_resource(items::instancing::ChangedTileQueue{});
-    t.insert_resource(Triggered{});
-    t.app().add_plugin<map::MapPlugin>();
+    test_support::set_up(t)
+        .starting_in(state)
+        .resource(map::minimap::MinimapFolder{data.path() / "minimap"})
+        .resource(item_configs())
+        .resource(items::instancing::ChangedTileQueue{})
+        .resource(Triggered{})
+        .plugins(map::MapPlugin{});
     t.app().add_observer<network::events::ClientOutdated>(
         [](engine::World& w, engine::On<network::events::ClientOutdated>&) {
           ++w.res_mut<Triggered>().bypass().outdated;
@@ -139,7 +141,6 @@ struct MapApp : testing::Test {
     t.step();
   }
 
-  engine::World& world() { return t.world(); }
   map::storage::Map& map() { return world().res_mut<map::storage::Map>().bypass(); }
   map::minimap::MinimapData& minimap() {
     return world().res_mut<map::minimap::MinimapData>().bypass();

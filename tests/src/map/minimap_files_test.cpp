@@ -15,8 +15,8 @@
 #include "map/minimap.hpp"
 #include "map/session.hpp"
 #include "src/map/map_app.hpp"
-#include "src/temp_dir.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -110,16 +110,16 @@ struct CacheOnDisk : map_tests::MapApp {
     std::filesystem::create_directories(folder / "7");
     std::filesystem::create_directories(folder / "300");
     std::filesystem::create_directories(folder / "x");
-    test_files::write_file(folder / "7" / "15_31.bin", std::string("\x0c\x64", 2));
-    test_files::write_file(folder / "7" / "1_1.txt", "xx");
-    test_files::write_file(folder / "300" / "1_1.bin", "\x01\x02");
-    test_files::write_file(folder / "x" / "2_2.bin", "\x01\x02");
-    test_files::write_file(folder / "8", "a file where a floor folder would be");
+    support::write_file(folder / "7" / "15_31.bin", std::string("\x0c\x64", 2));
+    support::write_file(folder / "7" / "1_1.txt", "xx");
+    support::write_file(folder / "300" / "1_1.bin", "\x01\x02");
+    support::write_file(folder / "x" / "2_2.bin", "\x01\x02");
+    support::write_file(folder / "8", "a file where a floor folder would be");
   }
 };
 
 struct LoadedCache : testing::Test {
-  support::ScratchDir data;
+  support::TempDir data;
   engine::testing::TestApp t;
   support::LogCapture log;
 
@@ -136,7 +136,7 @@ TEST_F(LoadedCache, ReadsEveryChunkFileAndSkipsTheRestSilently) {
   const auto folder = data.path() / "minimap";
   CacheOnDisk::fill(folder);
   std::filesystem::create_directories(folder / "07");
-  test_files::write_file(folder / "07" / "3_4.bin.bin", std::string("\x01\x00", 2));
+  support::write_file(folder / "07" / "3_4.bin.bin", std::string("\x01\x00", 2));
   start();
   EXPECT_EQ(minimap().chunks.size(), 2U);
   const auto& chunk = minimap().chunks.at({15, 31, 7});
@@ -173,7 +173,7 @@ TEST_F(Saving, EveryFiveSecondsOfGameTimeTheChangedChunkIsWrittenWhole) {
   t.step_for(200ms);
   wait_for_writer();
   ASSERT_TRUE(exists("7/15_31.bin"));
-  const std::string bytes = test_files::read_file(folder() / "7/15_31.bin");
+  const std::string bytes = support::read_file(folder() / "7/15_31.bin");
   ASSERT_EQ(bytes.size(), 8192U);
   EXPECT_EQ(bytes.substr(2 * 1064, 2), std::string("\x18\x96", 2));  // colour 24, speed 150
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x00\xff", 2));
@@ -193,7 +193,7 @@ TEST_F(Saving, AFailedWriteIsLoggedAndMadeAgainAtTheNextSave) {
   support::LogCapture log;
   std::filesystem::create_directories(folder());
   // A file where the floor's folder belongs: the write cannot succeed.
-  test_files::write_file(folder() / "7", "in the way");
+  support::write_file(folder() / "7", "in the way");
   ASSERT_TRUE(apply(tile({kGrass}), {1000, 2000, 7}));
   t.step_for(5s);
   wait_for_writer();
@@ -243,12 +243,12 @@ TEST_F(Saving, AnExitRequestWritesTheChangedChunks) {
 }
 
 TEST(ChunkWriter, WritesBatchesInTheOrderTheyCame) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   const map::minimap::ChunkWriter writer;
   for (char c = 'a'; c <= 'j'; ++c)
-    writer.write({{ChunkKey{0, 0, 7}, dir.path / "7/0_0.bin", std::string(8192, c)}});
+    writer.write({{ChunkKey{0, 0, 7}, dir.path() / "7/0_0.bin", std::string(8192, c)}});
   ASSERT_TRUE(writer.wait_idle(kWriterLimit));
-  EXPECT_EQ(test_files::read_file(dir.path / "7/0_0.bin"), std::string(8192, 'j'));
+  EXPECT_EQ(support::read_file(dir.path() / "7/0_0.bin"), std::string(8192, 'j'));
   EXPECT_TRUE(writer.take_failed().empty());
 }
 

@@ -77,7 +77,7 @@ class Minimap : public WindowsApp {
     return {p[0], p[1], p[2], p[3]};
   }
   std::optional<engine::assets::URect> shown() {
-    return world().get<engine::ui::UiImage>(with<MinimapImageNode>().front())->rect;
+    return world().get<engine::ui::UiImage>(all<MinimapImageNode>().front())->rect;
   }
   void move_to(Position p) {
     world().insert(player, p);
@@ -94,7 +94,7 @@ TEST_F(Minimap, TheWindowStandsFirstInTheDockWithItsCrossAndButtons) {
   const auto windows = children(dock);
   ASSERT_EQ(windows.size(), 2u);
   EXPECT_EQ(computed(windows[0]).size.height, 144);
-  const Entity node = with<MinimapImageNode>().front();
+  const Entity node = all<MinimapImageNode>().front();
   EXPECT_EQ(children(node).size(), 2u);  // the two cross bars
   EXPECT_EQ(world().res<MinimapZoom>().level, 2u);
   EXPECT_FALSE(button("+").is_null());

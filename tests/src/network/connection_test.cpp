@@ -461,6 +461,22 @@ std::size_t empty_map_weight() {
 // How many empty maps the incoming channel takes once it is empty.
 std::size_t maps_that_fit() { return systems::kIncomingBudget / empty_map_weight(); }
 
+// A peer that describes the player, waits for the test's go, sends `flood`
+// empty maps and then plays `rest` of its script.
+struct FloodingServer {
+  std::atomic<bool> go{false};
+  GameServer server;  // last: its script reads `go`
+
+  FloodingServer(std::size_t flood, std::function<void(ServerSide&, GameServer&)> rest)
+      : server([this, flood, rest = std::move(rest)](ServerSide& side, GameServer& self) {
+          self.take(side);
+          side.send(describe_player("me"));
+          eventually([&] { return go.load(); });
+          for (std::size_t i = 0; i < flood; ++i) side.send(empty_map());
+          rest(side, self);
+        }) {}
+};
+
 // The server floods the client while the frame loop, busy sending, has not
 // drained anything yet: once the channel holds all it may, the next message
 // waits inside the task, which reads no further frame but still takes the
@@ -470,19 +486,15 @@ TEST(Connection, FullIncomingChannelNeitherReadsOnNorBlocksRequests) {
   const std::size_t flood = fit + fit / 2;
   constexpr int kRequests = 8;
   LogCapture logs;
-  std::atomic<bool> go{false};
-  GameServer server([&](ServerSide& side, GameServer& self) {
-    self.take(side);
-    side.send(describe_player("me"));
-    eventually([&] { return go.load(); });
-    for (std::size_t i = 0; i < flood; ++i) side.send(empty_map());
+  FloodingServer peer(flood, [&](ServerSide& side, GameServer& self) {
     for (int i = 0; i < kRequests; ++i) self.take(side);
     self.take_until_closed(side);
   });
+  GameServer& server = peer.server;
   Client client(server.address());
   client.connect("token");
   ASSERT_TRUE(client.pump_until(1));
-  go = true;
+  peer.go = true;
 
   auto received = [&] {
     return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg: DescribeMap");
@@ -509,21 +521,16 @@ TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
   constexpr auto kSilence = std::chrono::milliseconds(1500);
   const std::size_t flood = maps_that_fit() + 1;  // the last one waits in the task
   LogCapture logs;
-  std::atomic<bool> go{false};
-  GameServer server([&](ServerSide& side, GameServer& self) {
-    self.take(side);
-    side.send(describe_player("me"));
-    eventually([&] { return go.load(); });
-    for (std::size_t i = 0; i < flood; ++i) side.send(empty_map());
-    // Then silent, but for the answer to one request.
+  // Then silent, but for the answer to one request.
+  FloodingServer peer(flood, [](ServerSide& side, GameServer& self) {
     while (auto frame = self.take(side)) {
       if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("answer"));
     }
   });
-  Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
+  Client client(peer.server.address(), systems::LinkDeadlines{.silence = kSilence});
   client.connect("token");
   ASSERT_TRUE(client.pump_until(1));
-  go = true;
+  peer.go = true;
   ASSERT_TRUE(eventually([&] {
     return count_starting(lines_of(logs, spdlog::level::info), "receiveing msg: DescribeMap") ==
            flood;

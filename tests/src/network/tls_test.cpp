@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_pki.hpp"
 #include "support/tls_server.hpp"
 
@@ -91,7 +91,7 @@ TEST(ServerAddress, SplitsAtTheLastColonAndChecksTheHost) {
 // connection attempt: the listening server must never see a connection.
 TEST(TlsConnect, ConfigurationErrorsComeBeforeAnyTraffic) {
   TlsTestServer server([](support::ServerConnection&) {});
-  support::ScratchDir dir;
+  support::TempDir dir;
   const TestPki& pki = TestPki::instance();
   const std::string missing = (dir.path() / "missing.pem").string();
   const std::string empty = dir.write("empty.pem", "");
@@ -160,7 +160,7 @@ TEST(TlsConnect, ConfigurationErrorsComeBeforeAnyTraffic) {
 }
 
 TEST(TlsConnect, ExtraCaAddsToTheSystemRootsWhichMustNotBeEmpty) {
-  support::ScratchDir empty_dir;
+  support::TempDir empty_dir;
   const std::optional<std::string> saved_file =
       std::getenv("SSL_CERT_FILE") ? std::optional<std::string>(std::getenv("SSL_CERT_FILE"))
                                    : std::nullopt;

@@ -13,7 +13,7 @@
 #include "player/hover_feedback.hpp"
 #include "player/interaction/hover.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -23,11 +23,12 @@ constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
 constexpr std::array<std::uint8_t, 4> kBlack{0, 0, 0, 255};
 
 TEST(HoverOutlinePixels, AWhiteSquareOnTheTileEdges) {
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
-  client_tests::aim_at_no_site(t.world());
-  client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path});
-  t.step();
+  test_support::set_up_client(t)
+      .no_web_site()
+      .whole_client_in_window(log_folder.path())
+      .first_frame();
   auto& w = t.world();
   // The game camera looks at the world's origin: tile (0, 0) of the ground
   // floor lies just right of and below it.

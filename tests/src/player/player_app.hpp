@@ -21,6 +21,7 @@
 #include "player/plugin.hpp"
 #include "src/agent/agent_app.hpp"
 #include "src/core/sheet_folder.hpp"
+#include "support/test_app.hpp"
 
 namespace player_tests {
 
@@ -30,14 +31,15 @@ inline constexpr ItemId kHelmet{20};
 inline constexpr ItemId kSword{21};
 inline constexpr core::sprite::OutfitId kOutfit{1};
 
-struct PlayerApp {
+struct PlayerApp : test_support::AppHelpers<PlayerApp> {
   core_tests::SheetFolder sheet_files{"creatures.png"};
   engine::testing::TestApp t;
 
   PlayerApp() {
-    t.app().init_state(core::GameState::Connecting);
-    t.insert_resource(map::storage::Map{});
-    t.insert_resource(map::minimap::MinimapData{});
+    test_support::set_up(t)
+        .starting_in(core::GameState::Connecting)
+        .resource(map::storage::Map{})
+        .resource(map::minimap::MinimapData{});
     core::items::ItemConfigs items;
     for (auto id : {kHelmet, kSword}) {
       auto config = std::make_shared<items::item::ItemConfig>();
@@ -53,12 +55,9 @@ struct PlayerApp {
         std::make_shared<const core::sprite::SpriteConfig>(agent_tests::outfit_config(8, 2))};
     t.insert_resource(
         core::sprite::Appearances{std::move(configs), std::move(sheets), sheet_files.server()});
-    t.app().add_plugin<agent::AgentPlugin>();
-    t.app().add_plugin<player::PlayerPlugin>();
-    t.step();
+    test_support::set_up(t).plugins(agent::AgentPlugin{}, player::PlayerPlugin{}).first_frame();
   }
 
-  engine::World& world() { return t.world(); }
   core::GameState state() { return *engine::current_state<core::GameState>(world()); }
 
   static network::events::SpawnPlayer description() {

@@ -14,7 +14,7 @@
 #include "network/tls.hpp"
 #include "running_server.hpp"
 #include "support/log_capture.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string read(const fs::path& path) {
 }
 
 TEST(Pki, MakesTheIdentityOnceWithAPrivateKeyAndKeepsIt) {
-  support::ScratchDir dir;
+  support::TempDir dir;
   support::LogCapture quiet;
   const auto made = devserver::pki::ensure_identity(dir.path() / "data" / "nested");
   ASSERT_TRUE(made.has_value()) << made.error();
@@ -58,13 +58,13 @@ TEST(Pki, MakesANewIdentityWhenTheFilesAreUnusable) {
       {"authority missing", [](const Identity& id) { fs::remove(id.ca_file); }},
       {"key of another certificate",
        [](const Identity& id) {
-         support::ScratchDir other;
+         support::TempDir other;
          fs::copy_file(devserver::pki::ensure_identity(other.path())->key_file, id.key_file,
                        fs::copy_options::overwrite_existing);
        }},
       {"certificate of another authority",
        [](const Identity& id) {
-         support::ScratchDir other;
+         support::TempDir other;
          fs::copy_file(devserver::pki::ensure_identity(other.path())->ca_file, id.ca_file,
                        fs::copy_options::overwrite_existing);
        }},
@@ -73,7 +73,7 @@ TEST(Pki, MakesANewIdentityWhenTheFilesAreUnusable) {
   };
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
-    support::ScratchDir dir;
+    support::TempDir dir;
     const auto first = devserver::pki::ensure_identity(dir.path());
     ASSERT_TRUE(first.has_value());
     const std::string old_ca = read(first->ca_file);

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "tools/devserver/devserver.hpp"
 
 namespace devserver_test {
@@ -54,7 +54,7 @@ class RunningServer {
   }
 
  private:
-  support::ScratchDir dir_;
+  support::TempDir dir_;
   std::unique_ptr<devserver::Server> server_;
 };
 

@@ -145,7 +145,7 @@ TEST(Script, RefusesLinesItCannotPlayAndSaysWhere) {
 }
 
 TEST(Script, AServerThatFailsToReadItsScriptDoesNotStart) {
-  support::ScratchDir dir;
+  support::TempDir dir;
   devserver::Options options;
   options.port_web = options.port_game = 0;
   options.data_dir = dir.path() / "data";

@@ -20,8 +20,8 @@
 #include "core/items.hpp"
 #include "core/session.hpp"
 #include "core/spells.hpp"
-#include "src/temp_dir.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -65,12 +65,12 @@ SlotKeys slot_keys(const Keybinds& keybinds) {
 }
 
 struct BarWorld {
-  test_files::TempDir dir;
+  support::TempDir dir;
   engine::World world;
   std::filesystem::path file;
 
   BarWorld() {
-    const auto folder = dir.path / "data" / "actionbars";
+    const auto folder = dir.path() / "data" / "actionbars";
     file = folder / "7.json";
     world.insert_resource(persistence::ActionBarFolder{folder});
     world.insert_resource(core::session::ActiveCharacter{7});
@@ -270,7 +270,7 @@ TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
   BarWorld w;
   w.load();
   // The data folder is a plain file, so the folder of the bars cannot be made.
-  std::ofstream(w.dir.path / "data") << "in the way";
+  std::ofstream(w.dir.path() / "data") << "in the way";
   w.world.res_mut<ActionBar>().edit().set_action(0, spell(5));
   support::LogCapture log;
   w.save();
@@ -280,7 +280,7 @@ TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
                   .starts_with(fmt::format("action bar: failed to write {:?}: ", w.file.string())));
   EXPECT_EQ(w.written(), kEmptyFile) << "the failed text does not count as written";
 
-  std::filesystem::remove(w.dir.path / "data");
+  std::filesystem::remove(w.dir.path() / "data");
   w.save();
   EXPECT_EQ(read(w.file), *w.written());
   EXPECT_NE(w.written()->find("\"id\": 5"), std::string::npos);

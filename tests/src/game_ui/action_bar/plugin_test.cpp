@@ -17,7 +17,7 @@
 #include "game_ui/action_bar/persistence.hpp"
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -28,12 +28,12 @@ using player::hotkey::Hotkey;
 using player::keyboard::Keybinds;
 
 struct BarApp {
-  test_files::TempDir dir;
+  support::TempDir dir;
   engine::testing::TestApp t;
 
   BarApp() {
     t.app().init_state(GameState::Connecting);
-    t.insert_resource(game_ui::action_bar::persistence::ActionBarFolder{dir.path});
+    t.insert_resource(game_ui::action_bar::persistence::ActionBarFolder{dir.path()});
     t.insert_resource(core::items::ItemConfigs{});
     t.insert_resource(core::spells::SpellBook{});
     t.insert_resource(Keybinds{});
@@ -50,7 +50,7 @@ struct BarApp {
     t.step();
   }
   std::string file() {
-    std::ifstream in(dir.path / "4.json");
+    std::ifstream in(dir.path() / "4.json");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -59,7 +59,7 @@ struct BarApp {
 
 TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
   BarApp a;
-  std::ofstream(a.dir.path / "4.json")
+  std::ofstream(a.dir.path() / "4.json")
       << R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})";
   a.t.insert_resource(core::session::ActiveCharacter{4});
   a.go(GameState::InGame);
@@ -83,7 +83,7 @@ TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
 TEST(ActionBarPlugin, DrawsNewCellsInTheFrameTheyAppear) {
   BarApp a;
   a.t.insert_resource(core::session::ActiveCharacter{4});
-  std::ofstream(a.dir.path / "4.json") << R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})";
+  std::ofstream(a.dir.path() / "4.json") << R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})";
   a.go(GameState::InGame);
   engine::ui::ComputedNode computed;
   computed.size.width = 366;

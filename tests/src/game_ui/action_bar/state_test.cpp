@@ -11,7 +11,7 @@
 #include "core/spells.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "player/keyboard.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -25,11 +25,11 @@ using player::hotkey::Hotkey;
 using player::keyboard::Keybinds;
 
 struct SessionWorld {
-  test_files::TempDir dir;
+  support::TempDir dir;
   engine::World world;
 
   SessionWorld() {
-    world.insert_resource(persistence::ActionBarFolder{dir.path / "actionbars"});
+    world.insert_resource(persistence::ActionBarFolder{dir.path() / "actionbars"});
     world.insert_resource(core::session::ActiveCharacter{3});
     world.insert_resource(Keybinds{});
     world.insert_resource(ActionBar{});
@@ -38,7 +38,7 @@ struct SessionWorld {
     run_system_once(world, persistence::load_action_bar);
   }
   std::string file() {
-    std::ifstream in(dir.path / "actionbars" / "3.json");
+    std::ifstream in(dir.path() / "actionbars" / "3.json");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -62,7 +62,7 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
   for (const bool writable : {true, false}) {
     SCOPED_TRACE(writable);
     SessionWorld s;
-    if (!writable) std::ofstream(s.dir.path / "actionbars") << "in the way";
+    if (!writable) std::ofstream(s.dir.path() / "actionbars") << "in the way";
     s.world.res_mut<ActionBar>().edit().set_action(0,
                                                    SlotAction{SlotAction::Spell{5, std::nullopt}});
     s.world.res_mut<Keybinds>().edit().bind_slot(7, Hotkey{engine::KeyCode::F7});

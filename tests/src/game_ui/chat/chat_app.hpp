@@ -18,6 +18,7 @@
 #include "game_ui/chat/state.hpp"
 #include "network/events.hpp"
 #include "network/systems.hpp"
+#include "support/test_app.hpp"
 
 namespace chat_tests {
 
@@ -66,16 +67,15 @@ inline void log_chat_events(engine::World& world) {
 using AddChat = void (*)(engine::App&);
 inline void add_chat(engine::App& app) { app.add_plugins(game_ui::chat::ChatPlugin{}); }
 
-struct ChatApp {
+struct ChatApp : test_support::AppHelpers<ChatApp> {
   explicit ChatApp(AddChat add = add_chat) {
-    t.app().init_state(core::GameState::InGame);
+    test_support::set_up(t).starting_in(core::GameState::InGame);
     add(t.app());
     log_chat_events(t.world());
     t.step();
     t.take_log();
   }
 
-  engine::World& world() { return t.world(); }
   const ChatState& chat() { return world().res<ChatState>(); }
 
   /// Triggers `event` as a system would and applies what follows from it.

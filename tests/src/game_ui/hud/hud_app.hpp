@@ -22,13 +22,6 @@ struct HudApp : toolkit_tests::ToolkitApp {
     t.step_frames(3);
   }
 
-  /// The one entity with `Marker`, or null.
-  template <class Marker>
-  Entity single() {
-    auto found = world().query<Entity>(engine::With<Marker>{}).single();
-    return found ? std::get<0>(*found) : Entity::null();
-  }
-
   /// The laid-out size of `e` in logical pixels.
   engine::ui::Size size(Entity e) {
     const auto& c = computed(e);

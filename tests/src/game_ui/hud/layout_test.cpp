@@ -179,9 +179,9 @@ TEST(InGameScreen, EachScreenTakesTwoNewDockIdsLeftFirst) {
   };
   const auto first = docks();
   ASSERT_EQ(first.size(), 2u);
-  hud.enter_state(core::GameState::LoginScreen);
+  hud.enter(core::GameState::LoginScreen);
   EXPECT_TRUE(docks().empty()) << "the screen goes with the game";
-  hud.enter_state(core::GameState::InGame);
+  hud.enter(core::GameState::InGame);
   const auto second = docks();
   ASSERT_EQ(second.size(), 2u);
   const auto [left_id, left_index, left_marked] = second[0];
@@ -235,7 +235,7 @@ TEST(InGameScreen, TheChatPanelShowsTheTabsAndTheActiveTabsMessages) {
     SCOPED_TRACE(c.name);
     HudApp hud;
     auto& w = hud.world();
-    hud.enter_state(core::GameState::Connecting);
+    hud.enter(core::GameState::Connecting);
     ChatState chat;
     chat.channels.front().messages = {line("first", "Ada", ChannelKey::local(), 0),
                                       line("second", "Bo", ChannelKey::local(), 1)};
@@ -244,7 +244,7 @@ TEST(InGameScreen, TheChatPanelShowsTheTabsAndTheActiveTabsMessages) {
         {{"Trade", {1, 1, 1, 1}, trade, true}, {line("trade", "Cy", trade, 0)}, 1, false, true});
     chat.active = c.active;
     w.insert_resource(chat);
-    hud.enter_state(core::GameState::InGame);
+    hud.enter(core::GameState::InGame);
 
     const Entity tabs = hud.single<game_ui::chat::panel::TabsRow>();
     ASSERT_EQ(w.children(tabs)->size(), 2u);

@@ -30,8 +30,8 @@
 #include "network/messages/server.hpp"
 #include "network/systems.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
 #include "support/gl_test.hpp"
+#include "support/temp_dir.hpp"
 #include "tools/devserver/game/world.hpp"
 #include "tools/devserver/protocol/server_messages.hpp"
 #include "tools/make_assets/catalog.hpp"
@@ -80,12 +80,10 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
  protected:
   void SetUp() override {
     const auto [width, height] = GetParam();
-    client_tests::aim_at_no_site(t.world());
     auto window = client_app::window_settings();
     window.width = width;
     window.height = height;
-    client_app::build_client_app(t.app(), {.windowed = true, .log_folder = log_folder.path},
-                                 window);
+    test_support::set_up_client(t).no_web_site().whole_client_in_window(log_folder.path(), window);
   }
   void TearDown() override { client_tests::finish_version_check(t); }
 
@@ -168,7 +166,7 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
     return node ? node->rect() : engine::ui::Rect{};
   }
 
-  test_files::TempDir log_folder;
+  support::TempDir log_folder;
   engine::testing::TestApp t;
   std::optional<engine::Sender<network::messages::ServerMessage>> server_end_;
   std::optional<engine::Receiver<network::messages::ClientMessage>> requests_;

@@ -145,7 +145,7 @@ TEST(EndOfSessionDialogs, EnterOrEscapeAnswersThemAtOnce) {
 TEST(EndOfSessionDialogs, NotOutsideTheGameButTheOutdatedOne) {
   HudApp hud;
   auto& w = hud.world();
-  hud.enter_state(core::GameState::Connecting);
+  hud.enter(core::GameState::Connecting);
   w.trigger(network::events::PlayerDied{});
   w.trigger(network::events::ConnectionLost{});
   hud.t.step();
@@ -209,7 +209,7 @@ TEST(SessionCleanup, EveryEndLeavesAFreshSession) {
     ASSERT_TRUE(w.has_resource<game_ui::toppanel::BarEntities>());
 
     // Left for a state in which the sign-in screens open no dialog of their own.
-    hud.enter_state(core::GameState::Connecting);
+    hud.enter(core::GameState::Connecting);
     EXPECT_EQ(w.res<game_ui::chat::state::ChatState>(), game_ui::chat::state::ChatState{});
     EXPECT_EQ(w.res<game_ui::chat::state::ChatState>().channels.size(), 1u);
     EXPECT_FALSE(w.res<game_ui::chat::state::ChatMode>().active);
@@ -220,7 +220,7 @@ TEST(SessionCleanup, EveryEndLeavesAFreshSession) {
     EXPECT_FALSE(w.has_resource<SessionEnding>());
     EXPECT_EQ(dialogs(w), 0u) << "the dialogs go with the game";
     EXPECT_EQ(w.query<Entity>(engine::With<game_ui::MainUI>{}).count(), 0u);
-    hud.enter_state(core::GameState::InGame);
+    hud.enter(core::GameState::InGame);
   }
 }
 

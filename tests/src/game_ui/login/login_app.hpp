@@ -41,9 +41,9 @@
 #include "network/plugin.hpp"
 #include "network/version_systems.hpp"
 #include "support/cert_file.hpp"
+#include "support/client_test_app.hpp"
 #include "support/https_server.hpp"
 #include "support/test_pki.hpp"
-#include "support/world_queries.hpp"
 
 namespace login_tests {
 
@@ -120,21 +120,19 @@ class LoginSite {
   support::HttpsTestServer server_;  // last: its threads use the members above
 };
 
-class LoginApp {
+class LoginApp : public test_support::AppHelpers<LoginApp> {
  public:
   /// Built and started in `start`; the first frame has run (the start-up
   /// version check is waiting for the site's answer).
   explicit LoginApp(GameState start = GameState::LoginScreen) {
-    t.insert_resource(
-        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    config::ClientConfig settings;
-    settings.site_url = site.url();
-    t.insert_resource(std::move(settings));
-    t.app().init_state(start);
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
-                        engine::ui::UiPlugin{}, game_ui::GameUiPlugin{}, network::NetworkPlugin{});
-    t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
-    t.step();
+    test_support::set_up_client(t)
+        .fixed_width_text()
+        .web_site(site.url())
+        .starting_in(start)
+        .game_ui()
+        .plugins(network::NetworkPlugin{})
+        .viewport(800, 600)
+        .first_frame();
   }
   ~LoginApp() {
     site.close();
@@ -143,8 +141,6 @@ class LoginApp {
   }
   LoginApp(const LoginApp&) = delete;
   LoginApp& operator=(const LoginApp&) = delete;
-
-  World& world() { return t.world(); }
 
   /// Releases the version answer and steps until the client has it.
   void answer_version(HttpReply reply) {
@@ -175,10 +171,6 @@ class LoginApp {
 
   // ---- what is on the screen ----
 
-  template <class Marker>
-  std::vector<Entity> all() {
-    return world().query<Entity>(engine::With<Marker>{}).entities();
-  }
   template <class Marker>
   Entity one() {
     auto found = all<Marker>();
@@ -217,12 +209,6 @@ class LoginApp {
       out.emplace_back(texts.empty() ? "" : texts.front(), body);
     }
     return out;
-  }
-
-  /// Every `E` triggered from now on, in order.
-  template <class E>
-  std::shared_ptr<std::vector<E>> record() {
-    return test_support::record_events<E>(world());
   }
 
   LoginSite site;  // first: it outlives the app's requests

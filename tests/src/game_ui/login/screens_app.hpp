@@ -32,7 +32,7 @@
 #include "game_ui/login/title.hpp"
 #include "game_ui/login/update_required.hpp"
 #include "game_ui/modal.hpp"
-#include "support/world_queries.hpp"
+#include "support/test_app.hpp"
 
 namespace login_screens {
 
@@ -66,38 +66,22 @@ inline void add_login_rows(engine::App& app) {
   app.add_observer<game_ui::modal::DialogButtonPressed>(update::on_update_required_button);
 }
 
-class ScreensApp {
+class ScreensApp : public test_support::AppHelpers<ScreensApp> {
  public:
   ScreensApp() {
-    t.insert_resource(
-        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.app().add_plugins(engine::InputPlugin{}, engine::assets::AssetPlugin{},
-                        engine::ui::UiPlugin{});
+    test_support::set_up(t).fixed_width_text().plugins(
+        engine::InputPlugin{}, engine::assets::AssetPlugin{}, engine::ui::UiPlugin{});
     // The parts of the game's UI plugin that dialogs need.
     t.app().add_systems(engine::Startup, engine::system<&game_ui::assets::setup_game_ui_assets>());
     t.app().insert_resource(game_ui::modal::ModalOrder{0});
     t.app().add_systems(engine::Update, engine::system<&game_ui::modal::modal_keyboard>());
     t.app().init_state(GameState::LoadingAssets);
     add_login_rows(t.app());
-    t.insert_resource(engine::ui::UiViewport{{800, 600}, 1});
-    t.step();  // start-up: the UI assets are requested
+    test_support::set_up(t).viewport(800, 600).first_frame();  // the UI assets are requested
   }
 
-  World& world() { return t.world(); }
-
-  /// Requests `state` and runs the frame that enters it.
-  void enter(GameState state) {
-    engine::set_next_state(world(), state);
-    t.step();
-  }
-  void enter(LoginPhase phase) {
-    engine::set_next_state(world(), phase);
-    t.step();
-  }
   std::optional<LoginPhase> phase() { return engine::current_state<LoginPhase>(world()); }
 
-  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
-  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
   /// Presses and releases `b` where the pointer is, in one frame.
   void click_here(engine::MouseButton b = engine::MouseButton::Left) {
     engine::testing::click_here(t, b);
@@ -107,26 +91,6 @@ class ScreensApp {
     const auto p = engine::testing::node_centre(world(), e);
     move(p.x, p.y);
   }
-  /// Presses `keys` together in one frame, then lets them go.
-  void keys(std::initializer_list<engine::KeyCode> keys) { engine::testing::tap_keys(t, keys); }
-
-  /// The entities carrying `C`, in spawn order.
-  template <class C>
-  std::vector<Entity> all() {
-    return world().query<Entity>(engine::With<C>{}).entities();
-  }
-  /// The entities below `root` (itself included) carrying `C`, in tree order.
-  template <class C>
-  std::vector<Entity> find(Entity root) {
-    return test_support::find_below<C>(world(), root);
-  }
-
-  /// Every `E` triggered from now on, in order.
-  template <class E>
-  std::shared_ptr<std::vector<E>> record() {
-    return test_support::record_events<E>(world());
-  }
-
   engine::testing::TestApp t;
 };
 

@@ -56,10 +56,7 @@ TEST_F(TitlePixels, SpinnerOverTheBackdrop) {
   t.app().insert_resource(game_ui::modal::ModalOrder{0});
   t.app().init_state(core::GameState::LoadingAssets);
   login_screens::add_login_rows(t.app());
-  t.world().insert_resource(engine::ui::UiViewport{{kWidth, kHeight}, 1});
-  const auto target = target_image(kWidth, kHeight);
-  const Entity camera = image_camera(target);
-  t.world().insert(camera, UiCamera{}, RenderLayers::layer(1));
+  const auto target = ui_target(kWidth, kHeight);
   t.step();  // start-up: the UI assets are requested
 
   const auto& ui = t.world().res<GameUiAssets>();

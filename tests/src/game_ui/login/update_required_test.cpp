@@ -28,7 +28,7 @@
 #include "network/version.hpp"
 #include "screens_app.hpp"
 #include "support/log_capture.hpp"
-#include "support/scratch_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -78,7 +78,7 @@ class FakeBrowser {
   }
 
  private:
-  support::ScratchDir dir_;
+  support::TempDir dir_;
   std::filesystem::path out_;
   std::string script_;
 };

@@ -10,26 +10,24 @@
 #include "game_ui/settings/state.hpp"
 #include "player/keyboard.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 TEST(ClientSettings, TheStoredOptionsAreInEffectFromTheFirstFrame) {
-  test_files::TempDir home;
+  support::TempDir home;
   const char* old = std::getenv("HOME");
   const std::optional<std::string> old_home = old ? std::optional<std::string>(old) : std::nullopt;
-  ::setenv("HOME", home.path.c_str(), 1);
+  ::setenv("HOME", home.path().c_str(), 1);
   std::filesystem::create_directories(home / ".local/share/Velmoran");
-  test_files::write_file(home / ".local/share/Velmoran/settings.json",
-                         R"({"version": 1, "show_speech": false, "key_repeat_ms": 120})");
+  support::write_file(home / ".local/share/Velmoran/settings.json",
+                      R"({"version": 1, "show_speech": false, "key_repeat_ms": 120})");
   {
     // The client as it is built for the player, not the tests' headless one,
     // which keeps its settings file in a folder of its own.
-    test_files::TempDir log_folder;
+    support::TempDir log_folder;
     engine::testing::TestApp t;
-    client_tests::aim_at_no_site(t.world());
-    client_app::build_client_app(t.app(), {.windowed = false, .log_folder = log_folder.path});
-    t.step();
+    test_support::set_up_client(t).no_web_site().whole_client(log_folder.path()).first_frame();
 
     game_ui::settings::state::Settings expected;
     expected.show_speech = false;

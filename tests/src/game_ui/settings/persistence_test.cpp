@@ -10,8 +10,8 @@
 #include <engine/window/plugin.hpp>
 
 #include "game_ui/settings/plugin.hpp"
-#include "src/temp_dir.hpp"
 #include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -22,8 +22,8 @@ using game_ui::settings::persistence::serialize;
 using game_ui::settings::persistence::set_aside_path;
 using game_ui::settings::persistence::SettingsPath;
 using game_ui::settings::state::Settings;
-using test_files::read_file;
-using test_files::write_file;
+using support::read_file;
+using support::write_file;
 
 constexpr std::string_view kTarget = "game_ui::settings::persistence";
 
@@ -133,7 +133,7 @@ TEST(SettingsFile, ReadsTheStoredValuesOrFallsBackToTheDefaults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test_files::TempDir dir;
+    support::TempDir dir;
     const auto path = dir / "settings.json";
     if (c.text) write_file(path, *c.text);
     support::LogCapture logs;
@@ -156,7 +156,7 @@ TEST(SettingsFile, ReadsTheStoredValuesOrFallsBackToTheDefaults) {
 }
 
 TEST(SettingsFile, AFolderInThePlaceOfTheFileIsNeverMovedAside) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   std::filesystem::create_directory(dir / "settings.json");
   support::LogCapture logs;
 
@@ -203,7 +203,7 @@ TEST(SettingsFile, IsWrittenOnlyWhenItsTextChangesAndAnUntakenFileIsKeptAside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test_files::TempDir dir;
+    support::TempDir dir;
     const auto path = dir / "settings.json";
     if (c.text) write_file(path, *c.text);
     support::LogCapture logs;
@@ -248,7 +248,7 @@ TEST(SettingsFile, IsWrittenOnlyWhenItsTextChangesAndAnUntakenFileIsKeptAside) {
 }
 
 TEST(SettingsFile, AFailedWriteKeepsTheSettingsAndIsTriedAgainAtTheNextChange) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   std::filesystem::create_directory(dir / "settings.json");
   support::LogCapture logs;
   SettingsApp app(dir / "settings.json");
@@ -265,7 +265,7 @@ TEST(SettingsFile, AFailedWriteKeepsTheSettingsAndIsTriedAgainAtTheNextChange) {
 }
 
 TEST(SettingsFile, VerticalSyncFollowsItsOption) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   SettingsApp app(dir / "settings.json");
   auto& world = app.app.world();
   // The first frame applies the stored option (off).
@@ -276,7 +276,7 @@ TEST(SettingsFile, VerticalSyncFollowsItsOption) {
 }
 
 TEST(SettingsFile, AnAppsOwnSettingsAreKept) {
-  test_files::TempDir dir;
+  support::TempDir dir;
   write_file(dir / "settings.json", R"({"version":1,"show_fps":true})");
   engine::testing::TestApp app;
   app.insert_resource(SettingsPath{dir / "settings.json"});

@@ -11,7 +11,7 @@
 
 #include "game_ui/settings/persistence.hpp"
 #include "src/game_ui/toolkit_app.hpp"
-#include "src/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -129,11 +129,11 @@ TEST(OptionsWindow, EveryToggleFlipsItsFlagWithAnyButtonAndTheFileFollows) {
     EXPECT_EQ(app.settings(), flipped);
     app.app->t.step();
     EXPECT_EQ(app.displayed(app.tick(row.key)), setting_flag(flipped, row.key));
-    EXPECT_EQ(test_files::read_file(app.file()), serialize(flipped));
+    EXPECT_EQ(support::read_file(app.file()), serialize(flipped));
 
     app.app->click(app.row(row.key), engine::MouseButton::Right);
     EXPECT_EQ(app.settings(), before);
-    EXPECT_EQ(test_files::read_file(app.file()), serialize(before));
+    EXPECT_EQ(support::read_file(app.file()), serialize(before));
   }
 }
 

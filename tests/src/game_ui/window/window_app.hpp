@@ -22,6 +22,7 @@
 #include "game_ui/window/components.hpp"
 #include "game_ui/window/events.hpp"
 #include "game_ui/window/plugin.hpp"
+#include "support/test_app.hpp"
 
 namespace window_tests {
 
@@ -37,13 +38,13 @@ inline constexpr float kDockHeight = 400;
 inline constexpr float kLeftX = 92;    // middle of the left dock
 inline constexpr float kRightX = 692;  // middle of the right dock
 
-class WindowApp {
+class WindowApp : public test_support::AppHelpers<WindowApp> {
  public:
   WindowApp() {
-    t.insert_resource(
-        engine::ui::UiTextMeasurer{std::make_shared<engine::ui::FixedWidthMeasurer>(8, 16)});
-    t.app().add_plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, UIWindowPlugin{});
-    t.insert_resource(engine::ui::UiViewport{{800, kDockHeight}, 1});
+    test_support::set_up(t)
+        .fixed_width_text()
+        .plugins(engine::InputPlugin{}, engine::ui::UiPlugin{}, UIWindowPlugin{})
+        .viewport(800, kDockHeight);
     Node screen;
     screen.style.width = Length::percent(100);
     screen.style.height = Length::percent(100);
@@ -56,7 +57,6 @@ class WindowApp {
     right_dock = dock(right_panel, right_id, 0);
   }
 
-  World& world() { return t.world(); }
   void step(int frames = 1) { t.step_frames(frames); }
 
   /// A window added through `AddUIWindow` for content `height` pixels high;
@@ -105,22 +105,10 @@ class WindowApp {
   Entity handle(Entity window) { return child(window, 2); }
   /// body -> scroll view -> scroller.
   Entity scroller(Entity window) { return child(child(child(window, 1), 0), 0); }
-  const ComputedNode& computed(Entity e) { return *world().get<ComputedNode>(e); }
   float height(Entity e) { return computed(e).size.height; }
   float top(Entity e) { return computed(e).position.y; }
   Length height_setting(Entity e) { return world().get<Node>(e)->style.height; }
 
-  void send(engine::InputEvent event) { engine::send_input_event(world(), std::move(event)); }
-  /// Moves the pointer and runs a frame.
-  void move(float x, float y) { engine::testing::hover_at(t, x, y); }
-  void press(engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::press_button(world(), b);
-    step();
-  }
-  void release(engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::release_button(world(), b);
-    step();
-  }
   void click_at(float x, float y) {
     move(x, y);
     press();

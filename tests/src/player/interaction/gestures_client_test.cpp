@@ -48,7 +48,7 @@ struct InGameClient {
   std::shared_ptr<std::vector<InteractionIntent>> intents;
 
   InGameClient() {
-    world().insert_resource(map::minimap::MinimapFolder{client.log_folder.path / "minimap"});
+    world().insert_resource(map::minimap::MinimapFolder{client.log_folder.path() / "minimap"});
     world().insert_resource(engine::PrimaryWindow{
         .width = 1280, .height = 720, .physical_width = 1280, .physical_height = 720});
     EXPECT_TRUE(engine::testing::step_until(
