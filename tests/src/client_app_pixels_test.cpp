@@ -8,18 +8,19 @@
 
 #include "client_app.hpp"
 #include "src/headless_client.hpp"
-#include "src/temp_dir.hpp"
+#include "support/client_test_app.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
 TEST(ClientAppPixels, TheWindowIsSavedWhereTheOptionsSay) {
-  test_files::TempDir folder;
+  support::TempDir folder;
   const auto file = folder / "window.png";
   {
     engine::testing::TestApp t;
-    client_tests::aim_at_no_site(t.world());
+    test_support::set_up_client(t).no_web_site();
     client_app::build_client_app(
-        t.app(), {.windowed = true, .log_folder = folder.path, .periodic_screenshot = file});
+        t.app(), {.windowed = true, .log_folder = folder.path(), .periodic_screenshot = file});
     t.step();
     client_tests::finish_version_check(t);
   }
