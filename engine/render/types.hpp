@@ -16,6 +16,15 @@ struct Vec2 {
   friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
+/// An axis-aligned rectangle of the world (y-up): left <= right, bottom <= top.
+struct WorldRect {
+  float left = 0;
+  float bottom = 0;
+  float right = 0;
+  float top = 0;
+  friend bool operator==(const WorldRect&, const WorldRect&) = default;
+};
+
 /// The shared colour and texture rectangle, under the renderer's names.
 using engine::Color;
 using engine::UvRect;
