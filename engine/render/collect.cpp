@@ -122,7 +122,7 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
 // What the material's shader of `d` draws its mesh from.
 MeshDraw mesh_draw(const Drawable& d) {
   const DrawInstance q = make_instance(d);
-  MeshDraw draw{{q.rect[0], q.rect[1], q.rect[0] + q.rect[2], q.rect[1] + q.rect[3]}, d.tag};
+  MeshDraw draw{{{q.rect[0], q.rect[1]}, {q.rect[0] + q.rect[2], q.rect[1] + q.rect[3]}}, d.tag};
   // The shader samples a white pixel where the texture is missing.
   if (const Texture* texture = d.material->texture(); texture && texture->id() != 0)
     draw.texture_size = {static_cast<float>(texture->width()),

@@ -84,13 +84,13 @@ PixelSpan span_of(const Drawable& d, const PixelGrid& grid) {
     r = *d.reach;
   } else {
     const DrawInstance quad = make_instance(d);
-    r = {quad.rect[0], quad.rect[1], quad.rect[0] + quad.rect[2], quad.rect[1] + quad.rect[3]};
+    r = {{quad.rect[0], quad.rect[1]}, {quad.rect[0] + quad.rect[2], quad.rect[1] + quad.rect[3]}};
   }
   PixelSpan s;
-  const bool known = pixel_range(double{r.left} * grid.scale_x + grid.offset_x,
-                                 double{r.right} * grid.scale_x + grid.offset_x, s.x0, s.x1) &&
-                     pixel_range(double{r.bottom} * grid.scale_y + grid.offset_y,
-                                 double{r.top} * grid.scale_y + grid.offset_y, s.y0, s.y1);
+  const bool known = pixel_range(double{r.min.x} * grid.scale_x + grid.offset_x,
+                                 double{r.max.x} * grid.scale_x + grid.offset_x, s.x0, s.x1) &&
+                     pixel_range(double{r.min.y} * grid.scale_y + grid.offset_y,
+                                 double{r.max.y} * grid.scale_y + grid.offset_y, s.y0, s.y1);
   return known ? s : kEverywhere;
 }
 

@@ -16,12 +16,11 @@ struct Vec2 {
   friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
-/// An axis-aligned rectangle of the world (y-up): left <= right, bottom <= top.
+/// An axis-aligned rectangle of the world (y-up): `min` is its bottom-left
+/// corner, `max` its top-right one.
 struct WorldRect {
-  float left = 0;
-  float bottom = 0;
-  float right = 0;
-  float top = 0;
+  Vec2 min;
+  Vec2 max;
   friend bool operator==(const WorldRect&, const WorldRect&) = default;
 };
 

@@ -43,14 +43,14 @@ std::optional<engine::render::WorldRect> agent_reach(
   // the box is covered (y down from the cell's top).
   const float cell_w = draw.texture_size.x / std::max(grid[0], 1.0F);
   const float cell_h = draw.texture_size.y / std::max(grid[1], 1.0F);
-  const float left = draw.quad.right - cell_w - r->shift[0];
-  const float top = draw.quad.bottom + cell_h + r->shift[1];
+  const float left = draw.quad.max.x - cell_w - r->shift[0];
+  const float top = draw.quad.min.y + cell_h + r->shift[1];
   const float x0 = left + r->bounds[0];
   const float x1 = left + r->bounds[0] + r->bounds[2];
   const float y0 = top - r->bounds[1];
   const float y1 = top - (r->bounds[1] + r->bounds[3]);
-  return engine::render::WorldRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                   std::max(y0, y1)};
+  return engine::render::WorldRect{{std::min(x0, x1), std::min(y0, y1)},
+                                   {std::max(x0, x1), std::max(y0, y1)}};
 }
 
 }  // namespace agent::material

@@ -67,14 +67,14 @@ std::optional<engine::render::WorldRect> cell_reach(
   // the box, moved by the shift, is drawn where it lies in the cell (y down
   // from the quad's top edge).
   const engine::render::WorldRect& q = draw.quad;
-  const float per_x = (q.right - q.left) / std::max(sprite_size[0], 1.0F);
-  const float per_y = (q.top - q.bottom) / std::max(sprite_size[1], 1.0F);
-  const float x0 = q.left + (r->box_left + r->shift_x) * per_x;
-  const float x1 = q.left + (r->box_left + r->box_width + r->shift_x) * per_x;
-  const float y0 = q.top - (r->box_top + r->shift_y) * per_y;
-  const float y1 = q.top - (r->box_top + r->box_height + r->shift_y) * per_y;
-  return engine::render::WorldRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
-                                   std::max(y0, y1)};
+  const float per_x = (q.max.x - q.min.x) / std::max(sprite_size[0], 1.0F);
+  const float per_y = (q.max.y - q.min.y) / std::max(sprite_size[1], 1.0F);
+  const float x0 = q.min.x + (r->box_left + r->shift_x) * per_x;
+  const float x1 = q.min.x + (r->box_left + r->box_width + r->shift_x) * per_x;
+  const float y0 = q.max.y - (r->box_top + r->shift_y) * per_y;
+  const float y1 = q.max.y - (r->box_top + r->box_height + r->shift_y) * per_y;
+  return engine::render::WorldRect{{std::min(x0, x1), std::min(y0, y1)},
+                                   {std::max(x0, x1), std::max(y0, y1)}};
 }
 
 instance_buffer::SheetGroup cell_group(const sprite::SpriteSheet& sheet,

@@ -162,7 +162,7 @@ Drawable box(float x, float y, float w, float h, const Texture* texture = nullpt
   d.position = {x, y};
   d.size = {w, h};
   d.anchor = Anchor::bottom_left();
-  if (material) d.reach = WorldRect{x, y, x + w, y + h};
+  if (material) d.reach = WorldRect{{x, y}, {x + w, y + h}};
   return d;
 }
 
@@ -183,7 +183,7 @@ TEST(PlanPass, OnAGridDrawablesJoinAnEarlierBatchOnlyPastWhatTheyShareNoPixelWit
   Material m1, m2;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   Drawable far_reach = box(0, 0, 4, 4, nullptr, &m1);
-  far_reach.reach = WorldRect{100, 100, 104, 104};  // the shader draws elsewhere
+  far_reach.reach = WorldRect{{100, 100}, {104, 104}};  // the shader draws elsewhere
   Drawable no_reach = box(40, 40, 4, 4, nullptr, &m1);
   no_reach.reach.reset();
   using Batches = std::vector<std::vector<std::uint32_t>>;

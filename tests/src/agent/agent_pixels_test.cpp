@@ -225,7 +225,7 @@ TEST_F(CreaturePixels, ReachIsWhereTheShaderDraws) {
   const auto slot = w.get<agent::instancing::AgentSlot>(wolf)->slot;
   const auto* placed = w.get<GlobalTransform>(wolf);
   ASSERT_NE(placed, nullptr);
-  const WorldRect quad{placed->tx - 32, placed->ty - 32, placed->tx + 32, placed->ty + 32};
+  const WorldRect quad{{placed->tx - 32, placed->ty - 32}, {placed->tx + 32, placed->ty + 32}};
   for (const Case& c : cases) {
     auto& records = w.res_mut<agent::material::AgentInstances>().bypass();
     auto record = *records.get(slot);
@@ -245,8 +245,8 @@ TEST_F(CreaturePixels, ReachIsWhereTheShaderDraws) {
     const auto reach = agent::material::agent_reach(
         w.res<agent::instancing::LoadedMaterials>().buffer, {2, 2}, {quad, slot.index, {64, 64}});
     ASSERT_TRUE(reach.has_value()) << c.what;
-    EXPECT_EQ(*reach, (WorldRect{static_cast<float>(left), static_cast<float>(bottom),
-                                 static_cast<float>(right), static_cast<float>(top)}))
+    EXPECT_EQ(*reach, (WorldRect{{static_cast<float>(left), static_cast<float>(bottom)},
+                                 {static_cast<float>(right), static_cast<float>(top)}}))
         << c.what;
   }
 }

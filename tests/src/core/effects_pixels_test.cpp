@@ -172,15 +172,15 @@ TEST_F(EffectQuads, ReachIsWhereTheShaderDraws) {
     const float half = 2 * c.scale;
     const auto reach = core::effects::cell_reach(
         buffer, {4, 4},
-        {{static_cast<float>(centre) - half, -half, static_cast<float>(centre) + half, half},
+        {{{static_cast<float>(centre) - half, -half}, {static_cast<float>(centre) + half, half}},
          tags[i],
          {8, 8}});
     ASSERT_TRUE(reach.has_value()) << c.what;
-    EXPECT_EQ(*reach, (WorldRect{static_cast<float>(left), static_cast<float>(bottom),
-                                 static_cast<float>(right), static_cast<float>(top)}))
+    EXPECT_EQ(*reach, (WorldRect{{static_cast<float>(left), static_cast<float>(bottom)},
+                                 {static_cast<float>(right), static_cast<float>(top)}}))
         << c.what;
   }
-  EXPECT_FALSE(core::effects::cell_reach(buffer, {4, 4}, {{0, 0, 4, 4}, 1000, {8, 8}}))
+  EXPECT_FALSE(core::effects::cell_reach(buffer, {4, 4}, {{{0, 0}, {4, 4}}, 1000, {8, 8}}))
       << "a slot past the buffer's end";
 }
 
