@@ -174,12 +174,18 @@ void plan_pass(std::span<const Drawable> draws, RenderLayers layers, const Pixel
     plan.spans[pos] = s;
     // Look back for the earliest batch `d` may join: it is drawn after that
     // batch's drawables and before those of every later batch, which it
-    // must therefore share no pixel with.
-    std::size_t target = plan.batches.size();
+    // must therefore share no pixel with. Drawables are compared only on
+    // the way to a batch `d` could join.
+    const std::size_t count = plan.batches.size();
+    std::size_t lowest = count;
+    for (std::size_t k = count; k-- > count - std::min(count, kLookBack);) {
+      if (joins(plan.batches[k], d)) lowest = k;
+    }
+    std::size_t target = count;
     std::size_t comparisons = kComparisons;
-    for (std::size_t k = plan.batches.size(); k-- > 0;) {
+    for (std::size_t k = count; lowest < count && k-- > lowest;) {
       if (joins(plan.batches[k], d)) target = k;
-      if (plan.batches.size() - k >= kLookBack || blocks(plan, plan.runs[k], s, comparisons)) break;
+      if (k == lowest || blocks(plan, plan.runs[k], s, comparisons)) break;
     }
     if (target == plan.batches.size()) {
       plan.batches.push_back({0, 1, d.material, batch_texture(d)});
