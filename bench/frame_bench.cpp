@@ -474,12 +474,24 @@ struct PassPixels {
     glGenQueries(1, &open);
     glBeginQuery(GL_SAMPLES_PASSED, open);
   }
-  void end_camera(engine::World& w, engine::Entity camera) {
+  // The world's draw calls of the game view, as its pass planned them.
+  std::size_t game_view_calls = 0;
+
+  void end_camera(engine::World& w, const engine::render::CameraView& view) {
     if (!counting) return;
     glEndQuery(GL_SAMPLES_PASSED);
+    const engine::Entity camera = view.entity;
     const std::string name = w.has<camera::HudCamera>(camera)    ? "HUD image"
                              : w.has<camera::GameCamera>(camera) ? "game view"
                                                                  : "window";
+    const auto* state = w.resource<engine::render::RenderState>();
+    if (state && view.camera && w.has<camera::GameCamera>(camera)) {
+      engine::render::PassPlan plan;
+      engine::render::plan_pass(
+          state->draws.items(), view.camera->layers,
+          engine::render::PixelGrid::of(view.view_proj, view.width, view.height), plan);
+      game_view_calls = plan.batches.size();
+    }
     passes.emplace_back(name, open);
     begin();
   }
@@ -490,7 +502,7 @@ void add_pixel_counting(Scene& s) {
   s.world().res_mut<engine::render::RenderExtensions>().bypass().add_camera_pass(
       "bench: pixels per camera", [pixels = g_pass_pixels](engine::render::RenderContext& ctx,
                                                            const engine::render::CameraView& view) {
-        pixels->end_camera(ctx.world(), view.entity);
+        pixels->end_camera(ctx.world(), view);
       });
 }
 
@@ -516,7 +528,8 @@ void print_pass_pixels(Scene& s, const char* frame, bool walking) {
     total += static_cast<double>(n);
     std::printf(" %s %.2f M,", name.c_str(), static_cast<double>(n) / 1e6);
   }
-  std::printf(" together %.2f M (the window has %.2f M)\n", total / 1e6, kWindowW * kWindowH / 1e6);
+  std::printf(" together %.2f M (the window has %.2f M); the game view's world in %zu draw calls\n",
+              total / 1e6, kWindowW * kWindowH / 1e6, pixels.game_view_calls);
 }
 
 // ----------------------------------------------------------- the timing --
@@ -675,14 +688,14 @@ bool set_up() {
   for (const auto& [kind, figures] : frame.kinds)
     std::printf("  %-22s %5zu quads, %.2f million pixels\n", kind.c_str(), figures.first,
                 figures.second / 1e6);
-  // How many draw calls the world's quads take: a call per run of quads
-  // sharing material or texture, in depth order.
+  // How many draw calls the world's quads would take in plain depth order:
+  // a call per run of quads sharing material or texture.
   if (const auto* state = s.world().resource<engine::render::RenderState>()) {
     for (const auto& [name, layer] : {std::pair{"game view", 0U}, std::pair{"HUD image", 2U}}) {
       engine::render::PassPlan plan;
       engine::render::plan_pass(state->draws.items(), engine::render::RenderLayers::layer(layer),
                                 plan);
-      std::printf("  world, %s: %zu draw calls\n", name, plan.batches.size());
+      std::printf("  world, %s: %zu draw calls in plain depth order\n", name, plan.batches.size());
     }
   }
   g_bare = std::make_unique<Bare>(frame.quads, float{kCell});

@@ -119,6 +119,17 @@ void collect_sprites(CollectContext& ctx, assets::AssetServer* server, DrawList&
   }
 }
 
+// What the material's shader of `d` draws its mesh from.
+MeshDraw mesh_draw(const Drawable& d) {
+  const DrawInstance q = make_instance(d);
+  MeshDraw draw{{{q.rect[0], q.rect[1]}, {q.rect[0] + q.rect[2], q.rect[1] + q.rect[3]}}, d.tag};
+  // The shader samples a white pixel where the texture is missing.
+  if (const Texture* texture = d.material->texture(); texture && texture->id() != 0)
+    draw.texture_size = {static_cast<float>(texture->width()),
+                         static_cast<float>(texture->height())};
+  return draw;
+}
+
 void collect_meshes(CollectContext& ctx, assets::AssetServer* server, DrawList& draws) {
   if (!server) return;
   for (auto [mesh, material, t, tag, visibility, layers] :
@@ -133,6 +144,8 @@ void collect_meshes(CollectContext& ctx, assets::AssetServer* server, DrawList& 
     d.tag = tag ? tag->value : 0;
     d.layers = layers_of(layers);
     place(d, {t.tx, t.ty}, mesh.size, mesh.anchor, axes_of(t));
+    if (const Material2d* desc = material.material.get(); desc && desc->reach)
+      d.reach = desc->reach(mesh_draw(d));
     draws.push(d);
   }
 }

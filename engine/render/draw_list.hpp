@@ -2,11 +2,16 @@
 // A camera draws the drawables whose layers it shares, in increasing depth,
 // keeping submission order among equal depths; consecutive drawables that
 // share their material (or, without one, their texture) form one instanced
-// batch, which drawables of plain colour join whatever its texture.
-// Planning is plain CPU work, so it is tested without a GPU.
+// batch, which drawables of plain colour join whatever its texture. Given
+// the camera's pixel grid, a drawable also joins an earlier batch of its
+// material when it shares no pixel with anything drawn in between, so the
+// picture is the same with fewer draws. Planning is plain CPU work, so it
+// is tested without a GPU.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +40,11 @@ struct Drawable {
   /// A 32-bit value the shader receives with the draw (e.g. a record index).
   std::uint32_t tag = 0;
   RenderLayers layers;
+  /// For a material's draw: the most of the world its shader colours, when
+  /// the material tells it (`Material2d::reach`). Without it nothing is
+  /// drawn out of turn around the draw. The built-in shader colours the
+  /// quad, so this is ignored without a material.
+  std::optional<WorldRect> reach;
 };
 
 /// The per-instance record the pass writes into the `DrawInstances` storage
@@ -79,17 +89,61 @@ struct Batch {
   const Texture* texture = nullptr;
 };
 
+/// Where world points land on a camera's target: pixel = world * scale +
+/// offset on each axis (a negative scale flips the axis).
+struct PixelGrid {
+  float scale_x = 1;
+  float offset_x = 0;
+  float scale_y = 1;
+  float offset_y = 0;
+
+  /// The grid of a camera drawing with the column-major `view_proj` (as
+  /// `view_projection` makes it) over `width` x `height` pixels.
+  static PixelGrid of(const std::array<float, 16>& view_proj, std::uint32_t width,
+                      std::uint32_t height);
+};
+
+/// The pixels a draw may colour: the columns `x0` to `x1` and rows `y0` to
+/// `y1`, inclusive (none when `x0 > x1` or `y0 > y1`).
+struct PixelSpan {
+  std::int64_t x0 = 0;
+  std::int64_t x1 = -1;
+  std::int64_t y0 = 0;
+  std::int64_t y1 = -1;
+};
+
 struct PassPlan {
   /// Indices into the draw list, in drawing order.
   std::vector<std::uint32_t> order;
   std::vector<Batch> batches;
-  /// Scratch space of the sort, kept to avoid allocating every frame.
+  /// Scratch space of the sort and of the merging, kept to avoid
+  /// allocating every frame.
   std::vector<std::uint64_t> sort_keys;
+  /// What the merging knows of each batch: the pixels its drawables may
+  /// colour (together, and each drawable's, in a list through `next`).
+  struct Run {
+    PixelSpan cover;
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+  };
+  std::vector<Run> runs;
+  std::vector<PixelSpan> spans;
+  std::vector<std::uint32_t> next;
 };
 
 /// Plans the drawing of `draws` by a camera with `layers` into `plan`
 /// (its vectors are reused). Depth ties keep submission order; a NaN depth
-/// sorts after every number instead of breaking the sort.
+/// sorts after every number instead of breaking the sort. Only consecutive
+/// drawables share a batch.
 void plan_pass(std::span<const Drawable> draws, RenderLayers layers, PassPlan& plan);
+
+/// As above, for a camera drawing on `grid`: a drawable joins the earliest
+/// batch of its material (or texture) that it can reach without passing a
+/// drawable it shares a pixel with, so every two drawables that may colour
+/// one pixel keep their order and the picture is the one of plain depth
+/// order. Pixels are counted by their centres, with a margin that leaves
+/// the GPU's rounding no room to colour one more.
+void plan_pass(std::span<const Drawable> draws, RenderLayers layers, const PixelGrid& grid,
+               PassPlan& plan);
 
 }  // namespace engine::render

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
@@ -45,6 +47,20 @@ struct MaterialStorage {
   StorageBufferHandle buffer;
 };
 
+/// What a material's shader draws one mesh from.
+struct MeshDraw {
+  /// The mesh's quad in the world, as the shader's `DrawInstance` gives it.
+  WorldRect quad;
+  /// The mesh's tag.
+  std::uint32_t tag = 0;
+  /// The material's texture in pixels (1 x 1 without one).
+  Vec2 texture_size{1, 1};
+};
+
+/// The most of the world a shader colours for one mesh, or none when it
+/// cannot tell.
+using MeshReach = std::function<std::optional<WorldRect>(const MeshDraw&)>;
+
 struct Material2d {
   /// The shader file, relative to the asset folder ("shaders/items.glsl"):
   /// one GLSL file with both stages, as `ShaderProgram` reads it.
@@ -55,6 +71,11 @@ struct Material2d {
   /// Uniform blocks by name, as std140 bytes.
   std::vector<UniformBlockData> uniforms;
   std::vector<MaterialStorage> storage;
+  /// Where the shader draws a mesh other than on its quad, this tells how
+  /// far; the renderer then draws the material's meshes with one call where
+  /// nothing drawn between them shares a pixel with them. Empty: each mesh
+  /// keeps its place among the others.
+  MeshReach reach = {};
 };
 using MaterialHandle = Shared<Material2d>;
 

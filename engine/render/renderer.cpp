@@ -87,7 +87,8 @@ void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws, 
     glClear(GL_COLOR_BUFFER_BIT);
   }
 
-  plan_pass(draws, camera.layers, plan_);
+  const auto view_proj = view_projection(camera, width, height, top_row_first);
+  plan_pass(draws, camera.layers, PixelGrid::of(view_proj, width, height), plan_);
   if (plan_.order.empty()) return;
 
   records_.clear();
@@ -109,7 +110,6 @@ void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws, 
   glBindVertexArray(vertex_array_.get());
   glActiveTexture(GL_TEXTURE0);
 
-  const auto view_proj = view_projection(camera, width, height, top_row_first);
   const ShaderProgram* current = nullptr;
   for (const Batch& batch : plan_.batches) {
     const ShaderProgram* program = batch.material ? batch.material->program() : &sprite_;

@@ -1,7 +1,9 @@
 // The 2D renderer: draws a frame's draw list through a list of cameras. Each
 // camera is one transparent pass over its target: clear (if asked), then
 // every drawable sharing its layers in depth order, alpha blended, with runs
-// of drawables sharing material or texture drawn as one instanced call.
+// of drawables sharing material or texture drawn as one instanced call (a
+// drawable joins an earlier run of its own when it shares no pixel with what
+// is drawn in between, which leaves the picture as it is).
 // This folder is the only place that calls OpenGL; the window's context must
 // be current and must outlive the renderer.
 #pragma once

@@ -16,6 +16,14 @@ struct Vec2 {
   friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
+/// An axis-aligned rectangle of the world (y-up): `min` is its bottom-left
+/// corner, `max` its top-right one.
+struct WorldRect {
+  Vec2 min;
+  Vec2 max;
+  friend bool operator==(const WorldRect&, const WorldRect&) = default;
+};
+
 /// The shared colour and texture rectangle, under the renderer's names.
 using engine::Color;
 using engine::UvRect;

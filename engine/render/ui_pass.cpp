@@ -319,25 +319,18 @@ class UiPass {
     return t ? t->revision() : 0;
   }
 
-  void draw(World& w, const CameraView& view) {
-    const Frame& f = frame_;
-    const UiLayerSplit split = split_layers(f.records, f.live);
+  // Where the frame's calls begin: the kept records to redraw into the kept
+  // image, then its quad (when shown), then the top records.
+  struct CallRanges {
+    std::uint32_t redrawn = 0;
+    std::uint32_t top_first = 0;
+    bool shows_kept = false;
+  };
 
-    // The kept records as they are to be drawn now.
-    std::vector<KeptRecord> kept;
-    kept.reserve(split.kept.size());
+  void draw(World& w, const CameraView& view) {
+    const UiLayerSplit split = split_layers(frame_.records, frame_.live);
     UiBounds covered{kUnbounded, kUnbounded, -kUnbounded, -kUnbounded};
-    for (std::uint32_t i : split.kept) {
-      KeptRecord k{f.records[i], revision_of(f.texture_of[i]), {}};
-      const auto stops = stops_of(f.records[i]);
-      k.stops.assign(stops.begin(), stops.end());
-      k.record.info[1] = 0;  // the stops are compared by value
-      kept.push_back(std::move(k));
-      const UiBounds b = bounds_of(f.records[i]);
-      if (b.empty()) continue;
-      covered = {std::min(covered.x0, b.x0), std::min(covered.y0, b.y0), std::max(covered.x1, b.x1),
-                 std::max(covered.y1, b.y1)};
-    }
+    std::vector<KeptRecord> kept = kept_records(split, covered);
 
     // The images of UI cameras that are gone go with them.
     std::erase_if(kept_, [&](const auto& entry) { return !w.alive(entry.first); });
@@ -353,8 +346,47 @@ class UiPass {
       }
     }
 
-    // One buffer for the frame: the kept records to redraw, then the kept
-    // image's quad and the top records.
+    const CallRanges calls = gather_calls(split, redraw, covered, view);
+    upload_calls();
+    if (redraw) {
+      redraw_kept_image(held, *redraw, calls.redrawn, view);
+      held.drawn = std::move(kept);
+    }
+    if (calls.shows_kept) {
+      draw_range(calls.redrawn, calls.top_first, view.width, view.height, view.top_row_first, true,
+                 &held.image->texture());
+    }
+    draw_range(calls.top_first, calls_.size(), view.width, view.height, view.top_row_first, false,
+               nullptr);
+  }
+
+  // The kept records as they are to be drawn now, compared with what the
+  // kept image holds; `covered` grows to the pixels they cover.
+  std::vector<KeptRecord> kept_records(const UiLayerSplit& split, UiBounds& covered) const {
+    const Frame& f = frame_;
+    std::vector<KeptRecord> kept;
+    kept.reserve(split.kept.size());
+    for (std::uint32_t i : split.kept) {
+      KeptRecord k{f.records[i], revision_of(f.texture_of[i]), {}};
+      const auto stops = stops_of(f.records[i]);
+      k.stops.assign(stops.begin(), stops.end());
+      k.record.info[1] = 0;  // the stops are compared by value
+      kept.push_back(std::move(k));
+      const UiBounds b = bounds_of(f.records[i]);
+      if (b.empty()) continue;
+      covered = {std::min(covered.x0, b.x0), std::min(covered.y0, b.y0), std::max(covered.x1, b.x1),
+                 std::max(covered.y1, b.y1)};
+    }
+    return kept;
+  }
+
+  // One buffer for the frame: the kept records within `redraw`, then the
+  // quad of the kept image over `covered` (none when empty), then the top
+  // records.
+  CallRanges gather_calls(const UiLayerSplit& split, const std::optional<UiBounds>& redraw,
+                          const UiBounds& covered, const CameraView& view) {
+    const Frame& f = frame_;
+    CallRanges ranges;
     calls_.clear();
     if (redraw) {
       for (std::uint32_t i : split.kept) {
@@ -362,9 +394,9 @@ class UiPass {
           calls_.add(f.records[i], stops_of(f.records[i]), f.texture_of[i]);
       }
     }
-    const std::uint32_t redrawn = calls_.size();
-    const bool shows_kept = !kept.empty() && !covered.empty();
-    if (shows_kept) {
+    ranges.redrawn = calls_.size();
+    ranges.shows_kept = !covered.empty();
+    if (ranges.shows_kept) {
       // The kept image holds colour already multiplied by its alpha.
       const float w_px = static_cast<float>(view.width), h_px = static_cast<float>(view.height);
       UiRecord r = record({{std::clamp(std::floor(covered.x0), 0.0f, w_px),
@@ -376,34 +408,30 @@ class UiPass {
       put(r.uv, r.rect[0] / w_px, r.rect[1] / h_px, r.rect[2] / w_px, r.rect[3] / h_px);
       calls_.add(r, {}, kKeptImage);
     }
-    const std::uint32_t top_first = calls_.size();
+    ranges.top_first = calls_.size();
     for (std::uint32_t i : split.top)
       calls_.add(f.records[i], stops_of(f.records[i]), f.texture_of[i]);
+    return ranges;
+  }
 
-    upload_calls();
-    if (redraw) {
-      glBindFramebuffer(GL_FRAMEBUFFER, held.image->framebuffer());
-      glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
-      // The image holds its top row first, as the UI's own coordinates.
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(redraw->x0), static_cast<GLint>(redraw->y0),
-                static_cast<GLsizei>(redraw->x1 - redraw->x0),
-                static_cast<GLsizei>(redraw->y1 - redraw->y0));
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
-      draw_range(0, redrawn, view.width, view.height, true, false, nullptr);
-      glDisable(GL_SCISSOR_TEST);
-      held.drawn = std::move(kept);
-      const auto* target = std::get_if<RenderTarget*>(&view.camera->target);
-      glBindFramebuffer(GL_FRAMEBUFFER, target ? (*target)->framebuffer() : 0);
-      glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
-    }
-    if (shows_kept) {
-      draw_range(redrawn, top_first, view.width, view.height, view.top_row_first, true,
-                 &held.image->texture());
-    }
-    draw_range(top_first, calls_.size(), view.width, view.height, view.top_row_first, false,
-               nullptr);
+  // Clears `redraw` of the kept image and draws the first `count` calls
+  // into it, then binds the camera's target again.
+  void redraw_kept_image(KeptImage& held, const UiBounds& redraw, std::uint32_t count,
+                         const CameraView& view) {
+    glBindFramebuffer(GL_FRAMEBUFFER, held.image->framebuffer());
+    glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
+    // The image holds its top row first, as the UI's own coordinates.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(redraw.x0), static_cast<GLint>(redraw.y0),
+              static_cast<GLsizei>(redraw.x1 - redraw.x0),
+              static_cast<GLsizei>(redraw.y1 - redraw.y0));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_range(0, count, view.width, view.height, true, false, nullptr);
+    glDisable(GL_SCISSOR_TEST);
+    const auto* target = std::get_if<RenderTarget*>(&view.camera->target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? (*target)->framebuffer() : 0);
+    glViewport(0, 0, static_cast<GLsizei>(view.width), static_cast<GLsizei>(view.height));
   }
 
   // Without an image of its own, the pass draws every record into the target.

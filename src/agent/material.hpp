@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -77,5 +78,12 @@ struct AgentMaterial {
   /// block and the record buffer.
   engine::render::Material2d to_material2d() const;
 };
+
+/// The most of the world "shaders/agent.glsl" colours for `draw`, whose tag
+/// is the slot of its record in `records`, on a sheet of `grid` columns and
+/// rows; none for a slot past the buffer's end.
+std::optional<engine::render::WorldRect> agent_reach(
+    const engine::render::StorageBufferHandle& records, std::array<float, 2> grid,
+    const engine::render::MeshDraw& draw);
 
 }  // namespace agent::material

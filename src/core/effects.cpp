@@ -51,7 +51,30 @@ engine::render::Material2d EffectMaterial::to_material2d() const {
   m.uniforms.push_back({std::string(kGridSizeBlock), two_floats(grid_size)});
   m.uniforms.push_back({std::string(kSpriteSizeBlock), two_floats(sprite_size)});
   m.storage.push_back({std::string(kInstancesBlock), instances});
+  m.reach = [records = instances, size = sprite_size](const engine::render::MeshDraw& draw) {
+    return cell_reach(records, size, draw);
+  };
   return m;
+}
+
+std::optional<engine::render::WorldRect> cell_reach(
+    const engine::render::StorageBufferHandle& records, std::array<float, 2> sprite_size,
+    const engine::render::MeshDraw& draw) {
+  // Effects' and items' records are laid out alike: either reads as the other.
+  const auto r = instance_buffer::record_in<EffectInstance>(records, draw.tag);
+  if (!r) return std::nullopt;
+  // As the shader places it: the quad is one cell, scaled by its entity;
+  // the box, moved by the shift, is drawn where it lies in the cell (y down
+  // from the quad's top edge).
+  const engine::render::WorldRect& q = draw.quad;
+  const float per_x = (q.max.x - q.min.x) / std::max(sprite_size[0], 1.0F);
+  const float per_y = (q.max.y - q.min.y) / std::max(sprite_size[1], 1.0F);
+  const float x0 = q.min.x + (r->box_left + r->shift_x) * per_x;
+  const float x1 = q.min.x + (r->box_left + r->box_width + r->shift_x) * per_x;
+  const float y0 = q.max.y - (r->box_top + r->shift_y) * per_y;
+  const float y1 = q.max.y - (r->box_top + r->box_height + r->shift_y) * per_y;
+  return engine::render::WorldRect{{std::min(x0, x1), std::min(y0, y1)},
+                                   {std::max(x0, x1), std::max(y0, y1)}};
 }
 
 instance_buffer::SheetGroup cell_group(const sprite::SpriteSheet& sheet,
@@ -184,7 +207,7 @@ void update_effect_instances(engine::World& world) {
     const EffectInstance* record = records->get(slot.slot);
     if (record == nullptr) continue;
     EffectInstance next = *record;
-    next.sprite_id = animator.layer_ids[0];
+    next.sprite = animator.layer_ids[0];
     // Marks the records dirty only when the sprite really changed.
     records.bypass().update(slot.slot, next);
   }

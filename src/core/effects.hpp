@@ -1,6 +1,7 @@
 // The drawing side shared by map effects and missiles: the 32-byte record
-// each drawn one has in their instance buffer (its slot is its mesh tag) and
-// the quad and material of a sheet group, which map items draw with too.
+// each drawn one has in their instance buffer (its slot is its mesh tag),
+// whose layout map items' records share, and the quad and material of a
+// sheet group, which map items draw with too.
 // The record layout is what "shaders/items.glsl" reads; offsets are binding.
 // Also the map effects themselves: spawned per tile from the server's
 // message, kept current while their animation moves, despawned when their
@@ -37,25 +38,33 @@ struct ShowEffect;
 
 namespace core::effects {
 
-/// The per-instance record of an effect or missile, as the shader reads it
-/// (little-endian, 4-byte aligned). The box is the shown part of the sprite
-/// cell, in sheet pixels from the cell's top-left corner; the shift moves the
-/// picture by that many pixels right and down.
-struct EffectInstance {
-  std::uint32_t sprite_id = 0;
+/// The per-instance record of a thing drawn from one sheet cell by the
+/// shader of `kShader` (effects, missiles, map items), as the shader reads
+/// it (little-endian, 4-byte aligned). The box is the shown part of the
+/// sprite cell, in sheet pixels from the cell's top-left corner; the shift
+/// moves the picture by that many pixels right and down. `Kind` keeps the
+/// kinds apart: each has its own records and buffer.
+template <class Kind>
+struct CellRecord {
+  /// The sheet cell, counted row by row from the top-left one.
+  std::uint32_t sprite = 0;
   std::uint32_t reserved = 0;
-  float box_x = 0;
-  float box_y = 0;
+  float box_left = 0;
+  float box_top = 0;
   float box_width = 0;
   float box_height = 0;
   float shift_x = 0;
   float shift_y = 0;
 
-  friend bool operator==(const EffectInstance&, const EffectInstance&) = default;
+  friend bool operator==(const CellRecord&, const CellRecord&) = default;
 };
+
+/// The record of an effect or missile.
+using EffectInstance = CellRecord<struct EffectKind>;
 static_assert(sizeof(EffectInstance) == 32 && std::is_trivially_copyable_v<EffectInstance>);
-static_assert(offsetof(EffectInstance, reserved) == 4 && offsetof(EffectInstance, box_x) == 8 &&
-              offsetof(EffectInstance, box_y) == 12 && offsetof(EffectInstance, box_width) == 16 &&
+static_assert(offsetof(EffectInstance, reserved) == 4 && offsetof(EffectInstance, box_left) == 8 &&
+              offsetof(EffectInstance, box_top) == 12 &&
+              offsetof(EffectInstance, box_width) == 16 &&
               offsetof(EffectInstance, box_height) == 20 &&
               offsetof(EffectInstance, shift_x) == 24 && offsetof(EffectInstance, shift_y) == 28);
 
@@ -84,6 +93,13 @@ struct EffectMaterial {
   /// the two sizes as 8-byte uniform blocks and the record buffer.
   engine::render::Material2d to_material2d() const;
 };
+
+/// The most of the world the shader of `kShader` colours for `draw`, whose
+/// tag is the slot of its record in `records`, on a sheet of cells of
+/// `sprite_size` pixels; none for a slot past the buffer's end.
+std::optional<engine::render::WorldRect> cell_reach(
+    const engine::render::StorageBufferHandle& records, std::array<float, 2> sprite_size,
+    const engine::render::MeshDraw& draw);
 
 /// What every effect or missile of one sheet group draws with.
 using EffectGroup = instance_buffer::SheetGroup;

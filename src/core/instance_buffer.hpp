@@ -3,11 +3,16 @@
 // all drawn things of the kind (a thing's record slot is its mesh tag), the
 // quad and material of each sheet group that all of the group's things share,
 // the upload of the records in frames where one changed, and the release of
-// slots and of an unloaded group's material. A kind is named by its record
-// type; `Stride` is the byte length of one entry of the shader's array.
+// slots and of an unloaded group's material; and the reading of a record
+// back, from which a material tells where a thing is drawn. A kind is named
+// by its record type; `Stride` is the byte length of one entry of the
+// shader's array.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +26,21 @@
 #include "core/sprite.hpp"
 
 namespace core::instance_buffer {
+
+/// The record of `slot` as last written to `buffer`, entries `Stride` bytes
+/// apart; none past the buffer's end.
+template <class Record, std::size_t Stride = sizeof(Record)>
+std::optional<Record> record_in(const engine::render::StorageBufferHandle& buffer,
+                                std::uint32_t slot) {
+  const engine::render::RecordBuffer* records = buffer.get();
+  const std::size_t at = std::size_t{slot} * Stride;
+  if (!records || records->bytes.size() < sizeof(Record) ||
+      at > records->bytes.size() - sizeof(Record))
+    return std::nullopt;
+  Record r;
+  std::memcpy(&r, records->bytes.data() + at, sizeof(Record));
+  return r;
+}
 
 /// What every drawn thing of one sheet group draws with: its quad, centred
 /// on the entity, and the group's material. Copies share the material.

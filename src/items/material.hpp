@@ -25,28 +25,10 @@
 
 namespace items::material {
 
-/// The record of one drawn item, as the shader reads it (little-endian,
-/// packed). The box is the shown part of the sprite cell in sheet pixels
-/// from the cell's top-left corner; the shift moves the picture right and
-/// down by that many pixels.
-struct ItemInstance {
-  /// The sheet cell, counted row by row from the top-left one.
-  std::uint32_t sprite = 0;
-  std::uint32_t reserved = 0;
-  float box_left = 0;
-  float box_top = 0;
-  float box_width = 0;
-  float box_height = 0;
-  float shift_x = 0;
-  float shift_y = 0;
-
-  friend bool operator==(const ItemInstance&, const ItemInstance&) = default;
-};
-static_assert(sizeof(ItemInstance) == 32 && std::is_trivially_copyable_v<ItemInstance>);
-static_assert(offsetof(ItemInstance, reserved) == 4 && offsetof(ItemInstance, box_left) == 8 &&
-              offsetof(ItemInstance, box_top) == 12 && offsetof(ItemInstance, box_width) == 16 &&
-              offsetof(ItemInstance, box_height) == 20 && offsetof(ItemInstance, shift_x) == 24 &&
-              offsetof(ItemInstance, shift_y) == 28);
+/// The record of one drawn item: laid out as an effect's, as the shader
+/// file shared with the effects reads it, in the items' own buffer.
+using ItemInstance = core::effects::CellRecord<struct ItemKind>;
+static_assert(sizeof(ItemInstance) == sizeof(core::effects::EffectInstance));
 
 /// The records of every drawn map item (a resource).
 using ItemInstances = core::instances::InstanceManager<ItemInstance>;

@@ -1,5 +1,7 @@
 #include <engine/render/draw_list.hpp>
 
+#include <engine/render/camera.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +153,110 @@ TEST(PlanPass, BatchesFollowDepthOrderNotSubmission) {
   EXPECT_EQ(plan.batches[0].count, 2u);
   EXPECT_EQ(plan.batches[0].texture, &a);
   EXPECT_EQ(plan.batches[1].texture, &b);
+}
+
+// A quad of the pixel grid's world units: x, y, w, h from the bottom-left.
+Drawable box(float x, float y, float w, float h, const Texture* texture = nullptr,
+             const Material* material = nullptr, float depth = 0) {
+  Drawable d = at_depth(depth, texture, material);
+  d.position = {x, y};
+  d.size = {w, h};
+  d.anchor = Anchor::bottom_left();
+  if (material) d.reach = WorldRect{{x, y}, {x + w, y + h}};
+  return d;
+}
+
+// The batches of `draws` on a grid of one pixel per world unit, each as the
+// submission indices it draws, in order.
+std::vector<std::vector<std::uint32_t>> merged(const std::vector<Drawable>& draws,
+                                               const PixelGrid& grid = {}) {
+  PassPlan plan;
+  plan_pass(draws, {}, grid, plan);
+  std::vector<std::vector<std::uint32_t>> out;
+  for (const Batch& b : plan.batches)
+    out.emplace_back(plan.order.begin() + b.first, plan.order.begin() + b.first + b.count);
+  return out;
+}
+
+TEST(PlanPass, OnAGridDrawablesJoinAnEarlierBatchOnlyPastWhatTheyShareNoPixelWith) {
+  Texture a, b;
+  Material m1, m2;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  Drawable far_reach = box(0, 0, 4, 4, nullptr, &m1);
+  far_reach.reach = WorldRect{{100, 100}, {104, 104}};  // the shader draws elsewhere
+  Drawable no_reach = box(40, 40, 4, 4, nullptr, &m1);
+  no_reach.reach.reset();
+  using Batches = std::vector<std::vector<std::uint32_t>>;
+  const struct Case {
+    const char* what;
+    std::vector<Drawable> draws;
+    Batches batches;
+  } cases[] = {
+      {"apart: one call per texture",
+       {box(0, 0, 4, 4, &a), box(10, 0, 4, 4, &b), box(20, 0, 4, 4, &a), box(30, 0, 4, 4, &b)},
+       {{0, 2}, {1, 3}}},
+      {"materials likewise",
+       {box(0, 0, 4, 4, nullptr, &m1), box(10, 0, 4, 4, nullptr, &m2),
+        box(20, 0, 4, 4, nullptr, &m1)},
+       {{0, 2}, {1}}},
+      {"overlapping what lies between: stays after it",
+       {box(0, 0, 4, 4, &a), box(10, 0, 4, 4, &b), box(12, 2, 4, 4, &a)},
+       {{0}, {1}, {2}}},
+      {"passes what it misses, stops at what it covers",
+       {box(0, 0, 4, 4, &a), box(10, 0, 4, 4, &b), box(20, 0, 4, 4, &a), box(30, 0, 4, 4, &b),
+        box(32, 0, 4, 4, &a), box(50, 0, 4, 4, &b)},
+       {{0, 2}, {1, 3, 5}, {4}}},
+      {"edges on pixel boundaries touch but share no pixel",
+       {box(0, 0, 4, 4, &a), box(4, 0, 4, 4, &b), box(8, 0, 4, 4, &a), box(4, 4, 4, 4, &a)},
+       {{0, 2, 3}, {1}}},
+      {"an edge through pixel centres may share them",
+       {box(0, 0, 4, 4, &a), box(4.5F, 0, 4, 4, &b), box(8.5F, 0, 4, 4, &a)},
+       {{0}, {1}, {2}}},
+      {"no pixel centre covered: passes everything",
+       {box(0, 0, 4, 4, &a), box(0, 0, 4, 4, &b), box(1.1F, 1.1F, 0.3F, 0.3F, &a)},
+       {{0, 2}, {1}}},
+      {"a material's reach counts, not its quad",
+       {box(0, 0, 4, 4, &a), far_reach, box(100, 100, 4, 4, &a), box(0, 0, 4, 4, &a)},
+       {{0, 3}, {1}, {2}}},
+      {"a material without reach lets nothing past",
+       {box(0, 0, 4, 4, &a), no_reach, box(20, 20, 4, 4, &a)},
+       {{0}, {1}, {2}}},
+      {"a position that is no number may colour anything",
+       {box(0, 0, 4, 4, &a), box(nan, 0, 4, 4, &b), box(20, 20, 4, 4, &a), box(30, 30, 4, 4, &b)},
+       {{0}, {1, 3}, {2}}},
+      {"plain colour joins a texture's batch past others",
+       {box(0, 0, 4, 4), box(10, 0, 4, 4, &b), box(20, 0, 4, 4, &a), box(30, 0, 4, 4)},
+       {{0, 1, 3}, {2}}},
+      {"depth order first, then merging",
+       {box(20, 0, 4, 4, &a, nullptr, 3), box(0, 0, 4, 4, &a, nullptr, 1),
+        box(10, 0, 4, 4, &b, nullptr, 2)},
+       {{1, 0}, {2}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(merged(c.draws), c.batches) << c.what;
+}
+
+TEST(PlanPass, PixelGridFollowsTheCamerasScaleAndFlip) {
+  Camera cam;
+  cam.centre = {10, 5};
+  cam.area = Vec2{32, 16};
+  // 64 x 32 pixels for 32 x 16 units: two pixels a unit, the view's left
+  // edge (x = -6) at pixel 0; with the top row first, y runs downwards.
+  const PixelGrid up = PixelGrid::of(view_projection(cam, 64, 32, false), 64, 32);
+  EXPECT_FLOAT_EQ(up.scale_x, 2);
+  EXPECT_FLOAT_EQ(-6 * up.scale_x + up.offset_x, 0);
+  EXPECT_FLOAT_EQ(up.scale_y, 2);
+  EXPECT_FLOAT_EQ(-3 * up.scale_y + up.offset_y, 0);
+  const PixelGrid down = PixelGrid::of(view_projection(cam, 64, 32, true), 64, 32);
+  EXPECT_FLOAT_EQ(down.scale_y, -2);
+  EXPECT_FLOAT_EQ(-3 * down.scale_y + down.offset_y, 32);
+
+  // Quads one unit apart touch on a grid of whole pixels per unit, and
+  // share pixels on one shifted by half a pixel.
+  Texture a, b;
+  const std::vector<Drawable> draws = {box(0, 0, 1, 1, &a), box(1, 0, 1, 1, &b),
+                                       box(2, 0, 1, 1, &a)};
+  EXPECT_EQ(merged(draws, up).size(), 2u);
+  EXPECT_EQ(merged(draws, {1, 0.5F, 1, 0.5F}).size(), 3u);
 }
 
 TEST(MakeInstance, AnchorPlacesTheQuad) {

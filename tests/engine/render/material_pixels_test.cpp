@@ -1,15 +1,22 @@
 // Custom materials drawn for real: a program of our own reading a storage
 // buffer of records by the draw's tag, a uniform block, the material's
-// texture, and the checks made when a material is put together.
+// texture, and the checks made when a material is put together; and calls
+// merged by the planner, which leave the picture of plain depth order.
 #include "support/gl_test.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include <engine/render/material.hpp>
 
 namespace {
 
 using namespace engine::render;
+using test_support::differing_pixels;
 using test_support::floats;
 using test_support::GlTest;
 using test_support::pixel_near;
@@ -127,6 +134,96 @@ TEST_F(Materials, CreationChecksBlocksAgainstTheProgram) {
   auto set = m.set_uniform_block("Nope", floats({1}));
   ASSERT_FALSE(set.has_value());
   EXPECT_EQ(set.error().kind, RenderErrorKind::NoSuchBlock);
+}
+
+// A number from `rng` in [0, n), the same on every standard library.
+std::uint32_t pick(std::mt19937& rng, std::uint32_t n) { return rng() % n; }
+
+// Drawables merged into fewer calls draw the picture of plain depth order:
+// a busy scene of overlapping, translucent quads of two textures, plain
+// colour and two materials, at fractional places and depths with ties, is
+// drawn once by the renderer and once a drawable at a time, through cameras
+// whose pixel grids do and do not line up with the quads' edges.
+TEST_F(Materials, MergedCallsDrawThePictureOfPlainDepthOrder) {
+  std::mt19937 rng(20261218);
+  const auto translucent = [&] {
+    return Color{pick(rng, 256) / 255.0f, pick(rng, 256) / 255.0f, pick(rng, 256) / 255.0f,
+                 0.3f + pick(rng, 50) / 100.0f};
+  };
+  std::vector<std::uint8_t> texels;
+  for (int i = 0; i < 2 * 4; ++i) {  // two 2 x 2 textures
+    const Color c = translucent();
+    for (float v : {c.r, c.g, c.b, c.a}) texels.push_back(static_cast<std::uint8_t>(v * 255));
+  }
+  const Texture a = texture(2, 2, {texels.begin(), texels.begin() + 16});
+  const Texture b = texture(2, 2, {texels.begin() + 16, texels.end()});
+
+  constexpr std::uint32_t kRecords = 16;
+  std::vector<float> colours;
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    const Color c = translucent();
+    colours.insert(colours.end(), {c.r, c.g, c.b, c.a});
+  }
+  std::vector<std::byte> bytes(colours.size() * sizeof(float));
+  std::memcpy(bytes.data(), colours.data(), bytes.size());
+  records_.replace(bytes);
+  Material m1 = material(floats({1, 1, 1, 1}));
+  Material m2 = material(floats({1, 0.5f, 1, 1}));
+
+  DrawList draws;
+  for (int i = 0; i < 300; ++i) {
+    Drawable d;
+    d.position = {-4 + pick(rng, 272) / 4.0f, -4 + pick(rng, 208) / 4.0f};
+    d.size = {1 + pick(rng, 44) / 4.0f, 1 + pick(rng, 44) / 4.0f};
+    d.anchor = Anchor::bottom_left();
+    d.depth = static_cast<float>(pick(rng, 20));
+    d.color = translucent();
+    d.uv = {0, 0, 1, 1};
+    switch (pick(rng, 5)) {
+      case 0: d.texture = &a; break;
+      case 1: d.texture = &b; break;
+      case 2: break;  // plain colour
+      default:
+        // The records shader colours exactly the quad.
+        d.material = pick(rng, 2) == 0 ? &m1 : &m2;
+        d.tag = pick(rng, kRecords);
+        d.reach =
+            WorldRect{d.position.x, d.position.y, d.position.x + d.size.x, d.position.y + d.size.y};
+    }
+    draws.push(d);
+  }
+  std::vector<std::uint32_t> by_depth(draws.size());
+  std::iota(by_depth.begin(), by_depth.end(), 0u);
+  std::stable_sort(by_depth.begin(), by_depth.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return draws.items()[x].depth < draws.items()[y].depth;
+  });
+
+  Camera aligned = pixel_camera();
+  aligned.clear_color = Color{0.1f, 0.2f, 0.3f, 1};
+  Camera askew = aligned;
+  askew.centre = {30.3f, 23.9f};
+  askew.area = Vec2{51.5f, 37.25f};
+  for (const Camera& camera : {aligned, askew}) {
+    PassPlan merged, plain;
+    plan_pass(draws.items(), camera.layers,
+              PixelGrid::of(view_projection(camera, kWidth, kHeight, false), kWidth, kHeight),
+              merged);
+    plan_pass(draws.items(), camera.layers, plain);
+    EXPECT_LT(merged.batches.size() * 2, plain.batches.size()) << "the scene merges";
+
+    const Image batched = draw({&camera, 1}, draws);
+    // The reference: each drawable alone, in depth order, over the last.
+    Camera over = camera;
+    for (std::uint32_t i : by_depth) {
+      DrawList one;
+      one.push(draws.items()[i]);
+      ASSERT_TRUE(renderer_->render({&over, 1}, one, kWidth, kHeight).has_value());
+      over.clear_color.reset();
+    }
+    const Image reference = read_window_pixels(kWidth, kHeight);
+    EXPECT_EQ(differing_pixels(batched, reference.rgba, 0), 0)
+        << "camera at " << camera.centre.x << ", " << camera.centre.y;
+  }
 }
 
 }  // namespace

@@ -192,4 +192,52 @@ TEST_F(CreaturePixels, StackedCreaturesDrawTheUpperOverTheLower) {
   EXPECT_TRUE(at(img, 8, -8, kWhite)) << "the first creature now covers it";
 }
 
+// What the material tells the renderer of a creature's reach is exactly
+// where the shader draws it: the record's part of the cell, its cell's
+// bottom-right corner on the quad's, moved by the shift (off the quad too).
+TEST_F(CreaturePixels, ReachIsWhereTheShaderDraws) {
+  target_ = target_image(96, 96);
+  image_camera(target_);  // the world alone, on black
+  const Entity wolf = spawn(2, 2, {0, 0, 7}, 0, {0, 0, 0, 0});
+  picture_when([](const Image& i) { return at(i, 8, -8, kTeal); });
+
+  const struct Case {
+    const char* what;
+    std::array<float, 4> bounds;
+    std::array<float, 2> shift;
+  } cases[] = {
+      {"the outfit's box", {0, 0, 32, 16}, {0, 0}},
+      {"a part of the cell moved left and up", {4, 2, 20, 10}, {3, 5}},
+      {"moved right and down off the quad", {0, 0, 32, 16}, {-14, -10}},
+  };
+  World& w = t.world();
+  const auto slot = w.get<agent::instancing::AgentSlot>(wolf)->slot;
+  const auto* placed = w.get<GlobalTransform>(wolf);
+  ASSERT_NE(placed, nullptr);
+  const WorldRect quad{{placed->tx - 32, placed->ty - 32}, {placed->tx + 32, placed->ty + 32}};
+  for (const Case& c : cases) {
+    auto& records = w.res_mut<agent::material::AgentInstances>().bypass();
+    auto record = *records.get(slot);
+    record.bounds = c.bounds;
+    record.shift = c.shift;
+    records.update(slot, record);
+    const Image img = shot(target_);
+    int left = 99, right = -99, bottom = 99, top = -99;
+    for (int y = -48; y < 48; ++y)
+      for (int x = -48; x < 48; ++x) {
+        if (at(img, x, y, kBlack)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y + 1);
+      }
+    const auto reach = agent::material::agent_reach(
+        w.res<agent::instancing::LoadedMaterials>().buffer, {2, 2}, {quad, slot.index, {64, 64}});
+    ASSERT_TRUE(reach.has_value()) << c.what;
+    EXPECT_EQ(*reach, (WorldRect{{static_cast<float>(left), static_cast<float>(bottom)},
+                                 {static_cast<float>(right), static_cast<float>(top)}}))
+        << c.what;
+  }
+}
+
 }  // namespace

@@ -105,6 +105,71 @@ TEST_F(EffectQuads, EachRecordPicksItsCellBoxAndShift) {
   EXPECT_TRUE(at(img, -7, 1, kRed));
 }
 
+// What the material tells the renderer of a quad's reach is exactly where
+// the shader draws it: the box where it lies in the cell, moved by the
+// shift (out of the quad, too), scaled with the quad.
+TEST_F(EffectQuads, ReachIsWhereTheShaderDraws) {
+  const auto target = target_image(48, 32);
+  image_camera(target);
+  const struct Case {
+    const char* what;
+    EffectInstance record;
+    float scale;
+  } cases[] = {
+      {"the whole cell", {1, 0, 0, 0, 4, 4, 0, 0}, 1},
+      {"the right half moved right and down", {3, 0, 2, 0, 2, 4, 1, 1}, 1},
+      {"moved out of its quad", {0, 0, 1, 1, 2, 2, 5, -6}, 1},
+      {"scaled twice", {2, 0, 1, 0, 3, 2, 1, 2}, 2},
+  };
+  World& w = t.world();
+  const auto group =
+      core::effects::group_material(w.res<core::sprite::Appearances>(),
+                                    w.res_mut<core::effects::EffectMaterials>().bypass(), "fx");
+  std::vector<std::uint32_t> tags;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto slot = records().allocate();
+    records().update(slot, cases[i].record);
+    engine::Transform place = Transform::from_xyz(-18.0F + 12.0F * static_cast<float>(i), 0, 0);
+    place.scale_x = place.scale_y = cases[i].scale;
+    w.spawn(group.mesh, MeshMaterial2d{group.material}, MeshTag{slot.index}, place,
+            core::effects::Effect{}, core::effects::EffectSlot{slot});
+    tags.push_back(slot.index);
+  }
+  Image img;
+  ASSERT_TRUE(step_until([&] {
+    img = shot(target);
+    return !at(img, -20, -2, kBlack);
+  })) << "the effects were never drawn";
+
+  const auto& buffer = w.res<core::effects::EffectMaterials>().buffer;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    // The coloured pixels of the case's band, in world units.
+    const int centre = -18 + 12 * static_cast<int>(i);
+    int left = 99, right = -99, bottom = 99, top = -99;
+    for (int y = -16; y < 16; ++y)
+      for (int x = centre - 6; x < centre + 6; ++x) {
+        if (at(img, x, y, kBlack)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y + 1);
+      }
+    const float half = 2 * c.scale;
+    const auto reach = core::effects::cell_reach(
+        buffer, {4, 4},
+        {{{static_cast<float>(centre) - half, -half}, {static_cast<float>(centre) + half, half}},
+         tags[i],
+         {8, 8}});
+    ASSERT_TRUE(reach.has_value()) << c.what;
+    EXPECT_EQ(*reach, (WorldRect{{static_cast<float>(left), static_cast<float>(bottom)},
+                                 {static_cast<float>(right), static_cast<float>(top)}}))
+        << c.what;
+  }
+  EXPECT_FALSE(core::effects::cell_reach(buffer, {4, 4}, {{{0, 0}, {4, 4}}, 1000, {8, 8}}))
+      << "a slot past the buffer's end";
+}
+
 // The server's effect and missile, spawned by their observers under floor
 // 7's entity: tile (0, 0) lies at (16, -16) for a 4-pixel sprite, tile
 // (1, 1) at (48, -48).

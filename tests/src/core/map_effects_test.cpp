@@ -231,7 +231,7 @@ TEST_F(MapEffects, RecordsFollowTheAnimatorOnlyWhenItMoves) {
   add_effect(5, config);
   show(5, {10, 7, 7}, {{0, 0}});
   const engine::Entity e = all<Effect>().front();
-  EXPECT_EQ(record_of(e).sprite_id, 20u);
+  EXPECT_EQ(record_of(e).sprite, 20u);
 
   t.step();  // the first record goes up
   const auto& buffer = world().res<EffectMaterials>().buffer;
@@ -240,7 +240,7 @@ TEST_F(MapEffects, RecordsFollowTheAnimatorOnlyWhenItMoves) {
   EXPECT_EQ(buffer.generation(), uploaded) << "no phase change, no rewrite";
 
   t.step_for(milliseconds{10});  // 100 ms since the spawn
-  EXPECT_EQ(record_of(e).sprite_id, 21u);
+  EXPECT_EQ(record_of(e).sprite, 21u);
   EXPECT_NE(buffer.generation(), uploaded);
   EXPECT_FALSE(records().dirty());
   std::uint32_t first_word = 0;

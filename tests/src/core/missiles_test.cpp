@@ -161,7 +161,7 @@ TEST_F(Missiles, KeepsItsStartFloorWhileMovingTowardsAnotherFloorsPlace) {
 TEST_F(Missiles, OnlyTheFloorDifferingMissileEndsInItsFirstFrame) {
   launch(1, {100, 100, 7}, {100, 100, 6});
   const engine::Entity e = only_missile();
-  EXPECT_EQ(record_of(e).sprite_id, 35u) << "east, as for no direction";
+  EXPECT_EQ(record_of(e).sprite, 35u) << "east, as for no direction";
   t.step();
   EXPECT_FALSE(world().alive(e));
 }
