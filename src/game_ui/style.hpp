@@ -1,11 +1,13 @@
 // The colours of the game's interface, in one place, named by what they
 // colour. A raised bevel is light on the top and left edges and dark on the
 // right and bottom; a sunken one is the reverse, so a pressed button or an
-// inset box reads as pushed into the panel. Also the one inset box the
-// dialogs share, so every icon and slot well is drawn alike.
+// inset box reads as pushed into the panel. Also the icon well and the
+// slider thumb the dialogs share, so each is drawn alike everywhere.
 #pragma once
 
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
+#include <engine/ui/slider.hpp>
 #include <engine/ui/style.hpp>
 
 namespace game_ui::style {
@@ -90,6 +92,16 @@ inline engine::ui::Style icon_box(float side) {
           .border = Edges::all(px(1)),
           .justify_content = JustifyContent::Center,
           .align_items = AlignItems::Center};
+}
+
+/// A slider's thumb: a raised 10-pixel block the height of its track.
+inline engine::ui::UiTree slider_thumb() {
+  using namespace engine::ui;
+  return node({.position_type = PositionType::Absolute,
+               .width = px(10),
+               .height = pct(100),
+               .border = Edges::all(px(1))},
+              SliderThumb{}, raised_bevel(), BackgroundColor{kRaisedFace});
 }
 
 }  // namespace game_ui::style

@@ -164,11 +164,7 @@ UiTree slider() {
                      .precision = 0,
                      .track_click = TrackClick::Snap},
               style::sunken_bevel(), BackgroundColor{style::kWell})
-      .children(node({.position_type = PositionType::Absolute,
-                      .width = px(10),
-                      .height = pct(100),
-                      .border = Edges::all(px(1))},
-                     SliderThumb{}, style::raised_bevel(), BackgroundColor{style::kRaisedFace}))
+      .children(style::slider_thumb())
       .observe<SliderValueChange>([](World& world, engine::On<SliderValueChange>& on) {
         if (auto s = world.get_mut<Slider>(on->source)) s.edit().value = on->value;
       });
