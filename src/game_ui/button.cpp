@@ -17,8 +17,6 @@ namespace {
 using engine::Entity;
 using namespace engine::ui;
 
-constexpr Color kHoverFilm{1, 1, 1, 0.06f};
-
 Node centred_fill() {
   Node n;
   n.style.width = Length::percent(100);
@@ -78,7 +76,8 @@ void panel_button_hover(engine::World& world) {
            engine::With<PanelButton>{}, engine::Changed<Interaction>{})) {
     const bool pressed = interaction == Interaction::Pressed;
     commands.insert(button, pressed ? style::sunken_bevel() : style::raised_bevel());
-    const Color film = interaction == Interaction::Hovered ? kHoverFilm : Color::transparent();
+    const Color film =
+        interaction == Interaction::Hovered ? style::kHoverFilm : Color::transparent();
     if (!children) continue;
     for (Entity child : *children) {
       if (!world.has<PanelButtonHighlight>(child)) continue;

@@ -32,11 +32,6 @@ using namespace engine::ui;
 using network::login::CharacterList;
 using network::login::CharacterSummary;
 
-constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
-constexpr Color kListBackground{0.098f, 0.102f, 0.106f, 1};
-constexpr Color kSunkenDark{0.145098f, 0.145098f, 0.145098f, 1};
-constexpr Color kSunkenLight{0.4588235f, 0.4588235f, 0.4588235f, 1};
-
 const std::vector<CharacterSummary>& characters(const World& world) {
   static const std::vector<CharacterSummary> kNone;
   const auto* list = world.resource<CharacterList>();
@@ -118,11 +113,12 @@ void spawn_character_list(World& world) {
   list_node.style.flex_direction = FlexDirection::Column;
   list_node.style.padding = Edges::all(px(2));
   list_node.style.border = Edges::all(px(1));
-  const Entity list = commands.spawn(
-      std::move(list_node),
-      BorderColor{
-          .top = kSunkenDark, .right = kSunkenLight, .bottom = kSunkenLight, .left = kSunkenDark},
-      BackgroundColor{kListBackground});
+  const Entity list = commands.spawn(std::move(list_node),
+                                     BorderColor{.top = style::kDarkBevel,
+                                                 .right = style::kLightBevel,
+                                                 .bottom = style::kLightBevel,
+                                                 .left = style::kDarkBevel},
+                                     BackgroundColor{style::kFieldBackground});
   const auto& all = characters(world);
   for (std::size_t i = 0; i < all.size(); ++i)
     commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
@@ -169,7 +165,7 @@ void update_row_highlight(World& world) {
   if (!selected) return;
   for (auto [row, background] : world.query<const CharacterRow, BackgroundColor>()) {
     background.set_if_neq(
-        BackgroundColor{row.index == *selected ? kSelectedRow : Color::transparent()});
+        BackgroundColor{row.index == *selected ? style::kSelectedRow : Color::transparent()});
   }
 }
 
