@@ -43,7 +43,7 @@ void spawn_button_row(engine::World& world) {
   const auto [dock_entity, dock_id] = *dock;
   const auto& ui = world.res<assets::GameUiAssets>();
   engine::Commands& commands = world.commands();
-  const window::WindowId id = window::WindowId::next();
+  const window::WindowId id = window::WindowId::next(world);
 
   const Entity logout =
       spawn_button<network::systems::RequestLogout>(commands, "Logout", ui.button_icons.logout, ui);

@@ -97,9 +97,10 @@ struct Built {
   Entity centre;
 };
 
-Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  const window::DockId left_id = window::DockId::next();
-  const window::DockId right_id = window::DockId::next();
+Built spawn_panels(engine::World& world, engine::Commands& commands,
+                   const assets::GameUiAssets& ui) {
+  const window::DockId left_id = window::DockId::next(world);
+  const window::DockId right_id = window::DockId::next(world);
   Entity centre;
   const Entity root = spawn(
       commands,
@@ -394,7 +395,7 @@ void spawn_main_ui(engine::World& world) {
   const settings::state::Settings options =
       found_settings ? *found_settings : settings::state::Settings{};
 
-  const Built built = spawn_panels(commands, ui);
+  const Built built = spawn_panels(world, commands, ui);
   const Entity top = spawn_top_panel(world, commands, ui);
   const Entity cooldown_row = spawn_cooldown_cells(world, commands);
   const Entity container = spawn_game_view(world, commands, ui, cooldown_row);

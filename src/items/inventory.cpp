@@ -140,7 +140,7 @@ void spawn_inventory_ui(World& world) {
   const auto* appearances = world.resource<core::sprite::Appearances>();
   if (!ui || !inventory || !appearances) return;
   auto& commands = world.commands();
-  const auto id = game_ui::window::WindowId::next();
+  const auto id = game_ui::window::WindowId::next(world);
 
   std::vector<UiTree> columns;
   for (std::size_t c = 0; c < kColumns.size(); ++c) {

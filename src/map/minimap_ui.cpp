@@ -145,7 +145,7 @@ void setup_minimap(World& world) {
   commands.insert_resource(MinimapImageHandle{handle});
   commands.insert_resource(MinimapZoom{});
   commands.insert_resource(MinimapWindow{});
-  const auto id = game_ui::window::WindowId::next();
+  const auto id = game_ui::window::WindowId::next(world);
 
   Node window_node;
   window_node.style.left = px(-2);
