@@ -76,7 +76,7 @@ struct HeadlessClient {
   template <class Marker>
   engine::Entity single() {
     auto found = world().query<engine::Entity>(engine::With<Marker>{}).single();
-    return found ? std::get<0>(*found) : engine::Entity::null();
+    return found ? *found : engine::Entity::null();
   }
 };
 

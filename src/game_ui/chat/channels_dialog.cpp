@@ -116,7 +116,7 @@ void on_channels_dialog_button(World& world, engine::On<modal::DialogButtonPress
     auto field =
         world.query<const engine::ui::TextInputValue>(engine::With<PrivateNameField>{}).single();
     if (field) {
-      std::string name = input::trim_unicode_space(std::get<0>(*field).text);
+      std::string name = input::trim_unicode_space(field->text);
       if (!name.empty())
         commands.trigger(::network::systems::SendMessage{
             ::network::messages::client::OpenPmChat{std::move(name)}});

@@ -143,7 +143,7 @@ void keyboard_navigation(World& world) {
   }
   auto found = world.single<CharacterListDialog>();
   if (!found) return;
-  auto& dialog = std::get<0>(*found);
+  auto& dialog = *found;
   const std::size_t n = characters(world).size();
   std::size_t target = 0;
   if (n > 0) {
@@ -183,7 +183,7 @@ void on_charlist_dialog_button(World& world, engine::On<modal::DialogButtonPress
 void on_confirm_character(World& world, engine::On<ConfirmCharacter>&) {
   const auto found = world.single<const CharacterListDialog>();
   if (!found) return;
-  const std::size_t selected = std::get<0>(*found).selected;
+  const std::size_t selected = found->selected;
   const auto& all = characters(world);
   if (selected >= all.size()) return;
   const std::uint32_t id = all[selected].id;

@@ -65,7 +65,7 @@ UiTree password_overlay(const assets::FontHandle& font) {
 template <class Marker>
 Entity single_entity(World& world) {
   auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 }  // namespace

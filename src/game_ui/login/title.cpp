@@ -131,7 +131,7 @@ void spawn_spinner(World& world) {
                                       BackgroundColor{Color::transparent()});
     commands.add_child(plate, dot);
   }
-  commands.add_child(std::get<0>(*backdrop), plate);
+  commands.add_child(*backdrop, plate);
 }
 
 void animate_spinner(World& world) {

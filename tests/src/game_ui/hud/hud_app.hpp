@@ -26,7 +26,7 @@ struct HudApp : toolkit_tests::ToolkitApp {
   template <class Marker>
   Entity single() {
     auto found = world().query<Entity>(engine::With<Marker>{}).single();
-    return found ? std::get<0>(*found) : Entity::null();
+    return found ? *found : Entity::null();
   }
 
   /// The laid-out size of `e` in logical pixels.

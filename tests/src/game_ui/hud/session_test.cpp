@@ -43,7 +43,7 @@ std::size_t dialogs(World& w) { return w.query<Entity>(engine::With<ModalDialogR
 template <class Marker>
 Entity dialog(World& w) {
   auto found = w.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 void press_ok(World& w, Entity root) {
