@@ -22,7 +22,7 @@ using game_ui::game_overlay::GameViewport;
 std::optional<ViewportSize> game_viewport_size(engine::World& world) {
   auto node = world.single<const engine::ui::ComputedNode>(engine::With<GameViewport>{});
   if (!node) return std::nullopt;
-  const auto& computed = std::get<0>(*node);
+  const auto& computed = *node;
   return ViewportSize{computed.size.width, computed.size.height, computed.inverse_scale_factor};
 }
 

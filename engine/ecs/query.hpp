@@ -221,14 +221,23 @@ class Query<World_, QueryTypes<Ts...>, Fs...> {
   }
   iterator end() { return iterator(this, empty_ ? 0 : end_, 0); }
 
-  /// The one match, or nothing for none or several.
-  std::optional<Items> single() {
-    std::optional<Items> found;
-    for (auto it = begin(); it != end(); ++it) {
-      if (found) return std::nullopt;
-      found.emplace(*it);
+  /// The one match, or nothing for none or several. A query of several
+  /// terms gives the tuple of their elements; a query of one term gives the
+  /// element itself: an optional `Entity` or `Mut<T>` (for `Opt<T>`, an
+  /// optional of its nullable form), and for a read-only `const T` a
+  /// pointer, null for none or several.
+  auto single() {
+    std::optional<Items> found = single_match();
+    if constexpr (sizeof...(Ts) != 1) {
+      return found;
+    } else {
+      using Item = std::tuple_element_t<0, Items>;
+      if constexpr (std::is_reference_v<Item>) {
+        return found ? &std::get<0>(*found) : static_cast<std::remove_reference_t<Item>*>(nullptr);
+      } else {
+        return found ? std::optional<Item>(std::move(std::get<0>(*found))) : std::optional<Item>{};
+      }
     }
-    return found;
   }
   std::size_t count() {
     std::size_t n = 0;
@@ -300,6 +309,16 @@ class Query<World_, QueryTypes<Ts...>, Fs...> {
   Items make_impl(std::uint32_t index, std::index_sequence<I...>) const {
     return Items{item<Ts, I>(index)...};
   }
+
+  std::optional<Items> single_match() {
+    std::optional<Items> found;
+    for (auto it = begin(); it != end(); ++it) {
+      if (found) return std::nullopt;
+      found.emplace(*it);
+    }
+    return found;
+  }
+
   template <class T, std::size_t I>
   typename detail::Fetch<T>::Item item(std::uint32_t index) const {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Entity>) {

@@ -330,7 +330,8 @@ class World {
   /// `Mut<T>`; `Opt<T>` gives a nullable `Mut<T>` (or `const T*` for const).
   template <class... Ts, class... Fs>
   Query<World, QueryTypes<Ts...>, Fs...> query(Fs... filters);
-  /// The one match, or nothing for none or several.
+  /// The one match, or nothing for none or several; for one term the element
+  /// itself rather than a tuple (see `Query::single`).
   template <class... Ts, class... Fs>
   auto single(Fs... filters);
 

@@ -13,11 +13,12 @@
 // `Node` and components in one insertion, the entity reserved at once) before
 // its children, and each child's subtree before the next child, so entity
 // order is the order the tree is written in. `capture` hands out an entity as
-// soon as it is reserved, for markers to keep; `observe` attaches observers
-// to a node as it is spawned.
+// soon as it is reserved, for markers to keep; `observe` and `insert` attach
+// observers and further components to a node as it is spawned.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -70,10 +71,26 @@ class UiTree {
   /// in the order written, right after the node is spawned.
   template <class E, class F>
   UiTree&& observe(F&& fn) && {
-    observers_.push_back([f = std::forward<F>(fn)](Commands& commands, Entity self) mutable {
+    after_spawn_.push_back([f = std::forward<F>(fn)](Commands& commands, Entity self) mutable {
       commands.observe<E>(self, std::move(f));
     });
     return std::move(*this);
+  }
+
+  /// Inserts `component` as well, in the order written with the observers;
+  /// for a component an `existing` node lacks or one only some nodes carry.
+  template <class C>
+  UiTree&& insert(C component) && {
+    after_spawn_.push_back([c = std::move(component)](Commands& commands, Entity self) mutable {
+      commands.insert(self, std::move(c));
+    });
+    return std::move(*this);
+  }
+  /// Inserts the component `component` holds, if it holds one.
+  template <class C>
+  UiTree&& insert(std::optional<C> component) && {
+    if (!component) return std::move(*this);
+    return std::move(*this).insert(std::move(*component));
   }
 
   /// Appends children, in order.
@@ -94,7 +111,7 @@ class UiTree {
   Entity spawn(Commands& commands) && {
     const Entity self = spawn_ ? spawn_(commands, std::move(node_)) : existing_;
     if (capture_ != nullptr) *capture_ = self;
-    for (auto& attach : observers_) attach(commands, self);
+    for (auto& attach : after_spawn_) attach(commands, self);
     for (UiTree& child : children_) commands.add_child(self, std::move(child).spawn(commands));
     return self;
   }
@@ -106,7 +123,7 @@ class UiTree {
   std::move_only_function<Entity(Commands&, Node&&)> spawn_{};
   Entity existing_ = Entity::null();
   Entity* capture_ = nullptr;
-  std::vector<std::move_only_function<void(Commands&, Entity)>> observers_{};
+  std::vector<std::move_only_function<void(Commands&, Entity)>> after_spawn_{};
   std::vector<UiTree> children_{};
 };
 

@@ -13,7 +13,7 @@ namespace agent::viewport {
 std::optional<map::position::Position> player_position(engine::World& world) {
   if (auto found =
           world.single<const map::position::Position>(engine::With<player::components::Player>{}))
-    return std::get<0>(*found);
+    return *found;
   return std::nullopt;
 }
 

@@ -40,7 +40,7 @@ bool overlaps(const Edges& a, const Edges& b) {
 std::optional<Position> player_position(engine::World& world) {
   auto player = world.single<const Position>(engine::With<player::components::Player>{});
   if (!player) return std::nullopt;
-  return std::get<0>(*player);
+  return *player;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void on_text_message(engine::World& world, engine::On<network::events::ShowTextM
       TextMessage{engine::Timer(text_message_lifetime(type), engine::TimerMode::Once), type},
       std::move(text), text_outline::TextOutline{1.0f, Color::black()}, engine::Transform{},
       engine::render::RenderLayers::layer(camera::kHudLayer), engine::ui::Pickable::ignore());
-  commands.add_child(std::get<0>(*root), line);
+  commands.add_child(*root, line);
 }
 
 void despawn_text_messages(engine::World& world) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -17,15 +18,23 @@ namespace {
 using engine::Entity;
 using namespace engine::ui;
 
-constexpr Color kHoverFilm{1, 1, 1, 0.06f};
+Style centred_fill() {
+  return {.width = pct(100),
+          .height = pct(100),
+          .justify_content = JustifyContent::Center,
+          .align_items = AlignItems::Center};
+}
 
-Node centred_fill() {
-  Node n;
-  n.style.width = Length::percent(100);
-  n.style.height = Length::percent(100);
-  n.style.justify_content = JustifyContent::Center;
-  n.style.align_items = AlignItems::Center;
-  return n;
+UiTree face(std::string label, std::optional<assets::ImageHandle> icon,
+            const assets::GameUiAssets& ui) {
+  if (icon) return node({}, UiImage{.image = std::move(*icon)});
+  return node(centred_fill())
+      .children(node(centred_fill(), UiImage{.image = ui.background_light, .mode = ImageMode::Tile})
+                    .children(node({}, UiText{.text = std::move(label),
+                                              .font = ui.font_bold,
+                                              .size = 11,
+                                              .weight = engine::text::FontWeight::Bold,
+                                              .color = style::kLabelGrey})));
 }
 
 }  // namespace
@@ -33,42 +42,18 @@ Node centred_fill() {
 Entity spawn_panel_button(engine::Commands& commands, std::string label,
                           std::optional<assets::ImageHandle> icon, const assets::GameUiAssets& ui,
                           std::optional<ButtonSize> size) {
-  Entity face;
-  if (icon) {
-    face = commands.spawn(Node{}, UiImage{.image = std::move(*icon)});
-  } else {
-    face = commands.spawn(centred_fill());
-    const Entity inner = commands.spawn(
-        centred_fill(), UiImage{.image = ui.background_light, .mode = ImageMode::Tile});
-    const Entity text = commands.spawn(Node{}, UiText{.text = std::move(label),
-                                                      .font = ui.font_bold,
-                                                      .size = 11,
-                                                      .weight = engine::text::FontWeight::Bold,
-                                                      .color = style::kLabelGrey});
-    commands.add_child(inner, text);
-    commands.add_child(face, inner);
-  }
-
-  Node root;
-  if (size) {
-    root.style.min_width = Length::px(size->min_width);
-    root.style.min_height = Length::px(size->height);
-  }
-  root.style.border = Edges::all(Length::px(1));
-  root.style.justify_content = JustifyContent::Center;
-  root.style.align_items = AlignItems::Center;
-  const Entity button =
-      commands.spawn(std::move(root), PanelButton{}, Interaction::None, style::raised_bevel());
-  commands.add_child(button, face);
-
-  Node overlay;
-  overlay.style.position_type = PositionType::Absolute;
-  overlay.style.width = Length::percent(100);
-  overlay.style.height = Length::percent(100);
-  const Entity highlight = commands.spawn(std::move(overlay), PanelButtonHighlight{},
-                                          BackgroundColor{Color::transparent()});
-  commands.add_child(button, highlight);
-  return button;
+  return spawn(
+      commands,
+      node({.min_width = size ? px(size->min_width) : Length{},
+            .min_height = size ? px(size->height) : Length{},
+            .border = Edges::all(px(1)),
+            .justify_content = JustifyContent::Center,
+            .align_items = AlignItems::Center},
+           PanelButton{}, Interaction::None, style::raised_bevel())
+          .children(
+              face(std::move(label), std::move(icon), ui),
+              node({.position_type = PositionType::Absolute, .width = pct(100), .height = pct(100)},
+                   PanelButtonHighlight{}, BackgroundColor{Color::transparent()})));
 }
 
 void panel_button_hover(engine::World& world) {
@@ -78,7 +63,8 @@ void panel_button_hover(engine::World& world) {
            engine::With<PanelButton>{}, engine::Changed<Interaction>{})) {
     const bool pressed = interaction == Interaction::Pressed;
     commands.insert(button, pressed ? style::sunken_bevel() : style::raised_bevel());
-    const Color film = interaction == Interaction::Hovered ? kHoverFilm : Color::transparent();
+    const Color film =
+        interaction == Interaction::Hovered ? style::kHoverFilm : Color::transparent();
     if (!children) continue;
     for (Entity child : *children) {
       if (!world.has<PanelButtonHighlight>(child)) continue;

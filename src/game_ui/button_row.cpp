@@ -1,6 +1,7 @@
 #include "game_ui/button_row.hpp"
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
 
@@ -17,7 +18,6 @@ namespace game_ui::button_row {
 namespace {
 
 using engine::Entity;
-using engine::ui::Length;
 
 // A button that triggers `Event` on a click with any pointer button, and
 // keeps the click from its ancestors.
@@ -43,7 +43,7 @@ void spawn_button_row(engine::World& world) {
   const auto [dock_entity, dock_id] = *dock;
   const auto& ui = world.res<assets::GameUiAssets>();
   engine::Commands& commands = world.commands();
-  const window::WindowId id = window::WindowId::next();
+  const window::WindowId id = window::WindowId::next(world);
 
   const Entity logout =
       spawn_button<network::systems::RequestLogout>(commands, "Logout", ui.button_icons.logout, ui);
@@ -52,31 +52,27 @@ void spawn_button_row(engine::World& world) {
   const Entity options =
       spawn_button<settings::OpenOptionsWindow>(commands, "Options", ui.button_icons.options, ui);
 
-  engine::ui::Node row_node;
-  row_node.style.width = Length::percent(100);
-  row_node.style.height = Length::percent(100);
-  row_node.style.justify_content = engine::ui::JustifyContent::Start;
-  row_node.style.align_items = engine::ui::AlignItems::Center;
-  row_node.style.padding = engine::ui::Edges::axes(Length::px(15), Length::px(4));
-  row_node.style.column_gap = Length::px(4);
-  row_node.style.row_gap = Length::px(4);
-  const Entity row = commands.spawn(std::move(row_node));
-  for (const Entity button : {options, skills, logout}) commands.add_child(row, button);
-  commands.insert(row, window::UiWindowRef{id});
-
-  engine::ui::Node window_node;
-  window_node.style.width = Length::px(180);
-  window_node.style.height = Length::px(30);
-  window_node.style.min_height = Length::px(30);
-  window_node.style.left = Length::px(-2);
-  window_node.style.border = engine::ui::Edges::all(Length::px(2));
-  window_node.style.flex_direction = engine::ui::FlexDirection::Column;
-  window_node.style.overflow = {engine::ui::OverflowAxis::Hidden, engine::ui::OverflowAxis::Hidden};
-  const Entity window_entity =
-      commands.spawn(std::move(window_node), window::UIWindow{id, dock_id.id}, window::Index{0},
-                     style::raised_bevel(), engine::ui::ZIndex{11});
-  commands.add_child(window_entity, row);
-  commands.add_child(dock_entity, window_entity);
+  using namespace engine::ui;
+  spawn(commands, existing(dock_entity)
+                      .children(node({.left = px(-2),
+                                      .width = px(180),
+                                      .height = px(30),
+                                      .min_height = px(30),
+                                      .border = Edges::all(px(2)),
+                                      .flex_direction = FlexDirection::Column,
+                                      .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden}},
+                                     window::UIWindow{id, dock_id.id}, window::Index{0},
+                                     style::raised_bevel(), ZIndex{11})
+                                    .children(node({.width = pct(100),
+                                                    .height = pct(100),
+                                                    .padding = Edges::axes(px(15), px(4)),
+                                                    .row_gap = px(4),
+                                                    .column_gap = px(4),
+                                                    .justify_content = JustifyContent::Start,
+                                                    .align_items = AlignItems::Center},
+                                                   window::UiWindowRef{id})
+                                                  .children(existing(options), existing(skills),
+                                                            existing(logout)))));
 }
 
 }  // namespace game_ui::button_row

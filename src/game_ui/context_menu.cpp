@@ -26,8 +26,6 @@ using namespace engine::ui;
 
 // Directly below the modal dialogs, whose z-order starts at 101.
 constexpr std::int32_t kClickAwayZ = 99;
-constexpr Color kDisabledText{0.45f, 0.45f, 0.45f, 1};
-constexpr Color kRowHighlight{0.25f, 0.32f, 0.45f, 1};
 
 void spawn_separator(engine::Commands& commands, Entity panel) {
   Node line;
@@ -51,7 +49,7 @@ void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entit
                             .font = ui.font_bold,
                             .size = 11,
                             .weight = engine::text::FontWeight::Normal,
-                            .color = entry.enabled ? style::kLabelGrey : kDisabledText},
+                            .color = entry.enabled ? style::kLabelGrey : style::kDisabledText},
                      Pickable::ignore());
   commands.add_child(row, text);
   commands.add_child(panel, row);
@@ -59,7 +57,7 @@ void spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entit
 
   commands.observe<Pointer<Over>>(row, [row](World& world, On<Pointer<Over>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row))
-      bg.set_if_neq(BackgroundColor{kRowHighlight});
+      bg.set_if_neq(BackgroundColor{style::kSelectedRow});
   });
   commands.observe<Pointer<Out>>(row, [row](World& world, On<Pointer<Out>>&) {
     if (auto bg = world.get_mut<BackgroundColor>(row))

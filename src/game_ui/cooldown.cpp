@@ -12,6 +12,8 @@
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/text.hpp>
 
+#include "game_ui/style.hpp"
+
 namespace game_ui::cooldown {
 
 namespace {
@@ -22,8 +24,6 @@ using engine::Entity;
 using engine::render::Color;
 
 constexpr float kFullTurn = 6.2831855f;
-constexpr Color kCovered{0.345098f, 0.345098f, 0.345098f, 0.666667f};
-constexpr Color kOpen{0, 0, 0, 0};
 
 std::optional<Cooldown::State> running(const std::optional<Cooldown>& cooldown,
                                        std::chrono::nanoseconds now) {
@@ -36,7 +36,10 @@ std::optional<Cooldown::State> running(const std::optional<Cooldown>& cooldown,
 engine::ui::BackgroundGradient sweep(float progress) {
   const float a = progress * kFullTurn;
   engine::ui::ConicGradient conic;
-  conic.stops = {{kOpen, 0}, {kOpen, a}, {kCovered, a}, {kCovered, kFullTurn}};
+  conic.stops = {{style::kCooldownPassed, 0},
+                 {style::kCooldownPassed, a},
+                 {style::kCooldownVeil, a},
+                 {style::kCooldownVeil, kFullTurn}};
   return {{engine::ui::Gradient{std::move(conic)}}};
 }
 

@@ -81,7 +81,7 @@ void on_handle_drag(engine::World& world,
           .single();
   if (!container || !chat) return;
   const auto [chat_entity, chat_layout] = *chat;
-  const float container_height = logical_size(std::get<0>(*container)).height;
+  const float container_height = logical_size(*container).height;
   const float chat_height = logical_size(chat_layout).height;
   auto node = world.get_mut<Node>(chat_entity);
   if (!node) return;

@@ -48,8 +48,6 @@ using engine::ui::existing;
 using engine::ui::FlexDirection;
 using engine::ui::FlexWrap;
 using engine::ui::JustifyContent;
-using engine::ui::Length;
-using engine::ui::Node;
 using engine::ui::node;
 using engine::ui::OverflowAxis;
 using engine::ui::Pickable;
@@ -66,10 +64,6 @@ using engine::ui::px;
 // Panels stand above the game view's neighbours; docked windows one higher.
 constexpr std::int32_t kPanelZ = 10;
 constexpr std::int32_t kHandleZ = 100;
-constexpr engine::Color kInputBackground{0.098f, 0.102f, 0.106f, 1};
-constexpr engine::Color kScrollTrack{0.098f, 0.102f, 0.106f, 0.8f};
-constexpr engine::Color kScrollThumb{0.486f, 0.486f, 0.529f, 1};
-constexpr engine::Color kTypedText{0.95f, 0.95f, 0.95f, 1};
 
 UiImage tiled(const assets::ImageHandle& image) {
   return UiImage{.image = image, .mode = engine::ui::ImageMode::Tile};
@@ -103,9 +97,10 @@ struct Built {
   Entity centre;
 };
 
-Built spawn_panels(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  const window::DockId left_id = window::DockId::next();
-  const window::DockId right_id = window::DockId::next();
+Built spawn_panels(engine::World& world, engine::Commands& commands,
+                   const assets::GameUiAssets& ui) {
+  const window::DockId left_id = window::DockId::next(world);
+  const window::DockId right_id = window::DockId::next(world);
   Entity centre;
   const Entity root = spawn(
       commands,
@@ -242,93 +237,89 @@ Entity spawn_action_strip(engine::Commands& commands, const assets::GameUiAssets
 
 Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui,
                        const chat::state::ChatState& chat) {
-  Node strip_node;
-  strip_node.style.width = pct(100);
-  strip_node.style.height = px(22);
-  strip_node.style.bottom = px(-2);
-  strip_node.style.padding.left = px(4);
-  strip_node.style.padding.right = px(4);
-  strip_node.style.align_items = AlignItems::Stretch;
-  strip_node.style.justify_content = JustifyContent::SpaceBetween;
-  const Entity strip =
-      commands.spawn(std::move(strip_node), chat::panel::TabStripRoot{}, ZIndex{1});
-
-  Node tabs_node;
-  tabs_node.style.flex_grow = 1;
-  tabs_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  tabs_node.style.align_items = AlignItems::Stretch;
-  const Entity tabs = commands.spawn(std::move(tabs_node), chat::panel::TabsRow{});
+  Entity tabs;
+  Entity buttons;
+  const Entity strip = spawn(
+      commands,
+      node({.bottom = px(-2),
+            .width = pct(100),
+            .height = px(22),
+            .padding = {.left = px(4), .right = px(4)},
+            .justify_content = JustifyContent::SpaceBetween,
+            .align_items = AlignItems::Stretch},
+           chat::panel::TabStripRoot{}, ZIndex{1})
+          .children(node({.flex_grow = 1,
+                          .align_items = AlignItems::Stretch,
+                          .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                         chat::panel::TabsRow{})
+                        .capture(tabs),
+                    node({.height = px(18)}, chat::panel::ChannelButtons{}).capture(buttons)));
   for (const auto& channel : chat.channels) {
     const bool active = channel.config.key == chat.active;
     commands.add_child(
         tabs, chat::tabs::spawn_tab_entity(commands, channel.config.key.kind, channel.config.key.id,
                                            channel.config.name, active, channel.unread, ui));
   }
-
-  Node buttons_node;
-  buttons_node.style.height = px(18);
-  const Entity buttons = commands.spawn(std::move(buttons_node), chat::panel::ChannelButtons{});
   chat::tabs::add_channel_buttons(buttons, commands, chat, ui);
-  commands.add_child(strip, tabs);
-  commands.add_child(strip, buttons);
   return strip;
+}
+
+// The messages' scroll view, opening on the newest line, and its list.
+UiTree message_view(Entity& view, Entity& list) {
+  return node({.width = pct(100),
+               .height = pct(100),
+               .padding = Edges::axes(px(4), px(2)),
+               .flex_direction = FlexDirection::Column,
+               .overflow = {OverflowAxis::Visible, OverflowAxis::Scroll}},
+              chat::panel::MessagePanel{}, engine::ui::Hovered{false})
+      // Opens at the bottom: the layout clamps the stored position to the end.
+      .scroll_position({0, std::numeric_limits<float>::max()})
+      .capture(view)
+      .children(node({.width = pct(100),
+                      .flex_direction = FlexDirection::Column,
+                      .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                     chat::panel::MessageScroller{})
+                    .capture(list));
+}
+
+// The bar beside the view that scrolls it.
+UiTree message_scrollbar(Entity view) {
+  return node({.height = pct(100), .min_width = px(10)}, engine::ui::Scrollbar{view, 10},
+              BackgroundColor{style::kChatScrollTrack})
+      .children(node({.position_type = PositionType::Absolute}, engine::ui::ScrollbarThumb{},
+                     engine::ui::BorderRadius::all(px(4)), engine::ui::Hovered{false},
+                     BackgroundColor{style::kScrollbarThumb}));
 }
 
 Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAssets& ui,
                            const chat::state::ChatState& chat) {
-  Node frame_node;
-  frame_node.style.width = pct(100);
-  frame_node.style.min_height = px(0);
-  frame_node.style.flex_grow = 1;
-  frame_node.style.flex_basis = px(0);
-  frame_node.style.border = {px(2), px(2), px(2), px(0)};
-  const Entity frame = commands.spawn(std::move(frame_node), style::raised_bevel());
-
-  Node inner_node{.style = full()};
-  inner_node.style.padding = Edges::all(px(2));
-  const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
-  commands.add_child(frame, inner);
-
-  Node outer_border_node{.style = full()};
-  outer_border_node.style.border = Edges::all(px(1));
-  const Entity outer_border = commands.spawn(std::move(outer_border_node), style::raised_bevel());
-  commands.add_child(inner, outer_border);
-
-  Node inner_border_node{.style = full()};
-  inner_border_node.style.border = Edges::all(px(1));
-  inner_border_node.style.flex_shrink = 0;
-  inner_border_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
-  const Entity inner_border = commands.spawn(std::move(inner_border_node), style::sunken_bevel());
-  commands.add_child(outer_border, inner_border);
-
-  Node view_node{.style = full(FlexDirection::Column)};
-  view_node.style.padding = Edges::axes(px(4), px(2));
-  view_node.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
-  // Opens at the bottom: the layout clamps the stored position to the end.
-  view_node.scroll_position = {0, std::numeric_limits<float>::max()};
-  const Entity view =
-      commands.spawn(std::move(view_node), chat::panel::MessagePanel{}, engine::ui::Hovered{false});
-  commands.add_child(inner_border, view);
-
-  Node bar_node;
-  bar_node.style.height = pct(100);
-  bar_node.style.min_width = px(10);
-  const Entity bar = commands.spawn(std::move(bar_node), engine::ui::Scrollbar{view, 10},
-                                    BackgroundColor{kScrollTrack});
-  Node thumb_node;
-  thumb_node.style.position_type = PositionType::Absolute;
-  const Entity thumb = commands.spawn(std::move(thumb_node), engine::ui::ScrollbarThumb{},
-                                      engine::ui::BorderRadius::all(px(4)),
-                                      engine::ui::Hovered{false}, BackgroundColor{kScrollThumb});
-  commands.add_child(bar, thumb);
-  commands.add_child(inner_border, bar);
-
-  Node list_node;
-  list_node.style.width = pct(100);
-  list_node.style.flex_direction = FlexDirection::Column;
-  list_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  const Entity list = commands.spawn(std::move(list_node), chat::panel::MessageScroller{});
-  commands.add_child(view, list);
+  Entity well;
+  Entity view;
+  Entity list;
+  const Entity frame = spawn(
+      commands,
+      node({.width = pct(100),
+            .min_height = px(0),
+            .border = {px(2), px(2), px(2), px(0)},
+            .flex_grow = 1,
+            .flex_basis = px(0)},
+           style::raised_bevel())
+          .children(
+              node({.width = pct(100), .height = pct(100), .padding = Edges::all(px(2))},
+                   tiled(ui.background_light))
+                  .children(
+                      node({.width = pct(100), .height = pct(100), .border = Edges::all(px(1))},
+                           style::raised_bevel())
+                          .children(node({.width = pct(100),
+                                          .height = pct(100),
+                                          .border = Edges::all(px(1)),
+                                          .flex_shrink = 0,
+                                          .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden}},
+                                         style::sunken_bevel())
+                                        .capture(well)
+                                        .children(message_view(view, list))))));
+  // The bar names the view, known only once the view is spawned.
+  spawn(commands, existing(well).children(message_scrollbar(view)));
 
   for (const auto& channel : chat.channels) {
     if (!(channel.config.key == chat.active)) continue;
@@ -342,41 +333,42 @@ Entity spawn_message_frame(engine::Commands& commands, const assets::GameUiAsset
 }
 
 Entity spawn_input_bar(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node bar_node;
-  bar_node.style.width = pct(100);
-  bar_node.style.border = {px(2), px(2), px(0), px(2)};
-  const Entity bar =
-      commands.spawn(std::move(bar_node), chat::input::ChatInputBar{}, style::raised_bevel());
-
-  Node inner_node{.style = full()};
-  inner_node.style.padding = Edges::all(px(3));
-  const Entity inner = commands.spawn(std::move(inner_node), tiled(ui.background_light));
-  commands.add_child(bar, inner);
-
-  Node box_node;
-  box_node.style.width = pct(100);
-  box_node.style.height = px(24);
-  box_node.style.padding = Edges::all(px(3));
-  box_node.style.border = Edges::all(px(1));
-  const Entity box =
-      commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kInputBackground});
-  commands.add_child(inner, box);
-
   engine::ui::TextInput input;
   input.prompt = "Type a message...";
   input.font = ui.font_bold;
   input.size = 12;
   input.weight = engine::text::FontWeight::Bold;
-  input.color = kTypedText;
+  input.color = style::kBrightText;
   // A sent line leaves the field, so the next Enter does not send it again.
   input.clear_on_submit = true;
-  const Entity field = commands.spawn(std::move(input), chat::input::ChatInputField{});
-  Node field_node;
-  field_node.style.width = pct(100);
-  field_node.style.height = px(16);
-  commands.insert(field, std::move(field_node));
-  commands.add_child(box, field);
-  return bar;
+  return spawn(
+      commands,
+      node({.width = pct(100), .border = {px(2), px(2), px(0), px(2)}}, chat::input::ChatInputBar{},
+           style::raised_bevel())
+          .children(
+              node({.width = pct(100), .height = pct(100), .padding = Edges::all(px(3))},
+                   tiled(ui.background_light))
+                  .children(node({.width = pct(100),
+                                  .height = px(24),
+                                  .padding = Edges::all(px(3)),
+                                  .border = Edges::all(px(1))},
+                                 style::sunken_bevel(), BackgroundColor{style::kFieldBackground})
+                                .children(node({.width = pct(100), .height = px(16)},
+                                               std::move(input), chat::input::ChatInputField{})))));
+}
+
+Entity spawn_chat_panel(engine::Commands& commands, const assets::GameUiAssets& ui,
+                        const chat::state::ChatState& chat) {
+  const Entity tab_strip = spawn_tab_strip(commands, ui, chat);
+  const Entity message_frame = spawn_message_frame(commands, ui, chat);
+  const Entity input_bar = spawn_input_bar(commands, ui);
+  return spawn(commands,
+               node({.width = pct(100),
+                     .height = px(170),
+                     .min_height = px(game_overlay::kMinChatHeight),
+                     .flex_direction = FlexDirection::Column},
+                    chat::panel::ChatRoot{}, tiled(ui.background_dark))
+                   .children(existing(tab_strip), existing(message_frame), existing(input_bar)));
 }
 
 Entity spawn_chat_handle(engine::Commands& commands, const assets::GameUiAssets& ui) {
@@ -403,30 +395,17 @@ void spawn_main_ui(engine::World& world) {
   const settings::state::Settings options =
       found_settings ? *found_settings : settings::state::Settings{};
 
-  const Built built = spawn_panels(commands, ui);
+  const Built built = spawn_panels(world, commands, ui);
   const Entity top = spawn_top_panel(world, commands, ui);
   const Entity cooldown_row = spawn_cooldown_cells(world, commands);
   const Entity container = spawn_game_view(world, commands, ui, cooldown_row);
   const Entity action_strip = spawn_action_strip(commands, ui);
 
-  Node chat_node;
-  chat_node.style.width = pct(100);
-  chat_node.style.height = px(170);
-  chat_node.style.min_height = px(game_overlay::kMinChatHeight);
-  chat_node.style.flex_direction = FlexDirection::Column;
-  const Entity chat_panel =
-      commands.spawn(std::move(chat_node), chat::panel::ChatRoot{}, tiled(ui.background_dark));
-  const Entity tab_strip = spawn_tab_strip(commands, ui, chat);
-  const Entity message_frame = spawn_message_frame(commands, ui, chat);
-  const Entity input_bar = spawn_input_bar(commands, ui);
-  commands.add_child(chat_panel, tab_strip);
-  commands.add_child(chat_panel, message_frame);
-  commands.add_child(chat_panel, input_bar);
-
+  const Entity chat_panel = spawn_chat_panel(commands, ui, chat);
   const Entity handle = spawn_chat_handle(commands, ui);
-  for (const Entity part : {top, container, handle, action_strip, chat_panel})
-    commands.add_child(built.centre, part);
-
+  spawn(commands, existing(built.centre)
+                      .children(existing(top), existing(container), existing(handle),
+                                existing(action_strip), existing(chat_panel)));
   spawn(commands,
         existing(container).children(
             node({.position_type = PositionType::Absolute,

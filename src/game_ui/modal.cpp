@@ -6,6 +6,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
 #include <engine/state/state.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
@@ -46,52 +47,44 @@ void trigger_response(World& world, DialogResponse response, Entity root) {
 
 Frame spawn_frame(engine::Commands& commands, const assets::GameUiAssets& ui, std::string title,
                   Style layout) {
-  const Entity frame = commands.spawn(Node{std::move(layout)}, style::raised_bevel());
-
-  Node body;
-  body.style.width = pct(100);
-  body.style.flex_direction = FlexDirection::Column;
-  const Entity body_node = commands.spawn(std::move(body), tiled(ui.background_light));
-
-  Node bar;
-  bar.style.width = pct(100);
-  bar.style.height = px(20);
-  bar.style.padding = {px(6), px(6), px(0), px(0)};
-  bar.style.flex_direction = FlexDirection::Row;
-  bar.style.align_items = AlignItems::Center;
-  bar.style.justify_content = JustifyContent::SpaceBetween;
-  bar.style.flex_shrink = 0;
-  const Entity title_bar = commands.spawn(std::move(bar), tiled(ui.background_dark));
-  const Entity title_text = commands.spawn(Node{}, UiText{.text = std::move(title),
-                                                          .font = ui.font_bold,
-                                                          .size = 11,
-                                                          .weight = engine::text::FontWeight::Bold,
-                                                          .color = Color::white()});
-  commands.add_child(title_bar, title_text);
-
-  Node outer;
-  outer.style.width = pct(100);
-  outer.style.border = {px(2), px(2), px(0), px(2)};
-  outer.style.flex_direction = FlexDirection::Column;
-  const Entity outer_box = commands.spawn(std::move(outer), BorderColor::all(style::kDarkBevel));
-
-  Node inner;
-  inner.style.width = pct(100);
-  inner.style.border = Edges::all(px(1));
-  inner.style.flex_direction = FlexDirection::Column;
-  const Entity inner_box = commands.spawn(std::move(inner), style::sunken_bevel());
-
-  Node content_node;
-  content_node.style.width = pct(100);
-  content_node.style.padding = Edges::all(px(10));
-  content_node.style.flex_direction = FlexDirection::Column;
-  const Entity content = commands.spawn(std::move(content_node), ModalContent{});
-
-  commands.add_child(frame, body_node);
-  commands.add_child(outer_box, inner_box);
-  commands.add_child(inner_box, content);
-  commands.add_child(body_node, title_bar);
-  commands.add_child(body_node, outer_box);
+  Entity title_bar;
+  Entity inner_box;
+  Entity content;
+  const Entity frame = engine::ui::spawn(
+      commands,
+      node(std::move(layout), style::raised_bevel())
+          .children(
+              node({.width = pct(100), .flex_direction = FlexDirection::Column},
+                   tiled(ui.background_light))
+                  .children(
+                      node({.width = pct(100),
+                            .height = px(20),
+                            .padding = {px(6), px(6), px(0), px(0)},
+                            .flex_direction = FlexDirection::Row,
+                            .flex_shrink = 0,
+                            .justify_content = JustifyContent::SpaceBetween,
+                            .align_items = AlignItems::Center},
+                           tiled(ui.background_dark))
+                          .capture(title_bar)
+                          .children(node({}, UiText{.text = std::move(title),
+                                                    .font = ui.font_bold,
+                                                    .size = 11,
+                                                    .weight = engine::text::FontWeight::Bold,
+                                                    .color = Color::white()})),
+                      node({.width = pct(100),
+                            .border = {px(2), px(2), px(0), px(2)},
+                            .flex_direction = FlexDirection::Column},
+                           BorderColor::all(style::kDarkBevel))
+                          .children(node({.width = pct(100),
+                                          .border = Edges::all(px(1)),
+                                          .flex_direction = FlexDirection::Column},
+                                         style::sunken_bevel())
+                                        .capture(inner_box)
+                                        .children(node({.width = pct(100),
+                                                        .padding = Edges::all(px(10)),
+                                                        .flex_direction = FlexDirection::Column},
+                                                       ModalContent{})
+                                                      .capture(content))))));
   return {frame, title_bar, inner_box, content};
 }
 
@@ -107,14 +100,13 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
 
   // The root covers the whole window and takes every pointer event, so
   // nothing under the dialog can be clicked while it is open.
-  Node cover;
-  cover.style.position_type = PositionType::Absolute;
-  cover.style.width = pct(100);
-  cover.style.height = pct(100);
-  cover.style.justify_content = JustifyContent::Center;
-  cover.style.align_items = AlignItems::Center;
-  const Entity root = commands.spawn(std::move(cover), std::move(marker),
-                                     UiRenderLayer{camera::kUiLayer}, GlobalZIndex{modal_z(n)});
+  const Entity root = engine::ui::spawn(
+      commands, node({.position_type = PositionType::Absolute,
+                      .width = pct(100),
+                      .height = pct(100),
+                      .justify_content = JustifyContent::Center,
+                      .align_items = AlignItems::Center},
+                     std::move(marker), UiRenderLayer{camera::kUiLayer}, GlobalZIndex{modal_z(n)}));
   // Dialogs of the game go with the game; those opened before it (sign-in,
   // character list) belong to their owners and outlive any later game.
   commands.queue([root](World& world) {
@@ -122,33 +114,29 @@ SpawnedDialog ModalDialog::spawn(engine::Commands& commands, const assets::GameU
       world.insert(root, engine::StateScoped{core::GameState::InGame});
   });
 
-  Style frame_layout;
-  frame_layout.width = width;
-  frame_layout.border = Edges::all(px(2));
-  frame_layout.flex_direction = FlexDirection::Column;
-  const Frame frame = spawn_frame(commands, ui, std::move(title), std::move(frame_layout));
+  const Frame frame = spawn_frame(
+      commands, ui, std::move(title),
+      {.width = width, .border = Edges::all(px(2)), .flex_direction = FlexDirection::Column});
   commands.add_child(root, frame.frame);
 
-  Node row;
-  row.style.width = pct(100);
-  row.style.padding = {px(10), px(10), px(0), px(10)};
-  row.style.flex_direction = FlexDirection::Row;
-  row.style.column_gap = px(6);
-  row.style.justify_content = JustifyContent::End;
-  const Entity button_row = commands.spawn(std::move(row));
-  commands.add_child(frame.inner_box, button_row);
-
+  std::vector<UiTree> row;
   for (auto& [response, label] : buttons) {
     const Entity button =
         button::spawn_panel_button(commands, std::move(label), std::nullopt, ui,
                                    button::ButtonSize{.min_width = 64, .height = 22});
-    commands.observe<Pointer<Click>>(button, [response = std::move(response), root](
-                                                 World& world, engine::On<Pointer<Click>>& on) {
-      on.stop_propagation();
-      trigger_response(world, response, root);
-    });
-    commands.add_child(button_row, button);
+    row.push_back(existing(button).observe<Pointer<Click>>(
+        [response = std::move(response), root](World& world, engine::On<Pointer<Click>>& on) {
+          on.stop_propagation();
+          trigger_response(world, response, root);
+        }));
   }
+  engine::ui::spawn(commands, existing(frame.inner_box)
+                                  .children(node({.width = pct(100),
+                                                  .padding = {px(10), px(10), px(0), px(10)},
+                                                  .flex_direction = FlexDirection::Row,
+                                                  .column_gap = px(6),
+                                                  .justify_content = JustifyContent::End})
+                                                .children(std::move(row))));
   return {root, frame.content};
 }
 
@@ -157,12 +145,13 @@ Entity ModalDialog::message(std::string title, std::string message, engine::Comm
   ModalDialog dialog{.title = std::move(title), .width = px(300), .buttons = {}};
   dialog.buttons.emplace_back(DialogResponse::ok(), "Ok");
   const SpawnedDialog spawned = std::move(dialog).spawn(commands, ui, order);
-  const Entity text = commands.spawn(Node{}, UiText{.text = std::move(message),
-                                                    .font = ui.font_bold,
-                                                    .size = 11,
-                                                    .weight = engine::text::FontWeight::Normal,
-                                                    .color = style::kLabelGrey});
-  commands.add_child(spawned.content, text);
+  engine::ui::spawn(commands,
+                    existing(spawned.content)
+                        .children(node({}, UiText{.text = std::move(message),
+                                                  .font = ui.font_bold,
+                                                  .size = 11,
+                                                  .weight = engine::text::FontWeight::Normal,
+                                                  .color = style::kLabelGrey})));
   return spawned.root;
 }
 

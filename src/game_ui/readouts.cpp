@@ -20,8 +20,7 @@ template <class Marker>
 void set_single_text(engine::World& world, std::string text) {
   auto found = world.query<engine::ui::UiText>(engine::With<Marker>{}).single();
   if (!found) return;
-  auto [label] = *found;
-  if (label->text != text) label.edit().text = std::move(text);
+  if ((*found)->text != text) found->edit().text = std::move(text);
 }
 
 template <class Marker, class Other>

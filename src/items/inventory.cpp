@@ -6,6 +6,7 @@
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
@@ -31,23 +32,14 @@ using namespace engine::ui;
 using player::components::PlayerInventory;
 
 constexpr std::string_view kTarget = "items::inventory";
-constexpr Color kDragOutline{0.8f, 0.8f, 0.8f, 1};
 
-Entity spawn_tiled_background(engine::Commands& commands,
-                              const game_ui::assets::ImageHandle& image) {
-  Node node;
-  node.style.position_type = PositionType::Absolute;
-  node.style.width = pct(100);
-  node.style.height = pct(100);
-  return commands.spawn(std::move(node),
-                        UiImage{.image = image, .mode = ImageMode::Tile, .tile_scale = 1});
+UiTree tiled_background(const game_ui::assets::ImageHandle& image) {
+  return node({.position_type = PositionType::Absolute, .width = pct(100), .height = pct(100)},
+              UiImage{.image = image, .mode = ImageMode::Tile, .tile_scale = 1});
 }
 
-Entity spawn_placeholder(engine::Commands& commands, const game_ui::assets::ImageHandle& image) {
-  Node node;
-  node.style.width = pct(100);
-  node.style.height = pct(100);
-  return commands.spawn(std::move(node), UiImage{.image = image});
+UiTree placeholder_image(const game_ui::assets::ImageHandle& image) {
+  return node({.width = pct(100), .height = pct(100)}, UiImage{.image = image});
 }
 
 UiText label(const game_ui::assets::GameUiAssets& ui, std::string text, float size,
@@ -63,21 +55,32 @@ UiText label(const game_ui::assets::GameUiAssets& ui, std::string text, float si
 
 // The soul or capacity box: the tiled background, the label, the value.
 template <class Marker>
-Entity spawn_box(engine::Commands& commands, const game_ui::assets::GameUiAssets& ui,
-                 std::string caption, std::string value) {
-  Node node;
-  node.style.width = pct(100);
-  node.style.height = px(20);
-  node.style.border = Edges::all(px(1));
-  node.style.flex_direction = FlexDirection::Column;
-  node.style.justify_content = JustifyContent::Center;
-  const Entity box = commands.spawn(std::move(node), game_ui::style::sunken_bevel(), Marker{});
-  commands.add_child(box, spawn_tiled_background(commands, ui.background_dark));
-  commands.add_child(box, commands.spawn(Node{}, label(ui, std::move(caption), 6,
-                                                       engine::text::FontWeight::Normal)));
-  commands.add_child(
-      box, commands.spawn(Node{}, label(ui, std::move(value), 9, engine::text::FontWeight::Bold)));
-  return box;
+UiTree box(const game_ui::assets::GameUiAssets& ui, std::string caption, std::string value) {
+  return node({.width = pct(100),
+               .height = px(20),
+               .border = Edges::all(px(1)),
+               .flex_direction = FlexDirection::Column,
+               .justify_content = JustifyContent::Center},
+              game_ui::style::sunken_bevel(), Marker{})
+      .children(tiled_background(ui.background_dark),
+                node({}, label(ui, std::move(caption), 6, engine::text::FontWeight::Normal)),
+                node({}, label(ui, std::move(value), 9, engine::text::FontWeight::Bold)));
+}
+
+// A slot's well: the item on the tiled background, or the slot's placeholder.
+UiTree slot_tree(InventorySlot slot, const game_ui::assets::ImageHandle& empty,
+                 const game_ui::assets::ImageHandle& background, std::optional<Entity> icon) {
+  UiTree well = node({.width = px(36),
+                      .height = px(36),
+                      .border = Edges::all(px(1)),
+                      .flex_direction = FlexDirection::Column,
+                      .justify_content = JustifyContent::Center,
+                      .align_content = AlignContent::Center},
+                     game_ui::style::sunken_bevel(), InventorySlotUi{slot})
+                    .observe<Pointer<Over>>(on_enter_slot)
+                    .observe<Pointer<Out>>(on_leave_slot);
+  if (icon) return std::move(well).children(tiled_background(background), existing(*icon));
+  return std::move(well).children(placeholder_image(empty));
 }
 
 Entity spawn_icon(engine::Commands& commands, const std::shared_ptr<const item::Item>& equipped,
@@ -118,24 +121,9 @@ Entity spawn_inventory_slot(engine::Commands& commands, Entity column, Inventory
                             const game_ui::assets::ImageHandle& empty,
                             const game_ui::assets::ImageHandle& background,
                             std::optional<Entity> icon) {
-  Node node;
-  node.style.width = px(36);
-  node.style.height = px(36);
-  node.style.border = Edges::all(px(1));
-  node.style.flex_direction = FlexDirection::Column;
-  node.style.justify_content = JustifyContent::Center;
-  node.style.align_content = AlignContent::Center;
-  const Entity slot_node =
-      commands.spawn(std::move(node), game_ui::style::sunken_bevel(), InventorySlotUi{slot});
-  commands.add_child(column, slot_node);
-  commands.observe<Pointer<Over>>(slot_node, on_enter_slot);
-  commands.observe<Pointer<Out>>(slot_node, on_leave_slot);
-  if (icon) {
-    commands.add_child(slot_node, spawn_tiled_background(commands, background));
-    commands.add_child(slot_node, *icon);
-  } else {
-    commands.add_child(slot_node, spawn_placeholder(commands, empty));
-  }
+  Entity slot_node;
+  spawn(commands,
+        existing(column).children(slot_tree(slot, empty, background, icon).capture(slot_node)));
   return slot_node;
 }
 
@@ -152,53 +140,45 @@ void spawn_inventory_ui(World& world) {
   const auto* appearances = world.resource<core::sprite::Appearances>();
   if (!ui || !inventory || !appearances) return;
   auto& commands = world.commands();
-  const auto id = game_ui::window::WindowId::next();
+  const auto id = game_ui::window::WindowId::next(world);
 
-  Node content_node;
-  content_node.style.width = pct(100);
-  content_node.style.height = pct(100);
-  content_node.style.padding = Edges::all(px(5));
-  content_node.style.column_gap = px(4);
-  content_node.style.justify_content = JustifyContent::Center;
-  const Entity content = commands.spawn(std::move(content_node), game_ui::window::UiWindowRef{id});
-
+  std::vector<UiTree> columns;
   for (std::size_t c = 0; c < kColumns.size(); ++c) {
-    Node column_node;
-    column_node.style.width = Length::fit_content();
-    column_node.style.height = pct(100);
-    column_node.style.flex_direction = FlexDirection::Column;
-    column_node.style.row_gap = px(4);
-    column_node.style.justify_content = JustifyContent::End;
-    const Entity column = commands.spawn(std::move(column_node));
-    commands.add_child(content, column);
+    UiTree column = node({.width = Length::fit_content(),
+                          .height = pct(100),
+                          .flex_direction = FlexDirection::Column,
+                          .row_gap = px(4),
+                          .justify_content = JustifyContent::End});
     for (std::size_t r = 0; r < kColumnSlots[c]; ++r) {
       const InventorySlot slot = kColumns[c][r];
       std::optional<Entity> icon;
       if (const auto equipped = equipped_in(*inventory, slot))
         icon = spawn_icon(commands, equipped, *appearances, *ui);
-      spawn_inventory_slot(commands, column, slot, placeholder(*ui, slot), ui->background_dark,
-                           icon);
+      column.add(slot_tree(slot, placeholder(*ui, slot), ui->background_dark, icon));
     }
-    if (c == 0) commands.add_child(column, spawn_box<SoulDisplay>(commands, *ui, "Soul:", "0"));
-    if (c == 2)
-      commands.add_child(
-          column, spawn_box<CapDisplay>(commands, *ui, "Cap:", capacity_text(inventory->capacity)));
+    if (c == 0) column.add(box<SoulDisplay>(*ui, "Soul:", "0"));
+    if (c == 2) column.add(box<CapDisplay>(*ui, "Cap:", capacity_text(inventory->capacity)));
+    columns.push_back(std::move(column));
   }
 
-  Node window_node;
-  window_node.style.flex_direction = FlexDirection::Column;
-  window_node.style.width = px(180);
-  window_node.style.height = px(170);
-  window_node.style.min_height = px(170);
-  window_node.style.left = px(-2);
-  window_node.style.border = Edges::all(px(2));
-  window_node.style.overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden};
-  window_node.style.z_index = 11;
-  const Entity window =
-      commands.spawn(std::move(window_node), game_ui::style::raised_bevel(),
-                     game_ui::window::UIWindow{id, dock_id}, game_ui::window::Index{0});
-  commands.add_child(window, content);
-  commands.add_child(dock, window);
+  spawn(commands, existing(dock).children(
+                      node({.left = px(-2),
+                            .width = px(180),
+                            .height = px(170),
+                            .min_height = px(170),
+                            .border = Edges::all(px(2)),
+                            .flex_direction = FlexDirection::Column,
+                            .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden},
+                            .z_index = 11},
+                           game_ui::style::raised_bevel(), game_ui::window::UIWindow{id, dock_id},
+                           game_ui::window::Index{0})
+                          .children(node({.width = pct(100),
+                                          .height = pct(100),
+                                          .padding = Edges::all(px(5)),
+                                          .column_gap = px(4),
+                                          .justify_content = JustifyContent::Center},
+                                         game_ui::window::UiWindowRef{id})
+                                        .children(std::move(columns)))));
 }
 
 void update_inventory_ui(World& world) {
@@ -226,10 +206,10 @@ void update_inventory_ui(World& world) {
     commands.despawn_children(slot_node);
     if (equipped) {
       const Entity icon = spawn_icon(commands, equipped, *appearances, *ui);
-      commands.add_child(slot_node, spawn_tiled_background(commands, ui->background_dark));
-      commands.add_child(slot_node, icon);
+      spawn(commands,
+            existing(slot_node).children(tiled_background(ui->background_dark), existing(icon)));
     } else {
-      commands.add_child(slot_node, spawn_placeholder(commands, placeholder(*ui, slot.slot)));
+      spawn(commands, existing(slot_node).children(placeholder_image(placeholder(*ui, slot.slot))));
     }
   }
 }
@@ -255,7 +235,8 @@ void on_enter_slot(World& world, engine::On<Pointer<Over>>& event) {
       mode ? std::get_if<player::interaction::mode::InteractionMode::Dragging>(&mode->value)
            : nullptr;
   if (dragging && dragging->started)
-    world.insert(slot_node, Outline{.width = 1, .offset = 0, .color = kDragOutline});
+    world.insert(slot_node,
+                 Outline{.width = 1, .offset = 0, .color = game_ui::style::kDragOutline});
   if (auto hover = world.resource_mut<player::interaction::hover::MouseHoverState>())
     hover.edit().inventory_slot = slot->slot;
 }

@@ -30,11 +30,8 @@ using engine::World;
 using namespace engine::ui;
 
 constexpr std::uint32_t kMaxZoom = 3;
-// The colours of the window: the image's unseen tiles, the untinted image and
-// the crosshair over the player.
+// The image's tiles not yet seen.
 constexpr engine::assets::Rgba8 kBlack{0, 0, 0, 255};
-constexpr Color kImageTint = Color::white();
-constexpr Color kCrosshair = Color::white();
 
 // The crosshair over the player's tile, two thin bars across the image.
 UiTree crosshair_bar(float left, float top, float width, float height) {
@@ -43,7 +40,7 @@ UiTree crosshair_bar(float left, float top, float width, float height) {
                .top = px(top),
                .width = px(width),
                .height = px(height)},
-              BackgroundColor{kCrosshair});
+              BackgroundColor{game_ui::style::kMinimapCrosshair});
 }
 
 template <auto Observer>
@@ -156,7 +153,7 @@ void setup_minimap(World& world) {
   commands.insert_resource(MinimapZoom{});
   commands.insert_resource(MinimapWindow{});
   // Taken before the tree: its children's arguments evaluate in no set order.
-  const auto id = game_ui::window::WindowId::next();
+  const auto id = game_ui::window::WindowId::next(world);
   const Entity window = spawn(
       commands,
       node({.left = px(-2),
@@ -181,7 +178,7 @@ void setup_minimap(World& world) {
                                                MinimapImageNode{},
                                                UiImage{.image = handle,
                                                        .rect = engine::assets::URect{0, 0, 80, 80},
-                                                       .tint = kImageTint})
+                                                       .tint = game_ui::style::kMinimapTint})
                                               .children(crosshair_bar(68.5f, 71.5f, 7, 1),
                                                         crosshair_bar(71.5f, 68.5f, 1, 7))),
                             node({.position_type = PositionType::Absolute,

@@ -134,7 +134,7 @@ void update_player_elevation(engine::World& world) {
 void on_update_elevation_player(engine::World& world,
                                 engine::On<agent::movement::UpdateElevation>& event) {
   auto found = world.query<const Position>(engine::With<Player>{}).single();
-  if (!found || std::get<0>(*found) != event->position) return;
+  if (!found || *found != event->position) return;
   if (auto elevation = world.resource_mut<PlayerElevation>()) {
     elevation.set_if_neq(PlayerElevation{elevation_at(world, event->position)});
   }
@@ -143,11 +143,11 @@ void on_update_elevation_player(engine::World& world,
 void center_on_player(engine::World& world) {
   auto player = world.query<const engine::Transform>(engine::With<Player>{}).single();
   if (!player) return;
-  const auto& at = std::get<0>(*player);
+  const auto& at = *player;
   const float e = world.resource<PlayerElevation>() ? world.res<PlayerElevation>().value : 0.0F;
   auto camera = world.query<engine::Transform>(engine::With<camera::GameCamera>{}).single();
   if (!camera) return;
-  auto& transform = std::get<0>(*camera);
+  auto& transform = *camera;
   engine::Transform wanted = *transform;
   wanted.x = std::round(at.x + 16.0F + e);
   wanted.y = std::round(at.y - 16.0F - e);

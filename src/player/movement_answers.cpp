@@ -215,7 +215,7 @@ void on_player_position(engine::World& world, engine::On<network::events::Player
 void player_changed_direction_ack(engine::World& world,
                                   engine::On<network::events::AgentChangedDirection>& event) {
   auto found = world.query<const Player>().single();
-  if (!found || std::get<0>(*found).id != event->agent_id) return;
+  if (!found || found->id != event->agent_id) return;
   if (auto queue = world.resource_mut<MovementQueue>(); queue && queue->awaiting_turn)
     queue.edit().awaiting_turn = false;
 }

@@ -101,7 +101,7 @@ TEST_F(CameraPixels, HudTextsKeepTheirLogicalPixelSize) {
   // Ten units under the root: ten logical pixels on screen.
   const auto text = w.spawn(plain(Color::rgba8(0, 255, 0), 10),
                             engine::Transform::from_xyz(20, 0, 0), RenderLayers::layer(2));
-  w.add_child(std::get<0>(root), text);
+  w.add_child(root, text);
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -146,7 +146,7 @@ class AppHelpers {
   template <class Marker>
   engine::Entity single() {
     auto found = world().template query<engine::Entity>(engine::With<Marker>{}).single();
-    return found ? std::get<0>(*found) : engine::Entity::null();
+    return found ? *found : engine::Entity::null();
   }
   /// The entities below `root` (itself included) carrying `C`, in tree order.
   template <class C>

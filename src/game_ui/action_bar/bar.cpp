@@ -34,7 +34,6 @@ using engine::On;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kCellBackground{0.198f, 0.202f, 0.206f, 1};
 constexpr std::uint32_t kSpellIcons = 132;
 
 void on_cell_click(World& world, On<Pointer<Click>>& on, std::uint16_t slot) {
@@ -46,19 +45,29 @@ void on_cell_click(World& world, On<Pointer<Click>>& on, std::uint16_t slot) {
   }
 }
 
-Entity spawn_cell(engine::Commands& commands, std::uint16_t slot) {
-  Node node;
-  node.style.width = px(34);
-  node.style.height = px(34);
-  node.style.border = Edges::all(px(1));
-  node.style.justify_content = JustifyContent::Center;
-  node.style.align_items = AlignItems::Center;
-  node.style.flex_shrink = 0;
-  const Entity cell = commands.spawn(std::move(node), ActionSlotCell{slot},
-                                     BackgroundColor{kCellBackground}, style::sunken_bevel());
-  commands.observe<Pointer<Click>>(
-      cell, [slot](World& world, On<Pointer<Click>>& on) { on_cell_click(world, on, slot); });
+// A cell keeps its size however narrow the strip: the strip shows only as
+// many cells as fit.
+Style cell_style() {
+  Style cell = style::icon_box(34);
+  cell.flex_shrink = 0;
   return cell;
+}
+
+UiTree cell_tree(std::uint16_t slot) {
+  return node(cell_style(), ActionSlotCell{slot}, BackgroundColor{style::kWell},
+              style::sunken_bevel())
+      .observe<Pointer<Click>>(
+          [slot](World& world, On<Pointer<Click>>& on) { on_cell_click(world, on, slot); });
+}
+
+UiTree hotkey_mark(const player::hotkey::Hotkey& hotkey, const assets::GameUiAssets* ui) {
+  return node({.position_type = PositionType::Absolute, .right = px(1), .top = px(0)},
+              UiText{.text = hotkey_label(hotkey),
+                     .font = ui ? ui->font_bold : assets::FontHandle{},
+                     .size = 9,
+                     .weight = engine::text::FontWeight::Bold,
+                     .color = Color::white()},
+              text_outline::TextOutline{1.0f, engine::render::Color::black()}, Pickable::ignore());
 }
 
 // The key bound to the slot, if any.
@@ -126,6 +135,14 @@ std::optional<ActionImage> action_image(const state::SlotAction& action,
   return ActionImage{std::move(icon.image), std::move(icon.sheet_user.group)};
 }
 
+UiTree action_icon(ActionImage image) {
+  std::optional<core::sheet_eviction::SheetUser> sheet_user;
+  if (image.sheet_group)
+    sheet_user = core::sheet_eviction::SheetUser{std::move(*image.sheet_group)};
+  return node({.width = px(32), .height = px(32)}, std::move(image.image))
+      .insert(std::move(sheet_user));
+}
+
 void setup_action_bar_assets(World& world) {
   auto* server = world.resource_mut<engine::assets::AssetServer>()
                      ? &world.res_mut<engine::assets::AssetServer>().bypass()
@@ -150,8 +167,9 @@ void update_slot_count(World& world) {
   auto& commands = world.commands();
   for (Entity cell : world.query<Entity>(engine::With<ActionSlotCell>{}).entities())
     commands.despawn(cell);
-  for (std::uint16_t slot = 0; slot < count; ++slot)
-    commands.add_child(root, spawn_cell(commands, slot));
+  std::vector<UiTree> cells;
+  for (std::uint16_t slot = 0; slot < count; ++slot) cells.push_back(cell_tree(slot));
+  spawn(commands, existing(root).children(std::move(cells)));
   visible.edit().count = count;
 }
 
@@ -179,38 +197,16 @@ void redraw_slots(World& world) {
       if (const auto* info = spell ? listed_spell(book, spell->id) : nullptr)
         overlay = cooldown::CooldownOverlay::spell(info->id, info->group);
     }
-    if (icon) {
-      Node node;
-      node.style.width = px(32);
-      node.style.height = px(32);
-      const Entity shown =
-          commands.spawn(std::move(node), std::move(icon->image), Pickable::ignore());
-      if (icon->sheet_group)
-        commands.insert(shown, core::sheet_eviction::SheetUser{std::move(*icon->sheet_group)});
-      commands.add_child(cell, shown);
-    }
-    // A listed spell shows its cooldown even without a drawable icon.
-    if (overlay) {
-      commands.add_child(
-          cell, cooldown::spawn_cooldown_overlay(commands, *overlay,
-                                                 ui ? std::optional{ui->font_bold} : std::nullopt));
-    }
     border.set_if_neq(icon ? style::raised_bevel() : style::sunken_bevel());
-    if (const auto hotkey = slot_hotkey(keybinds, slot.slot)) {
-      Node node;
-      node.style.position_type = PositionType::Absolute;
-      node.style.right = px(1);
-      node.style.top = px(0);
-      commands.add_child(
-          cell, commands.spawn(std::move(node),
-                               UiText{.text = hotkey_label(*hotkey),
-                                      .font = ui ? ui->font_bold : assets::FontHandle{},
-                                      .size = 9,
-                                      .weight = engine::text::FontWeight::Bold,
-                                      .color = Color::white()},
-                               text_outline::TextOutline{1.0f, engine::render::Color::black()},
-                               Pickable::ignore()));
+    // A listed spell shows its cooldown even without a drawable icon.
+    UiTree shown = existing(cell);
+    if (icon) shown.add(action_icon(std::move(*icon)).insert(Pickable::ignore()));
+    if (overlay) {
+      shown.add(existing(cooldown::spawn_cooldown_overlay(
+          commands, *overlay, ui ? std::optional{ui->font_bold} : std::nullopt)));
     }
+    if (const auto hotkey = slot_hotkey(keybinds, slot.slot)) shown.add(hotkey_mark(*hotkey, ui));
+    spawn(commands, std::move(shown));
   }
 }
 

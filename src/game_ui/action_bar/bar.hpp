@@ -13,6 +13,7 @@
 #include <engine/assets/atlas.hpp>
 #include <engine/assets/handle.hpp>
 #include <engine/assets/image.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 
 #include "game_ui/action_bar/state.hpp"
@@ -73,6 +74,10 @@ std::optional<ActionImage> action_image(const state::SlotAction& action,
                                         const core::items::ItemConfigs* configs,
                                         const core::sprite::Appearances* appearances,
                                         const ActionBarAssets* assets);
+
+/// A node showing `image` at 32 by 32 logical pixels; an item's picture
+/// keeps its sprite sheet in use while the node lives.
+engine::ui::UiTree action_icon(ActionImage image);
 
 /// Startup: starts loading the spell icons and inserts `ActionBarAssets`.
 void setup_action_bar_assets(engine::World& world);

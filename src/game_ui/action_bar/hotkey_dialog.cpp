@@ -26,9 +26,6 @@ using player::keyboard::Keybinds;
 using player::keyboard::PlayerAction;
 using namespace engine::ui;
 
-constexpr Color kFieldBackground{0.198f, 0.202f, 0.206f, 1};
-constexpr Color kWarning{0.95f, 0.30f, 0.30f, 1};
-
 std::string field_text(const std::optional<Hotkey>& pending) {
   return pending ? pending->long_label() : "None";
 }
@@ -90,7 +87,7 @@ void on_open_hotkey_dialog(World& world, engine::On<state::OpenHotkeyDialog>& ev
   field.style.align_items = AlignItems::Center;
   field.style.border = Edges::all(px(1));
   const Entity field_node =
-      commands.spawn(std::move(field), style::sunken_bevel(), BackgroundColor{kFieldBackground});
+      commands.spawn(std::move(field), style::sunken_bevel(), BackgroundColor{style::kWell});
   const Entity field_label = spawn_text(commands, *ui, field_text(pending), Color::white());
   commands.insert(field_label, HotkeyFieldText{});
   commands.add_child(field_node, field_label);
@@ -111,7 +108,7 @@ void on_open_hotkey_dialog(World& world, engine::On<state::OpenHotkeyDialog>& ev
                                                     .font = ui->font_bold,
                                                     .size = 11,
                                                     .weight = engine::text::FontWeight::Normal,
-                                                    .color = kWarning},
+                                                    .color = style::kWarningText},
                                              HotkeyWarningText{});
   commands.add_child(dialog.content, warning_text);
 }

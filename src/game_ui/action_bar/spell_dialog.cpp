@@ -28,8 +28,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kListBackground{0.198f, 0.202f, 0.206f, 1};
-constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
 constexpr float kLinePixels = 36;
 
 UiText text(const assets::GameUiAssets& ui, std::string value, float size, Color color) {
@@ -132,7 +130,7 @@ void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpell
   list_node.style.overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll};
   list_node.style.border = Edges::all(px(1));
   const Entity list =
-      commands.spawn(std::move(list_node), style::sunken_bevel(), BackgroundColor{kListBackground});
+      commands.spawn(std::move(list_node), style::sunken_bevel(), BackgroundColor{style::kWell});
   commands.observe<Pointer<Scroll>>(list, [list](World& world, engine::On<Pointer<Scroll>>& on) {
     on.stop_propagation();
     const auto* computed = world.get<ComputedNode>(list);
@@ -159,7 +157,7 @@ void update_spell_row_highlight(World& world) {
   if (changed.size() != 1) return;
   for (auto [row, background] : world.query<const SpellRow, BackgroundColor>()) {
     background.set_if_neq(
-        BackgroundColor{changed.front() == row.spell ? kSelectedRow : Color::transparent()});
+        BackgroundColor{changed.front() == row.spell ? style::kSelectedRow : Color::transparent()});
   }
 }
 

@@ -22,10 +22,6 @@ using engine::ui::Node;
 using engine::ui::px;
 using engine::ui::UiText;
 
-constexpr engine::Color kBoxColor{0.198f, 0.202f, 0.206f, 1};
-constexpr engine::Color kNameColor{0.95f, 0.95f, 0.95f, 1};
-constexpr engine::Color kPromptColor{0.50196f, 0.50196f, 0.50196f, 1};
-
 UiText label(std::string text, const assets::GameUiAssets& ui) {
   return UiText{.text = std::move(text),
                 .font = ui.font_bold,
@@ -79,7 +75,7 @@ void on_open_channels_dialog(World& world, engine::On<OpenChannelsDialog>&) {
   list_node.style.padding = engine::ui::Edges::all(px(2));
   list_node.style.flex_direction = engine::ui::FlexDirection::Column;
   const Entity list = commands.spawn(std::move(list_node), style::sunken_bevel(),
-                                     engine::ui::BackgroundColor{kBoxColor});
+                                     engine::ui::BackgroundColor{style::kWell});
   const auto& chat = world.res<state::ChatState>();
   for (const state::ChannelConfig& config : chat.available)
     if (chat.find(config.key) == nullptr)
@@ -93,18 +89,18 @@ void on_open_channels_dialog(World& world, engine::On<OpenChannelsDialog>&) {
   box_node.style.height = px(24);
   box_node.style.padding = engine::ui::Edges::all(px(3));
   const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(),
-                                    engine::ui::BackgroundColor{kBoxColor});
+                                    engine::ui::BackgroundColor{style::kWell});
   Node field_node;
   field_node.style.flex_grow = 1;
   const Entity field =
       commands.spawn(PrivateNameField{}, std::move(field_node),
                      engine::ui::TextInput{.max_length = kMaxNameLength,
                                            .prompt = "",
-                                           .prompt_color = kPromptColor,
+                                           .prompt_color = style::kPromptText,
                                            .font = ui->font_bold,
                                            .size = 11,
                                            .weight = engine::text::FontWeight::Bold,
-                                           .color = kNameColor});
+                                           .color = style::kBrightText});
   commands.add_child(box, field);
 
   commands.add_child(dialog.content, list);
@@ -120,7 +116,7 @@ void on_channels_dialog_button(World& world, engine::On<modal::DialogButtonPress
     auto field =
         world.query<const engine::ui::TextInputValue>(engine::With<PrivateNameField>{}).single();
     if (field) {
-      std::string name = input::trim_unicode_space(std::get<0>(*field).text);
+      std::string name = input::trim_unicode_space(field->text);
       if (!name.empty())
         commands.trigger(::network::systems::SendMessage{
             ::network::messages::client::OpenPmChat{std::move(name)}});

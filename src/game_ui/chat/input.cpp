@@ -20,7 +20,7 @@ using engine::World;
 
 Entity single_field(World& world) {
   auto found = world.query<Entity>(engine::With<ChatInputField>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 /// Unicode's White_Space property.

@@ -8,12 +8,13 @@
 #include <engine/ecs/world.hpp>
 
 #include "game_ui/chat/events.hpp"
+#include "game_ui/style.hpp"
 #include "network/events.hpp"
 
 namespace game_ui::chat::network {
 
 /// The colour of a look description in the local tab.
-inline constexpr engine::Color kLookColor{0.0f, 188.0f / 255.0f, 0.0f, 1.0f};
+inline constexpr engine::Color kLookColor = style::kLookText;
 
 /// Asks the server for its channel list (on entering the game).
 void request_channels(engine::World& world);

@@ -27,7 +27,7 @@ struct MessageScroller {};
 template <class Marker>
 engine::Entity find_node(engine::World& world) {
   auto found = world.query<engine::Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : engine::Entity::null();
+  return found ? *found : engine::Entity::null();
 }
 
 }  // namespace game_ui::chat::panel

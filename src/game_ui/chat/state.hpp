@@ -17,6 +17,8 @@
 #include <engine/core/draw_values.hpp>
 #include <engine/ecs/world.hpp>
 
+#include "game_ui/style.hpp"
+
 namespace game_ui::chat::events {
 struct OpenChannel;
 struct CloseChannel;
@@ -50,7 +52,7 @@ struct ChannelKey {
 };
 
 /// The colour of every tab the chat opens.
-inline constexpr engine::Color kTabColor{0.94f, 0.94f, 0.0f, 1.0f};
+inline constexpr engine::Color kTabColor = style::kChannelText;
 
 /// A tab's description; also what `OpenChannel` carries and what the
 /// channels dialog offers.

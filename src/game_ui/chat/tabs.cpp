@@ -27,8 +27,6 @@ using engine::ui::UiText;
 using state::ChannelKey;
 using state::ChatState;
 
-constexpr engine::Color kButtonText{0.95f, 0.95f, 0.95f, 1};
-
 using Click = engine::ui::Pointer<engine::ui::Click>;
 
 /// Light top, bottom and left, dark right.
@@ -64,7 +62,7 @@ Entity spawn_button(engine::Commands& commands, const char* text, const assets::
                      commands.spawn(Node{}, UiText{.text = text,
                                                    .size = 13,
                                                    .weight = engine::text::FontWeight::Normal,
-                                                   .color = kButtonText}));
+                                                   .color = style::kBrightText}));
   return button;
 }
 
@@ -123,7 +121,7 @@ Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std
                                              .color = colour,
                                              .justify = engine::text::Justify::Center,
                                              .wrap = engine::ui::TextWrap::Word},
-                                      text_outline::TextOutline{1.0f, engine::Color{0, 0, 0, 1}});
+                                      text_outline::TextOutline{1.0f, engine::Color::black()});
   commands.add_child(face, title);
   return tab;
 }

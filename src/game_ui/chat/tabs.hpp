@@ -13,6 +13,7 @@
 #include "game_ui/assets.hpp"
 #include "game_ui/chat/events.hpp"
 #include "game_ui/chat/panel.hpp"
+#include "game_ui/style.hpp"
 
 namespace game_ui::chat::tabs {
 
@@ -25,9 +26,10 @@ struct ChannelTabTitle {
   state::ChannelKey key;
 };
 
-inline constexpr engine::Color kActiveTitle{0.95f, 0.95f, 0.95f, 1};
-inline constexpr engine::Color kInactiveTitle{0.5f, 0.5f, 0.5f, 1};
-inline constexpr engine::Color kUnreadTitle{0.85f, 0.2f, 0.2f, 1};
+/// The titles of the shown tab, of the others, and of one with unread lines.
+inline constexpr engine::Color kActiveTitle = style::kBrightText;
+inline constexpr engine::Color kInactiveTitle = style::kDimTitle;
+inline constexpr engine::Color kUnreadTitle = style::kUnreadTitle;
 
 /// Spawns one tab, unparented; the caller makes it a child of `TabsRow`.
 engine::Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind,

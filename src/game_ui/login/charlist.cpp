@@ -32,11 +32,6 @@ using namespace engine::ui;
 using network::login::CharacterList;
 using network::login::CharacterSummary;
 
-constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
-constexpr Color kListBackground{0.098f, 0.102f, 0.106f, 1};
-constexpr Color kSunkenDark{0.145098f, 0.145098f, 0.145098f, 1};
-constexpr Color kSunkenLight{0.4588235f, 0.4588235f, 0.4588235f, 1};
-
 const std::vector<CharacterSummary>& characters(const World& world) {
   static const std::vector<CharacterSummary> kNone;
   const auto* list = world.resource<CharacterList>();
@@ -118,11 +113,12 @@ void spawn_character_list(World& world) {
   list_node.style.flex_direction = FlexDirection::Column;
   list_node.style.padding = Edges::all(px(2));
   list_node.style.border = Edges::all(px(1));
-  const Entity list = commands.spawn(
-      std::move(list_node),
-      BorderColor{
-          .top = kSunkenDark, .right = kSunkenLight, .bottom = kSunkenLight, .left = kSunkenDark},
-      BackgroundColor{kListBackground});
+  const Entity list = commands.spawn(std::move(list_node),
+                                     BorderColor{.top = style::kDarkBevel,
+                                                 .right = style::kLightBevel,
+                                                 .bottom = style::kLightBevel,
+                                                 .left = style::kDarkBevel},
+                                     BackgroundColor{style::kFieldBackground});
   const auto& all = characters(world);
   for (std::size_t i = 0; i < all.size(); ++i)
     commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
@@ -147,7 +143,7 @@ void keyboard_navigation(World& world) {
   }
   auto found = world.single<CharacterListDialog>();
   if (!found) return;
-  auto& dialog = std::get<0>(*found);
+  auto& dialog = *found;
   const std::size_t n = characters(world).size();
   std::size_t target = 0;
   if (n > 0) {
@@ -169,7 +165,7 @@ void update_row_highlight(World& world) {
   if (!selected) return;
   for (auto [row, background] : world.query<const CharacterRow, BackgroundColor>()) {
     background.set_if_neq(
-        BackgroundColor{row.index == *selected ? kSelectedRow : Color::transparent()});
+        BackgroundColor{row.index == *selected ? style::kSelectedRow : Color::transparent()});
   }
 }
 
@@ -187,7 +183,7 @@ void on_charlist_dialog_button(World& world, engine::On<modal::DialogButtonPress
 void on_confirm_character(World& world, engine::On<ConfirmCharacter>&) {
   const auto found = world.single<const CharacterListDialog>();
   if (!found) return;
-  const std::size_t selected = std::get<0>(*found).selected;
+  const std::size_t selected = found->selected;
   const auto& all = characters(world);
   if (selected >= all.size()) return;
   const std::uint32_t id = all[selected].id;

@@ -4,6 +4,7 @@
 
 #include <engine/ecs/query.hpp>
 #include <engine/input/input_state.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
@@ -19,11 +20,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kTypedText{0.95f, 0.95f, 0.95f, 1};
-constexpr Color kFieldBackground{0.098f, 0.102f, 0.106f, 1};
-constexpr Color kFieldDarkEdge{0.145098f, 0.145098f, 0.145098f, 1};
-constexpr Color kFieldLightEdge{0.4588235f, 0.4588235f, 0.4588235f, 1};
-constexpr Color kPromptColor{1, 1, 1, 0.2f};
 constexpr std::string_view kEmailPrompt = "name@example.com";
 
 void set_focus(World& world, Entity entity) {
@@ -48,80 +44,60 @@ UiText overlay_text(const assets::FontHandle& font) {
                 .font = font,
                 .size = 12,
                 .weight = engine::text::FontWeight::Normal,
-                .color = kTypedText};
+                .color = style::kBrightText};
 }
 
 // The overlay is laid over the input inside the same frame, which clips it.
-Entity spawn_password_overlay(engine::Commands& commands, const assets::FontHandle& font) {
-  Node root;
-  root.style.position_type = PositionType::Absolute;
-  root.style.left = px(3);
-  root.style.top = px(-2);
-  root.style.flex_direction = FlexDirection::Row;
-  root.style.align_items = AlignItems::Center;
-  const Entity overlay = commands.spawn(std::move(root), PasswordDisplay{}, Pickable::ignore());
-
-  const Entity before =
-      commands.spawn(Node{}, overlay_text(font), PasswordBulletsPre{}, Pickable::ignore());
-  Node caret_node;
-  caret_node.style.width = px(2);
-  caret_node.style.height = px(14);
-  caret_node.visibility = engine::Visibility::Hidden;
-  const Entity caret = commands.spawn(std::move(caret_node), BackgroundColor{kTypedText},
-                                      PasswordCaret{}, Pickable::ignore());
-  const Entity after =
-      commands.spawn(Node{}, overlay_text(font), PasswordBulletsPost{}, Pickable::ignore());
-
-  commands.add_child(overlay, before);
-  commands.add_child(overlay, caret);
-  commands.add_child(overlay, after);
-  return overlay;
+UiTree password_overlay(const assets::FontHandle& font) {
+  return node({.position_type = PositionType::Absolute,
+               .left = px(3),
+               .top = px(-2),
+               .flex_direction = FlexDirection::Row,
+               .align_items = AlignItems::Center},
+              PasswordDisplay{}, Pickable::ignore())
+      .children(node({}, overlay_text(font), PasswordBulletsPre{}, Pickable::ignore()),
+                node({.width = px(2), .height = px(14)}, BackgroundColor{style::kBrightText},
+                     PasswordCaret{}, Pickable::ignore())
+                    .visibility(engine::Visibility::Hidden),
+                node({}, overlay_text(font), PasswordBulletsPost{}, Pickable::ignore()));
 }
 
 template <class Marker>
 Entity single_entity(World& world) {
   auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 }  // namespace
 
 TextField spawn_text_field(engine::Commands& commands, const assets::FontHandle& font) {
-  Node frame_node;
-  frame_node.style.width = pct(100);
-  frame_node.style.height = px(24);
-  frame_node.style.margin = {px(0), px(0), px(0), px(8)};
-  frame_node.style.padding = Edges::all(px(3));
-  frame_node.style.border = Edges::all(px(1));
-  frame_node.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  const Entity frame = commands.spawn(std::move(frame_node), BackgroundColor{kFieldBackground},
-                                      BorderColor{.top = kFieldDarkEdge,
-                                                  .right = kFieldLightEdge,
-                                                  .bottom = kFieldLightEdge,
-                                                  .left = kFieldDarkEdge});
-
-  Node input_node;
-  input_node.style.width = pct(100);
-  input_node.style.height = pct(100);
-  const Entity input =
-      commands.spawn(std::move(input_node), TextInput{.max_length = std::nullopt,
-                                                      .font = font,
-                                                      .size = 12,
-                                                      .weight = engine::text::FontWeight::Normal,
-                                                      .color = kTypedText});
-  commands.add_child(frame, input);
+  Entity input;
+  const Entity frame =
+      spawn(commands, node({.width = pct(100),
+                            .height = px(24),
+                            .margin = {.bottom = px(8)},
+                            .padding = Edges::all(px(3)),
+                            .border = Edges::all(px(1)),
+                            .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                           BackgroundColor{style::kFieldBackground}, style::sunken_bevel())
+                          .children(node({.width = pct(100), .height = pct(100)},
+                                         TextInput{.max_length = std::nullopt,
+                                                   .font = font,
+                                                   .size = 12,
+                                                   .weight = engine::text::FontWeight::Normal,
+                                                   .color = style::kBrightText})
+                                        .capture(input)));
   return {frame, input};
 }
 
 Entity spawn_field_label(engine::Commands& commands, const assets::FontHandle& font,
                          std::string text) {
-  Node label;
-  label.style.margin = {px(0), px(0), px(0), px(3)};
-  return commands.spawn(std::move(label), UiText{.text = std::move(text),
-                                                 .font = font,
-                                                 .size = 11,
-                                                 .weight = engine::text::FontWeight::Normal,
-                                                 .color = style::kLabelGrey});
+  return spawn(commands, node({.margin = {.bottom = px(3)}},
+                              UiText{.text = std::move(text),
+                                     .font = font,
+                                     .size = 11,
+                                     .weight = engine::text::FontWeight::Normal,
+                                     .color = style::kLabelGrey}));
 }
 
 void spawn_login_form(World& world) {
@@ -141,7 +117,7 @@ void spawn_login_form(World& world) {
   commands.queue([input = email.input](World& w) {
     if (auto field = w.get_mut<TextInput>(input)) {
       field.edit().prompt = std::string(kEmailPrompt);
-      field.edit().prompt_color = kPromptColor;
+      field.edit().prompt_color = style::kLoginPrompt;
     }
   });
 
@@ -151,10 +127,10 @@ void spawn_login_form(World& world) {
   commands.queue([input = password.input](World& w) {
     if (auto field = w.get_mut<TextInput>(input)) apply_password_settings(field.edit());
   });
-  commands.add_child(password.frame, spawn_password_overlay(commands, ui->font_bold));
-
-  for (Entity row : {email_label, email.frame, password_label, password.frame})
-    commands.add_child(spawned.content, row);
+  spawn(commands, existing(password.frame).children(password_overlay(ui->font_bold)));
+  spawn(commands, existing(spawned.content)
+                      .children(existing(email_label), existing(email.frame),
+                                existing(password_label), existing(password.frame)));
 
   // The id is reserved already, so the focus can name it before the spawn lands.
   set_focus(world, email.input);

@@ -32,7 +32,7 @@ std::size_t count_chars(std::string_view text) {
 template <class Marker>
 Entity single_entity(World& world) {
   auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 float elapsed_seconds(const World& world) {

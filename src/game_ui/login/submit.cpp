@@ -33,7 +33,7 @@ constexpr bool is_white_space(char32_t c) {
 template <class Marker>
 Entity single_entity(World& world) {
   auto found = world.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 bool error_dialog_open(World& world) {
@@ -81,8 +81,8 @@ void on_attempt_login(World& world, engine::On<AttemptLogin>&) {
   auto email = world.query<const TextInputValue>(engine::With<EmailField>{}).single();
   auto password = world.query<const TextInputValue>(engine::With<PasswordField>{}).single();
   if (!email || !password) return;
-  const std::string& email_text = std::get<0>(*email).text;
-  const std::string& password_text = std::get<0>(*password).text;
+  const std::string& email_text = email->text;
+  const std::string& password_text = password->text;
 
   if (is_blank(email_text) || is_blank(password_text)) {
     open_error_dialog(world, "Login Error", "Please enter your email address and password.");

@@ -20,6 +20,7 @@
 #include "core/game_state.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/login/state.hpp"
+#include "game_ui/style.hpp"
 
 namespace game_ui::login::title {
 
@@ -29,7 +30,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kGold{0.91f, 0.78f, 0.38f, 1};
 constexpr std::size_t kDots = 10;
 // The plate is 52 pixels wide; the dots' centres lie on a circle of radius
 // 15 around its centre, so a dot's corner is 26 - 3.5 = 22.5 off that circle.
@@ -105,7 +105,7 @@ void spawn_backdrop(World& world) {
                             .font = ui->font_bold,
                             .size = 56,
                             .weight = engine::text::FontWeight::Bold,
-                            .color = kGold},
+                            .color = style::kTitleGold},
                      text_outline::TextOutline{.width = 3, .color = Color::black()});
   commands.add_child(backdrop, title);
 }
@@ -124,14 +124,14 @@ void spawn_spinner(World& world) {
   plate_node.style.height = px(kPlateSize);
   const Entity plate =
       commands.spawn(std::move(plate_node), LoginSpinner{}, engine::StateScoped{LoginBusy::Busy},
-                     round(), BackgroundColor{Color{0, 0, 0, 0.45f}});
+                     round(), BackgroundColor{style::kLoadingShade});
 
   for (std::size_t i = 0; i < kDots; ++i) {
     const Entity dot = commands.spawn(Node{dot_style(i, 1)}, SpinnerDot{i}, round(),
                                       BackgroundColor{Color::transparent()});
     commands.add_child(plate, dot);
   }
-  commands.add_child(std::get<0>(*backdrop), plate);
+  commands.add_child(*backdrop, plate);
 }
 
 void animate_spinner(World& world) {
@@ -139,7 +139,8 @@ void animate_spinner(World& world) {
   const float head = (t - std::trunc(t)) * 10.0f;
   for (auto [dot, node, background] : world.query<const SpinnerDot, Node, BackgroundColor>()) {
     const DotLook look = dot_look(head, dot.index);
-    background.edit().color = Color{kGold.r, kGold.g, kGold.b, look.alpha};
+    background.edit().color =
+        Color{style::kTitleGold.r, style::kTitleGold.g, style::kTitleGold.b, look.alpha};
     node.edit().style = dot_style(dot.index, look.scale);
   }
 }

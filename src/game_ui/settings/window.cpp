@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -24,10 +25,6 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kRaisedFace{0.34f, 0.34f, 0.34f, 1};
-constexpr Color kWell{0.198f, 0.202f, 0.206f, 1};
-constexpr Color kTabShown{0.95f, 0.95f, 0.95f, 1};
-constexpr Color kTabOther{0.5f, 0.5f, 0.5f, 1};
 constexpr std::uint16_t kDefaultRepeat = 200;
 
 UiText text(const assets::GameUiAssets& ui, std::string content, Color color = style::kLabelGrey) {
@@ -40,109 +37,61 @@ UiText text(const assets::GameUiAssets& ui, std::string content, Color color = s
 
 Display shown_if(bool shown) { return shown ? Display::Flex : Display::None; }
 
-Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node strip;
-  strip.style.flex_direction = FlexDirection::Row;
-  strip.style.column_gap = px(2);
-  const Entity row = commands.spawn(std::move(strip));
+UiTree tab_strip(const assets::GameUiAssets& ui) {
+  std::vector<UiTree> tabs;
   for (std::uint8_t page = 0; page < kPageTitles.size(); ++page) {
-    Node tab_node;
-    tab_node.style.height = px(20);
-    tab_node.style.padding = {px(8), px(8), px(0), px(0)};
-    tab_node.style.border = Edges::all(px(1));
-    tab_node.style.align_items = AlignItems::Center;
-    const Entity tab = commands.spawn(std::move(tab_node), OptionsTab{page}, style::raised_bevel(),
-                                      BackgroundColor{kRaisedFace});
-    const Entity label = commands.spawn(
-        Node{}, text(ui, std::string(kPageTitles[page]), page == 0 ? kTabShown : kTabOther));
-    commands.add_child(tab, label);
-    commands.observe<Pointer<Click>>(tab, [page](World& world, engine::On<Pointer<Click>>& on) {
-      on.stop_propagation();
-      world.commands().trigger(SelectOptionsPage{page});
-    });
-    commands.add_child(row, tab);
+    tabs.push_back(
+        node({.height = px(20),
+              .padding = {px(8), px(8), px(0), px(0)},
+              .border = Edges::all(px(1)),
+              .align_items = AlignItems::Center},
+             OptionsTab{page}, style::raised_bevel(), BackgroundColor{style::kRaisedFace})
+            .children(node({}, text(ui, std::string(kPageTitles[page]),
+                                    page == 0 ? style::kBrightText : style::kDimTitle)))
+            .observe<Pointer<Click>>([page](World& world, engine::On<Pointer<Click>>& on) {
+              on.stop_propagation();
+              world.commands().trigger(SelectOptionsPage{page});
+            }));
   }
-  return row;
+  return node({.flex_direction = FlexDirection::Row, .column_gap = px(2)})
+      .children(std::move(tabs));
 }
 
-Entity spawn_toggle_row(engine::Commands& commands, const assets::GameUiAssets& ui,
-                        const ToggleRow& row) {
-  Node row_node;
-  row_node.style.height = px(18);
-  row_node.style.align_items = AlignItems::Center;
-  row_node.style.column_gap = px(6);
-  const Entity entity = commands.spawn(std::move(row_node));
-
-  Node box_node;
-  box_node.style.width = px(12);
-  box_node.style.height = px(12);
-  box_node.style.padding = Edges::all(px(2));
-  box_node.style.border = Edges::all(px(1));
-  const Entity box =
-      commands.spawn(std::move(box_node), style::sunken_bevel(), BackgroundColor{kWell});
-  Node tick_node;
-  tick_node.style.width = pct(100);
-  tick_node.style.height = pct(100);
-  const Entity tick =
-      commands.spawn(std::move(tick_node), ToggleTick{row.key}, BackgroundColor{style::kLabelGrey});
-  commands.add_child(box, tick);
-  commands.add_child(entity, box);
-  commands.add_child(entity, commands.spawn(Node{}, text(ui, std::string(row.label))));
-
-  commands.observe<Pointer<Click>>(entity,
-                                   [key = row.key](World& world, engine::On<Pointer<Click>>& on) {
-                                     on.stop_propagation();
-                                     world.commands().trigger(FlipSetting{key});
-                                   });
-  return entity;
+UiTree toggle_row(const assets::GameUiAssets& ui, const ToggleRow& row) {
+  return node({.height = px(18), .column_gap = px(6), .align_items = AlignItems::Center})
+      .children(node({.width = px(12),
+                      .height = px(12),
+                      .padding = Edges::all(px(2)),
+                      .border = Edges::all(px(1))},
+                     style::sunken_bevel(), BackgroundColor{style::kWell})
+                    .children(node({.width = pct(100), .height = pct(100)}, ToggleTick{row.key},
+                                   BackgroundColor{style::kLabelGrey})),
+                node({}, text(ui, std::string(row.label))))
+      .observe<Pointer<Click>>([key = row.key](World& world, engine::On<Pointer<Click>>& on) {
+        on.stop_propagation();
+        world.commands().trigger(FlipSetting{key});
+      });
 }
 
-Entity spawn_key_repeat(engine::Commands& commands, const assets::GameUiAssets& ui,
-                        std::uint16_t repeat_ms) {
-  Node column_node;
-  column_node.style.flex_direction = FlexDirection::Column;
-  column_node.style.row_gap = px(4);
-  const Entity column = commands.spawn(std::move(column_node));
-  commands.add_child(column, commands.spawn(Node{}, text(ui, "Key repeat interval")));
-
-  Node row_node;
-  row_node.style.align_items = AlignItems::Center;
-  row_node.style.column_gap = px(6);
-  const Entity row = commands.spawn(std::move(row_node));
-
-  Node track;
-  track.style.height = px(12);
-  track.style.flex_grow = 1;
-  track.style.border = Edges::all(px(1));
-  const Entity slider = commands.spawn(std::move(track), KeyRepeatSlider{},
-                                       Slider{.value = static_cast<float>(repeat_ms),
-                                              .min = 50,
-                                              .max = 500,
-                                              .step = 10,
-                                              .precision = 0,
-                                              .track_click = TrackClick::Snap},
-                                       style::sunken_bevel(), BackgroundColor{kWell});
-  Node thumb_node;
-  thumb_node.style.position_type = PositionType::Absolute;
-  thumb_node.style.width = px(10);
-  thumb_node.style.height = pct(100);
-  thumb_node.style.border = Edges::all(px(1));
-  const Entity thumb = commands.spawn(std::move(thumb_node), SliderThumb{}, style::raised_bevel(),
-                                      BackgroundColor{kRaisedFace});
-  commands.add_child(slider, thumb);
-  commands.observe<SliderValueChange>(slider, on_key_repeat_slider);
-
-  Node readout_node;
-  readout_node.style.width = px(48);
+UiTree key_repeat(const assets::GameUiAssets& ui, std::uint16_t repeat_ms) {
   auto readout_text = text(ui, fmt::format("{} ms", repeat_ms));
   readout_text.justify = engine::text::Justify::Right;
-  const Entity readout =
-      commands.spawn(std::move(readout_node), KeyRepeatReadout{}, std::move(readout_text));
-
-  commands.add_child(row, slider);
-  commands.add_child(row, readout);
-  commands.add_child(column, row);
-  return column;
+  return node({.flex_direction = FlexDirection::Column, .row_gap = px(4)})
+      .children(
+          node({}, text(ui, "Key repeat interval")),
+          node({.column_gap = px(6), .align_items = AlignItems::Center})
+              .children(node({.height = px(12), .border = Edges::all(px(1)), .flex_grow = 1},
+                             KeyRepeatSlider{},
+                             Slider{.value = static_cast<float>(repeat_ms),
+                                    .min = 50,
+                                    .max = 500,
+                                    .step = 10,
+                                    .precision = 0,
+                                    .track_click = TrackClick::Snap},
+                             style::sunken_bevel(), BackgroundColor{style::kWell})
+                            .children(style::slider_thumb())
+                            .observe<SliderValueChange>(on_key_repeat_slider),
+                        node({.width = px(48)}, KeyRepeatReadout{}, std::move(readout_text))));
 }
 
 }  // namespace
@@ -176,22 +125,20 @@ void on_open_options_window(World& world, engine::On<OpenOptionsWindow>&) {
           .spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
   commands.insert(dialog.root, OptionsWindow{});
 
-  commands.add_child(dialog.content, spawn_tab_strip(commands, *ui));
+  UiTree content = existing(dialog.content).children(tab_strip(*ui));
   for (std::uint8_t page = 0; page < kPageTitles.size(); ++page) {
-    Node page_node;
-    page_node.style.flex_direction = FlexDirection::Column;
-    page_node.style.row_gap = px(4);
-    page_node.style.padding = {px(0), px(0), px(8), px(0)};
-    page_node.style.min_height = px(110);
-    page_node.style.display = shown_if(page == 0);
-    const Entity page_entity = commands.spawn(std::move(page_node), OptionsPage{page});
+    UiTree page_tree = node({.display = shown_if(page == 0),
+                             .min_height = px(110),
+                             .padding = {px(0), px(0), px(8), px(0)},
+                             .flex_direction = FlexDirection::Column,
+                             .row_gap = px(4)},
+                            OptionsPage{page});
     for (const auto& row : kToggleRows)
-      if (row.page == page) commands.add_child(page_entity, spawn_toggle_row(commands, *ui, row));
-    if (page == 2)
-      commands.add_child(
-          page_entity, spawn_key_repeat(commands, *ui, world.res<state::Settings>().key_repeat_ms));
-    commands.add_child(dialog.content, page_entity);
+      if (row.page == page) page_tree.add(toggle_row(*ui, row));
+    if (page == 2) page_tree.add(key_repeat(*ui, world.res<state::Settings>().key_repeat_ms));
+    content.add(std::move(page_tree));
   }
+  spawn(commands, std::move(content));
 }
 
 void on_select_options_page(World& world, engine::On<SelectOptionsPage>& event) {
@@ -201,7 +148,7 @@ void on_select_options_page(World& world, engine::On<SelectOptionsPage>& event) 
   std::vector<std::pair<Entity, Color>> labels;
   for (auto [tab, children] : world.query<const OptionsTab, const engine::Children>())
     for (const Entity child : children)
-      labels.emplace_back(child, tab.page == shown ? kTabShown : kTabOther);
+      labels.emplace_back(child, tab.page == shown ? style::kBrightText : style::kDimTitle);
   for (const auto& [entity, color] : labels)
     if (auto label = world.get_mut<UiText>(entity)) label.edit().color = color;
 }

@@ -24,15 +24,12 @@ using engine::Entity;
 using engine::World;
 using namespace engine::ui;
 
-constexpr Color kSelectedRow{0.25f, 0.32f, 0.45f, 1};
-constexpr Color kGreyedText{0.45f, 0.45f, 0.45f, 1};
-
 UiText line_text(const assets::GameUiAssets& ui, std::string text, float size, bool available) {
   return UiText{.text = std::move(text),
                 .font = ui.font_bold,
                 .size = size,
                 .weight = engine::text::FontWeight::Bold,
-                .color = available ? Color::white() : kGreyedText,
+                .color = available ? Color::white() : style::kDisabledText,
                 .justify = engine::text::Justify::Left,
                 .wrap = TextWrap::None};
 }
@@ -116,7 +113,8 @@ void rebuild_list(World& world, Entity root, const Icons& icons,
 
 void colour_lines_and_tabs(World& world, const std::optional<Ware>& selection, Tab tab) {
   for (auto [line, background] : world.query<const OfferLine, BackgroundColor>()) {
-    const Color wanted = selection && line.ware == *selection ? kSelectedRow : Color::transparent();
+    const Color wanted =
+        selection && line.ware == *selection ? style::kSelectedRow : Color::transparent();
     if (background.get().color != wanted) background.edit().color = wanted;
   }
   for (auto [button, border] : world.query<const TabButton, BorderColor>()) {

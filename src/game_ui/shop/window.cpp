@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -30,9 +31,6 @@ using namespace engine::ui;
 
 constexpr float kDialogWidth = 190;
 constexpr std::uint16_t kCoin = 3031;
-constexpr Color kDark{0.198f, 0.202f, 0.206f, 1};
-constexpr Color kThumbFace{0.34f, 0.34f, 0.34f, 1};
-constexpr Color kPrompt{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1};
 
 UiText label(const assets::GameUiAssets& ui, std::string text, Color color = style::kLabelGrey) {
   return UiText{.text = std::move(text),
@@ -42,61 +40,35 @@ UiText label(const assets::GameUiAssets& ui, std::string text, Color color = sty
                 .color = color};
 }
 
-Node row(float gap = 0) {
-  Node n;
-  n.style.flex_direction = FlexDirection::Row;
-  n.style.align_items = AlignItems::Center;
-  n.style.column_gap = px(gap);
-  return n;
+UiTree tab_button(const assets::GameUiAssets& ui, Entity root, Tab tab, const char* title) {
+  return node({.width = px(44),
+               .height = px(18),
+               .border = Edges::all(px(1)),
+               .justify_content = JustifyContent::Center,
+               .align_items = AlignItems::Center},
+              TabButton{tab}, style::raised_bevel(), UiImage{.image = ui.background_light})
+      .children(node({}, label(ui, title), Pickable::ignore()))
+      .observe<Pointer<Click>>([root, tab](World& world, engine::On<Pointer<Click>>&) {
+        auto window = world.get_mut<ShopWindow>(root);
+        if (!window || window.get().tab == tab) return;
+        auto& w = window.edit();
+        w.tab = tab;
+        w.selected.reset();
+      });
 }
 
-Node column(float gap) {
-  Node n;
-  n.style.flex_direction = FlexDirection::Column;
-  n.style.row_gap = px(gap);
-  return n;
-}
-
-Entity spawn_header(engine::Commands& commands, const Icons& icons, Entity root) {
+UiTree header(engine::Commands& commands, const Icons& icons, Entity root) {
   const auto& ui = icons.ui;
-  Node header = row();
-  header.style.margin.bottom = px(4);
-  const Entity entity = commands.spawn(std::move(header));
-
-  Node currency = column(4);
-  currency.style.flex_grow = 1;
-  const Entity currency_column = commands.spawn(std::move(currency));
-  commands.add_child(currency_column, commands.spawn(Node{}, label(ui, "Currency:")));
-  commands.add_child(currency_column, commands.spawn(Node{}, label(ui, "Gold Coin")));
-  commands.add_child(entity, currency_column);
-  commands.add_child(entity, icons.spawn(commands, kCoin, 100));
-
-  Node tabs = column(2);
-  tabs.style.margin.left = px(4);
-  const Entity tab_column = commands.spawn(std::move(tabs));
-  for (const auto& [tab, title] : {std::pair{Tab::Buy, "Buy"}, std::pair{Tab::Sell, "Sell"}}) {
-    Node button;
-    button.style.width = px(44);
-    button.style.height = px(18);
-    button.style.border = Edges::all(px(1));
-    button.style.justify_content = JustifyContent::Center;
-    button.style.align_items = AlignItems::Center;
-    const Entity tab_button =
-        commands.spawn(std::move(button), TabButton{tab}, style::raised_bevel(),
-                       UiImage{.image = ui.background_light});
-    commands.add_child(tab_button, commands.spawn(Node{}, label(ui, title), Pickable::ignore()));
-    commands.observe<Pointer<Click>>(tab_button,
-                                     [root, tab](World& world, engine::On<Pointer<Click>>&) {
-                                       auto window = world.get_mut<ShopWindow>(root);
-                                       if (!window || window.get().tab == tab) return;
-                                       auto& w = window.edit();
-                                       w.tab = tab;
-                                       w.selected.reset();
-                                     });
-    commands.add_child(tab_column, tab_button);
-  }
-  commands.add_child(entity, tab_column);
-  return entity;
+  const Entity coin = icons.spawn(commands, kCoin, 100);
+  return node({.margin = {.bottom = px(4)}, .align_items = AlignItems::Center})
+      .children(node({.flex_direction = FlexDirection::Column, .flex_grow = 1, .row_gap = px(4)})
+                    .children(node({}, label(ui, "Currency:")), node({}, label(ui, "Gold Coin"))),
+                existing(coin),
+                node({.margin = {.left = px(4)},
+                      .flex_direction = FlexDirection::Column,
+                      .row_gap = px(2)})
+                    .children(tab_button(ui, root, Tab::Buy, "Buy"),
+                              tab_button(ui, root, Tab::Sell, "Sell")));
 }
 
 /// The list rule shared with the other dialogs' lists: 36 pixels a wheel
@@ -115,116 +87,87 @@ void scroll_list(World& world, engine::On<Pointer<Scroll>>& on) {
 }
 
 Entity spawn_list_frame(engine::Commands& commands) {
-  Node frame = row();
-  frame.style.align_items = AlignItems::Stretch;
-  frame.style.width = pct(100);
-  frame.style.height = px(110);
-  frame.style.border = Edges::all(px(1));
-  frame.style.overflow = {OverflowAxis::Clip, OverflowAxis::Clip};
-  const Entity entity =
-      commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
-
-  Node list = column(0);
-  list.style.flex_grow = 1;
-  list.style.overflow = {OverflowAxis::Visible, OverflowAxis::Scroll};
-  const Entity list_entity = commands.spawn(std::move(list), ShopList{});
-  commands.observe<Pointer<Scroll>>(list_entity, scroll_list);
-
-  Node bar;
-  bar.style.height = pct(100);
-  bar.style.min_width = px(10);
-  bar.style.width = px(10);
-  const Entity scrollbar =
-      commands.spawn(std::move(bar), Scrollbar{.target = list_entity, .min_thumb_length = 10},
-                     BackgroundColor{kDark});
-  Node thumb;
-  thumb.style.position_type = PositionType::Absolute;
-  thumb.style.width = pct(100);
-  thumb.style.border = Edges::all(px(1));
-  commands.add_child(scrollbar, commands.spawn(std::move(thumb), ScrollbarThumb{},
-                                               style::raised_bevel(), BackgroundColor{kThumbFace}));
-  commands.add_child(entity, list_entity);
-  commands.add_child(entity, scrollbar);
-  return entity;
+  Entity list;
+  const Entity frame = spawn(
+      commands, node({.width = pct(100),
+                      .height = px(110),
+                      .border = Edges::all(px(1)),
+                      .align_items = AlignItems::Stretch,
+                      .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                     style::sunken_bevel(), BackgroundColor{style::kWell})
+                    .children(node({.flex_direction = FlexDirection::Column,
+                                    .flex_grow = 1,
+                                    .overflow = {OverflowAxis::Visible, OverflowAxis::Scroll}},
+                                   ShopList{})
+                                  .capture(list)
+                                  .observe<Pointer<Scroll>>(scroll_list)));
+  // The bar names the list, known once the list is spawned.
+  spawn(commands,
+        existing(frame).children(node({.width = px(10), .height = pct(100), .min_width = px(10)},
+                                      Scrollbar{.target = list, .min_thumb_length = 10},
+                                      BackgroundColor{style::kWell})
+                                     .children(node({.position_type = PositionType::Absolute,
+                                                     .width = pct(100),
+                                                     .border = Edges::all(px(1))},
+                                                    ScrollbarThumb{}, style::raised_bevel(),
+                                                    BackgroundColor{style::kRaisedFace}))));
+  return frame;
 }
 
-Entity spawn_search_row(engine::Commands& commands, const assets::GameUiAssets& ui) {
-  Node search = row();
-  search.style.width = pct(100);
-  search.style.margin.top = px(4);
-  search.style.margin.bottom = px(4);
-  const Entity entity = commands.spawn(std::move(search));
-
-  Node frame;
-  frame.style.height = px(20);
-  frame.style.flex_grow = 1;
-  frame.style.padding = {px(3), px(3), px(2), px(2)};
-  frame.style.border = Edges::all(px(1));
-  const Entity frame_entity =
-      commands.spawn(std::move(frame), style::sunken_bevel(), BackgroundColor{kDark});
-  Node field_node;
-  field_node.style.width = pct(100);
-  const Entity field = commands.spawn(std::move(field_node), ShopSearch{},
-                                      TextInput{.prompt = "Type to search",
-                                                .prompt_color = kPrompt,
-                                                .font = ui.font_bold,
-                                                .size = 11,
-                                                .weight = engine::text::FontWeight::Bold,
-                                                .color = Color::white()});
-  commands.add_child(frame_entity, field);
-  commands.add_child(entity, frame_entity);
-
-  Node clear;
-  clear.style.width = px(20);
-  clear.style.height = px(20);
-  clear.style.margin.left = px(3);
-  clear.style.border = Edges::all(px(1));
-  const Entity clear_button = commands.spawn(std::move(clear), style::raised_bevel());
-  Node cross;
-  cross.style.width = pct(100);
-  cross.style.height = pct(100);
-  commands.add_child(clear_button,
-                     commands.spawn(std::move(cross), UiImage{.image = ui.window_icons.close},
-                                    Pickable::ignore()));
-  commands.observe<Pointer<Click>>(clear_button, [](World& world, engine::On<Pointer<Click>>&) {
-    std::vector<Entity> fields;
-    for (auto [e, marker] : world.query<Entity, const ShopSearch>()) fields.push_back(e);
-    if (fields.size() != 1) return;
-    if (auto actions = world.get_mut<TextInputActions>(fields.front())) {
-      auto& queue = actions.edit().queue;
-      queue.push_back(TextInputAction{.kind = TextInputAction::Kind::SelectAll});
-      queue.push_back(TextInputAction{.kind = TextInputAction::Kind::DeleteSelection});
-    }
-  });
-  commands.add_child(entity, clear_button);
-  return entity;
+void clear_search(World& world, engine::On<Pointer<Click>>&) {
+  std::vector<Entity> fields;
+  for (auto [e, marker] : world.query<Entity, const ShopSearch>()) fields.push_back(e);
+  if (fields.size() != 1) return;
+  if (auto actions = world.get_mut<TextInputActions>(fields.front())) {
+    auto& queue = actions.edit().queue;
+    queue.push_back(TextInputAction{.kind = TextInputAction::Kind::SelectAll});
+    queue.push_back(TextInputAction{.kind = TextInputAction::Kind::DeleteSelection});
+  }
 }
 
-Entity spawn_slider(engine::Commands& commands) {
-  Node track;
-  track.style.width = pct(100);
-  track.style.height = px(12);
-  track.style.margin.bottom = px(4);
-  track.style.border = Edges::all(px(1));
-  const Entity slider = commands.spawn(std::move(track), ShopSlider{},
-                                       Slider{.value = 1,
-                                              .min = 1,
-                                              .max = 1,
-                                              .step = 1,
-                                              .precision = 0,
-                                              .track_click = TrackClick::Snap},
-                                       style::sunken_bevel(), BackgroundColor{kDark});
-  Node thumb;
-  thumb.style.position_type = PositionType::Absolute;
-  thumb.style.width = px(10);
-  thumb.style.height = pct(100);
-  thumb.style.border = Edges::all(px(1));
-  commands.add_child(slider, commands.spawn(std::move(thumb), SliderThumb{}, style::raised_bevel(),
-                                            BackgroundColor{kThumbFace}));
-  commands.observe<SliderValueChange>(slider, [](World& world, engine::On<SliderValueChange>& on) {
-    if (auto s = world.get_mut<Slider>(on->source)) s.edit().value = on->value;
-  });
-  return slider;
+UiTree search_row(const assets::GameUiAssets& ui) {
+  return node({.width = pct(100),
+               .margin = {.top = px(4), .bottom = px(4)},
+               .align_items = AlignItems::Center})
+      .children(node({.height = px(20),
+                      .padding = {px(3), px(3), px(2), px(2)},
+                      .border = Edges::all(px(1)),
+                      .flex_grow = 1},
+                     style::sunken_bevel(), BackgroundColor{style::kWell})
+                    .children(node({.width = pct(100)}, ShopSearch{},
+                                   TextInput{.prompt = "Type to search",
+                                             .prompt_color = style::kPromptText,
+                                             .font = ui.font_bold,
+                                             .size = 11,
+                                             .weight = engine::text::FontWeight::Bold,
+                                             .color = Color::white()})),
+                node({.width = px(20),
+                      .height = px(20),
+                      .margin = {.left = px(3)},
+                      .border = Edges::all(px(1))},
+                     style::raised_bevel())
+                    .observe<Pointer<Click>>(clear_search)
+                    .children(node({.width = pct(100), .height = pct(100)},
+                                   UiImage{.image = ui.window_icons.close}, Pickable::ignore())));
+}
+
+UiTree slider() {
+  return node({.width = pct(100),
+               .height = px(12),
+               .margin = {.bottom = px(4)},
+               .border = Edges::all(px(1))},
+              ShopSlider{},
+              Slider{.value = 1,
+                     .min = 1,
+                     .max = 1,
+                     .step = 1,
+                     .precision = 0,
+                     .track_click = TrackClick::Snap},
+              style::sunken_bevel(), BackgroundColor{style::kWell})
+      .children(style::slider_thumb())
+      .observe<SliderValueChange>([](World& world, engine::On<SliderValueChange>& on) {
+        if (auto s = world.get_mut<Slider>(on->source)) s.edit().value = on->value;
+      });
 }
 
 void send_trade(World& world, Entity root) {
@@ -245,45 +188,29 @@ void send_trade(World& world, Entity root) {
   world.commands().trigger(network::systems::SendMessage{std::move(message)});
 }
 
-Entity spawn_bottom_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root) {
-  Node bottom = row();
-  bottom.style.align_items = AlignItems::Start;
-  bottom.style.width = pct(100);
-  const Entity entity = commands.spawn(std::move(bottom));
+UiTree readout_line(const assets::GameUiAssets& ui, Readout::Kind kind, const char* title) {
+  return node({.align_items = AlignItems::Center})
+      .children(node({.width = px(52)}, label(ui, title)),
+                node({}, Readout{kind}, label(ui, "", Color::white())));
+}
 
-  Node readouts = column(3);
-  readouts.style.flex_grow = 1;
-  const Entity readout_column = commands.spawn(std::move(readouts));
-  for (const auto& [kind, title] :
-       {std::pair{Readout::Kind::Amount, "Amount:"}, std::pair{Readout::Kind::Price, "Price:"},
-        std::pair{Readout::Kind::Gold, "Gold:"}}) {
-    const Entity line = commands.spawn(row());
-    Node name;
-    name.style.width = px(52);
-    commands.add_child(line, commands.spawn(std::move(name), label(ui, title)));
-    commands.add_child(line, commands.spawn(Node{}, Readout{kind}, label(ui, "", Color::white())));
-    commands.add_child(readout_column, line);
-  }
-  commands.add_child(entity, readout_column);
-
-  Node actions = column(4);
-  actions.style.align_items = AlignItems::End;
-  const Entity action_column = commands.spawn(std::move(actions));
-  Node box;
-  box.style.width = px(34);
-  box.style.height = px(34);
-  box.style.border = Edges::all(px(1));
-  box.style.justify_content = JustifyContent::Center;
-  box.style.align_items = AlignItems::Center;
-  commands.add_child(action_column, commands.spawn(std::move(box), SelectedIcon{},
-                                                   style::sunken_bevel(), BackgroundColor{kDark}));
+UiTree bottom_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root) {
   const Entity ok =
       button::spawn_panel_button(commands, "Ok", std::nullopt, ui, button::ButtonSize{40, 20});
-  commands.observe<Pointer<Click>>(
-      ok, [root](World& world, engine::On<Pointer<Click>>&) { send_trade(world, root); });
-  commands.add_child(action_column, ok);
-  commands.add_child(entity, action_column);
-  return entity;
+  return node({.width = pct(100), .align_items = AlignItems::Start})
+      .children(node({.flex_direction = FlexDirection::Column, .flex_grow = 1, .row_gap = px(3)})
+                    .children(readout_line(ui, Readout::Kind::Amount, "Amount:"),
+                              readout_line(ui, Readout::Kind::Price, "Price:"),
+                              readout_line(ui, Readout::Kind::Gold, "Gold:")),
+                node({.flex_direction = FlexDirection::Column,
+                      .row_gap = px(4),
+                      .align_items = AlignItems::End})
+                    .children(node(style::icon_box(34), SelectedIcon{}, style::sunken_bevel(),
+                                   BackgroundColor{style::kWell}),
+                              existing(ok).observe<Pointer<Click>>(
+                                  [root](World& world, engine::On<Pointer<Click>>&) {
+                                    send_trade(world, root);
+                                  })));
 }
 
 }  // namespace
@@ -301,10 +228,7 @@ Entity Icons::spawn(engine::Commands& commands, std::uint16_t item_id, std::uint
     commands.insert(icon, Pickable::ignore());
     return icon;
   }
-  Node empty;
-  empty.style.width = px(32);
-  empty.style.height = px(32);
-  return commands.spawn(std::move(empty), Pickable::ignore());
+  return engine::ui::spawn(commands, node({.width = px(32), .height = px(32)}, Pickable::ignore()));
 }
 
 Entity Icons::spawn_ware(engine::Commands& commands, std::uint16_t item_id,
@@ -326,11 +250,14 @@ void spawn_window(engine::Commands& commands, const Icons& icons, const std::str
   ShopWindow window;
   window.npc_name = npc_name;
   commands.insert(dialog.frame, std::move(window));
-  commands.add_child(dialog.content, spawn_header(commands, icons, dialog.frame));
-  commands.add_child(dialog.content, spawn_list_frame(commands));
-  commands.add_child(dialog.content, spawn_search_row(commands, icons.ui));
-  commands.add_child(dialog.content, spawn_slider(commands));
-  commands.add_child(dialog.content, spawn_bottom_row(commands, icons.ui, dialog.frame));
+  // The parts that spawn entities of their own (the coin, the list and its
+  // bar, the Ok button) are made one after the other before the tree.
+  UiTree top = header(commands, icons, dialog.frame);
+  const Entity list_frame = spawn_list_frame(commands);
+  UiTree bottom = bottom_row(commands, icons.ui, dialog.frame);
+  spawn(commands, existing(dialog.content)
+                      .children(std::move(top), existing(list_frame), search_row(icons.ui),
+                                slider(), std::move(bottom)));
 }
 
 void open_or_close_window(World& world) {

@@ -1,6 +1,7 @@
 #include "game_ui/skills/window.hpp"
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/style.hpp>
@@ -16,12 +17,21 @@ namespace {
 using engine::Entity;
 using namespace engine::ui;
 
-Node spread_row() {
-  Node row;
-  row.style.width = pct(100);
-  row.style.flex_direction = FlexDirection::Row;
-  row.style.justify_content = JustifyContent::SpaceBetween;
-  return row;
+// A label at the left end of the row and its value at the right end.
+UiTree spread_row(UiTree label, UiTree value) {
+  return node({.width = pct(100),
+               .flex_direction = FlexDirection::Row,
+               .justify_content = JustifyContent::SpaceBetween})
+      .children(std::move(label), std::move(value));
+}
+
+UiTree label(const assets::FontHandle& font, std::string text) {
+  return node({}, UiText{.text = std::move(text),
+                         .font = font,
+                         .size = 11,
+                         .weight = engine::text::FontWeight::Bold,
+                         .color = style::kLabelGrey,
+                         .antialias = true});
 }
 
 /// The fill of a bar: its share of the frame, unclamped so that more than
@@ -38,84 +48,53 @@ void set_text(engine::World& world, Entity entity, std::string text) {
 }  // namespace
 
 Entity spawn_label(engine::Commands& commands, const assets::FontHandle& font, std::string text) {
-  return commands.spawn(Node{}, UiText{.text = std::move(text),
-                                       .font = font,
-                                       .size = 11,
-                                       .weight = engine::text::FontWeight::Bold,
-                                       .color = style::kLabelGrey,
-                                       .antialias = true});
+  return engine::ui::spawn(commands, label(font, std::move(text)));
 }
 
 Entity spawn_skills_content(engine::Commands& commands, const assets::GameUiAssets& ui,
                             const state::SkillsState& state) {
-  Node root_node;
-  root_node.style.width = pct(100);
-  root_node.style.flex_direction = FlexDirection::Column;
-  root_node.style.padding = Edges::all(px(4));
-  root_node.style.row_gap = px(10);
-  const Entity root = commands.spawn(
-      std::move(root_node), SkillsWindow{},
-      UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
-
-  const auto value_row = [&](std::string label, std::string value) {
-    const Entity row = commands.spawn(spread_row());
+  // The texts and fills a row's marker names are spawned first, so the
+  // marker can name them in the tree.
+  const auto value_row = [&](std::string name, std::string value, auto marker) {
     const Entity value_text = spawn_label(commands, ui.font_bold, std::move(value));
-    commands.add_child(row, spawn_label(commands, ui.font_bold, std::move(label)));
-    commands.add_child(row, value_text);
-    commands.add_child(root, row);
-    return std::pair{row, value_text};
+    marker.value = value_text;
+    return spread_row(label(ui.font_bold, std::move(name)), existing(value_text))
+        .insert(std::move(marker));
   };
-  const auto [experience_row, experience_value] =
-      value_row("Experience", shop::state::grouped(state.experience));
-  commands.insert(experience_row, ExperienceRow{experience_value});
-  const auto [speed_row, speed_value] = value_row("Speed", fmt::format("{}", state.speed));
-  commands.insert(speed_row, SpeedRow{speed_value});
+  UiTree root =
+      node({.width = pct(100),
+            .padding = Edges::all(px(4)),
+            .flex_direction = FlexDirection::Column,
+            .row_gap = px(10)},
+           SkillsWindow{},
+           UiImage{.image = ui.background_light, .mode = ImageMode::Tile, .tile_scale = 1});
+  root.add(value_row("Experience", shop::state::grouped(state.experience), ExperienceRow{}));
+  root.add(value_row("Speed", fmt::format("{}", state.speed), SpeedRow{}));
 
   for (const auto skill : kRowOrder) {
     const auto found = state.skills.find(skill);
     if (found == state.skills.end()) continue;
-    Node row_node;
-    row_node.style.width = pct(100);
-    row_node.style.flex_direction = FlexDirection::Column;
-    const Entity row = commands.spawn(std::move(row_node));
-
-    const Entity header = commands.spawn(spread_row());
     const Entity level =
         spawn_label(commands, ui.font_bold, fmt::format("{}", found->second.level));
-    commands.add_child(header,
-                       spawn_label(commands, ui.font_bold, std::string(state::skill_label(skill))));
-    commands.add_child(header, level);
-
-    Node frame_node;
-    frame_node.style.width = pct(100);
-    frame_node.style.height = px(5);
-    frame_node.style.border = Edges::all(px(1));
-    const Entity frame = commands.spawn(std::move(frame_node), BorderColor::all(Color::black()));
-    Node fill_node;
-    fill_node.style.height = pct(100);
-    fill_node.style.width = fill_width(found->second);
-    const Entity fill = commands.spawn(std::move(fill_node), BackgroundColor{Color{1, 0, 0, 1}});
-    commands.add_child(frame, fill);
-
-    commands.add_child(row, header);
-    commands.add_child(row, frame);
-    commands.insert(row, SkillRow{level, fill, skill});
-    commands.add_child(root, row);
-
+    const Entity fill =
+        engine::ui::spawn(commands, node({.width = fill_width(found->second), .height = pct(100)},
+                                         BackgroundColor{style::kSkillFill}));
+    root.add(node({.width = pct(100), .flex_direction = FlexDirection::Column},
+                  SkillRow{level, fill, skill})
+                 .children(spread_row(label(ui.font_bold, std::string(state::skill_label(skill))),
+                                      existing(level)),
+                           node({.width = pct(100), .height = px(5), .border = Edges::all(px(1))},
+                                BorderColor::all(Color::black()))
+                               .children(existing(fill))));
     if (skill == types::SkillType::Level) {
-      Node divider;
-      divider.style.width = pct(100);
-      divider.style.height = px(1);
-      divider.style.border = {px(0), px(0), px(1), px(1)};
-      const Entity line = commands.spawn(
-          std::move(divider), BorderColor{.top = Color{0.145098f, 0.145098f, 0.145098f, 1},
-                                          .right = Color::transparent(),
-                                          .bottom = Color{0.4588235f, 0.4588235f, 0.4588235f, 1},
-                                          .left = Color::transparent()});
-      commands.add_child(root, line);
+      root.add(node({.width = pct(100), .height = px(1), .border = {px(0), px(0), px(1), px(1)}},
+                    BorderColor{.top = style::kDarkBevel,
+                                .right = Color::transparent(),
+                                .bottom = style::kLightBevel,
+                                .left = Color::transparent()}));
     }
   }
-  return root;
+  return engine::ui::spawn(commands, std::move(root));
 }
 
 void update_skills_window(engine::World& world) {

@@ -175,7 +175,7 @@ void on_add_window(World& world, On<AddUIWindow>& add) {
   }
   const auto* dock_children = world.children(dock);
   const Index index{dock_children ? dock_children->size() : 0};
-  const UIWindow identity{WindowId::next(), world.get<UIWindowDock>(dock)->id};
+  const UIWindow identity{WindowId::next(world), world.get<UIWindowDock>(dock)->id};
 
   const game_ui::assets::GameUiAssets& assets = window_assets(world);
   auto& commands = world.commands();

@@ -24,8 +24,7 @@ using namespace engine::ui;
 
 // The one placeholder, or null when there is none or more than one.
 Entity the_placeholder(World& world) {
-  if (auto found = world.query<Entity>(engine::With<UIWindowPreview>{}).single())
-    return std::get<0>(*found);
+  if (auto found = world.query<Entity>(engine::With<UIWindowPreview>{}).single()) return *found;
   return Entity::null();
 }
 

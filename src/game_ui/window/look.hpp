@@ -16,7 +16,7 @@ namespace game_ui::window {
 using game_ui::style::raised_bevel;
 using game_ui::style::sunken_bevel;
 
-inline constexpr engine::ui::Color kScrollbarThumb{0.486f, 0.486f, 0.529f, 1.0f};
+using game_ui::style::kScrollbarThumb;
 
 /// The shared UI fonts and images, or empty handles (which draw nothing)
 /// when the world has none, so a window built without them still works.

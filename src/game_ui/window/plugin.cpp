@@ -18,6 +18,7 @@ namespace game_ui::window {
 void UIWindowPlugin::build(engine::App& app) {
   using engine::system;
   app.world().insert_resource_if_absent(CurrentDockHover{});
+  app.world().insert_resource_if_absent(IdCounters{});
 
   app.add_systems(engine::Update,
                   engine::chain(system<&update_preview_order>(), system<&apply_preview_order>(),

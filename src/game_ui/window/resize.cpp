@@ -47,8 +47,7 @@ bool targeting(const World& world) {
 
 // The one window with a resize in progress, or null for none or several.
 Entity resizing_window(World& world) {
-  if (auto found = world.query<Entity>(engine::With<ResizeIntent>{}).single())
-    return std::get<0>(*found);
+  if (auto found = world.query<Entity>(engine::With<ResizeIntent>{}).single()) return *found;
   return Entity::null();
 }
 

@@ -31,7 +31,7 @@ using Click = engine::ui::Pointer<engine::ui::Click>;
 std::optional<agent::components::AgentId> own_agent(engine::World& world) {
   const auto own = world.single<const components::Player>();
   if (!own) return std::nullopt;
-  return std::get<0>(*own).id;
+  return own->id;
 }
 
 // The creature named by the hover state, as the thing menu shows it.

@@ -50,7 +50,7 @@ std::optional<engine::ui::Rect> game_view_rect(engine::World& world) {
   auto node = world.single<const engine::ui::ComputedNode>(
       engine::With<game_ui::game_overlay::GameViewport>{});
   if (!node) return std::nullopt;
-  const auto& computed = std::get<0>(*node);
+  const auto& computed = *node;
   const float s = computed.inverse_scale_factor;
   const auto c = computed.center();
   const float half_w = computed.size.width * s / 2;
@@ -149,8 +149,8 @@ void hover_over(engine::World& world, std::optional<engine::ui::Point> cursor) {
   state.screen_position = *cursor;
   const auto view = game_view_rect(world);
   if (!view) return;
-  const auto& eye = std::get<0>(*camera);
-  const std::uint8_t floor = std::get<0>(*player).z;
+  const auto& eye = *camera;
+  const std::uint8_t floor = player->z;
   state.tile_position = tile_under(*cursor, {*view, eye.x(), eye.y()}, floor);
   state.agent.reset();
   if (!state.tile_position) return;

@@ -115,9 +115,37 @@ TEST(WorldQuery, SingleNeedsExactlyOneMatch) {
   Entity a = w.spawn(Tag{});
   auto one = w.single<Entity>(With<Tag>{});
   ASSERT_TRUE(one);
-  EXPECT_EQ(std::get<0>(*one), a);
+  EXPECT_EQ(*one, a);
   w.spawn(Tag{});
   EXPECT_FALSE(w.single<Entity>(With<Tag>{}));
+}
+
+// A query of one term gives its element itself; of several, their tuple.
+TEST(WorldQuery, SingleOfOneTermGivesTheElement) {
+  World w;
+  EXPECT_EQ(w.single<const Pos>(), nullptr);
+  EXPECT_FALSE(w.single<Pos>());
+  const Entity a = w.spawn(Pos{3}, Tag{});
+
+  const Pos* read = w.single<const Pos>();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->x, 3);
+  EXPECT_EQ(read, w.get<Pos>(a)) << "the stored component, not a copy";
+
+  auto written = w.single<Pos>();
+  ASSERT_TRUE(written);
+  written->edit().x = 4;
+  EXPECT_EQ(w.get<Pos>(a)->x, 4);
+
+  const auto both = w.single<Entity, const Pos>();
+  ASSERT_TRUE(both);
+  EXPECT_EQ(std::get<0>(*both), a);
+  EXPECT_EQ(std::get<1>(*both).x, 4);
+
+  w.spawn(Pos{5});
+  EXPECT_EQ(w.single<const Pos>(), nullptr);
+  EXPECT_FALSE(w.single<Pos>());
+  EXPECT_FALSE((w.single<Entity, const Pos>()));
 }
 
 // Change detection: each case writes in one "system" run and checks what a

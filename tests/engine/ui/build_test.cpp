@@ -1,6 +1,7 @@
 // What spawning a declared UI tree puts in the world: the children in the
 // order written, each node's style and components, captured and adopted
 // entities, and entities reserved depth first.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,26 @@ TEST(UiBuild, SpawnsTheTreeAsWritten) {
   EXPECT_LT(b.index, b1.index);
   EXPECT_LT(b1.index, kids[3].index);
   EXPECT_LT(kids[3].index, kids[4].index);
+}
+
+TEST(UiBuild, InsertsFurtherComponentsOnlyWhenGiven) {
+  World w;
+  const Entity loose = w.spawn(Tag{"loose"});
+  Entity with = Entity::null();
+  Entity without = Entity::null();
+  spawn(w.commands(), node({}, Tag{"root"})
+                          .children(existing(loose).insert(ZIndex{4}),
+                                    node({}).insert(std::optional<Tag>{Tag{"given"}}).capture(with),
+                                    node({}).insert(std::optional<Tag>{}).capture(without)));
+  w.flush();
+
+  ASSERT_NE(w.get<ZIndex>(loose), nullptr);
+  EXPECT_EQ(w.get<ZIndex>(loose)->value, 4);
+  EXPECT_EQ(w.get<Tag>(loose)->name, "loose");
+  ASSERT_NE(w.get<Tag>(with), nullptr);
+  EXPECT_EQ(w.get<Tag>(with)->name, "given");
+  EXPECT_NE(w.get<Node>(without), nullptr);
+  EXPECT_EQ(w.get<Tag>(without), nullptr);
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ class WindowsApp : public testing::Test, public test_support::AppHelpers<Windows
     dock_node.style.width = engine::ui::Length::percent(100);
     dock_node.style.height = engine::ui::Length::percent(100);
     dock_node.style.flex_direction = engine::ui::FlexDirection::Column;
-    dock = world().spawn(dock_node, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+    dock = world().spawn(dock_node,
+                         game_ui::window::UIWindowDock{game_ui::window::DockId::next(world())},
                          game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
     world().add_child(panel_entity, dock);
   }

@@ -110,7 +110,7 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   dock.style.height = ui::Length::percent(100);
   dock.style.flex_direction = ui::FlexDirection::Column;
   const Entity dock_node =
-      w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+      w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next(w)},
               game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
   w.add_child(panel_node, dock_node);
 

@@ -55,7 +55,7 @@ TEST(MinimapPixels, TwoZoomLevelsAroundThePlayer) {
   dock.style.width = ui::Length::px(184);
   dock.style.height = ui::Length::percent(100);
   dock.style.flex_direction = ui::FlexDirection::Column;
-  w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next()},
+  w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next(w)},
           game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
 
   // Grass green all around the player, one red tile five to his east.

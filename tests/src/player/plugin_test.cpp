@@ -88,7 +88,7 @@ TEST(PlayerPlugin, AThingMenuPickIsSentAndItsCreatureLeavingClosesIt) {
     p.world().trigger(std::move(event));
     p.t.step();
     const auto found = p.world().query<engine::Entity>(engine::With<ThingMenu>{}).single();
-    return found ? std::get<0>(*found) : engine::Entity::null();
+    return found ? *found : engine::Entity::null();
   };
   const engine::Entity looked_at = menu();
   p.world().trigger(game_ui::context_menu::ContextMenuPicked{looked_at, 0});

@@ -46,7 +46,7 @@ struct Spawning : PlayerApp {
   std::optional<engine::Entity> own() {
     auto found = world().query<engine::Entity>(engine::With<Player>{}).single();
     if (!found) return std::nullopt;
-    return std::get<0>(*found);
+    return *found;
   }
   int outdated() { return world().res<Outdated>().count; }
   std::map<InventorySlot, ItemId> equipment() {

@@ -161,7 +161,7 @@ TEST(AttackerMark, InsideTheTargetSquare) {
   t.hit(AgentId{1});
   auto found = t.world.query<engine::Entity>(engine::With<AttackerSquare>{}).single();
   ASSERT_TRUE(found);
-  const auto bar = (*t.world.children(std::get<0>(*found)))[0];
+  const auto bar = (*t.world.children(*found))[0];
   EXPECT_EQ(t.world.get<engine::render::Sprite>(bar)->custom_size, (engine::render::Vec2{28, 2}));
   EXPECT_EQ(t.world.get<engine::render::Sprite>(bar)->color, (engine::render::Color{0, 0, 0, 1}));
   EXPECT_EQ(t.world.get<engine::Transform>(bar)->y, 13.0F);

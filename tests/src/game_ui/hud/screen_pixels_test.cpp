@@ -162,7 +162,7 @@ class InGamePixels : public ::testing::TestWithParam<std::pair<std::uint32_t, st
   engine::ui::Rect rect_of() {
     const auto found = t.world().query<engine::Entity>(engine::With<Marker>{}).single();
     if (!found) return {};
-    const auto* node = t.world().get<engine::ui::ComputedNode>(std::get<0>(*found));
+    const auto* node = t.world().get<engine::ui::ComputedNode>(*found);
     return node ? node->rect() : engine::ui::Rect{};
   }
 
@@ -197,7 +197,7 @@ TEST_P(InGamePixels, TheWholeScreenAroundTheWorld) {
   const auto found_view =
       t.world().query<engine::Entity>(engine::With<game_ui::game_overlay::GameViewport>{}).single();
   ASSERT_TRUE(found_view);
-  const auto* view = t.world().get<engine::ui::ComputedNode>(std::get<0>(*found_view));
+  const auto* view = t.world().get<engine::ui::ComputedNode>(*found_view);
   ASSERT_NE(view, nullptr);
   const auto in_view = [&](std::uint32_t x, std::uint32_t y) {
     return view->rect().contains({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
@@ -254,7 +254,7 @@ TEST_P(InGamePixels, LongLinesLeaveTheScreenWhereItWas) {
   EXPECT_EQ(rect_of<MessagePanel>(), chat);
   const auto found_panel = t.world().query<engine::Entity>(engine::With<MessagePanel>{}).single();
   ASSERT_TRUE(found_panel);
-  const auto* panel = t.world().get<engine::ui::ComputedNode>(std::get<0>(*found_panel));
+  const auto* panel = t.world().get<engine::ui::ComputedNode>(*found_panel);
   EXPECT_LE(panel->content_size.width, panel->size.width) << "a line is wider than the chat";
   EXPECT_GT(panel->content_size.height, 20 * panel->size.height / 10)
       << "the lines did not wrap into the chat";

@@ -43,7 +43,7 @@ std::size_t dialogs(World& w) { return w.query<Entity>(engine::With<ModalDialogR
 template <class Marker>
 Entity dialog(World& w) {
   auto found = w.query<Entity>(engine::With<Marker>{}).single();
-  return found ? std::get<0>(*found) : Entity::null();
+  return found ? *found : Entity::null();
 }
 
 void press_ok(World& w, Entity root) {
@@ -275,7 +275,7 @@ TEST(RightDock, WindowsStartingAtTheSameIndexKeepTheirSpawnOrder) {
            test_support::find_below<game_ui::window::UIWindow>(w, dock)[0])
           ->id};
   for (int i = 0; i < 2; ++i) {
-    const auto id = game_ui::window::WindowId::next();
+    const auto id = game_ui::window::WindowId::next(w);
     const Entity window = w.spawn(engine::ui::Node{}, game_ui::window::UIWindow{id, dock_id},
                                   game_ui::window::Index{0});
     w.add_child(dock, window);

@@ -69,7 +69,7 @@ TEST(DockPixels, TwoWindowsInADock) {
   dock.style.width = Length::percent(100);
   dock.style.height = Length::percent(100);
   dock.style.flex_direction = ui::FlexDirection::Column;
-  const Entity dock_node = w.spawn(dock, UIWindowDock{DockId::next()}, Index{0});
+  const Entity dock_node = w.spawn(dock, UIWindowDock{DockId::next(w)}, Index{0});
   w.add_child(panel_node, dock_node);
 
   t.step();  // the UI assets are requested at start-up

@@ -2,8 +2,6 @@
 // from `AddUIWindow`, with its title-bar buttons driven by real clicks.
 #include <algorithm>
 #include <cmath>
-#include <set>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -21,29 +19,31 @@ using namespace window_tests;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(WindowIds, ConcurrentCallersGetDistinctConsecutiveIds) {
-  constexpr int kThreads = 8;
-  constexpr int kEach = 500;
-  std::vector<std::vector<std::uint64_t>> got(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&got, t] {
-      for (int i = 0; i < kEach; ++i) got[t].push_back(WindowId::next().value);
-    });
+// Each app keeps its own counters: ids taken in one world, however many and
+// interleaved with another's, neither skip nor disturb the other's.
+TEST(WindowIds, EachAppCountsItsOwnIdsFromOne) {
+  engine::World first;
+  engine::World second;
+  std::vector<std::uint64_t> first_ids;
+  std::vector<std::uint64_t> second_ids;
+  for (int i = 0; i < 3; ++i) {
+    first_ids.push_back(WindowId::next(first).value);
+    first_ids.push_back(WindowId::next(first).value);
+    second_ids.push_back(WindowId::next(second).value);
   }
-  for (auto& th : threads) th.join();
-  std::set<std::uint64_t> all;
-  for (const auto& ids : got) all.insert(ids.begin(), ids.end());
-  ASSERT_EQ(all.size(), std::size_t{kThreads * kEach});
-  EXPECT_EQ(*all.rbegin() - *all.begin() + 1, all.size()) << "no id skipped";
-  EXPECT_EQ(WindowId::next().value, *all.rbegin() + 1);
+  EXPECT_THAT(first_ids, ElementsAre(1, 2, 3, 4, 5, 6));
+  EXPECT_THAT(second_ids, ElementsAre(1, 2, 3));
+  EXPECT_EQ(DockId::next(first).value, 1);
+  EXPECT_EQ(DockId::next(first).value, 2);
+  EXPECT_EQ(DockId::next(second).value, 1);
 }
 
 TEST(WindowIds, DockIdsWrapFrom255ToZero) {
-  std::uint8_t previous = DockId::next().value;
+  engine::World w;
+  std::uint8_t previous = DockId::next(w).value;
   bool wrapped = false;
   for (int i = 0; i < 256 && !wrapped; ++i) {
-    const std::uint8_t now = DockId::next().value;
+    const std::uint8_t now = DockId::next(w).value;
     if (previous == 255) {
       EXPECT_EQ(now, 0);
       wrapped = true;

@@ -51,9 +51,9 @@ class WindowApp : public test_support::AppHelpers<WindowApp> {
     const Entity root = world().spawn(screen);
     left_panel = panel(root, 0);
     right_panel = panel(root, 600);
-    left_id = DockId::next();
+    left_id = DockId::next(world());
     left_dock = dock(left_panel, left_id, 1);
-    right_id = DockId::next();
+    right_id = DockId::next(world());
     right_dock = dock(right_panel, right_id, 0);
   }
 
@@ -84,7 +84,7 @@ class WindowApp : public test_support::AppHelpers<WindowApp> {
     n.style.height = height < 0 ? Length::automatic() : Length::px(height);
     n.style.min_height = Length::px(32);
     n.style.flex_direction = engine::ui::FlexDirection::Column;
-    const Entity e = world().spawn(n, UIWindow{WindowId::next(), id}, Index{index});
+    const Entity e = world().spawn(n, UIWindow{WindowId::next(world()), id}, Index{index});
     if (height < 0) {
       Node filler;
       filler.style.height = Length::px(90);

@@ -233,9 +233,8 @@ TEST(HoverOutline, SpawnsHiddenThenOutlinesTheHoveredTile) {
   };
   w.over_tile({101, 99, 6});
   sync();
-  const auto outline = std::get<0>(
-      *w.world.query<engine::Entity>(engine::With<player::hover_feedback::HoverOutline>{})
-           .single());
+  const auto outline =
+      *w.world.query<engine::Entity>(engine::With<player::hover_feedback::HoverOutline>{}).single();
   EXPECT_EQ(*w.world.get<engine::Visibility>(outline), engine::Visibility::Hidden);
   EXPECT_EQ(w.world.get<engine::Transform>(outline)->x, 0.0F);
   ASSERT_NE(w.world.children(outline), nullptr);
