@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -19,11 +20,7 @@ namespace {
 
 using engine::Entity;
 using engine::World;
-using engine::ui::Node;
-using engine::ui::pct;
-using engine::ui::px;
-using engine::ui::UiImage;
-using engine::ui::UiText;
+using namespace engine::ui;
 using state::ChannelKey;
 using state::ChatState;
 
@@ -37,33 +34,57 @@ constexpr engine::ui::BorderColor tab_edges() {
           .left = style::kLightBevel};
 }
 
-Entity spawn_button(engine::Commands& commands, const char* text, const assets::GameUiAssets& ui) {
-  Node node;
-  node.style.width = px(18);
-  node.style.height = px(18);
-  node.style.bottom = px(-2);
-  node.style.border = {.left = px(1), .right = px(1), .top = px(1), .bottom = px(0)};
-  node.style.justify_content = engine::ui::JustifyContent::Center;
-  node.style.align_items = engine::ui::AlignItems::Center;
-  const Entity button =
-      commands.spawn(std::move(node), engine::ui::Interaction::None,
-                     engine::ui::BorderColor{.top = style::kLightBevel,
-                                             .right = style::kDarkBevel,
-                                             .bottom = engine::Color::transparent(),
-                                             .left = style::kLightBevel});
-  Node face;
-  face.style.position_type = engine::ui::PositionType::Absolute;
-  face.style.width = pct(100);
-  face.style.height = pct(100);
-  commands.add_child(button,
-                     commands.spawn(std::move(face), UiImage{.image = ui.background_light,
-                                                             .mode = engine::ui::ImageMode::Tile}));
-  commands.add_child(button,
-                     commands.spawn(Node{}, UiText{.text = text,
-                                                   .size = 13,
-                                                   .weight = engine::text::FontWeight::Normal,
-                                                   .color = style::kBrightText}));
-  return button;
+UiTree button(const char* text, const assets::GameUiAssets& ui) {
+  return node({.bottom = px(-2),
+               .width = px(18),
+               .height = px(18),
+               .border = {.left = px(1), .right = px(1), .top = px(1), .bottom = px(0)},
+               .justify_content = JustifyContent::Center,
+               .align_items = AlignItems::Center},
+              Interaction::None,
+              BorderColor{.top = style::kLightBevel,
+                          .right = style::kDarkBevel,
+                          .bottom = engine::Color::transparent(),
+                          .left = style::kLightBevel})
+      .children(
+          node({.position_type = PositionType::Absolute, .width = pct(100), .height = pct(100)},
+               UiImage{.image = ui.background_light, .mode = ImageMode::Tile}),
+          node({}, UiText{.text = text,
+                          .size = 13,
+                          .weight = engine::text::FontWeight::Normal,
+                          .color = style::kBrightText}));
+}
+
+UiTree tab(state::ChannelKind kind, std::uint16_t id, const std::string& name, bool is_active,
+           bool is_unread, const assets::GameUiAssets& ui) {
+  const ChannelKey key{kind, id};
+  const engine::Color colour =
+      is_active ? kActiveTitle : (is_unread ? kUnreadTitle : kInactiveTitle);
+  return node({.height = px(22),
+               .max_width = px(90),
+               .border =
+                   {.left = px(2), .right = px(2), .top = px(2), .bottom = px(is_active ? 0 : 2)},
+               .flex_grow = 1,
+               .flex_shrink = 1},
+              ChannelTab{key}, Interaction::None, tab_edges(), ZIndex{is_active ? 1 : 0})
+      .observe<Click>([key](World& world, engine::On<Click>&) {
+        if (!(world.res<ChatState>().active == key))
+          world.commands().trigger(events::ActivateChannel{key});
+      })
+      .children(
+          node(
+              {.width = pct(100), .height = pct(100), .padding = Edges::all(px(2)), .flex_grow = 1},
+              UiImage{.image = is_active ? ui.background_light : ui.background_dark,
+                      .mode = ImageMode::Tile})
+              .children(node({.height = pct(100), .flex_grow = 1}, ChannelTabTitle{key},
+                             UiText{.text = name,
+                                    .font = ui.font_bold,
+                                    .size = 10,
+                                    .weight = engine::text::FontWeight::Bold,
+                                    .color = colour,
+                                    .justify = engine::text::Justify::Center,
+                                    .wrap = engine::ui::TextWrap::Word},
+                             text_outline::TextOutline{1.0f, engine::Color::black()})));
 }
 
 void restyle_tab(World& world, Entity tab, bool active, const assets::GameUiAssets& ui) {
@@ -83,47 +104,7 @@ void restyle_tab(World& world, Entity tab, bool active, const assets::GameUiAsse
 Entity spawn_tab_entity(engine::Commands& commands, state::ChannelKind kind, std::uint16_t id,
                         const std::string& name, bool is_active, bool is_unread,
                         const assets::GameUiAssets& ui) {
-  const ChannelKey key{kind, id};
-  Node node;
-  node.style.height = px(22);
-  node.style.max_width = px(90);
-  node.style.flex_grow = 1;
-  node.style.flex_shrink = 1;
-  node.style.border = {
-      .left = px(2), .right = px(2), .top = px(2), .bottom = px(is_active ? 0 : 2)};
-  const Entity tab = commands.spawn(ChannelTab{key}, engine::ui::Interaction::None, std::move(node),
-                                    tab_edges(), engine::ui::ZIndex{is_active ? 1 : 0});
-  commands.observe<Click>(tab, [key](World& world, engine::On<Click>&) {
-    if (!(world.res<ChatState>().active == key))
-      world.commands().trigger(events::ActivateChannel{key});
-  });
-
-  Node background;
-  background.style.width = pct(100);
-  background.style.height = pct(100);
-  background.style.padding = engine::ui::Edges::all(px(2));
-  background.style.flex_grow = 1;
-  const Entity face = commands.spawn(
-      std::move(background), UiImage{.image = is_active ? ui.background_light : ui.background_dark,
-                                     .mode = engine::ui::ImageMode::Tile});
-  commands.add_child(tab, face);
-
-  Node title_node;
-  title_node.style.height = pct(100);
-  title_node.style.flex_grow = 1;
-  const engine::Color colour =
-      is_active ? kActiveTitle : (is_unread ? kUnreadTitle : kInactiveTitle);
-  const Entity title = commands.spawn(ChannelTabTitle{key}, std::move(title_node),
-                                      UiText{.text = name,
-                                             .font = ui.font_bold,
-                                             .size = 10,
-                                             .weight = engine::text::FontWeight::Bold,
-                                             .color = colour,
-                                             .justify = engine::text::Justify::Center,
-                                             .wrap = engine::ui::TextWrap::Word},
-                                      text_outline::TextOutline{1.0f, engine::Color::black()});
-  commands.add_child(face, title);
-  return tab;
+  return spawn(commands, tab(kind, id, name, is_active, is_unread, ui));
 }
 
 void rebuild_tab_strip(World& world) {
@@ -133,30 +114,30 @@ void rebuild_tab_strip(World& world) {
   auto& commands = world.commands();
   for (auto [tab] : world.query<Entity>(engine::With<ChannelTab>{})) commands.despawn(tab);
   const auto& chat = world.res<ChatState>();
+  std::vector<UiTree> tabs;
   for (const state::Channel& channel : chat.channels) {
     const ChannelKey key = channel.config.key;
-    commands.add_child(row, spawn_tab_entity(commands, key.kind, key.id, channel.config.name,
-                                             key == chat.active, channel.unread, *ui));
+    tabs.push_back(
+        tab(key.kind, key.id, channel.config.name, key == chat.active, channel.unread, *ui));
   }
+  spawn(commands, existing(row).children(std::move(tabs)));
 }
 
 void add_channel_buttons(Entity buttons, engine::Commands& commands, const ChatState& chat,
                          const assets::GameUiAssets& ui) {
   commands.despawn_children(buttons);
+  UiTree strip = existing(buttons);
   const state::Channel* active = chat.find(chat.active);
   if (active != nullptr && active->config.closable) {
-    const Entity close = spawn_button(commands, "\xC3\x97", ui);
     const ChannelKey key = chat.active;
-    commands.observe<Click>(close, [key](World& world, engine::On<Click>&) {
+    strip.add(button("\xC3\x97", ui).observe<Click>([key](World& world, engine::On<Click>&) {
       world.commands().trigger(events::CloseChannel{key});
-    });
-    commands.add_child(buttons, close);
+    }));
   }
-  const Entity open = spawn_button(commands, "+", ui);
-  commands.observe<Click>(open, [](World& world, engine::On<Click>&) {
+  strip.add(button("+", ui).observe<Click>([](World& world, engine::On<Click>&) {
     world.commands().trigger(channels_dialog::OpenChannelsDialog{});
-  });
-  commands.add_child(buttons, open);
+  }));
+  spawn(commands, std::move(strip));
 }
 
 void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) {
