@@ -1,6 +1,9 @@
 #include "game_ui/chat/channels_dialog.hpp"
 
+#include <vector>
+
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
@@ -18,9 +21,7 @@ namespace {
 
 using engine::Entity;
 using engine::World;
-using engine::ui::Node;
-using engine::ui::px;
-using engine::ui::UiText;
+using namespace engine::ui;
 
 UiText label(std::string text, const assets::GameUiAssets& ui) {
   return UiText{.text = std::move(text),
@@ -30,29 +31,16 @@ UiText label(std::string text, const assets::GameUiAssets& ui) {
                 .color = style::kLabelGrey};
 }
 
-Node sunken_box() {
-  Node node;
-  node.style.width = engine::ui::pct(100);
-  node.style.border = engine::ui::Edges::all(px(1));
-  return node;
-}
-
-Entity spawn_row(engine::Commands& commands, const state::ChannelConfig& config, Entity root,
-                 const assets::GameUiAssets& ui) {
-  Node node;
-  node.style.width = engine::ui::pct(100);
-  node.style.padding = engine::ui::Edges::axes(px(4), px(2));
-  const Entity row =
-      commands.spawn(std::move(node), engine::ui::BackgroundColor{engine::Color::transparent()});
-  commands.add_child(row, commands.spawn(Node{}, label(config.name, ui)));
-  commands.observe<engine::ui::Pointer<engine::ui::Click>>(
-      row, [config, root](World& world, engine::On<engine::ui::Pointer<engine::ui::Click>>& on) {
-        if (on->button != engine::ui::PointerButton::Primary) return;
+UiTree row(const state::ChannelConfig& config, Entity root, const assets::GameUiAssets& ui) {
+  return node({.width = pct(100), .padding = Edges::axes(px(4), px(2))},
+              BackgroundColor{engine::Color::transparent()})
+      .observe<Pointer<Click>>([config, root](World& world, engine::On<Pointer<Click>>& on) {
+        if (on->button != PointerButton::Primary) return;
         auto& commands = world.commands();
         commands.trigger(events::OpenChannel{config});
         commands.despawn(root);
-      });
-  return row;
+      })
+      .children(node({}, label(config.name, ui)));
 }
 
 }  // namespace
@@ -71,41 +59,33 @@ void on_open_channels_dialog(World& world, engine::On<OpenChannelsDialog>&) {
         "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, ChannelsDialog{});
 
-  Node list_node = sunken_box();
-  list_node.style.padding = engine::ui::Edges::all(px(2));
-  list_node.style.flex_direction = engine::ui::FlexDirection::Column;
-  const Entity list = commands.spawn(std::move(list_node), style::sunken_bevel(),
-                                     engine::ui::BackgroundColor{style::kWell});
   const auto& chat = world.res<state::ChatState>();
+  std::vector<UiTree> rows;
   for (const state::ChannelConfig& config : chat.available)
-    if (chat.find(config.key) == nullptr)
-      commands.add_child(list, spawn_row(commands, config, dialog.root, *ui));
+    if (chat.find(config.key) == nullptr) rows.push_back(row(config, dialog.root, *ui));
 
-  Node label_node;
-  label_node.style.margin.top = px(6);
-  const Entity caption = commands.spawn(std::move(label_node), label("Private channel:", *ui));
-
-  Node box_node = sunken_box();
-  box_node.style.height = px(24);
-  box_node.style.padding = engine::ui::Edges::all(px(3));
-  const Entity box = commands.spawn(std::move(box_node), style::sunken_bevel(),
-                                    engine::ui::BackgroundColor{style::kWell});
-  Node field_node;
-  field_node.style.flex_grow = 1;
-  const Entity field =
-      commands.spawn(PrivateNameField{}, std::move(field_node),
-                     engine::ui::TextInput{.max_length = kMaxNameLength,
-                                           .prompt = "",
-                                           .prompt_color = style::kPromptText,
-                                           .font = ui->font_bold,
-                                           .size = 11,
-                                           .weight = engine::text::FontWeight::Bold,
-                                           .color = style::kBrightText});
-  commands.add_child(box, field);
-
-  commands.add_child(dialog.content, list);
-  commands.add_child(dialog.content, caption);
-  commands.add_child(dialog.content, box);
+  spawn(commands,
+        existing(dialog.content)
+            .children(node({.width = pct(100),
+                            .padding = Edges::all(px(2)),
+                            .border = Edges::all(px(1)),
+                            .flex_direction = FlexDirection::Column},
+                           style::sunken_bevel(), BackgroundColor{style::kWell})
+                          .children(std::move(rows)),
+                      node({.margin = {.top = px(6)}}, label("Private channel:", *ui)),
+                      node({.width = pct(100),
+                            .height = px(24),
+                            .padding = Edges::all(px(3)),
+                            .border = Edges::all(px(1))},
+                           style::sunken_bevel(), BackgroundColor{style::kWell})
+                          .children(node({.flex_grow = 1}, PrivateNameField{},
+                                         TextInput{.max_length = kMaxNameLength,
+                                                   .prompt = "",
+                                                   .prompt_color = style::kPromptText,
+                                                   .font = ui->font_bold,
+                                                   .size = 11,
+                                                   .weight = engine::text::FontWeight::Bold,
+                                                   .color = style::kBrightText}))));
 }
 
 void on_channels_dialog_button(World& world, engine::On<modal::DialogButtonPressed>& on) {
