@@ -10,6 +10,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/time/time.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
 #include <engine/ui/style.hpp>
@@ -43,46 +44,49 @@ float now_seconds(const World& world) {
   return time ? std::chrono::duration<float>(time->elapsed()).count() : 0.0f;
 }
 
-Entity spawn_spell_row(engine::Commands& commands, const assets::GameUiAssets& ui,
-                       const bar::ActionBarAssets* assets, Entity root, const SpellInfo& spell) {
-  Node row_node;
-  row_node.style.height = px(36);
-  row_node.style.flex_shrink = 0;
-  row_node.style.padding = {px(4), px(4), px(2), px(2)};
-  row_node.style.align_items = AlignItems::Center;
-  row_node.style.column_gap = px(6);
-  const Entity row = commands.spawn(std::move(row_node), SpellRow{spell.id},
-                                    BackgroundColor{Color::transparent()});
-  Node icon;
-  icon.style.width = px(32);
-  icon.style.height = px(32);
-  icon.style.flex_shrink = 0;
-  const auto image = assets ? bar::spell_image(*assets, spell.icon) : std::nullopt;
-  const Entity icon_node = image ? commands.spawn(std::move(icon), *image, Pickable::ignore())
-                                 : commands.spawn(std::move(icon), Pickable::ignore());
-  commands.add_child(row, icon_node);
-  Node column_node;
-  column_node.style.flex_direction = FlexDirection::Column;
-  column_node.style.justify_content = JustifyContent::Center;
-  const Entity column = commands.spawn(std::move(column_node), Pickable::ignore());
-  commands.add_child(
-      column, commands.spawn(Node{}, text(ui, spell.name, 11, Color::white()), Pickable::ignore()));
-  commands.add_child(
-      column, commands.spawn(Node{},
+UiTree spell_row(const assets::GameUiAssets& ui, const bar::ActionBarAssets* assets, Entity root,
+                 const SpellInfo& spell) {
+  const auto id = spell.id;
+  return node({.height = px(36),
+               .padding = {px(4), px(4), px(2), px(2)},
+               .flex_shrink = 0,
+               .column_gap = px(6),
+               .align_items = AlignItems::Center},
+              SpellRow{spell.id}, BackgroundColor{Color::transparent()})
+      .observe<Pointer<Click>>([root, id](World& world, engine::On<Pointer<Click>>& on) {
+        if (on->button != PointerButton::Primary) return;
+        auto dialog = world.get_mut<AssignSpellDialog>(root);
+        if (!dialog) return;
+        if (click_row(dialog.edit(), id, now_seconds(world))) {
+          world.commands().trigger(modal::DialogButtonPressed{modal::DialogResponse::ok(), root});
+        }
+      })
+      .children(
+          node({.width = px(32), .height = px(32), .flex_shrink = 0}, Pickable::ignore())
+              .insert(assets ? bar::spell_image(*assets, spell.icon) : std::nullopt),
+          node({.flex_direction = FlexDirection::Column, .justify_content = JustifyContent::Center},
+               Pickable::ignore())
+              .children(node({}, text(ui, spell.name, 11, Color::white()), Pickable::ignore()),
+                        node({},
                              text(ui, fmt::format("{} \u00b7 level {}", spell.words, spell.level),
                                   10, style::kLabelGrey),
-                             Pickable::ignore()));
-  commands.add_child(row, column);
-  const auto id = spell.id;
-  commands.observe<Pointer<Click>>(row, [root, id](World& world, engine::On<Pointer<Click>>& on) {
-    if (on->button != PointerButton::Primary) return;
-    auto dialog = world.get_mut<AssignSpellDialog>(root);
-    if (!dialog) return;
-    if (click_row(dialog.edit(), id, now_seconds(world))) {
-      world.commands().trigger(modal::DialogButtonPressed{modal::DialogResponse::ok(), root});
-    }
-  });
-  return row;
+                             Pickable::ignore())));
+}
+
+// The wheel moves the list, by lines or by pixels as the device counts, and
+// stops at its ends; it goes no further, so nothing behind the dialog scrolls.
+void scroll_list(World& world, engine::On<Pointer<Scroll>>& on) {
+  on.stop_propagation();
+  const Entity list = on.target();
+  const auto* computed = world.get<ComputedNode>(list);
+  auto node = world.get_mut<Node>(list);
+  if (!computed || !node) return;
+  const float limit =
+      (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
+  const auto& wheel = on.event().event;
+  const float offset = scrolled(node->scroll_position.y, wheel.y,
+                                wheel.unit == engine::MouseScrollUnit::Line, limit);
+  if (offset != node->scroll_position.y) node.edit().scroll_position.y = offset;
 }
 
 }  // namespace
@@ -119,34 +123,25 @@ void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpell
 
   const auto* book = world.resource<core::spells::SpellBook>();
   if (!book || !book->spells || book->spells->empty()) {
-    commands.add_child(dialog.content, commands.spawn(Node{}, text(*ui, "No spells available.", 11,
-                                                                   style::kLabelGrey)));
+    spawn(commands,
+          existing(dialog.content)
+              .children(node({}, text(*ui, "No spells available.", 11, style::kLabelGrey))));
     return;
   }
-  Node list_node;
-  list_node.style.width = Length::percent(100);
-  list_node.style.max_height = px(220);
-  list_node.style.flex_direction = FlexDirection::Column;
-  list_node.style.overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll};
-  list_node.style.border = Edges::all(px(1));
-  const Entity list =
-      commands.spawn(std::move(list_node), style::sunken_bevel(), BackgroundColor{style::kWell});
-  commands.observe<Pointer<Scroll>>(list, [list](World& world, engine::On<Pointer<Scroll>>& on) {
-    on.stop_propagation();
-    const auto* computed = world.get<ComputedNode>(list);
-    auto node = world.get_mut<Node>(list);
-    if (!computed || !node) return;
-    const float limit =
-        (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
-    const auto& wheel = on.event().event;
-    const float offset = scrolled(node->scroll_position.y, wheel.y,
-                                  wheel.unit == engine::MouseScrollUnit::Line, limit);
-    if (offset != node->scroll_position.y) node.edit().scroll_position.y = offset;
-  });
   const auto* assets = world.resource<bar::ActionBarAssets>();
+  std::vector<UiTree> rows;
   for (const auto& spell : *book->spells)
-    commands.add_child(list, spawn_spell_row(commands, *ui, assets, dialog.root, spell));
-  commands.add_child(dialog.content, list);
+    rows.push_back(spell_row(*ui, assets, dialog.root, spell));
+  spawn(commands,
+        existing(dialog.content)
+            .children(node({.width = pct(100),
+                            .max_height = px(220),
+                            .border = Edges::all(px(1)),
+                            .flex_direction = FlexDirection::Column,
+                            .overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll}},
+                           style::sunken_bevel(), BackgroundColor{style::kWell})
+                          .observe<Pointer<Scroll>>(scroll_list)
+                          .children(std::move(rows))));
 }
 
 void update_spell_row_highlight(World& world) {
