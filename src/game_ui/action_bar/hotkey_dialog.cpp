@@ -8,6 +8,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/ecs/world.hpp>
 #include <engine/input/input_state.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/style.hpp>
 #include <engine/ui/text.hpp>
@@ -38,13 +39,12 @@ std::optional<Hotkey> slot_key(const Keybinds& keybinds, std::uint16_t slot) {
   return std::nullopt;
 }
 
-Entity spawn_text(engine::Commands& commands, const assets::GameUiAssets& ui, std::string text,
-                  Color color) {
-  return commands.spawn(Node{}, UiText{.text = std::move(text),
-                                       .font = ui.font_bold,
-                                       .size = 11,
-                                       .weight = engine::text::FontWeight::Normal,
-                                       .color = color});
+UiText text(const assets::GameUiAssets& ui, std::string value, Color color) {
+  return UiText{.text = std::move(value),
+                .font = ui.font_bold,
+                .size = 11,
+                .weight = engine::text::FontWeight::Normal,
+                .color = color};
 }
 
 }  // namespace
@@ -79,38 +79,26 @@ void on_open_hotkey_dialog(World& world, engine::On<state::OpenHotkeyDialog>& ev
         "Cancel"}}}.spawn(commands, *ui, order.edit());
   commands.insert(dialog.root, HotkeyDialog{slot, pending});
 
-  Node field;
-  field.style.width = Length::percent(100);
-  field.style.height = px(24);
-  field.style.margin.bottom = px(8);
-  field.style.justify_content = JustifyContent::Center;
-  field.style.align_items = AlignItems::Center;
-  field.style.border = Edges::all(px(1));
-  const Entity field_node =
-      commands.spawn(std::move(field), style::sunken_bevel(), BackgroundColor{style::kWell});
-  const Entity field_label = spawn_text(commands, *ui, field_text(pending), Color::white());
-  commands.insert(field_label, HotkeyFieldText{});
-  commands.add_child(field_node, field_label);
-  commands.add_child(dialog.content, field_node);
-
-  commands.add_child(dialog.content,
-                     spawn_text(commands, *ui,
-                                fmt::format("Click \"Ok\" to assign the hotkey. Click \"Clear\" to "
-                                            "remove the hotkey from \"Action "
-                                            "Button {}\".",
-                                            slot + 1),
-                                style::kLabelGrey));
-
-  Node warning_node;
-  warning_node.style.margin.top = px(8);
-  const Entity warning_text = commands.spawn(std::move(warning_node),
-                                             UiText{.text = warning(*keybinds, slot, pending),
-                                                    .font = ui->font_bold,
-                                                    .size = 11,
-                                                    .weight = engine::text::FontWeight::Normal,
-                                                    .color = style::kWarningText},
-                                             HotkeyWarningText{});
-  commands.add_child(dialog.content, warning_text);
+  spawn(
+      commands,
+      existing(dialog.content)
+          .children(node({.width = pct(100),
+                          .height = px(24),
+                          .margin = {.bottom = px(8)},
+                          .border = Edges::all(px(1)),
+                          .justify_content = JustifyContent::Center,
+                          .align_items = AlignItems::Center},
+                         style::sunken_bevel(), BackgroundColor{style::kWell})
+                        .children(node({}, text(*ui, field_text(pending), Color::white()),
+                                       HotkeyFieldText{})),
+                    node({}, text(*ui,
+                                  fmt::format("Click \"Ok\" to assign the hotkey. Click \"Clear\" "
+                                              "to remove the hotkey from \"Action Button {}\".",
+                                              slot + 1),
+                                  style::kLabelGrey)),
+                    node({.margin = {.top = px(8)}},
+                         text(*ui, warning(*keybinds, slot, pending), style::kWarningText),
+                         HotkeyWarningText{})));
 }
 
 void capture_hotkey(World& world) {
