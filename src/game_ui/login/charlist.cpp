@@ -11,6 +11,7 @@
 #include <engine/input/input_state.hpp>
 #include <engine/state/state.hpp>
 #include <engine/time/time.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
@@ -65,27 +66,22 @@ void click_row(World& world, Entity root, std::size_t index) {
   d.last_click = LastClick{index, now};
 }
 
-Entity spawn_row(engine::Commands& commands, const assets::GameUiAssets& ui, Entity root,
-                 std::size_t index, const CharacterSummary& character) {
-  Node node;
-  node.style.width = pct(100);
-  node.style.flex_direction = FlexDirection::Row;
-  node.style.padding = {px(4), px(4), px(2), px(2)};
-  const Entity row =
-      commands.spawn(std::move(node), CharacterRow{index}, BackgroundColor{Color::transparent()});
-  const Entity text = commands.spawn(Node{}, UiText{.text = row_label(character),
-                                                    .font = ui.font_bold,
-                                                    .size = 11,
-                                                    .weight = engine::text::FontWeight::Bold,
-                                                    .color = style::kLabelGrey});
-  commands.add_child(row, text);
-  // Clicks on the text bubble up to the row.
-  commands.observe<Pointer<Click>>(row,
-                                   [root, index](World& world, engine::On<Pointer<Click>>& on) {
-                                     if (on->button != PointerButton::Primary) return;
-                                     click_row(world, root, index);
-                                   });
-  return row;
+UiTree row(const assets::GameUiAssets& ui, Entity root, std::size_t index,
+           const CharacterSummary& character) {
+  return node({.width = pct(100),
+               .padding = {px(4), px(4), px(2), px(2)},
+               .flex_direction = FlexDirection::Row},
+              CharacterRow{index}, BackgroundColor{Color::transparent()})
+      // Clicks on the text bubble up to the row.
+      .observe<Pointer<Click>>([root, index](World& world, engine::On<Pointer<Click>>& on) {
+        if (on->button != PointerButton::Primary) return;
+        click_row(world, root, index);
+      })
+      .children(node({}, UiText{.text = row_label(character),
+                                .font = ui.font_bold,
+                                .size = 11,
+                                .weight = engine::text::FontWeight::Bold,
+                                .color = style::kLabelGrey}));
 }
 
 }  // namespace
@@ -108,21 +104,17 @@ void spawn_character_list(World& world) {
       std::move(dialog).spawn(commands, *ui, world.res_mut<modal::ModalOrder>().edit());
   commands.insert(spawned.root, CharacterListDialog{});
 
-  Node list_node;
-  list_node.style.width = pct(100);
-  list_node.style.flex_direction = FlexDirection::Column;
-  list_node.style.padding = Edges::all(px(2));
-  list_node.style.border = Edges::all(px(1));
-  const Entity list = commands.spawn(std::move(list_node),
-                                     BorderColor{.top = style::kDarkBevel,
-                                                 .right = style::kLightBevel,
-                                                 .bottom = style::kLightBevel,
-                                                 .left = style::kDarkBevel},
-                                     BackgroundColor{style::kFieldBackground});
   const auto& all = characters(world);
-  for (std::size_t i = 0; i < all.size(); ++i)
-    commands.add_child(list, spawn_row(commands, *ui, spawned.root, i, all[i]));
-  commands.add_child(spawned.content, list);
+  std::vector<UiTree> rows;
+  for (std::size_t i = 0; i < all.size(); ++i) rows.push_back(row(*ui, spawned.root, i, all[i]));
+  spawn(commands,
+        existing(spawned.content)
+            .children(node({.width = pct(100),
+                            .padding = Edges::all(px(2)),
+                            .border = Edges::all(px(1)),
+                            .flex_direction = FlexDirection::Column},
+                           style::sunken_bevel(), BackgroundColor{style::kFieldBackground})
+                          .children(std::move(rows))));
 }
 
 void despawn_character_list(World& world) {
