@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <engine/app/app.hpp>
 #include <engine/app/condition.hpp>
@@ -11,6 +12,7 @@
 #include <engine/ecs/query.hpp>
 #include <engine/state/state.hpp>
 #include <engine/time/time.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
@@ -55,13 +57,11 @@ Style dot_style(std::size_t index, float scale) {
   const DotPlace place = dot_place(index);
   const float size = kDotSize * scale;
   const float inset = (kDotSize - size) / 2;
-  Style style;
-  style.position_type = PositionType::Absolute;
-  style.left = px(place.left + inset);
-  style.top = px(place.top + inset);
-  style.width = px(size);
-  style.height = px(size);
-  return style;
+  return {.position_type = PositionType::Absolute,
+          .left = px(place.left + inset),
+          .top = px(place.top + inset),
+          .width = px(size),
+          .height = px(size)};
 }
 
 }  // namespace
@@ -84,54 +84,43 @@ DotLook dot_look(float head, std::size_t index) {
 void spawn_backdrop(World& world) {
   const auto* ui = world.resource<assets::GameUiAssets>();
   if (!ui) return;
-  engine::Commands& commands = world.commands();
-
-  Node node;
-  node.style.position_type = PositionType::Absolute;
-  node.style.width = pct(100);
-  node.style.height = pct(100);
-  node.style.flex_direction = FlexDirection::Row;
-  node.style.justify_content = JustifyContent::Center;
-  const Entity backdrop = commands.spawn(
-      std::move(node), LoginBackdrop{}, engine::StateScoped{TitleScreen::Shown},
-      UiImage{.image = ui->title_background, .mode = ImageMode::Stretch, .tint = Color::white()},
-      UiRenderLayer{camera::kUiLayer});
-
-  Node title_node;
-  title_node.style.margin.top = px(40);
-  const Entity title =
-      commands.spawn(std::move(title_node),
-                     UiText{.text = "VELMORAN",
-                            .font = ui->font_bold,
-                            .size = 56,
-                            .weight = engine::text::FontWeight::Bold,
-                            .color = style::kTitleGold},
-                     text_outline::TextOutline{.width = 3, .color = Color::black()});
-  commands.add_child(backdrop, title);
+  spawn(world.commands(),
+        node({.position_type = PositionType::Absolute,
+              .width = pct(100),
+              .height = pct(100),
+              .flex_direction = FlexDirection::Row,
+              .justify_content = JustifyContent::Center},
+             LoginBackdrop{}, engine::StateScoped{TitleScreen::Shown},
+             UiImage{
+                 .image = ui->title_background, .mode = ImageMode::Stretch, .tint = Color::white()},
+             UiRenderLayer{camera::kUiLayer})
+            .children(node({.margin = {.top = px(40)}},
+                           UiText{.text = "VELMORAN",
+                                  .font = ui->font_bold,
+                                  .size = 56,
+                                  .weight = engine::text::FontWeight::Bold,
+                                  .color = style::kTitleGold},
+                           text_outline::TextOutline{.width = 3, .color = Color::black()})));
 }
 
 void spawn_spinner(World& world) {
   const auto backdrop = world.single<Entity>(engine::With<LoginBackdrop>{});
   if (!backdrop) return;
-  engine::Commands& commands = world.commands();
-
-  Node plate_node;
-  plate_node.style.position_type = PositionType::Absolute;
-  plate_node.style.left = pct(50);
-  plate_node.style.top = pct(50);
-  plate_node.style.margin = {px(-kPlateSize / 2), px(0), px(-kPlateSize / 2), px(0)};
-  plate_node.style.width = px(kPlateSize);
-  plate_node.style.height = px(kPlateSize);
-  const Entity plate =
-      commands.spawn(std::move(plate_node), LoginSpinner{}, engine::StateScoped{LoginBusy::Busy},
-                     round(), BackgroundColor{style::kLoadingShade});
-
-  for (std::size_t i = 0; i < kDots; ++i) {
-    const Entity dot = commands.spawn(Node{dot_style(i, 1)}, SpinnerDot{i}, round(),
-                                      BackgroundColor{Color::transparent()});
-    commands.add_child(plate, dot);
-  }
-  commands.add_child(*backdrop, plate);
+  std::vector<UiTree> dots;
+  for (std::size_t i = 0; i < kDots; ++i)
+    dots.push_back(
+        node(dot_style(i, 1), SpinnerDot{i}, round(), BackgroundColor{Color::transparent()}));
+  spawn(world.commands(),
+        existing(*backdrop).children(
+            node({.position_type = PositionType::Absolute,
+                  .left = pct(50),
+                  .top = pct(50),
+                  .width = px(kPlateSize),
+                  .height = px(kPlateSize),
+                  .margin = {px(-kPlateSize / 2), px(0), px(-kPlateSize / 2), px(0)}},
+                 LoginSpinner{}, engine::StateScoped{LoginBusy::Busy}, round(),
+                 BackgroundColor{style::kLoadingShade})
+                .children(std::move(dots))));
 }
 
 void animate_spinner(World& world) {
