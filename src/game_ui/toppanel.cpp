@@ -1,8 +1,11 @@
 #include "game_ui/toppanel.hpp"
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include <engine/ecs/query.hpp>
+#include <engine/ui/build.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
@@ -20,7 +23,6 @@ using agent::components::Health;
 using agent::components::HudBar;
 using agent::components::Mana;
 using engine::Entity;
-using engine::ui::Length;
 
 void write_bar(engine::World& world, Entity fill, Entity text, std::uint32_t current,
                std::uint32_t max) {
@@ -37,38 +39,32 @@ void write_bar(engine::World& world, Entity fill, Entity text, std::uint32_t cur
 
 std::pair<Entity, Entity> spawn_ui_bar(Entity parent, engine::Commands& commands, bool is_health,
                                        float overlay_alpha, const assets::GameUiAssets& ui) {
-  engine::ui::Node fill_node;
-  fill_node.style.position_type = engine::ui::PositionType::Absolute;
-  fill_node.style.width = Length::percent(100);
-  fill_node.style.height = Length::percent(100);
-  const Entity fill = commands.spawn(std::move(fill_node), HudBar{1.0f},
-                                     engine::ui::UiImage{.image = ui.bar_overlay,
-                                                         .mode = engine::ui::ImageMode::Tile,
-                                                         .tint = {1, 1, 1, overlay_alpha}});
-  if (is_health) {
-    commands.insert(fill, agent::components::HealthState{4},
-                    engine::ui::BackgroundColor{agent::hud::band_color(4)});
-  } else {
-    commands.insert(fill, engine::ui::BackgroundColor{agent::hud::kManaColor});
-  }
-
-  engine::ui::Node text_node;
-  text_node.style.width = Length::percent(100);
-  const Entity text = commands.spawn(std::move(text_node),
-                                     engine::ui::UiText{.text = {},
-                                                        .font = ui.font_bold,
-                                                        .size = 11,
-                                                        .weight = engine::text::FontWeight::Bold,
-                                                        .justify = engine::text::Justify::Center});
-
-  engine::ui::Node frame_node;
-  frame_node.style.width = Length::percent(50);
-  frame_node.style.height = Length::px(15);
-  frame_node.style.border = engine::ui::Edges::all(Length::px(1));
-  const Entity frame = commands.spawn(std::move(frame_node), style::sunken_bevel());
-  commands.add_child(frame, fill);
-  commands.add_child(frame, text);
-  commands.add_child(parent, frame);
+  using namespace engine::ui;
+  // Health starts full, in its top colour band; mana has one colour.
+  const BackgroundColor colour{is_health ? agent::hud::band_color(4) : agent::hud::kManaColor};
+  const auto band = is_health ? std::optional{agent::components::HealthState{4}} : std::nullopt;
+  Entity fill;
+  Entity text;
+  spawn(
+      commands,
+      existing(parent).children(
+          node({.width = pct(50), .height = px(15), .border = Edges::all(px(1))},
+               style::sunken_bevel())
+              .children(node({.position_type = PositionType::Absolute,
+                              .width = pct(100),
+                              .height = pct(100)},
+                             HudBar{1.0f}, colour,
+                             UiImage{.image = ui.bar_overlay,
+                                     .mode = ImageMode::Tile,
+                                     .tint = {1, 1, 1, overlay_alpha}})
+                            .insert(band)
+                            .capture(fill),
+                        node({.width = pct(100)}, UiText{.text = {},
+                                                         .font = ui.font_bold,
+                                                         .size = 11,
+                                                         .weight = engine::text::FontWeight::Bold,
+                                                         .justify = engine::text::Justify::Center})
+                            .capture(text))));
   return {fill, text};
 }
 
