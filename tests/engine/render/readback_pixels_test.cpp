@@ -5,6 +5,8 @@
 
 #include <stb/stb_image.h>
 
+#include "support/temp_dir.hpp"
+
 namespace {
 
 using namespace engine::render;
@@ -23,8 +25,7 @@ TEST_F(Readback, WindowImageIsOpaqueAndRoundTripsThroughPng) {
   EXPECT_TRUE(pixel_near(img, 0, 0, {128, 0, 0, 255}));
   EXPECT_TRUE(pixel_near(img, 63, 47, {0, 0, 0, 255})) << "cleared transparent, read opaque";
 
-  const auto dir = std::filesystem::temp_directory_path() / "velmoran_readback_test";
-  std::filesystem::create_directories(dir);
+  const support::TempDir dir;
   const auto path = dir / "window.png";
   ASSERT_TRUE(write_png(path, img).has_value());
 
@@ -36,7 +37,6 @@ TEST_F(Readback, WindowImageIsOpaqueAndRoundTripsThroughPng) {
   const std::vector<std::uint8_t> back(loaded, loaded + std::size_t(w) * h * 4);
   stbi_image_free(loaded);
   EXPECT_EQ(back, img.rgba);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Readback, UnwritablePathsAndEmptyImagesFail) {
@@ -46,7 +46,8 @@ TEST_F(Readback, UnwritablePathsAndEmptyImagesFail) {
   EXPECT_EQ(bad_path.error().kind, RenderErrorKind::PngWrite);
 
   const Image short_pixels{2, 2, std::vector<std::uint8_t>(15, 255)};
-  const auto path = std::filesystem::temp_directory_path() / "velmoran_short.png";
+  const support::TempDir dir;
+  const auto path = dir / "short.png";
   EXPECT_FALSE(write_png(path, short_pixels).has_value());
   EXPECT_FALSE(write_png(path, Image{}).has_value());
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -4,7 +4,8 @@
 #include "support/gl_test.hpp"
 
 #include <filesystem>
-#include <fstream>
+
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -77,10 +78,8 @@ TEST_F(Shaders, FailuresNameTheStageAndKeepTheLog) {
 }
 
 TEST_F(Shaders, LoadsFromFilesAndReportsUnreadableOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "velmoran_shader_test";
-  std::filesystem::create_directories(dir);
-  const auto path = dir / "params.glsl";
-  std::ofstream(path) << kValid;
+  const support::TempDir dir;
+  const std::filesystem::path path = dir.write("params.glsl", kValid);
   auto p = ShaderProgram::from_file(path);
   ASSERT_TRUE(p.has_value()) << p.error().message;
   EXPECT_EQ(p->name(), path.string());
@@ -88,7 +87,6 @@ TEST_F(Shaders, LoadsFromFilesAndReportsUnreadableOnes) {
   auto missing = ShaderProgram::from_file(dir / "missing.glsl");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, RenderErrorKind::ShaderFileUnreadable);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

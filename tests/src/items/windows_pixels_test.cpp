@@ -40,6 +40,7 @@
 #include "player/components.hpp"
 #include "player/interaction/hover.hpp"
 #include "player/interaction/mode.hpp"
+#include "src/game_ui/window/dock_panel.hpp"
 #include "src/items/item_kinds.hpp"
 #include "support/gl_test.hpp"
 
@@ -98,21 +99,7 @@ TEST(ItemWindowsPixels, AContainerAndTheEquipmentInTheDock) {
   w.insert_resource(player::interaction::hover::MouseHoverState{});
   w.insert_resource(player::interaction::mode::InteractionMode{});
 
-  // The right-hand panel: the dock column from x 8 to 192 over a dark ground.
-  ui::Node panel;
-  panel.style.position_type = ui::PositionType::Absolute;
-  panel.style.left = ui::Length::px(8);
-  panel.style.width = ui::Length::px(184);
-  panel.style.height = ui::Length::percent(100);
-  const Entity panel_node = w.spawn(panel, ui::BackgroundColor{ui::Color::rgba8(50, 50, 60)});
-  ui::Node dock;
-  dock.style.width = ui::Length::percent(100);
-  dock.style.height = ui::Length::percent(100);
-  dock.style.flex_direction = ui::FlexDirection::Column;
-  const Entity dock_node =
-      w.spawn(dock, game_ui::window::UIWindowDock{game_ui::window::DockId::next(w)},
-              game_ui::window::Index{0}, game_ui::rightpanel::RightPanelDock{});
-  w.add_child(panel_node, dock_node);
+  window_tests::spawn_dock_panel(w, game_ui::rightpanel::RightPanelDock{});
 
   t.step();  // the UI assets are requested at start-up
   w.res<core::sprite::Appearances>().get_sheet("items");

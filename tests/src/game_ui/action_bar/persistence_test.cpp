@@ -4,8 +4,6 @@
 #include <fstream>
 #include <future>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,23 +12,21 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
 
-#include "core/items.hpp"
 #include "core/session.hpp"
 #include "core/spells.hpp"
+#include "src/game_ui/action_bar/bar_world.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
+using action_bar_tests::BarWorld;
 namespace persistence = game_ui::action_bar::persistence;
-using engine::testing::run_system_once;
 using game_ui::action_bar::state::ActionBar;
 using game_ui::action_bar::state::Aim;
 using game_ui::action_bar::state::SlotAction;
-using game_ui::action_bar::state::WrittenActionBar;
 using player::hotkey::Hotkey;
 using player::keyboard::Keybinds;
 using player::keyboard::PlayerAction;
@@ -48,13 +44,6 @@ SlotAction item(std::uint16_t id, std::optional<Aim> aim = std::nullopt) {
   return SlotAction{SlotAction::Item{items::item::ItemId{id}, aim}};
 }
 
-std::string read(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 SlotKeys slot_keys(const Keybinds& keybinds) {
   SlotKeys keys;
   for (const auto& [hotkey, action] : keybinds.bindings()) {
@@ -63,35 +52,6 @@ SlotKeys slot_keys(const Keybinds& keybinds) {
   }
   return keys;
 }
-
-struct BarWorld {
-  support::TempDir dir;
-  engine::World world;
-  std::filesystem::path file;
-
-  BarWorld() {
-    const auto folder = dir.path() / "data" / "actionbars";
-    file = folder / "7.json";
-    world.insert_resource(persistence::ActionBarFolder{folder});
-    world.insert_resource(core::session::ActiveCharacter{7});
-    world.insert_resource(Keybinds{});
-    world.insert_resource(WrittenActionBar{});
-    world.insert_resource(ActionBar{});
-    core::items::ItemConfigs configs;
-    auto config = std::make_shared<items::item::ItemConfig>();
-    config->id = items::item::ItemId{266};
-    configs.configs.emplace(config->id, config);
-    world.insert_resource(std::move(configs));
-  }
-  void put(std::string_view text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  void load() { run_system_once(world, persistence::load_action_bar); }
-  void save() { run_system_once(world, persistence::save_action_bar); }
-  const ActionBar& bar() { return world.res<ActionBar>(); }
-  const std::optional<std::string>& written() { return world.res<WrittenActionBar>().text; }
-};
 
 struct LoadCase {
   const char* name;
@@ -226,7 +186,7 @@ TEST(LoadActionBar, OnlyARegularFileIsReadAndAnythingElseIsKeptAside) {
     backup += ".bak";
     EXPECT_EQ(std::filesystem::status(backup).type(),
               c.pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
-    EXPECT_EQ(read(w.file), *w.written());
+    EXPECT_EQ(w.text(), *w.written());
   }
 }
 
@@ -255,7 +215,7 @@ TEST(SaveActionBar, WritesOnlyWhenTheTextChanges) {
   w.world.res_mut<ActionBar>().edit().set_action(2, spell(5, Aim::Target));
   w.world.res_mut<Keybinds>().edit().bind_slot(9, Hotkey{Key::KeyQ, true});
   w.save();
-  const auto text = read(w.file);
+  const auto text = w.text();
   EXPECT_EQ(w.written(), text);
   EXPECT_EQ(persistence::merge_slots(w.bar(), w.world.res<Keybinds>()).size(), 2U);
   EXPECT_NE(text.find("\"9\": {\n      \"hotkey\": \"Ctrl+Q\"\n    }"), std::string::npos) << text;
@@ -263,7 +223,7 @@ TEST(SaveActionBar, WritesOnlyWhenTheTextChanges) {
   // The file on disk is only rewritten when the text differs.
   w.put("changed behind our back");
   w.save();
-  EXPECT_EQ(read(w.file), "changed behind our back");
+  EXPECT_EQ(w.text(), "changed behind our back");
 }
 
 TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
@@ -282,7 +242,7 @@ TEST(SaveActionBar, AFailedWriteIsTriedAgain) {
 
   std::filesystem::remove(w.dir.path() / "data");
   w.save();
-  EXPECT_EQ(read(w.file), *w.written());
+  EXPECT_EQ(w.text(), *w.written());
   EXPECT_NE(w.written()->find("\"id\": 5"), std::string::npos);
 }
 
@@ -295,15 +255,15 @@ TEST(SaveActionBar, KeepsAnUnusableFileBesideTheNewOne) {
     w.put(text);
     w.load();
     w.save();
-    EXPECT_EQ(read(w.file), text) << "loading alone never replaces the file";
+    EXPECT_EQ(w.text(), text) << "loading alone never replaces the file";
 
     support::LogCapture log;
     w.world.res_mut<ActionBar>().edit().set_action(1, spell(3));
     w.save();
     auto backup = w.file;
     backup += ".bak";
-    EXPECT_EQ(read(backup), text);
-    EXPECT_EQ(read(w.file), *w.written());
+    EXPECT_EQ(support::read_file(backup), text);
+    EXPECT_EQ(w.text(), *w.written());
     EXPECT_EQ(log.texts(kTarget, spdlog::level::info),
               std::vector<std::string>{fmt::format("action bar: kept the unusable {:?} as {:?}",
                                                    w.file.string(), backup.string())});
@@ -311,7 +271,7 @@ TEST(SaveActionBar, KeepsAnUnusableFileBesideTheNewOne) {
     // Only the file found at loading is kept, not the ones written since.
     w.world.res_mut<ActionBar>().edit().set_action(1, spell(4));
     w.save();
-    EXPECT_EQ(read(backup), text);
+    EXPECT_EQ(support::read_file(backup), text);
   }
 }
 
@@ -320,7 +280,7 @@ TEST(SaveActionBar, AReadableFileIsReplacedWithoutABackup) {
   w.put(R"({"version":1,"slots":{"5":{}}})");
   w.load();
   w.save();
-  EXPECT_EQ(read(w.file), kEmptyFile) << "the empty record is dropped";
+  EXPECT_EQ(w.text(), kEmptyFile) << "the empty record is dropped";
   auto backup = w.file;
   backup += ".bak";
   EXPECT_FALSE(std::filesystem::exists(backup));
@@ -334,14 +294,6 @@ TEST(FilePath, IsOneNumberedFileInTheFolder) {
 }
 
 struct SpellWorld : BarWorld {
-  void spells(std::vector<core::spells::SpellId> ids) {
-    std::vector<core::spells::SpellInfo> list;
-    for (auto id : ids) {
-      list.emplace_back();
-      list.back().id = id;
-    }
-    world.insert_resource(core::spells::SpellBook{std::move(list)});
-  }
   engine::Tick prune(engine::Tick last) {
     return engine::testing::run_system(world, last, persistence::prune_unknown_spells);
   }
@@ -383,7 +335,7 @@ TEST(PruneUnknownSpells, AnEmptyListClearsNothingAndTheFirstListWithSpellsDoes) 
   w.save();
   EXPECT_EQ(w.bar().slots, (Slots{{0, spell(5)}, {2, spell(6)}}));
   EXPECT_EQ(slot_keys(w.world.res<Keybinds>()), (SlotKeys{{0, Hotkey{Key::F1}}}));
-  EXPECT_EQ(read(w.file), file) << "the player's file is left as it was";
+  EXPECT_EQ(w.text(), file) << "the player's file is left as it was";
 
   w.spells({6});
   w.prune(tick);

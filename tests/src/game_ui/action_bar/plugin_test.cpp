@@ -1,7 +1,6 @@
 #include "game_ui/action_bar/plugin.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <engine/ecs/query.hpp>
@@ -18,6 +17,7 @@
 #include "game_ui/action_bar/state.hpp"
 #include "player/keyboard.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_app.hpp"
 
 namespace {
 
@@ -27,42 +27,33 @@ using game_ui::action_bar::state::SlotAction;
 using player::hotkey::Hotkey;
 using player::keyboard::Keybinds;
 
-struct BarApp {
+struct BarApp : test_support::AppHelpers<BarApp> {
   support::TempDir dir;
   engine::testing::TestApp t;
 
   BarApp() {
-    t.app().init_state(GameState::Connecting);
-    t.insert_resource(game_ui::action_bar::persistence::ActionBarFolder{dir.path()});
-    t.insert_resource(core::items::ItemConfigs{});
-    t.insert_resource(core::spells::SpellBook{});
-    t.insert_resource(Keybinds{});
+    auto app = test_support::set_up(t);
+    app.starting_in(GameState::Connecting)
+        .resource(game_ui::action_bar::persistence::ActionBarFolder{dir.path()})
+        .resource(core::items::ItemConfigs{})
+        .resource(core::spells::SpellBook{})
+        .resource(Keybinds{});
     // The core's clean-up comes first in the app, as its plugin does.
     t.app().configure_sets(engine::OnExit(GameState::InGame), core::session::SessionCleanup{});
     t.app().add_systems(
         engine::OnExit(GameState::InGame),
         engine::system<&core::session::cleanup_session>().in_set(core::session::SessionCleanup{}));
-    t.app().add_plugin<game_ui::action_bar::ActionBarPlugin>();
-    t.step();
+    app.plugins(game_ui::action_bar::ActionBarPlugin{}).first_frame();
   }
-  void go(GameState state) {
-    t.world().res_mut<engine::NextState<GameState>>().edit().set(state);
-    t.step();
-  }
-  std::string file() {
-    std::ifstream in(dir.path() / "4.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string file() { return support::read_file(dir / "4.json"); }
 };
 
 TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
   BarApp a;
-  std::ofstream(a.dir.path() / "4.json")
-      << R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})";
+  support::write_file(a.dir / "4.json",
+                      R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})");
   a.t.insert_resource(core::session::ActiveCharacter{4});
-  a.go(GameState::InGame);
+  a.enter(GameState::InGame);
   EXPECT_EQ(a.t.world().res<ActionBar>().slots.size(), 1U);
   EXPECT_EQ(a.file(), R"({"version":1,"slots":{"2":{"action":{"spell":{"id":5}},"hotkey":"F2"}}})")
       << "entering the game does not rewrite a good file";
@@ -74,7 +65,7 @@ TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
 
   // Out of the game nothing saves until the session's end writes the last change.
   a.t.world().res_mut<Keybinds>().edit().bind_slot(3, Hotkey{engine::KeyCode::F3});
-  a.go(GameState::LoginScreen);
+  a.enter(GameState::LoginScreen);
   EXPECT_NE(a.file().find("\"hotkey\": \"F3\""), std::string::npos) << a.file();
   EXPECT_EQ(a.t.world().res<Keybinds>().bindings(), Keybinds{}.bindings());
   EXPECT_TRUE(a.t.world().res<ActionBar>().slots.empty());
@@ -83,8 +74,8 @@ TEST(ActionBarPlugin, LoadsSavesAndWritesOnceMoreAtTheSessionsEnd) {
 TEST(ActionBarPlugin, DrawsNewCellsInTheFrameTheyAppear) {
   BarApp a;
   a.t.insert_resource(core::session::ActiveCharacter{4});
-  std::ofstream(a.dir.path() / "4.json") << R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})";
-  a.go(GameState::InGame);
+  support::write_file(a.dir / "4.json", R"({"version":1,"slots":{"1":{"hotkey":"F2"}}})");
+  a.enter(GameState::InGame);
   engine::ui::ComputedNode computed;
   computed.size.width = 366;
   a.t.world().spawn(game_ui::action_bar::bar::ActionBarRoot{}, computed);

@@ -1,16 +1,12 @@
 #include "game_ui/action_bar/state.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
-#include <engine/ecs/world.hpp>
 #include <engine/testing/run_system.hpp>
 
 #include "core/session.hpp"
-#include "core/spells.hpp"
 #include "game_ui/action_bar/persistence.hpp"
 #include "player/keyboard.hpp"
+#include "src/game_ui/action_bar/bar_world.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -24,24 +20,11 @@ using game_ui::action_bar::state::WrittenActionBar;
 using player::hotkey::Hotkey;
 using player::keyboard::Keybinds;
 
-struct SessionWorld {
-  support::TempDir dir;
-  engine::World world;
-
+// A session that has entered the game: the bar loaded, its slots shown.
+struct SessionWorld : action_bar_tests::BarWorld {
   SessionWorld() {
-    world.insert_resource(persistence::ActionBarFolder{dir.path() / "actionbars"});
-    world.insert_resource(core::session::ActiveCharacter{3});
-    world.insert_resource(Keybinds{});
-    world.insert_resource(ActionBar{});
-    world.insert_resource(WrittenActionBar{});
     world.insert_resource(VisibleSlots{});
-    run_system_once(world, persistence::load_action_bar);
-  }
-  std::string file() {
-    std::ifstream in(dir.path() / "actionbars" / "3.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    load();
   }
 };
 
@@ -62,7 +45,8 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
   for (const bool writable : {true, false}) {
     SCOPED_TRACE(writable);
     SessionWorld s;
-    if (!writable) std::ofstream(s.dir.path() / "actionbars") << "in the way";
+    // The data folder is a plain file, so the folder of the bars cannot be made.
+    if (!writable) support::write_file(s.dir / "data", "in the way");
     s.world.res_mut<ActionBar>().edit().set_action(0,
                                                    SlotAction{SlotAction::Spell{5, std::nullopt}});
     s.world.res_mut<Keybinds>().edit().bind_slot(7, Hotkey{engine::KeyCode::F7});
@@ -71,7 +55,7 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
     run_system_once(s.world, game_ui::action_bar::state::cleanup_session);
 
     if (writable) {
-      EXPECT_NE(s.file().find("\"hotkey\": \"F7\""), std::string::npos) << s.file();
+      EXPECT_NE(s.text().find("\"hotkey\": \"F7\""), std::string::npos) << s.text();
     }
     EXPECT_EQ(s.world.res<Keybinds>().bindings(), Keybinds{}.bindings());
     EXPECT_TRUE(s.world.res<ActionBar>().slots.empty());
@@ -84,9 +68,7 @@ TEST(CleanupSession, WritesTheBarOnceMoreAndLeavesOnlyBuiltInKeys) {
 TEST(CleanupSession, TheNextSessionChecksItsSpellsAgainstItsOwnList) {
   SessionWorld s;
   s.world.res_mut<ActionBar>().edit().set_action(0, SlotAction{SlotAction::Spell{5, std::nullopt}});
-  std::vector<core::spells::SpellInfo> list(1);
-  list[0].id = 6;
-  s.world.insert_resource(core::spells::SpellBook{std::move(list)});
+  s.spells({6});
   run_system_once(s.world, persistence::prune_unknown_spells);
   EXPECT_TRUE(s.world.res<ActionBar>().slots.empty()) << "this session's list lacks spell 5";
 
@@ -94,10 +76,10 @@ TEST(CleanupSession, TheNextSessionChecksItsSpellsAgainstItsOwnList) {
   // Whatever order the clean-ups run in, the last write goes to this character.
   run_system_once(s.world, core::session::cleanup_session);
   run_system_once(s.world, game_ui::action_bar::state::cleanup_session);
-  EXPECT_NE(s.file().find("\"id\": 5"), std::string::npos);
+  EXPECT_NE(s.text().find("\"id\": 5"), std::string::npos);
 
   // The next session: until its own list arrives, the old one clears nothing.
-  s.world.insert_resource(core::session::ActiveCharacter{3});
+  s.world.insert_resource(core::session::ActiveCharacter{SessionWorld::kCharacter});
   run_system_once(s.world, persistence::load_action_bar);
   run_system_once(s.world, persistence::prune_unknown_spells);
   EXPECT_EQ(s.world.res<ActionBar>().slots.size(), 1U);

@@ -28,6 +28,7 @@
 #include "game_ui/window/events.hpp"
 #include "game_ui/window/look.hpp"
 #include "game_ui/window/plugin.hpp"
+#include "src/game_ui/window/dock_panel.hpp"
 #include "support/gl_test.hpp"
 
 namespace {
@@ -58,19 +59,7 @@ TEST(DockPixels, TwoWindowsInADock) {
   w.insert_resource(ui::UiViewport{{kWidth, kHeight}, 1});
   const auto target = test_support::ui_image_target(w, kWidth, kHeight, render::Color::black());
 
-  // The panel: the dock column from x 8 to 192 over a dark grey ground.
-  Node panel;
-  panel.style.position_type = ui::PositionType::Absolute;
-  panel.style.left = Length::px(8);
-  panel.style.width = Length::px(184);
-  panel.style.height = Length::percent(100);
-  const Entity panel_node = w.spawn(panel, ui::BackgroundColor{ui::Color::rgba8(50, 50, 60)});
-  Node dock;
-  dock.style.width = Length::percent(100);
-  dock.style.height = Length::percent(100);
-  dock.style.flex_direction = ui::FlexDirection::Column;
-  const Entity dock_node = w.spawn(dock, UIWindowDock{DockId::next(w)}, Index{0});
-  w.add_child(panel_node, dock_node);
+  window_tests::spawn_dock_panel(w);
 
   t.step();  // the UI assets are requested at start-up
   const auto& look = w.res<game_ui::assets::GameUiAssets>();

@@ -1,5 +1,6 @@
 // The committed order of a dock: commit and rollback rebuild the dock's
 // children from `Index`, with ties kept in the window query's order.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,26 +38,31 @@ struct PreviewedDock {
 };
 
 TEST(DockOrder, CommitTakesThePreviewAndRollbackRestoresTheOrder) {
-  {
-    SCOPED_TRACE("commit");
+  const struct {
+    const char* name;
+    bool commit;
+    // The committed index of the windows with Index 0, 1 and 2 afterwards.
+    std::array<std::size_t, 3> index;
+  } cases[] = {
+      {"commit", true, {1, 2, 0}},
+      {"rollback", false, {0, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     PreviewedDock d;
-    d.app.world().trigger(CommitOrder{d.app.right_id});
-    EXPECT_EQ(d.app.index(d.a), 1u);
-    EXPECT_EQ(d.app.index(d.b), 2u);
-    EXPECT_EQ(d.app.index(d.c), 0u);
-    EXPECT_THAT(d.app.children(d.app.right_dock), ElementsAre(d.c, d.a, d.b));
+    if (c.commit) {
+      d.app.world().trigger(CommitOrder{d.app.right_id});
+    } else {
+      d.app.world().trigger(RollbackOrder{d.app.right_id});
+    }
+    const std::array<Entity, 3> windows{d.a, d.b, d.c};
+    std::array<Entity, 3> in_order;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      EXPECT_EQ(d.app.index(windows[i]), c.index[i]);
+      in_order.at(c.index[i]) = windows[i];
+    }
+    EXPECT_THAT(d.app.children(d.app.right_dock), ElementsAreArray(in_order));
     EXPECT_FALSE(d.app.world().has<engine::ChildOf>(d.placeholder)) << "left detached";
-    EXPECT_TRUE(d.app.world().query<Entity>(engine::With<PreviewIndex>{}).empty());
-  }
-  {
-    SCOPED_TRACE("rollback");
-    PreviewedDock d;
-    d.app.world().trigger(RollbackOrder{d.app.right_id});
-    EXPECT_EQ(d.app.index(d.a), 0u);
-    EXPECT_EQ(d.app.index(d.b), 1u);
-    EXPECT_EQ(d.app.index(d.c), 2u);
-    EXPECT_THAT(d.app.children(d.app.right_dock), ElementsAre(d.a, d.b, d.c));
-    EXPECT_FALSE(d.app.world().has<engine::ChildOf>(d.placeholder));
     EXPECT_TRUE(d.app.world().query<Entity>(engine::With<PreviewIndex>{}).empty());
   }
 }
