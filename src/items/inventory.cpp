@@ -161,24 +161,15 @@ void spawn_inventory_ui(World& world) {
     columns.push_back(std::move(column));
   }
 
-  spawn(commands, existing(dock).children(
-                      node({.left = px(-2),
-                            .width = px(180),
-                            .height = px(170),
-                            .min_height = px(170),
-                            .border = Edges::all(px(2)),
-                            .flex_direction = FlexDirection::Column,
-                            .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden},
-                            .z_index = 11},
-                           game_ui::style::raised_bevel(), game_ui::window::UIWindow{id, dock_id},
-                           game_ui::window::Index{0})
-                          .children(node({.width = pct(100),
-                                          .height = pct(100),
-                                          .padding = Edges::all(px(5)),
-                                          .column_gap = px(4),
-                                          .justify_content = JustifyContent::Center},
-                                         game_ui::window::UiWindowRef{id})
-                                        .children(std::move(columns)))));
+  spawn(commands,
+        existing(dock).children(game_ui::rightpanel::own_window_frame(id, dock_id, 170)
+                                    .children(node({.width = pct(100),
+                                                    .height = pct(100),
+                                                    .padding = Edges::all(px(5)),
+                                                    .column_gap = px(4),
+                                                    .justify_content = JustifyContent::Center},
+                                                   game_ui::window::UiWindowRef{id})
+                                                  .children(std::move(columns)))));
 }
 
 void update_inventory_ui(World& world) {

@@ -156,16 +156,7 @@ void setup_minimap(World& world) {
   const auto id = game_ui::window::WindowId::next(world);
   const Entity window = spawn(
       commands,
-      node({.left = px(-2),
-            .width = px(180),
-            .height = px(144),
-            .min_height = px(144),
-            .border = Edges::all(px(2)),
-            .flex_direction = FlexDirection::Column,
-            .overflow = {OverflowAxis::Hidden, OverflowAxis::Hidden},
-            .z_index = 11},
-           game_ui::style::raised_bevel(), game_ui::window::UIWindow{id, dock_id},
-           game_ui::window::Index{0})
+      game_ui::rightpanel::own_window_frame(id, dock_id, 144)
           .children(
               node({.width = pct(100),
                     .height = pct(100),

@@ -19,6 +19,7 @@
 #include "game_ui/action_bar/bar.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/style.hpp"
+#include "game_ui/window/scroll.hpp"
 
 namespace game_ui::action_bar::spell_dialog {
 
@@ -28,8 +29,6 @@ using core::spells::SpellInfo;
 using engine::Entity;
 using engine::World;
 using namespace engine::ui;
-
-constexpr float kLinePixels = 36;
 
 UiText text(const assets::GameUiAssets& ui, std::string value, float size, Color color) {
   return UiText{.text = std::move(value),
@@ -73,22 +72,6 @@ UiTree spell_row(const assets::GameUiAssets& ui, const bar::ActionBarAssets* ass
                              Pickable::ignore())));
 }
 
-// The wheel moves the list, by lines or by pixels as the device counts, and
-// stops at its ends; it goes no further, so nothing behind the dialog scrolls.
-void scroll_list(World& world, engine::On<Pointer<Scroll>>& on) {
-  on.stop_propagation();
-  const Entity list = on.target();
-  const auto* computed = world.get<ComputedNode>(list);
-  auto node = world.get_mut<Node>(list);
-  if (!computed || !node) return;
-  const float limit =
-      (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
-  const auto& wheel = on.event().event;
-  const float offset = scrolled(node->scroll_position.y, wheel.y,
-                                wheel.unit == engine::MouseScrollUnit::Line, limit);
-  if (offset != node->scroll_position.y) node.edit().scroll_position.y = offset;
-}
-
 }  // namespace
 
 bool click_row(AssignSpellDialog& dialog, core::spells::SpellId spell, float now) {
@@ -100,11 +83,6 @@ bool click_row(AssignSpellDialog& dialog, core::spells::SpellId spell, float now
   }
   dialog.last_click = std::pair{spell, now};
   return false;
-}
-
-float scrolled(float offset, float amount, bool lines, float limit) {
-  const float delta = lines ? amount * kLinePixels : amount;
-  return std::min(std::max(offset - delta, 0.0f), std::max(limit, 0.0f));
 }
 
 void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpellDialog>& event) {
@@ -140,7 +118,7 @@ void on_open_assign_spell_dialog(World& world, engine::On<state::OpenAssignSpell
                             .flex_direction = FlexDirection::Column,
                             .overflow = Overflow{OverflowAxis::Visible, OverflowAxis::Scroll}},
                            style::sunken_bevel(), BackgroundColor{style::kWell})
-                          .observe<Pointer<Scroll>>(scroll_list)
+                          .observe<Pointer<Scroll>>(game_ui::window::scroll_dialog_list)
                           .children(std::move(rows))));
 }
 

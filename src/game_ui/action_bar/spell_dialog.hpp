@@ -41,10 +41,6 @@ struct SpellRow {
 /// completes a double click.
 bool click_row(AssignSpellDialog& dialog, core::spells::SpellId spell, float now);
 
-/// The new scroll offset of a list after a wheel turn of `amount` (lines when
-/// `lines`, else pixels), for a list whose content overflows it by `limit`.
-float scrolled(float offset, float amount, bool lines, float limit);
-
 /// Opens the dialog unless one is open.
 void on_open_assign_spell_dialog(engine::World& world,
                                  engine::On<state::OpenAssignSpellDialog>& event);

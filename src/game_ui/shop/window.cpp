@@ -17,6 +17,7 @@
 
 #include "game_ui/button.hpp"
 #include "game_ui/style.hpp"
+#include "game_ui/window/scroll.hpp"
 #include "items/ui_item.hpp"
 #include "logging.hpp"
 #include "network/systems.hpp"
@@ -71,21 +72,6 @@ UiTree header(engine::Commands& commands, const Icons& icons, Entity root) {
                               tab_button(ui, root, Tab::Sell, "Sell")));
 }
 
-/// The list rule shared with the other dialogs' lists: 36 pixels a wheel
-/// line, kept between the top and the content's end.
-void scroll_list(World& world, engine::On<Pointer<Scroll>>& on) {
-  on.stop_propagation();
-  const Entity list = on.target();
-  const auto* computed = world.get<ComputedNode>(list);
-  auto node = world.get_mut<Node>(list);
-  if (!computed || !node) return;
-  const float lines = on->event.unit == engine::MouseScrollUnit::Line ? 36.0f : 1.0f;
-  const float overflow = std::max(0.0f, (computed->content_size.height - computed->size.height) *
-                                            computed->inverse_scale_factor);
-  const float y = std::clamp(node.get().scroll_position.y - on->event.y * lines, 0.0f, overflow);
-  if (node.get().scroll_position.y != y) node.edit().scroll_position.y = y;
-}
-
 Entity spawn_list_frame(engine::Commands& commands) {
   Entity list;
   const Entity frame = spawn(
@@ -100,7 +86,7 @@ Entity spawn_list_frame(engine::Commands& commands) {
                                     .overflow = {OverflowAxis::Visible, OverflowAxis::Scroll}},
                                    ShopList{})
                                   .capture(list)
-                                  .observe<Pointer<Scroll>>(scroll_list)));
+                                  .observe<Pointer<Scroll>>(game_ui::window::scroll_dialog_list)));
   // The bar names the list, known once the list is spawned.
   spawn(commands,
         existing(frame).children(node({.width = px(10), .height = pct(100), .min_width = px(10)},

@@ -23,6 +23,24 @@ float scrolled_offset(float current, float dy, float max) {
   return next;
 }
 
+float list_scrolled(float offset, float amount, bool lines, float limit) {
+  return scrolled_offset(offset, lines ? -amount * kListLine : -amount, limit);
+}
+
+void scroll_dialog_list(World& world, engine::On<Pointer<Scroll>>& on) {
+  on.stop_propagation();
+  const Entity list = on.target();
+  const auto* computed = world.get<ComputedNode>(list);
+  auto node = world.get_mut<Node>(list);
+  if (!computed || !node) return;
+  const float limit =
+      (computed->content_size.height - computed->size.height) * computed->inverse_scale_factor;
+  const auto& wheel = on.event().event;
+  const float offset = list_scrolled(node->scroll_position.y, wheel.y,
+                                     wheel.unit == engine::MouseScrollUnit::Line, limit);
+  if (offset != node->scroll_position.y) node.edit().scroll_position.y = offset;
+}
+
 void on_window_scroll(World& world) {
   const auto* input = world.resource<engine::InputState>();
   if (!input || input->wheel.empty()) return;

@@ -16,6 +16,7 @@
 #include "game_ui/action_bar/target_dialog.hpp"
 #include "game_ui/assets.hpp"
 #include "game_ui/style.hpp"
+#include "game_ui/window/scroll.hpp"
 #include "src/core/sheet_folder.hpp"
 #include "src/items/item_kinds.hpp"
 
@@ -55,12 +56,12 @@ TEST(SpellRowClick, ActsAsOkOnASecondClickWithinTheLimit) {
 }
 
 TEST(ListWheel, MovesByLinesOrPixelsWithinTheContent) {
-  EXPECT_EQ(spell_dialog::scrolled(0, -1, true, 100), 36);
-  EXPECT_EQ(spell_dialog::scrolled(50, 1, true, 100), 14);
-  EXPECT_EQ(spell_dialog::scrolled(10, 1, true, 100), 0);
-  EXPECT_EQ(spell_dialog::scrolled(90, -1, true, 100), 100);
-  EXPECT_EQ(spell_dialog::scrolled(0, -5, false, 100), 5);
-  EXPECT_EQ(spell_dialog::scrolled(0, -3, true, -20), 0) << "a short list does not move";
+  EXPECT_EQ(game_ui::window::list_scrolled(0, -1, true, 100), 36);
+  EXPECT_EQ(game_ui::window::list_scrolled(50, 1, true, 100), 14);
+  EXPECT_EQ(game_ui::window::list_scrolled(10, 1, true, 100), 0);
+  EXPECT_EQ(game_ui::window::list_scrolled(90, -1, true, 100), 100);
+  EXPECT_EQ(game_ui::window::list_scrolled(0, -5, false, 100), 5);
+  EXPECT_EQ(game_ui::window::list_scrolled(0, -3, true, -20), 0) << "a short list does not move";
 }
 
 struct DialogWorld {
