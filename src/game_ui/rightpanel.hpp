@@ -7,6 +7,7 @@
 #include <engine/ui/build.hpp>
 
 #include "game_ui/style.hpp"
+#include "game_ui/window/add.hpp"
 #include "game_ui/window/components.hpp"
 
 namespace game_ui::rightpanel {
@@ -24,7 +25,7 @@ inline engine::ui::UiTree own_window_frame(window::WindowId id, window::DockId d
                                            float height) {
   using namespace engine::ui;
   return node({.left = px(-2),
-               .width = px(180),
+               .width = px(window::kWindowWidth),
                .height = px(height),
                .min_height = px(height),
                .border = Edges::all(px(2)),
