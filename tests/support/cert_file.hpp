@@ -10,7 +10,9 @@
 namespace support {
 
 /// Sets SSL_CERT_FILE for the lifetime of the object. Not movable: the
-/// restore must happen exactly once, where the scope ends.
+/// restore must happen exactly once, where the scope ends, and it first waits
+/// for the shared input/output pool to go idle, since its jobs read the
+/// variable.
 class ScopedCertFile {
  public:
   /// Points SSL_CERT_FILE at `file`, or removes the variable when empty.

@@ -1,10 +1,13 @@
 // The entry of every test program: the tests run in a home of their own,
 // made before the first test and removed after the last.
+#include <chrono>
 #include <optional>
 #include <string_view>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <engine/tasks/task_pool.hpp>
 
 #include "support/private_home.hpp"
 
@@ -18,5 +21,10 @@ int main(int argc, char** argv) {
   std::optional<support::PrivateHome> home;
   if (!death_test_child) home.emplace();
   testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // As in the client: a job a test left behind (a connection still closing
+  // its stream, say) ends before the libraries' exit handlers free what it
+  // uses. Its own deadlines bound the wait.
+  engine::IoTaskPool::get().shutdown(std::chrono::seconds(30));
+  return result;
 }

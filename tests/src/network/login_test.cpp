@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/cert_file.hpp"
+#include "support/closed_port.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
 
@@ -60,13 +61,9 @@ class FakeSite {
   HttpsTestServer server_;
 };
 
-std::string closed_site() {
-  int port;
-  {
-    support::TlsTestServer server([](support::ServerConnection&) {});
-    port = server.port();
-  }
-  return fmt::format("https://localhost:{}", port);
+// A site whose port refuses every connection while `port` lives.
+std::string closed_site(const support::ClosedPort& port) {
+  return fmt::format("https://localhost:{}", port.port());
 }
 
 TEST(SignIn, SignsInThenFetchesTheCharacters) {
@@ -176,7 +173,8 @@ TEST(SignIn, RequestsThatGetNoAnswerFail) {
   SiteScript bad_token;
   bad_token.auth = HttpReply::json(200, R"({"session_token":"line\nbreak"})");
   FakeSite site(bad_token);
-  const std::string closed = closed_site();
+  const support::ClosedPort closed_port;
+  const std::string closed = closed_site(closed_port);
   struct Case {
     std::string site_url;
     std::string log_prefix;
@@ -324,7 +322,8 @@ TEST(GameToken, AsksForTheChosenCharacterWithTheSessionToken) {
 }
 
 TEST(GameToken, UnansweredRequestLogsWithoutTheAddress) {
-  const std::string closed = closed_site();
+  const support::ClosedPort closed_port;
+  const std::string closed = closed_site(closed_port);
   LogCapture logs;
   const auto token = network::login::fetch_game_token(closed, "sess-1", 3);
   ASSERT_FALSE(token.has_value());
@@ -356,7 +355,8 @@ TEST(WebSecrets, NeverReachTheLog) {
     (void)network::login::get_character_list(client, site.url(), session);
     (void)network::login::fetch_game_token(site.url(), session, 1);
   }
-  (void)network::login::fetch_game_token(closed_site(), session, 1);
+  const support::ClosedPort closed_port;
+  (void)network::login::fetch_game_token(closed_site(closed_port), session, 1);
 
   EXPECT_FALSE(logs.lines().empty());
   EXPECT_EQ(logs.all().find("SECRET"), std::string::npos) << logs.all();

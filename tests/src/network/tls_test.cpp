@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include "support/closed_port.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_pki.hpp"
 #include "support/tls_server.hpp"
@@ -263,13 +264,9 @@ TEST(TlsConnect, HandshakeChecksTrustNameAndVersion) {
 }
 
 TEST(TlsConnect, ClosedPortIsAConnectError) {
-  int port;
-  {
-    TlsTestServer server([](support::ServerConnection&) {});
-    port = server.port();
-  }
-  const auto stream =
-      network::tls::connect(fmt::format("127.0.0.1:{}", port), TestPki::instance().ca_file());
+  const support::ClosedPort closed;
+  const auto stream = network::tls::connect(fmt::format("127.0.0.1:{}", closed.port()),
+                                            TestPki::instance().ca_file());
   ASSERT_FALSE(stream.has_value());
   EXPECT_EQ(stream.error().kind, ConnectError::Kind::Connect);
   EXPECT_EQ(stream.error().message, "Connection refused");

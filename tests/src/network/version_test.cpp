@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cert_file.hpp"
+#include "support/closed_port.hpp"
 #include "support/https_server.hpp"
 #include "support/log_capture.hpp"
 
@@ -157,12 +158,8 @@ TEST(VersionCheck, PlainHttpToAnotherMachineIsRefused) {
 }
 
 TEST(VersionCheck, UnreachableSiteLogsTheFailedRequest) {
-  int port;
-  {
-    support::TlsTestServer server([](support::ServerConnection&) {});
-    port = server.port();
-  }
-  const std::string site = fmt::format("https://localhost:{}", port);
+  const support::ClosedPort closed;
+  const std::string site = fmt::format("https://localhost:{}", closed.port());
   LogCapture logs;
   EXPECT_EQ(network::version::fetch(site), unreachable);
   const auto errors = logs.texts("network::version", spdlog::level::err);
