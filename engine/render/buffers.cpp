@@ -15,6 +15,12 @@ GlName make_buffer() {
 
 }  // namespace
 
+void upload_to_fresh_storage(unsigned target, std::span<const std::byte> bytes, unsigned usage) {
+  const auto size = static_cast<GLsizeiptr>(bytes.size());
+  glBufferData(target, size, nullptr, usage);
+  if (size > 0) glBufferSubData(target, 0, size, bytes.data());
+}
+
 UniformBuffer UniformBuffer::create(std::span<const std::byte> bytes) {
   UniformBuffer b;
   b.name_ = make_buffer();
@@ -24,8 +30,7 @@ UniformBuffer UniformBuffer::create(std::span<const std::byte> bytes) {
 
 void UniformBuffer::set(std::span<const std::byte> bytes) {
   glBindBuffer(GL_UNIFORM_BUFFER, name_.get());
-  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bytes.size()),
-               bytes.empty() ? nullptr : bytes.data(), GL_DYNAMIC_DRAW);
+  upload_to_fresh_storage(GL_UNIFORM_BUFFER, bytes, GL_DYNAMIC_DRAW);
 }
 
 StorageBuffer StorageBuffer::create() {
@@ -48,12 +53,11 @@ void StorageBuffer::upload_if_dirty() {
   constexpr std::size_t kMinBytes = 16;
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, name_.get());
   if (bytes_.size() >= kMinBytes) {
-    glBufferData(GL_SHADER_STORAGE_BUFFER, static_cast<GLsizeiptr>(bytes_.size()), bytes_.data(),
-                 GL_DYNAMIC_DRAW);
+    upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, bytes_, GL_DYNAMIC_DRAW);
   } else {
     std::byte padded[kMinBytes]{};
     for (std::size_t i = 0; i < bytes_.size(); ++i) padded[i] = bytes_[i];
-    glBufferData(GL_SHADER_STORAGE_BUFFER, kMinBytes, padded, GL_DYNAMIC_DRAW);
+    upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, padded, GL_DYNAMIC_DRAW);
   }
 }
 

@@ -13,6 +13,12 @@
 
 namespace engine::render {
 
+/// Puts `bytes` into the buffer bound at `target` in storage of its own.
+/// Rewriting the storage a draw of the frame still reads would make the
+/// driver finish that draw first (llvmpipe waits for the whole scene): the
+/// buffer first lets go of its old storage, and the bytes go to the new one.
+void upload_to_fresh_storage(unsigned target, std::span<const std::byte> bytes, unsigned usage);
+
 /// A uniform buffer holding bytes laid out by the caller in std140.
 class UniformBuffer {
  public:
