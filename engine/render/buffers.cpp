@@ -51,14 +51,14 @@ void StorageBuffer::upload_if_dirty() {
   if (!dirty_) return;
   dirty_ = false;
   constexpr std::size_t kMinBytes = 16;
-  glBindBuffer(GL_SHADER_STORAGE_BUFFER, name_.get());
-  if (bytes_.size() >= kMinBytes) {
-    upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, bytes_, GL_DYNAMIC_DRAW);
-  } else {
-    std::byte padded[kMinBytes]{};
-    for (std::size_t i = 0; i < bytes_.size(); ++i) padded[i] = bytes_[i];
-    upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, padded, GL_DYNAMIC_DRAW);
+  std::byte padded[kMinBytes]{};
+  std::span<const std::byte> upload = bytes_;
+  if (bytes_.size() < kMinBytes) {
+    std::ranges::copy(bytes_, padded);
+    upload = padded;
   }
+  glBindBuffer(GL_SHADER_STORAGE_BUFFER, name_.get());
+  upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, upload, GL_DYNAMIC_DRAW);
 }
 
 }  // namespace engine::render

@@ -94,9 +94,8 @@ void Renderer::draw_pass(const Camera& camera, std::span<const Drawable> draws, 
   records_.clear();
   records_.reserve(plan_.order.size());
   for (std::uint32_t i : plan_.order) records_.push_back(make_instance(draws[i]));
-  // Fresh storage for every pass: writing into the storage an earlier
-  // pass of the frame still reads would make the driver wait until that
-  // pass is drawn, one camera's image after the other.
+  // Fresh storage for every pass, which an earlier pass of the frame does
+  // not still read.
   glBindBuffer(GL_SHADER_STORAGE_BUFFER, instances_.get());
   upload_to_fresh_storage(GL_SHADER_STORAGE_BUFFER, std::as_bytes(std::span(records_)),
                           GL_STREAM_DRAW);
