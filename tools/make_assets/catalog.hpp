@@ -42,7 +42,8 @@ inline constexpr std::uint16_t flask = 150;   ///< liquid container, can be take
 inline constexpr std::uint16_t puddle = 151;  ///< liquid pool on the ground
 // Containers.
 inline constexpr std::uint16_t backpack = 160;  ///< worn in the backpack slot
-inline constexpr std::uint16_t chest = 161;     ///< fixed, raises what lies on it by 8 px
+inline constexpr std::uint16_t chest =
+    161;  ///< fixed, opened where it stands, raises what lies on it by 8 px
 // Equipment, one per slot; the comment gives the slot's wire number.
 inline constexpr std::uint16_t battle_axe = 170;  ///< 0 both hands
 inline constexpr std::uint16_t helmet = 171;      ///< 1 head

@@ -449,7 +449,7 @@ const std::vector<ItemArt>& item_table() {
        gold},
       {ids::chest,
        "chest",
-       Flags{.can_walk = false, .is_container = true, .can_move = false},
+       Flags{.can_walk = false, .is_container = true, .can_move = false, .usable = true},
        {},
        {},
        {},

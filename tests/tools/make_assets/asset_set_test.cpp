@@ -403,6 +403,8 @@ TEST(Catalog, ItemsHaveTheBehaviourTheirNamesPromise) {
       Row{catalog::items::backpack, "usable", true},
       Row{catalog::items::chest, "is_container", true},
       Row{catalog::items::chest, "can_move", false},
+      // The chest in the house is opened where it stands, by the same click.
+      Row{catalog::items::chest, "usable", true},
       Row{catalog::items::sword, "can_take", true},
       Row{catalog::items::fallen_log, "lying_object", true},
       Row{catalog::items::crate, "can_walk", true},
