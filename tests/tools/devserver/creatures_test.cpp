@@ -10,14 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "tools/devserver/game/world.hpp"
+#include "tools/make_assets/catalog.hpp"
 
 namespace {
 
 using namespace devserver::protocol;
 using devserver::game::creatures::Show;
 
-TEST(CreatureShow, StartsWithAStackAnUpperFloorAndDifferentSpeeds) {
-  Show show(7);
+// One of them rests under the shelter's roof on the player's own floor, so
+// that it is named, looked at and never drawn over the player.
+TEST(CreatureShow, StartsWithAStackACreatureUnderARoofAndDifferentSpeeds) {
+  Show show;
   std::map<std::uint16_t, server::SpawnAgent> spawned;
   for (const auto& m : show.start()) {
     const auto* s = std::get_if<server::SpawnAgent>(&m);
@@ -27,21 +30,31 @@ TEST(CreatureShow, StartsWithAStackAnUpperFloorAndDifferentSpeeds) {
   }
   std::map<std::tuple<int, int, int>, std::set<std::uint8_t>> stacks;
   std::set<std::uint16_t> speeds;
-  bool upper = false;
+  bool under_roof = false;
   for (const auto& [id, s] : spawned) {
     stacks[{s.position.x, s.position.y, s.position.z}].insert(s.stack);
     speeds.insert(s.speed);
-    upper = upper || s.position.z < devserver::game::world::kGroundFloor;
+    EXPECT_EQ(s.position.z, devserver::game::world::kGroundFloor) << s.name;
+    EXPECT_FALSE(s.name.empty());
+    // The floor above is drawn one tile up and to the left.
+    const Position above{static_cast<std::uint16_t>(s.position.x + 1),
+                         static_cast<std::uint16_t>(s.position.y + 1),
+                         static_cast<std::uint8_t>(s.position.z - 1)};
+    under_roof = under_roof || std::ranges::any_of(
+                                   devserver::game::world::tile_at(above), [](const ItemEntry& e) {
+                                     return e.id == make_assets::catalog::items::roof;
+                                   });
   }
   EXPECT_TRUE(std::ranges::any_of(stacks, [](const auto& e) {
     return e.second == std::set<std::uint8_t>{0, 1};
   }));
-  EXPECT_TRUE(upper);
+  EXPECT_TRUE(under_roof);
   EXPECT_GE(speeds.size(), 3U);
 }
 
+// The player's mana is none of the show's business.
 TEST(CreatureShow, BeatsTurnTeleportHurtAndRoamOutAndBack) {
-  Show show(7);
+  Show show;
   (void)show.start();
   std::set<std::size_t> kinds;
   bool removed = false;
@@ -57,16 +70,13 @@ TEST(CreatureShow, BeatsTurnTeleportHurtAndRoamOutAndBack) {
       }
       if (std::holds_alternative<server::RemoveAgent>(m)) removed = true;
       if (removed && std::holds_alternative<server::SpawnAgent>(m)) respawned = true;
-      if (const auto* mana = std::get_if<server::AgentManaUpdated>(&m)) {
-        EXPECT_EQ(mana->agent_id, 7);
-      }
+      EXPECT_FALSE(std::holds_alternative<server::AgentManaUpdated>(m));
     }
   }
   for (std::size_t kind : {ServerMessage(server::MoveAgent{}).index(),
                            ServerMessage(server::AgentChangedDirection{}).index(),
                            ServerMessage(server::TeleportAgent{}).index(),
-                           ServerMessage(server::AgentLifeUpdated{}).index(),
-                           ServerMessage(server::AgentManaUpdated{}).index()}) {
+                           ServerMessage(server::AgentLifeUpdated{}).index()}) {
     EXPECT_TRUE(kinds.contains(kind)) << "message kind " << kind;
   }
   EXPECT_TRUE(removed);

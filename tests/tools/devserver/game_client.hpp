@@ -78,8 +78,9 @@ class GameClient {
     }
   }
 
-  /// Whether `m` belongs to the creatures' show: a creature message naming
-  /// one of its creatures, or the player's mana.
+  /// Whether `m` belongs to the creatures' show (a creature message naming
+  /// one of its creatures), or is the player's mana, which comes back a
+  /// little every beat.
   static bool from_the_show(const cl::ServerMessage& m) {
     namespace s = cl::server;
     if (std::holds_alternative<s::AgentManaUpdated>(m)) return true;
@@ -158,13 +159,8 @@ class GameClient {
     expect<cl::server::PlayerSkills>();
   }
 
-  /// A walk acknowledged, then the experience and level progress it brought.
-  cl::server::PlayerWalkAck expect_step() {
-    auto ack = expect<cl::server::PlayerWalkAck>();
-    expect<cl::server::ExperienceUpdated>();
-    expect<cl::server::SkillUpdated>();
-    return ack;
-  }
+  /// A walk acknowledged; walking brings no progress.
+  cl::server::PlayerWalkAck expect_step() { return expect<cl::server::PlayerWalkAck>(); }
 
  private:
   std::optional<network::tls::TlsStream> stream_;

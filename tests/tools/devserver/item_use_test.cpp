@@ -28,6 +28,8 @@ constexpr Position kPlayer{100, 100, 7};
 constexpr std::uint16_t kPlayerId = 1001;
 constexpr std::uint16_t kWolf = 101;
 constexpr Position kWolfAt{103, 101, 7};
+// An effect is drawn once, on the tile it is shown at.
+const std::vector<Delta> kOnTheTile{{0, 0}};
 
 client::UseItemWith use_with(std::uint16_t item, Position target,
                              std::optional<std::uint16_t> agent) {
@@ -44,11 +46,11 @@ TEST(ItemUse, BreadIsEatenAndRunesLandOnTheirTarget) {
   const std::vector<Case> cases = {
       {"bread",
        client::UseItem{kNowhere, ids::items::bread, 0},
-       {server::ShowEffect{ids::effects::heal_glow, kPlayer, {}},
+       {server::ShowEffect{ids::effects::heal_glow, kPlayer, kOnTheTile},
         text("You eat the bread.", TextType::ServerMessage)}},
       {"bread from the bag",
        client::UseItem{{0xFFFF, 2, 2}, ids::items::bread, 0},
-       {server::ShowEffect{ids::effects::heal_glow, kPlayer, {}},
+       {server::ShowEffect{ids::effects::heal_glow, kPlayer, kOnTheTile},
         text("You eat the bread.", TextType::ServerMessage)}},
       {"a rune by itself",
        client::UseItem{kNowhere, ids::items::fire_rune, 0},
@@ -57,20 +59,20 @@ TEST(ItemUse, BreadIsEatenAndRunesLandOnTheirTarget) {
       {"fire rune on a wolf",
        use_with(ids::items::fire_rune, {102, 101, 7}, kWolf),
        {server::LaunchMissile{kPlayer, kWolfAt, ids::missiles::fire_ball},
-        server::ShowEffect{ids::effects::hit_burst, kWolfAt, {}}}},
+        server::ShowEffect{ids::effects::hit_burst, kWolfAt, kOnTheTile}}},
       {"fire rune on a tile",
        use_with(ids::items::fire_rune, {104, 98, 7}, std::nullopt),
        {server::LaunchMissile{kPlayer, {104, 98, 7}, ids::missiles::fire_ball},
-        server::ShowEffect{ids::effects::hit_burst, {104, 98, 7}, {}}}},
+        server::ShowEffect{ids::effects::hit_burst, {104, 98, 7}, kOnTheTile}}},
       {"fire rune on the player",
        use_with(ids::items::fire_rune, kPlayer, kPlayerId),
-       {server::ShowEffect{ids::effects::hit_burst, kPlayer, {}}}},
+       {server::ShowEffect{ids::effects::hit_burst, kPlayer, kOnTheTile}}},
       {"healing rune on a wolf",
        use_with(ids::items::healing_rune, kWolfAt, kWolf),
-       {server::ShowEffect{ids::effects::heal_glow, kWolfAt, {}}}},
+       {server::ShowEffect{ids::effects::heal_glow, kWolfAt, kOnTheTile}}},
       {"healing rune on a creature no longer known",
        use_with(ids::items::healing_rune, {101, 99, 7}, 250),
-       {server::ShowEffect{ids::effects::heal_glow, {101, 99, 7}, {}}}},
+       {server::ShowEffect{ids::effects::heal_glow, {101, 99, 7}, kOnTheTile}}},
       {"a rune out of view",
        use_with(ids::items::healing_rune, {120, 100, 7}, std::nullopt),
        {text("You cannot throw there.", TextType::ActionDenied)}},

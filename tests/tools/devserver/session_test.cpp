@@ -4,8 +4,10 @@
 // loot and its return; a player who walks into a fight unarmed dies, and
 // enters again whole at the spawn; trades move the goods and the coins and
 // end when the player walks off; looks name things; the level and the
-// capacity agree wherever they show. Every answer is read back with the
-// client's own decoder.
+// capacity agree wherever they show; walking moves no number; every effect
+// shows on its tile; a kill posts its loot, experience and level; the bag
+// goes onto the ground and back. Every answer is read back with the client's
+// own decoder.
 #include <functional>
 #include <memory>
 #include <set>
@@ -34,6 +36,7 @@ using Messages = std::vector<cl::ServerMessage>;
 constexpr std::uint16_t kBackpackSlot = 3;
 constexpr std::uint16_t kContainer = 0xFFFF;
 constexpr std::uint16_t kEquipment = 0xFFFE;
+constexpr items::container::ContainerId kBag{2};
 // The first patrol's wolf walks past the tile north of (99, 99) and waits
 // there for a player standing on it.
 constexpr AgentId kWolf{101};
@@ -167,8 +170,11 @@ TEST(GameSession, AnOrdinarySessionSendsEveryKindOfMessageTheClientKnows) {
       {kContainer, 1, 0}, ItemId{ids::items::gold_coin}, 25, 0, {101, 100, 7}});
   play.send(cl::client::Say{"hi", core::text::SayTarget{core::text::SayTarget::Local{}}});
   play.send(cl::client::ShopBuy{ItemId{ids::items::flask}, ids::fluids::blue, 1});
-  // Off to the wolf, and a step into it.
+  // Off to the wolf, fought to its death; back on its round, a step into it.
   play.meet_the_wolf();
+  play.send(cl::client::SetTarget{kWolf, 3});
+  play.beats_until<cl::server::RemoveAgent>(the_wolf_removed);
+  play.beats(40);
   play.send(cl::client::MovePlayer{WalkingDirection::North});
   play.send(cl::client::SetTarget{AgentId{102}, 1});  // out of view
   play.send(cast_at(2, kWolf));
@@ -340,6 +346,7 @@ TEST(GameSession, LooksNameWhatIsThere) {
   const std::vector<std::pair<Position, std::string>> cases{
       {{100, 100, 7}, "You see yourself."},
       {{96, 97, 7}, "You see a wolf."},
+      {{104, 102, 7}, "You see a sheltered wolf."},
       {{102, 106, 7}, "You see a pack leader."},
       {{103, 98, 7}, "You see Ulrik the Trader."},
       {{97, 102, 7}, "You see Old Bram."},
@@ -371,6 +378,154 @@ TEST(GameSession, TheChestOpensFromBesideItAndClosesBehindThePlayer) {
   EXPECT_FALSE(opened.items.empty());
   const Messages away = play.send(cl::client::MovePlayer{WalkingDirection::South});
   EXPECT_EQ(first_of<cl::server::ContainerClosed>(away).container_id, opened.container_id);
+}
+
+// What moves the numbers: walking moves none of them (experience, skills,
+// mana, the stored level); a spell spends mana, which comes back a little
+// every beat up to the full amount and then holds still.
+TEST(GameSession, NumbersHoldStillWhileThePlayerOnlyWalks) {
+  Play play;
+  const auto player = first_of<cl::server::DescribePlayer>(play.enter(2));
+  const auto stored = [&] {
+    const auto token = play.accounts().sign_in("demo@velmoran.test", "demo");
+    return (*play.accounts().characters(*token))[1];
+  };
+  const auto before = stored();
+  Messages walked;
+  using enum WalkingDirection;
+  for (const auto d : {East, East, South, West, West, North}) {
+    auto some = play.send(cl::client::MovePlayer{d});
+    walked.insert(walked.end(), some.begin(), some.end());
+    some = play.beats(2);
+    walked.insert(walked.end(), some.begin(), some.end());
+  }
+  EXPECT_EQ(all_of<cl::server::PlayerWalkAck>(walked).size(), 6U);
+  EXPECT_TRUE(all_of<cl::server::ExperienceUpdated>(walked).empty());
+  EXPECT_TRUE(all_of<cl::server::SkillUpdated>(walked).empty());
+  EXPECT_TRUE(all_of<cl::server::AgentManaUpdated>(walked).empty());
+  EXPECT_EQ(stored().level, before.level);
+  EXPECT_EQ(stored().experience, before.experience);
+
+  const auto cast = play.send(cast_at(1, player.agent_id));
+  const auto spent = first_of<cl::server::AgentManaUpdated>(cast);
+  EXPECT_EQ(spent.agent_id, player.agent_id);
+  EXPECT_EQ(spent.current, player.mana.current - 20);
+  std::vector<std::uint32_t> mana;
+  for (const auto& m : all_of<cl::server::AgentManaUpdated>(play.beats(20)))
+    mana.push_back(m.current);
+  EXPECT_EQ(mana, (std::vector<std::uint32_t>{73, 76, 79, 82, 85, 88, 90}));
+}
+
+TEST(GameSession, ASpellNeedsItsMana) {
+  Play play;
+  const auto player = first_of<cl::server::DescribePlayer>(play.enter());
+  play.meet_the_wolf();
+  // Swift Feet, Mend Wounds and Ember Bolt leave too little for Mend Wounds.
+  std::vector<std::uint32_t> mana;
+  for (const auto& cast :
+       {cast_at(3, player.agent_id), cast_at(1, player.agent_id), cast_at(2, kWolf)}) {
+    const auto answer = play.send(cast);
+    EXPECT_EQ(all_of<cl::server::SpellCast>(answer).size(), 1U);
+    mana.push_back(first_of<cl::server::AgentManaUpdated>(answer).current);
+  }
+  EXPECT_EQ(mana, (std::vector<std::uint32_t>{60, 40, 15}));
+  const auto refused = play.send(cast_at(1, player.agent_id));
+  EXPECT_EQ(first_of<cl::server::TextMessage>(refused).text, "You do not have enough mana.");
+  EXPECT_TRUE(all_of<cl::server::SpellCast>(refused).empty());
+  EXPECT_TRUE(all_of<cl::server::AgentManaUpdated>(refused).empty());
+}
+
+// Every effect is shown once, on its own tile: a spell's on the player, a
+// blow's and a bolt's on the wolf they hit, a bite's on the player.
+TEST(GameSession, EveryEffectShowsOnItsTile) {
+  Play play;
+  const auto player = first_of<cl::server::DescribePlayer>(play.enter());
+  Messages shown = play.send(cast_at(1, player.agent_id));
+  play.beats(2);
+  auto more = play.send(cast_at(3, player.agent_id));
+  shown.insert(shown.end(), more.begin(), more.end());
+  play.meet_the_wolf();
+  more = play.send(cast_at(2, kWolf));
+  shown.insert(shown.end(), more.begin(), more.end());
+  play.send(cl::client::SetTarget{kWolf, 4});
+  more = play.beats_until<cl::server::AgentLifeUpdated>(
+      [](const auto& life) { return life.agent_id == kWolf && life.current < 65; });
+  shown.insert(shown.end(), more.begin(), more.end());
+
+  std::set<std::pair<std::uint16_t, Position>> seen;
+  for (const auto& effect : all_of<cl::server::ShowEffect>(shown)) {
+    EXPECT_EQ(effect.delta, (std::vector<cl::PositionDelta>{{0, 0}}));
+    seen.insert({effect.effect_id.value, effect.position});
+  }
+  EXPECT_EQ(seen, (std::set<std::pair<std::uint16_t, Position>>{
+                      {ids::effects::heal_glow, player.position},
+                      {ids::effects::spark, player.position},
+                      {ids::effects::hit_burst, kWolfWaits},
+                      {ids::effects::hit_burst, kBesideTheWolf}}));
+}
+
+// A kill posts its loot, the experience and the level reached, one line a
+// beat, as status lines of the server.
+TEST(GameSession, AKillPostsItsLootExperienceAndLevel) {
+  Play play;
+  play.enter(2);
+  play.meet_the_wolf();
+  play.send(cl::client::SetTarget{kWolf, 1});
+  Messages fight = play.beats_until<cl::server::RemoveAgent>(the_wolf_removed);
+  std::vector<std::string> posted;
+  for (const auto& line : all_of<cl::server::TextMessage>(fight)) {
+    EXPECT_EQ(line.message_type, core::text::TextMessageType::ServerMessage);
+    posted.push_back(line.text);
+  }
+  EXPECT_EQ(posted.size(), 1U);
+  for (int beat = 0; beat < 3; ++beat) {
+    const auto lines = all_of<cl::server::TextMessage>(play.beats(1));
+    EXPECT_LE(lines.size(), 1U);
+    for (const auto& line : lines) posted.push_back(line.text);
+  }
+  EXPECT_EQ(posted,
+            (std::vector<std::string>{"Loot of a wolf: 6 gold coins.", "You gained 120 experience.",
+                                      "You advanced from Level 12 to Level 13."}));
+}
+
+// The bag laid on the ground takes what it holds along: no longer carried,
+// opened from beside it, closed behind the player, and carried again once
+// picked up.
+TEST(GameSession, TheBagGoesOntoTheGroundWithItsContentsAndBack) {
+  Play play;
+  const auto player = first_of<cl::server::DescribePlayer>(play.enter());
+  play.send(cl::client::UseItem{{kEquipment, kBackpackSlot, 0}, ItemId{ids::items::backpack}, 0});
+  play.send(cl::client::UseItem{{kContainer, 1, 3}, ItemId{ids::items::backpack}, 0});
+  const Position east{101, 100, 7};
+  const Messages dropped =
+      play.send(cl::client::MoveItem{{kContainer, 1, 3}, ItemId{ids::items::backpack}, 1, 0, east});
+  const auto tile = first_of<cl::server::TileUpdated>(dropped);
+  EXPECT_EQ(tile.position, east);
+  EXPECT_TRUE(std::ranges::any_of(tile.items, [](const auto& item) {
+    return item && item->first == ItemId{ids::items::backpack};
+  }));
+  EXPECT_EQ(first_of<cl::server::ContainerClosed>(dropped).container_id, kBag);
+  const auto lighter = first_of<cl::server::PlayerCapacityUpdated>(dropped).capacity;
+  EXPECT_GT(lighter, player.capacity);
+  EXPECT_TRUE(all_of<cl::server::UpdateContainer>(dropped).size() == 1U);
+
+  const auto opened = first_of<cl::server::OpenContainer>(
+      play.send(cl::client::UseItem{east, ItemId{ids::items::backpack}, 1}));
+  EXPECT_EQ(opened.container_id, kBag);
+  EXPECT_EQ(opened.items.size(), 3U);
+  EXPECT_FALSE(opened.has_parent);
+  const Messages away = play.send(cl::client::MovePlayer{WalkingDirection::West});
+  EXPECT_EQ(first_of<cl::server::ContainerClosed>(away).container_id, kBag);
+  play.send(cl::client::MovePlayer{WalkingDirection::East});
+
+  const Messages picked =
+      play.send(cl::client::MoveItem{east, ItemId{ids::items::backpack}, 1, 1, {kContainer, 1, 0}});
+  EXPECT_EQ(first_of<cl::server::PlayerCapacityUpdated>(picked).capacity, player.capacity);
+  const auto reopened = first_of<cl::server::OpenContainer>(
+      play.send(cl::client::UseItem{{kContainer, 1, 0}, ItemId{ids::items::backpack}, 0}));
+  EXPECT_EQ(reopened.container_id, kBag);
+  EXPECT_EQ(reopened.items.size(), 3U);
+  EXPECT_TRUE(reopened.has_parent);
 }
 
 }  // namespace

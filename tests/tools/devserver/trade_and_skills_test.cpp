@@ -1,8 +1,8 @@
 // The development server's merchant and the skills it raises: the merchant
 // stands near the spawn, opens a trade when greeted close by and makes the
 // purchases and sales the player can pay for or carries, paid in the gold
-// coins he carries; walking brings experience and level progress, ordering
-// an attack sword progress.
+// coins he carries; walking brings no progress, ordering an attack sword
+// progress.
 #include <gtest/gtest.h>
 
 #include "game_client.hpp"
@@ -117,7 +117,7 @@ TEST(DevServerTrade, PurchasesAndSalesMoveTheGoodsAndTheCoins) {
   }
 }
 
-TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
+TEST(DevServerTrade, SkillsRiseWithFightingNotWithWalking) {
   RunningServer server;
   GameClient client(server);
   const auto skills = [&] {
@@ -135,14 +135,11 @@ TEST(DevServerTrade, SkillsRiseWithWalkingAndFighting) {
     return game_ui::skills::types::SkillProgress{};
   };
 
+  // A step brings nothing: the answer to the ping follows the step's.
   client.send(cl::client::MovePlayer{WalkingDirection::West});
+  client.send(cl::client::Ping{});
   client.expect<cl::server::PlayerWalkAck>();
-  EXPECT_EQ(client.expect<cl::server::ExperienceUpdated>().experience, skills.experience + 25);
-  const auto level = client.expect<cl::server::SkillUpdated>();
-  EXPECT_EQ(level.skill, SkillType::Level);
-  const auto before = start(SkillType::Level);
-  EXPECT_EQ(level.progress.level * 10000 + level.progress.percent_bp,
-            before.level * 10000 + before.percent_bp + 500);
+  client.expect<cl::server::Pong>();
 
   client.send(cl::client::SetTarget{AgentId{101}, 1});
   const auto sword = client.expect<cl::server::SkillUpdated>();

@@ -85,11 +85,11 @@ bool Backpack::answer(const protocol::ClientMessage& request, Output& out, Surro
       return true;
     }
     if (on_tile(p) && use->item_id == ids::chest && p == world::kChest) {
-      if (around && next_to(around->player, p)) {
-        open(kChestId, out);
-      } else {
-        send(out, server::TextMessage{"You are too far away.", protocol::TextType::ActionDenied});
-      }
+      open_beside(kChestId, p, out, around);
+      return true;
+    }
+    if (on_tile(p) && use->item_id == ids::backpack && bag_at_ == p) {
+      open_beside(kBagId, p, out, around);
       return true;
     }
     if (p.x != kContainerPlace || !containers_.contains(p.y) || !reachable(p.y)) return false;
@@ -126,6 +126,14 @@ void Backpack::open(std::uint16_t id, Output& out) {
   message.has_parent = c.parent.has_value();
   open_.insert(id);
   send(out, message);
+}
+
+void Backpack::open_beside(std::uint16_t id, Position p, Output& out, Surroundings* around) {
+  if (around && next_to(around->player, p)) {
+    open(id, out);
+  } else {
+    send(out, server::TextMessage{"You are too far away.", protocol::TextType::ActionDenied});
+  }
 }
 
 void Backpack::update(std::uint16_t id, Output& out) const {
@@ -258,9 +266,13 @@ bool Backpack::exchange(Ware take, std::uint32_t take_amount, Ware give, std::ui
 }
 
 void Backpack::walked(Position player, Output& out) {
-  if (!open_.contains(kChestId) || next_to(player, world::kChest)) return;
-  open_.erase(kChestId);
-  send(out, server::ContainerClosed{kChestId});
+  const auto close_away = [&](std::uint16_t id, std::optional<Position> at) {
+    if (!at || !open_.contains(id) || next_to(player, *at)) return;
+    open_.erase(id);
+    send(out, server::ContainerClosed{id});
+  };
+  close_away(kChestId, world::kChest);
+  close_away(kBagId, bag_at_);
 }
 
 void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* around) {
@@ -268,6 +280,8 @@ void Backpack::move(const client::MoveItem& move, Output& out, Surroundings* aro
   const std::optional<Slot> taken = take(move, out, around);
   if (!taken) return;
   const std::optional<std::uint16_t> closed_bag = put(move, *taken, out, around);
+  // What the bag holds counts as carried unless it lies on the ground.
+  containers_.at(kBagId).carried = !bag_at_;
   tell_moved(move, out, around);
   if (closed_bag) send(out, server::ContainerClosed{*closed_bag});
   if (capacity() != before) send(out, server::PlayerCapacityUpdated{capacity()});
@@ -298,6 +312,10 @@ std::optional<Slot> Backpack::take(const client::MoveItem& move, Output& out,
     const auto item = around->ground.take(move.from, move.stack_index, move.item_id, move.amount);
     if (!item) return std::nullopt;
     taken.item = *item;
+    if (item->id == ids::backpack && bag_at_ == move.from) {
+      taken.child = kBagId;
+      bag_at_.reset();
+    }
   } else {
     const auto it = worn_.find(move.from.y);
     if (it == worn_.end() || it->second != move.item_id) return std::nullopt;
@@ -331,9 +349,15 @@ std::optional<std::uint16_t> Backpack::put(const client::MoveItem& move, const S
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.to.y), taken.item.id});
     // A bag put on is no longer in reach as a container here: its window closes.
     if (taken.child && open_.erase(*taken.child) > 0) return taken.child;
-  } else if (on_tile(move.to) && around && !taken.child && play::in_view(around->player, move.to) &&
+  } else if (on_tile(move.to) && around && play::in_view(around->player, move.to) &&
              around->ground.put(move.to, taken.item)) {
-    // Laid on the ground.
+    // Laid on the ground; a bag lies there with what it holds, out of reach
+    // as a container until the player opens it from beside it.
+    if (taken.child) {
+      bag_at_ = move.to;
+      containers_.at(*taken.child).parent.reset();
+      if (open_.erase(*taken.child) > 0) return taken.child;
+    }
   } else {
     give_back(move, taken, out, around);
   }
@@ -353,6 +377,7 @@ void Backpack::give_back(const client::MoveItem& move, const Slot& taken, Output
     }
   } else if (on_tile(move.from)) {
     around->ground.give_back(move.from, move.stack_index, taken.item);
+    if (taken.child) bag_at_ = move.from;
   } else {
     worn_[move.from.y] = taken.item.id;
     send(out, server::IventorySlotUpdated{static_cast<protocol::Slot>(move.from.y), taken.item.id});

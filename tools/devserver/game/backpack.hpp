@@ -5,10 +5,11 @@
 // containers, the equipment slots and the tiles around the player (whole
 // items or part of a pile) are answered with the changed contents, tiles,
 // equipment and capacity. A bag moved out of sight has its open window
-// closed by the server; a bag never goes onto the ground, where its
-// contents would be lost. The wooden chest in the house is a container too,
-// opened from next to it and closed by the server once the player walks
-// away; what lies in it is not carried. The capacity is what the player
+// closed by the server. A bag laid on the ground keeps its contents, which
+// are then no longer carried; like the wooden chest in the house it opens
+// from next to it and is closed by the server once the player walks away,
+// and picked up it is carried again with all it holds. What lies in the
+// chest is never carried. The capacity is what the player
 // may still carry: the full capacity less the weight of everything worn
 // and carried. Trades exchange carried things for gold coins whole or not
 // at all.
@@ -94,11 +95,14 @@ class Backpack {
   /// room, or the weight would pass the capacity.
   bool exchange(Ware take, std::uint32_t take_amount, Ware give, std::uint32_t give_amount,
                 Output& out);
-  /// After the player's step to `player`: the chest's window closes when it is out of reach.
+  /// After the player's step to `player`: the windows of the chest and of a
+  /// bag on the ground close when they are out of reach.
   void walked(protocol::Position player, Output& out);
 
  private:
   void open(std::uint16_t id, Output& out);
+  /// Opens a container lying on tile `p` when the player stands next to it.
+  void open_beside(std::uint16_t id, protocol::Position p, Output& out, Surroundings* around);
   // A move in phases: the items taken from where they lie (nothing when
   // they are not there), put where they go or given back, and the changed
   // places told.
@@ -118,6 +122,9 @@ class Backpack {
 
   std::map<std::uint16_t, Container> containers_;
   std::set<std::uint16_t> open_;
+  /// The tile the bag lies on, while it lies on the ground. A backpack taken
+  /// from that tile is the bag, whichever of several lying there it is.
+  std::optional<protocol::Position> bag_at_;
   /// What the equipment slots hold, by wire slot number.
   std::map<std::uint16_t, std::uint16_t> worn_;
 };

@@ -44,10 +44,27 @@ void Player::fought() { battle_ = kBattleBeats; }
 
 void Player::haste() { haste_ = kHasteBeats; }
 
+bool Player::spend(std::uint32_t cost) {
+  if (cost > mana_) return false;
+  mana_ -= cost;
+  return true;
+}
+
+bool Player::regenerate() {
+  if (mana_ == kPlayerMana) return false;
+  mana_ = std::min(kPlayerMana, mana_ + kManaPerBeat);
+  return true;
+}
+
 std::uint32_t Player::beat() {
   const std::uint32_t poison = poison_ > 0 ? hurt(kPoisonDamage) : 0;
   for (int* count : {&poison_, &haste_, &battle_}) *count = std::max(0, *count - 1);
   return poison;
+}
+
+protocol::server::ShowEffect effect(std::uint16_t id, protocol::Position at) {
+  // The client draws one effect per offset from the position; none means nothing shows.
+  return {id, at, {{0, 0}}};
 }
 
 protocol::server::FloatingText number(std::uint32_t points, protocol::Position at, bool healed) {

@@ -1,7 +1,8 @@
 // The rules of the demo's fights, apart from where anyone stands: how hard
 // the player's blows, his spells and runes and the wolves' bites hit (fixed
 // rounds of numbers, so a fight goes the same way every time), and the
-// player's own side of it: his hit points, his speed and the statuses the
+// player's own side of it: his hit points, his mana (spent by his spells,
+// regained a little every beat), his speed and the statuses the
 // client shows as icons (poisoned now and then by a bite, hasted by Swift
 // Feet, in battle while a fight goes on), each lasting a number of beats.
 #pragma once
@@ -17,6 +18,9 @@ namespace devserver::game::combat {
 /// The hit points of a wolf; the share it enters the world with is all of them.
 inline constexpr std::uint32_t kWolfHitPoints = 100;
 inline constexpr std::uint32_t kPlayerHitPoints = 185;
+inline constexpr std::uint32_t kPlayerMana = 90;
+/// Mana regained every beat, up to the maximum.
+inline constexpr std::uint32_t kManaPerBeat = 3;
 inline constexpr std::uint16_t kPlayerSpeed = 220;
 inline constexpr std::uint16_t kHastedSpeed = 330;
 
@@ -62,6 +66,7 @@ inline constexpr std::uint32_t kHealing = 45;
 class Player {
  public:
   std::uint32_t health() const { return health_; }
+  std::uint32_t mana() const { return mana_; }
   bool dead() const { return health_ == 0; }
   std::uint32_t status() const;
   std::uint16_t speed() const { return haste_ > 0 ? kHastedSpeed : kPlayerSpeed; }
@@ -75,6 +80,10 @@ class Player {
   /// The player struck or cast at a creature: the fight goes on.
   void fought();
   void haste();
+  /// Spends `cost` mana; false, and nothing spent, when there is not enough.
+  bool spend(std::uint32_t cost);
+  /// Regains one beat's mana; true when it changed.
+  bool regenerate();
 
   /// Counts every status down by one beat, the poison hurting first;
   /// returns the poison's damage.
@@ -82,11 +91,15 @@ class Player {
 
  private:
   std::uint32_t health_ = kPlayerHitPoints;
+  std::uint32_t mana_ = kPlayerMana;
   int bites_ = 0;
   int poison_ = 0;
   int haste_ = 0;
   int battle_ = 0;
 };
+
+/// An effect shown on the tile `at` itself.
+protocol::server::ShowEffect effect(std::uint16_t id, protocol::Position at);
 
 /// The number shown over a tile for `points` lost (or, `healed`, gained).
 protocol::server::FloatingText number(std::uint32_t points, protocol::Position at,

@@ -45,7 +45,7 @@ constexpr std::string_view kTurnerName = "Restless wolf";
 constexpr std::string_view kBlinkerName = "Blinking wolf";
 constexpr std::string_view kPackLowName = "Pack wolf";
 constexpr std::string_view kPackHighName = "Pack leader";
-constexpr std::string_view kHighName = "Roof wolf";
+constexpr std::string_view kShelteredName = "Sheltered wolf";
 constexpr std::uint16_t kTurner = 204;
 constexpr Position kTurnerAt{98, 104, kGround};
 constexpr std::uint16_t kBlinker = 205;
@@ -53,8 +53,9 @@ constexpr std::array<Position, 2> kBlinks{Position{90, 96, kGround}, Position{90
 constexpr std::uint16_t kPackLow = 206;
 constexpr std::uint16_t kPackHigh = 207;
 constexpr Position kPackAt{102, 106, kGround};
-constexpr std::uint16_t kHigh = 209;
-constexpr Position kHighAt{99, 99, kGround - 1};
+// On the ground under the shelter's roof, on a tile of its own beside the path.
+constexpr std::uint16_t kSheltered = 209;
+constexpr Position kShelteredAt{104, 102, kGround};
 constexpr std::uint16_t kRoamer = 208;
 // The roamer is removed at its far end, outside the window, and spawned
 // again there before it walks back.
@@ -91,7 +92,7 @@ std::vector<ServerMessage> Show::start() {
   out.emplace_back(spawn(kPackLow, kPackLowName, kPackAt, 200, 0));
   out.emplace_back(spawn(kPackHigh, kPackHighName, kPackAt, 200, 1,
                          Outfit{ids::outfits::human, 10, 20, 30, 40}));
-  out.emplace_back(spawn(kHigh, kHighName, kHighAt, 200));
+  out.emplace_back(spawn(kSheltered, kShelteredName, kShelteredAt, 200));
   beats_ = 0;
   roamer_here_ = true;
   return out;
@@ -129,8 +130,6 @@ std::vector<ServerMessage> Show::beat(Position player) {
   // The pack wolf is hurt and heals in steps through every health band.
   static constexpr std::array<std::uint32_t, 6> kHealth{100, 75, 55, 40, 15, 0};
   out.emplace_back(server::AgentLifeUpdated{kPackLow, kHealth[beats_ % kHealth.size()], 100});
-  static constexpr std::array<std::uint32_t, 4> kMana{90, 60, 30, 75};
-  out.emplace_back(server::AgentManaUpdated{player_id_, kMana[beats_ % kMana.size()], 90});
   return out;
 }
 
@@ -144,12 +143,12 @@ std::vector<Standing> Show::standing() const {
   out.push_back({kBlinker, kBlinkerName, blinker_});
   out.push_back({kPackLow, kPackLowName, kPackAt});
   out.push_back({kPackHigh, kPackHighName, kPackAt});
-  out.push_back({kHigh, kHighName, kHighAt});
+  out.push_back({kSheltered, kShelteredName, kShelteredAt});
   return out;
 }
 
 bool Show::occupies(Position p) const {
-  if (p == kTurnerAt || p == blinker_ || p == kPackAt) return true;
+  if (p == kTurnerAt || p == blinker_ || p == kPackAt || p == kShelteredAt) return true;
   return std::ranges::any_of(walkers_, [&](const Walker& w) { return w.position == p; });
 }
 

@@ -1,9 +1,10 @@
 // The creatures that show off how the client plays creatures, besides the
 // patrolling wolves: wolves of different speeds on grounds of different
 // speeds, one turning on the spot, one teleporting to and fro, two stacked on
-// one tile, one on the floor above the ground, a wolf whose health and the
-// player's mana change, and one that walks out of the window, is removed
-// there, and comes back. All of it is a fixed round, one beat per second.
+// one tile, one resting under the shelter's roof (hidden by the roof from
+// outside, in sight once the player steps under it), a wolf whose health
+// changes, and one that walks out of the window, is removed there, and comes
+// back. All of it is a fixed round, one beat per second.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +37,12 @@ struct Standing {
 
 class Show {
  public:
-  /// `player_id` is the agent id of the player's own creature.
-  explicit Show(std::uint16_t player_id) : player_id_(player_id) {}
+  Show() = default;
 
   /// The show's creatures as they enter the world.
   std::vector<protocol::ServerMessage> start();
-  /// One beat: steps, turns, teleports, life and mana. A walker never steps
-  /// onto `player`.
+  /// One beat: steps, turns, teleports and life. A walker never steps onto
+  /// `player`.
   std::vector<protocol::ServerMessage> beat(protocol::Position player);
   /// Whether a show creature stands on `p`.
   bool occupies(protocol::Position p) const;
@@ -55,7 +55,6 @@ class Show {
     protocol::Position position;
     std::size_t next = 0;
   };
-  std::uint16_t player_id_;
   std::uint32_t beats_ = 0;
   std::vector<Walker> walkers_;
   protocol::Position blinker_;

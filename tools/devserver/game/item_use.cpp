@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "tools/devserver/game/combat.hpp"
 #include "tools/devserver/game/session.hpp"
 #include "tools/make_assets/catalog.hpp"
 
@@ -23,7 +24,7 @@ void tell(Output& out, std::string text, TextType type) {
 }
 
 void effect(Output& out, std::uint16_t id, const Position& at) {
-  send(out, server::ShowEffect{id, at, {}});
+  send(out, combat::effect(id, at));
 }
 
 // Where a rune lands: on the creature it names, where the server last saw

@@ -24,12 +24,6 @@ SkillProgress& Progress::raise(Skill skill, std::uint16_t by) {
   return p;
 }
 
-std::vector<ServerMessage> Progress::on_step() {
-  experience_ += kStepExperience;
-  const auto level = raise(Skill::Level, kStepProgress);
-  return {server::ExperienceUpdated{experience_}, server::SkillUpdated{Skill::Level, level}};
-}
-
 std::vector<ServerMessage> Progress::on_attack() {
   return {server::SkillUpdated{Skill::Sword, raise(Skill::Sword, kAttackProgress)}};
 }

@@ -1,7 +1,7 @@
-// The character's skills as the development server raises them: every step
-// walked brings experience and progress towards the next level, every
-// attack ordered brings sword fighting progress, and every wolf killed
-// brings more experience and level progress. A skill's progress runs in
+// The character's skills as the development server raises them: only fights
+// bring progress. Every attack ordered brings sword fighting progress, and
+// every wolf killed brings experience and level progress; walking brings
+// nothing. A skill's progress runs in
 // hundredths of a percent and turns into a level at 10000. The level and the
 // experience start where the character's account left them.
 #pragma once
@@ -24,16 +24,12 @@ class Progress {
 
   /// Everything, as sent when the player logs in.
   protocol::server::PlayerSkills all() const;
-  /// One step walked: the messages that tell the client.
-  std::vector<protocol::ServerMessage> on_step();
   /// One attack ordered: the messages that tell the client.
   std::vector<protocol::ServerMessage> on_attack();
   /// One creature killed: the messages that tell the client.
   std::vector<protocol::ServerMessage> on_kill();
 
-  /// Experience per step, and progress of the level and of sword fighting.
-  static constexpr std::uint64_t kStepExperience = 25;
-  static constexpr std::uint16_t kStepProgress = 500;
+  /// Progress of sword fighting per attack, and experience and level progress per kill.
   static constexpr std::uint16_t kAttackProgress = 1250;
   static constexpr std::uint64_t kKillExperience = 120;
   static constexpr std::uint16_t kKillProgress = 3000;

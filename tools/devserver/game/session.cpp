@@ -38,7 +38,7 @@ server::DescribePlayer describe_player(const accounts::Character& character, Pos
   p.name = character.name;
   p.level = character.level;
   p.health = {combat::kPlayerHitPoints, combat::kPlayerHitPoints};
-  p.mana = {90, 90};
+  p.mana = {combat::kPlayerMana, combat::kPlayerMana};
   p.outfit = {ids::outfits::human, 78, 69, 58, 76};
   p.speed = combat::kPlayerSpeed;
   p.capacity = capacity;
@@ -135,7 +135,7 @@ void Session::log_in(const client::Login& login, Output& out) {
     send(out, world::describe_floor(position_, floor, tiles()));
   }
   for (const auto& message : pack_.spawn()) send(out, message);
-  show_ = creatures::Show(player_agent_id(character_->id));
+  show_ = creatures::Show();
   for (const auto& message : show_.start()) send(out, message);
   send(out, merchant::spawn());
   send(out, chat::neighbour());
@@ -190,7 +190,6 @@ void Session::walk(WalkDirection direction, Output& out) {
   }
   position_ = to;
   send(out, world::walk_ack(to, direction, tiles()));
-  record_progress(progress_.on_step(), out);
   backpack_.walked(position_, out);
   if (trading_ && !merchant::within_reach(position_)) {
     trading_ = false;
@@ -256,6 +255,7 @@ Output Session::on_wolf_step() {
   Output out;
   if (!logged_in() || dead_) return out;
   ++beats_;
+  post_notice(out);
   std::vector<ServerMessage> steps;
   pack_.beat(
       position_, [this](Position p) { return taken_by_others(p); }, steps);
@@ -263,6 +263,7 @@ Output Session::on_wolf_step() {
   for (const auto& message : show_.beat(position_)) send(out, message);
   fight(out);
   if (dead_) return out;
+  if (vitals_.regenerate()) tell_mana(out);
   actions_.after_creatures_moved(scene(), out);
   tell_condition(out);
   return out;

@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tools/devserver/accounts.hpp"
@@ -90,17 +92,25 @@ class Session {
 
   // The fights (session_combat.cpp).
   void fight(Output& out);
-  void strike(wolves::Wolf& wolf, std::uint32_t damage, Output& out);
+  /// Hurts the wolf, with a burst on its tile unless the blow showed its own.
+  void strike(wolves::Wolf& wolf, std::uint32_t damage, Output& out, bool burst = true);
   void bitten(const wolves::Wolf& wolf, std::uint32_t damage, Output& out);
   /// Tells the player's hit points; at 0 he dies.
   void tell_health(Output& out);
   void heal_player(std::uint32_t points, Output& out);
   void cast(const protocol::client::CastSpell& request, Output& out);
+  /// Casts when the player has the mana and the spell is ready; spends the mana.
+  bool cast_for_mana(const protocol::client::CastSpell& request, Output& out);
   void after_rune(const protocol::client::UseItemWith& use, Output& out);
   /// The living wolf a spell or rune aimed at an agent or a tile hits, if in view.
   wolves::Wolf* wolf_aimed_at(std::optional<std::uint16_t> agent, protocol::Position tile);
   /// Tells the client the player's statuses and speed when they changed.
   void tell_condition(Output& out);
+  void tell_mana(Output& out);
+  /// Queues a line for the player; one is posted a beat, so each can be
+  /// read before the next takes its place on the screen.
+  void notify(std::string text, Output& out);
+  void post_notice(Output& out);
   void record_progress(const std::vector<protocol::ServerMessage>& messages, Output& out);
   /// The tiles as this session's moves left them.
   world::TileSource tiles() const;
@@ -124,10 +134,13 @@ class Session {
   combat::Round loot_ = combat::loot();
   std::uint32_t beats_ = 0;
   bool dead_ = false;
+  std::deque<std::string> notices_;
+  /// The beat the last line was posted in.
+  std::optional<std::uint32_t> noticed_at_;
   bool trading_ = false;
   std::uint32_t told_status_ = 0;
   std::uint16_t told_speed_ = combat::kPlayerSpeed;
-  creatures::Show show_{0};
+  creatures::Show show_;
   backpack::Backpack backpack_;
   ground::Ground ground_;
   chat::Chatter chat_;
