@@ -6,8 +6,10 @@ enters the game, walks with the keys and by a click, says a line in Local,
 opens the backpack and drags coins out of it onto the ground, fills an
 action bar slot with a spell through the bar's menu and dialogs, binds a key
 to it and casts the spell with that key, turns an option off, buys a flask of
-water from the merchant, walks off and attacks a wolf until it dies, logs
-out and lands back on the character list. A second run with the same HOME finds the slot,
+water from the merchant, walks off and attacks a wolf until it dies,
+fights it again when it comes back and sees the blows burst on it, walks
+into the house and opens the chest there, logs out and lands back on the
+character list. A second run with the same HOME finds the slot,
 its key and the option as they were left.
 
 Every stage checks what the server received (its transcript, or its log)
@@ -668,6 +670,125 @@ def fight_a_wolf(play):
         layout.tile_region(0, -1), layout.GOLD, 30) > 0.03 else "no gold lies where the wolf died")
 
 
+# The hit burst of the demo set, drawn over a tile for a moment after a blow
+# or a bite; its red is darker than the damage numbers'.
+BURST_RED = (220, 40, 30)
+# The dock below the windows docked there so far, where a new container
+# window goes.
+RIGHT_DOCK = (1102, 345, 176, 370)
+
+
+def burst_on(picture, dx, dy):
+    """The burst's pixels in the lower middle of the tile `dx`, `dy` from the
+    player: it is centred on the tile, while the numbers rise from above its
+    middle and the names and bars stand higher still."""
+    x, y = layout.tile_centre(dx, dy)
+    return picture.count_near((x - 16, y + 1, 32, 16), BURST_RED, 15)
+
+
+def client_received(play, pattern, since):
+    return play.client.log.find(rf"receiveing msg: {pattern}", since)
+
+
+def player_tile(play):
+    """Where the client last heard the player stands, from its log."""
+    steps = client_received(play, r"PlayerWalkAck \{ position: Tile\((\d+), (\d+), (\d+)\)", 0)
+    if not steps:
+        raise Failed("the client's log holds no step of the player")
+    match = re.search(r"PlayerWalkAck \{ position: Tile\((\d+), (\d+), (\d+)\)", steps[-1])
+    return tuple(int(v) for v in match.groups())
+
+
+def walk_to(play, target, what):
+    """Clicks the tile `target` (x, y on the player's floor) until the client
+    hears that the player stands there; a walk that a creature in the way
+    cut short is clicked again from where it ended."""
+    for _ in range(4):
+        x, y, _ = player_tile(play)
+        if (x, y) == target:
+            return
+        mark = play.client.log.mark()
+        play.hands.click(*layout.tile_centre(target[0] - x, target[1] - y))
+        try:
+            play.client.log.wait(rf"receiveing msg: PlayerWalkAck \{{ position: Tile\({target[0]}, "
+                                 rf"{target[1]}, 7\)", 30, "", since=mark)
+            return
+        except Failed:
+            pass
+    raise Failed(f"the player never reached {what} at {target}")
+
+
+def burst_on_a_blow(play):
+    """The wolf comes back on its round and is attacked again: the client
+    takes the hit bursts of the blows and bites from the server with the
+    tile each shows on, and draws them on the wolf and on the player."""
+    since = play.client.log.mark()
+    play.client.log.wait(r"receiveing msg: SpawnAgent \{ agent_id: AgentId\(101\)", 90,
+                         "the wolf did not come back after its death", since=since)
+    fight = play.server.transcript.mark()
+    for _ in range(30):
+        play.hands.click(*layout.tile_centre(0, -1), button=3)
+        try:
+            play.wait_frame(r"SetTarget \{ agent_id: Some\(101\)", 2, "", fight)
+            break
+        except Failed:
+            pass
+    else:
+        raise Failed("no attack on the returned wolf went out after clicking north of the player")
+    # Shown on the tile itself, one offset of nothing: the client has something to draw.
+    play.client.log.wait(r"receiveing msg: ShowEffect \{ effect_id: EffectId\(1\), .*"
+                         r"delta: \[\(0, 0\)\] \}", 30,
+                         "the client took no hit burst with its tile from the server", since=since)
+    kills = len(play.server.log.find(r"killed wolf 101"))
+
+    def burst_shown(picture):
+        on_wolf, on_player = burst_on(picture, 0, -1), burst_on(picture, 0, 0)
+        if max(on_wolf, on_player) < 8:
+            if len(play.server.log.find(r"killed wolf 101")) > kills:
+                raise Failed("the wolf died and no burst was drawn on it or on the player")
+            return (f"no hit burst is drawn on the wolf or on the player ({on_wolf} and "
+                    f"{on_player} pixels of its red)")
+        return None
+
+    # Each burst lasts a moment, and a blow or a bite lands every beat of
+    # the fight: the photographs go on until one shows it or the fight ends.
+    play.photo("burst", burst_shown, seconds=90)
+    play.server.log.wait(r"killed wolf 101", 90, "the returned wolf did not die", count=kills + 1)
+
+
+def open_the_chest(play):
+    """The player walks into the house by clicks, next to the chest; a
+    secondary click on the chest opens it: the UseItem frame goes out and a
+    new container window in the dock shows its gold; a step away closes it:
+    the client tells the server and the window is gone."""
+    gold_before = play.camera.take(f"run{play.run}_before_chest").count_near(RIGHT_DOCK, layout.GOLD, 30)
+    walk_to(play, (106, 100), "the tile before the house's door")
+    walk_to(play, (109, 97), "the tile beside the chest")
+    since = play.server.transcript.mark()
+    play.hands.click(*layout.tile_centre(-1, -1), button=3)
+    play.wait_frame(r"UseItem \{ position: Position \{ x: 108, y: 96, z: 7 \}, item_id: 161", 10,
+                    "the transcript holds no use of the chest", since)
+
+    def chest_open(picture):
+        gold = picture.count_near(RIGHT_DOCK, layout.GOLD, 30)
+        if gold < gold_before + 150:
+            return f"no new window in the dock shows the chest's gold ({gold} pixels, {gold_before} before)"
+        return None
+
+    play.photo("chest_open", chest_open)
+    play.hands.key("Down")
+    play.wait_frame(r"CloseContainer \{ container_id: 3 \}", 20,
+                    "the client did not close the chest after the step away", since)
+
+    def chest_closed(picture):
+        gold = picture.count_near(RIGHT_DOCK, layout.GOLD, 30)
+        if gold > gold_before + 50:
+            return f"the chest's window is still in the dock ({gold} pixels of gold, {gold_before} before)"
+        return None
+
+    play.photo("chest_closed", chest_closed)
+
+
 def log_out(play):
     """The Logout button ends the game: the Logout frame goes out and the
     character list is back."""
@@ -714,7 +835,7 @@ def find_what_was_left(play):
 
 STAGES = [start, sign_in, enter_game, resize, walk_with_keys, walk_by_click, say_in_local,
           open_backpack, move_item, assign_spell, bind_hotkey, cast_by_hotkey, change_option,
-          trade_with_merchant, fight_a_wolf, log_out, close_window,
+          trade_with_merchant, fight_a_wolf, burst_on_a_blow, open_the_chest, log_out, close_window,
           start_again, enter_game_again, find_what_was_left, close_window]
 
 
