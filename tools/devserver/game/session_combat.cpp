@@ -1,9 +1,9 @@
 // The session's fights: on every other beat the player strikes the wolf he
 // attacks when it stands next to him, and on the beats between every wolf
 // that hunts him and stands next to him bites; his spells and runes strike
-// from afar, for mana. Every blow, bite, bolt and rune bursts where it lands. A wolf killed
-// leaves gold on its tile and experience to the player, and he is told of
-// both and of a level he reached; a player killed dies.
+// from afar, for mana. Every blow, bite, bolt and rune bursts where it
+// lands. A wolf killed leaves gold on its tile and experience to the player,
+// and he is told of both and of a level he reached; a player killed dies.
 #include <algorithm>
 
 #include <fmt/format.h>
