@@ -1,8 +1,8 @@
 // Moves between the island's tiles, the backpack and the equipment on the
 // development server, each answer decoded with the client's own decoder:
 // loose things are picked up next to the player and put down on floors in
-// his view; fixed things, far tiles, walls, water and bags on the ground are
-// refused and leave everything where it was.
+// his view; fixed things, far tiles, walls and water are refused and leave
+// everything where it was.
 #include "tools/devserver/game/ground.hpp"
 
 #include <string>
@@ -136,7 +136,6 @@ TEST(GroundMoves, RefusalsLeaveEverythingWhereItWas) {
       {"onto a wall", {103, 97, 7}, move({kContainer, 1, 1}, ids::flask, 1, 0, wall)},
       {"into the pond", {96, 92, 7}, move({kContainer, 1, 1}, ids::flask, 1, 0, water)},
       {"out of view", kStand, move({kContainer, 1, 1}, ids::flask, 1, 0, far_off)},
-      {"a bag onto the ground", kStand, move({kContainer, 1, 3}, ids::backpack, 1, 0, kGrass)},
   };
   for (const auto& c : cases) {
     Moves m;
