@@ -2,16 +2,22 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <expected>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -68,6 +74,55 @@ std::unique_ptr<spdlog::formatter> make_formatter() {
   f->add_flag<UpperLevel>('*').set_pattern("%Y-%m-%dT%H:%M:%S.%fZ %^%*%$ %n: %v");
   return f;
 }
+
+// The log file. Each line goes out in one write, and a line the file takes
+// only in part (a full disk, a limit on the file's size) is cut off again:
+// the file holds whole lines only, and the next line never joins a broken one.
+class WholeLineFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  // Creates or empties the file at `path`.
+  static std::expected<std::shared_ptr<WholeLineFileSink>, std::string> open(
+      const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+    return std::shared_ptr<WholeLineFileSink>(new WholeLineFileSink(fd));
+  }
+  ~WholeLineFileSink() override { ::close(fd_); }
+  WholeLineFileSink(const WholeLineFileSink&) = delete;
+  WholeLineFileSink& operator=(const WholeLineFileSink&) = delete;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(msg, line);
+    std::size_t written = 0;
+    while (written < line.size()) {
+      const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;
+      }
+    }
+    if (written == line.size()) {
+      size_ += written;
+    } else if (written > 0) {
+      // Lost like any line that cannot be written, and taken back whole.
+      [[maybe_unused]] const int cut = ::ftruncate(fd_, size_);
+    }
+  }
+  // Every line is in the file once its write returns.
+  void flush_() override {}
+
+ private:
+  explicit WholeLineFileSink(int fd) : fd_(fd) {}
+
+  int fd_;
+  // The bytes of the whole lines written so far.
+  off_t size_ = 0;
+};
 
 struct State {
   std::mutex mutex;
@@ -180,19 +235,19 @@ std::shared_ptr<spdlog::logger> logger(std::string_view target) {
   return made;
 }
 
-std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& dir) {
+namespace {
+
+// `file_layer_in`, or why the file cannot be had.
+std::expected<std::shared_ptr<spdlog::sinks::sink>, std::string> open_file_layer(
+    const std::filesystem::path& dir) {
   std::error_code err;
   std::filesystem::create_directories(dir, err);
-  if (err) return nullptr;
+  if (err) return std::unexpected(err.message());
   // No previous log on a first run; any failure here is harmless.
   std::filesystem::rename(dir / "client.log", dir / "client.old.log", err);
-  std::shared_ptr<spdlog::sinks::sink> sink;
-  try {
-    sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>((dir / "client.log").string(),
-                                                               /*truncate=*/true);
-  } catch (const spdlog::spdlog_ex&) {
-    return nullptr;
-  }
+  auto opened = WholeLineFileSink::open(dir / "client.log");
+  if (!opened) return std::unexpected(opened.error());
+  std::shared_ptr<spdlog::sinks::sink> sink = std::move(*opened);
   sink->set_formatter(make_formatter());
   {
     auto& s = state();
@@ -205,7 +260,26 @@ std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& 
   return sink;
 }
 
-std::shared_ptr<spdlog::sinks::sink> file_layer() { return file_layer_in(conf::paths::data_dir()); }
+}  // namespace
+
+std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& dir) {
+  auto opened = open_file_layer(dir);
+  return opened ? *opened : nullptr;
+}
+
+std::shared_ptr<spdlog::sinks::sink> file_layer() {
+  const auto dir = conf::paths::data_dir();
+  auto opened = open_file_layer(dir);
+  if (opened) return *opened;
+  // The log cannot say it, and the game plays on: the player learns here
+  // that nothing of this session (log, settings) is kept.
+  std::fprintf(stderr, "%s\n",
+               fmt::format("cannot write to the data folder {}: {}; this session's log and "
+                           "settings are not kept",
+                           dir.string(), opened.error())
+                   .c_str());
+  return nullptr;
+}
 
 void fatal(std::string_view message, std::source_location where) {
   const auto report =

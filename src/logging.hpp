@@ -30,7 +30,9 @@ spdlog::level::level_enum level_for(std::string_view target);
 /// the console only. Calling it again replaces the earlier file.
 std::shared_ptr<spdlog::sinks::sink> file_layer_in(const std::filesystem::path& dir);
 
-/// `file_layer_in` of the per-user data folder; run once at start-up.
+/// `file_layer_in` of the per-user data folder; run once at start-up. When
+/// the folder cannot be written, says so once on standard error: neither the
+/// log nor the settings of the session are kept.
 std::shared_ptr<spdlog::sinks::sink> file_layer();
 
 /// Stops the program: logs the report (the location and `message`) at error

@@ -88,7 +88,6 @@ class Loop {
     }
     outgoing_.watch_arrivals([wakeup = wakeup_] { wakeup->signal(); });
     incoming_.watch_room([wakeup = wakeup_] { wakeup->signal(); });
-    heard_ = Clock::now();
 
     // The side looked at first alternates, so a busy side cannot starve the
     // other. When neither has anything, the task sleeps in one poll of the
@@ -117,7 +116,8 @@ class Loop {
         if (step == Step::Idle) step = serve_server();
       }
       if (step == Step::Idle && server_silent()) {
-        log()->error("the server sent nothing for {}", span_text(deadlines_.silence));
+        log()->error("the server sent no message for {} after a ping",
+                     span_text(deadlines_.silence));
         step = Step::Leave;
       }
       if (step == Step::Leave) {
@@ -133,10 +133,17 @@ class Loop {
   // Takes one request and writes it, flushed, before anything else happens.
   std::expected<Step, tls::StreamError> serve_requests() {
     auto next = outgoing_.try_recv();
-    if (!next) return next.error() == engine::RecvError::Closed ? Step::Leave : Step::Idle;
+    if (!next) {
+      if (next.error() != engine::RecvError::Closed) return Step::Idle;
+      return game_closed();
+    }
     const ClientMessage& request = *next;
     if (std::holds_alternative<messages::client::Ping>(request)) {
       ping_sent_ = Clock::now();
+      // The server owes an answer from the first ping it has not answered.
+      // Pings come from the frame loop: while it stalls none go out, and
+      // the quiet that follows is not the server's doing.
+      if (!owed_since_) owed_since_ = ping_sent_;
     } else {
       log()->info("sending msg: {:?}", request);
     }
@@ -144,11 +151,11 @@ class Loop {
     // A request too long for one frame is refused by the codec, which logs
     // it; the link itself is fine, so the loop goes on without it.
     if (!codec_.encode(request, frame_)) return Step::Progress;
+    // The write's deadline keeps a server that takes nothing from holding
+    // this thread for good.
     if (auto written = stream_.write_all(frame_, deadlines_.write); !written) {
-      // A server that takes nothing would otherwise hold this thread for good.
-      if (written.error().kind == tls::StreamError::Kind::TimedOut) {
-        log()->error("Error writing to server: {}", written.error());
-      }
+      log()->error("Error writing to server: {}", written.error());
+      log()->info("loop ended");
       return std::unexpected(written.error());
     }
     // The server owes the player's description from the login on.
@@ -177,14 +184,18 @@ class Loop {
     }
     if (*got == 0) {
       // The server ended the stream cleanly; a partial frame left over is lost data.
-      return buffer_.empty() ? Step::Leave : unreadable(MessageDecodeError::read_error());
+      if (!buffer_.empty()) return unreadable(MessageDecodeError::read_error());
+      log()->info("the server closed the link");
+      return Step::Leave;
     }
-    heard_ = Clock::now();
+    // Bytes alone do not show a live server: one that trickles a frame a
+    // byte at a time answers no ping, and its silence runs on.
     buffer_.append(std::span<const std::uint8_t>(chunk_.data(), *got));
     return Step::Progress;
   }
 
   Step take(ServerMessage message) {
+    owed_since_.reset();
     if (std::holds_alternative<messages::server::Pong>(message)) {
       record_round_trip();
       return Step::Progress;
@@ -201,13 +212,22 @@ class Loop {
       in_hand_.reset();
       // The spell without room, when the task read nothing by its own
       // choice, is not the server's silence.
-      if (held_up_since_) heard_ += Clock::now() - *std::exchange(held_up_since_, std::nullopt);
+      if (const auto held = std::exchange(held_up_since_, std::nullopt); held && owed_since_) {
+        // Only the part of the spell after the ping was owed.
+        *owed_since_ += Clock::now() - std::max(*held, *owed_since_);
+      }
       return Step::Progress;
     }
-    if (sent.error().error == engine::SendError::Closed) return Step::Leave;
+    if (sent.error().error == engine::SendError::Closed) return game_closed();
     in_hand_ = std::move(sent.error().value);
     if (!held_up_since_) held_up_since_ = Clock::now();
     return Step::Idle;
+  }
+
+  // The frame loop dropped its end of a channel: the game left the link.
+  Step game_closed() {
+    log()->info("the game closed the link");
+    return Step::Leave;
   }
 
   Step unreadable(const MessageDecodeError& error) {
@@ -215,18 +235,18 @@ class Loop {
     return Step::Leave;
   }
 
-  // True when the task has been reading, and the server has sent nothing,
-  // for the whole silence deadline.
+  // True when the server has sent no whole message for the whole silence
+  // deadline since a ping it owes an answer, while the task was reading.
   bool server_silent() const {
-    return !held_up_since_ && Clock::now() - heard_ >= deadlines_.silence;
+    return owed_since_ && !held_up_since_ && Clock::now() - *owed_since_ >= deadlines_.silence;
   }
 
   // Sleeps until the socket has something (while the task reads from it),
   // a channel has changed, or the next deadline is due.
   void wait() {
     std::optional<Clock::time_point> due = description_due_;
-    if (!held_up_since_) {
-      const Clock::time_point silence_due = heard_ + deadlines_.silence;
+    if (owed_since_ && !held_up_since_) {
+      const Clock::time_point silence_due = *owed_since_ + deadlines_.silence;
       due = due ? std::min(*due, silence_due) : silence_due;
     }
     int wait_ms = -1;
@@ -268,9 +288,10 @@ class Loop {
   std::optional<Clock::time_point> ping_sent_;
   // Set while the player's description is awaited.
   std::optional<Clock::time_point> description_due_;
-  // When the server last sent anything, moved on by every spell in which the
-  // task stopped reading for want of room in the incoming channel.
-  Clock::time_point heard_{};
+  // When the first ping went out that the server has not yet followed with
+  // a whole message; moved on by every spell in which the task stopped
+  // reading for want of room in the incoming channel.
+  std::optional<Clock::time_point> owed_since_;
   // Set while the message in hand finds no room.
   std::optional<Clock::time_point> held_up_since_;
 };

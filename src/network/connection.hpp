@@ -38,11 +38,13 @@ struct LinkDeadlines {
   std::chrono::milliseconds description{std::chrono::seconds(30)};
   /// The write of one request, from its first byte to its last.
   std::chrono::milliseconds write{std::chrono::seconds(30)};
-  /// How long the server may send nothing at all while the task reads. The
-  /// client pings every 2 s in the game and a live server answers, so only a
-  /// server that has stopped taking part stays silent this long. Time in
-  /// which the task does not read, because the frame loop has not yet taken
-  /// the messages it holds, does not count.
+  /// How long the server may send no whole message after a ping it has not
+  /// answered. The client pings every 2 s in the game and a live server
+  /// answers, so only a server that has stopped taking part (or trickles
+  /// bytes that never make a message) is this late. Without an unanswered
+  /// ping, as while the frame loop stalls, nothing is owed and no time
+  /// counts; nor does time in which the task does not read, because the
+  /// frame loop has not yet taken the messages it holds.
   std::chrono::milliseconds silence{std::chrono::seconds(30)};
 };
 
@@ -63,9 +65,9 @@ class PersistentConnection {
   /// Carries requests to the server and messages back until the requests
   /// end, the server ends the stream, a frame cannot be read, the frame
   /// loop stops taking messages, the server has not described the player
-  /// in time or has sent nothing for the silence deadline; each of these
-  /// logs "loop ended" and gives success. A failed
-  /// write ends the loop at once with its error.
+  /// in time or has left a ping unanswered for the silence deadline; each
+  /// of these logs its cause, then "loop ended", and gives success. A
+  /// failed write ends the loop at once with its error, logged the same way.
   std::expected<void, tls::StreamError> run() &&;
 
  private:

@@ -25,69 +25,7 @@ using messages::ServerMessage;
 
 std::shared_ptr<spdlog::logger> log() { return logging::logger("network::systems"); }
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class E, class A>
-struct IsVector<std::vector<E, A>> : std::true_type {};
-template <class T>
-struct IsOptional : std::false_type {};
-template <class E>
-struct IsOptional<std::optional<E>> : std::true_type {};
-template <class T>
-struct IsPair : std::false_type {};
-template <class A, class B>
-struct IsPair<std::pair<A, B>> : std::true_type {};
-template <class T>
-struct IsArray : std::false_type {};
-template <class E, std::size_t N>
-struct IsArray<std::array<E, N>> : std::true_type {};
-
-template <class T>
-concept HasFields = requires(const T& value) {
-  T::fields(value, [](std::string_view, const auto&, auto...) {});
-};
-
-// What `value` holds on the heap beyond its own size. Parts that are not
-// strings, lists or fields of a message count nothing; what they could hold
-// is bounded by the frame they came in.
-template <class T>
-std::size_t heap_bytes(const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return value.capacity();
-  } else if constexpr (IsVector<T>::value) {
-    std::size_t bytes = value.capacity() * sizeof(typename T::value_type);
-    if constexpr (!std::is_trivially_copyable_v<typename T::value_type>) {
-      for (const auto& element : value) bytes += heap_bytes(element);
-    }
-    return bytes;
-  } else if constexpr (IsOptional<T>::value) {
-    return value ? heap_bytes(*value) : 0;
-  } else if constexpr (IsPair<T>::value) {
-    return heap_bytes(value.first) + heap_bytes(value.second);
-  } else if constexpr (IsArray<T>::value) {
-    std::size_t bytes = 0;
-    if constexpr (!std::is_trivially_copyable_v<typename T::value_type>) {
-      for (const auto& element : value) bytes += heap_bytes(element);
-    }
-    return bytes;
-  } else if constexpr (HasFields<T>) {
-    std::size_t bytes = 0;
-    T::fields(value, [&bytes](std::string_view, const auto& field, auto...) {
-      bytes += heap_bytes(field);
-    });
-    return bytes;
-  } else {
-    return 0;
-  }
-}
-
 }  // namespace
-
-std::size_t message_weight(const ServerMessage& message) {
-  return sizeof(ServerMessage) +
-         std::visit([](const auto& kind) { return heap_bytes(kind); },
-                    static_cast<const messages::ServerMessageVariant&>(message));
-}
 
 void ConnectionState::close() {
   { auto gone = std::move(outgoing); }
@@ -119,19 +57,30 @@ void receive_messages(engine::World& world) {
       for (ServerMessage& waiting : *connection.held)
         events::route_event(std::move(waiting), commands);
       connection.held.reset();
+      connection.held_weight = 0;
       return;  // what is left waits for the next frame, behind the held ones
     }
     if (std::holds_alternative<messages::server::LoginError>(message)) {
       events::route_event(std::move(message), commands);
       return;
     }
+    connection.held_weight += message_weight(message);
     connection.held->push_back(std::move(message));
-    if (connection.held->size() > kMaxHeldMessages) {
-      log()->error(
-          "the server sent more than {} messages without describing the player; closing the "
-          "connection",
-          kMaxHeldMessages);
+    const bool too_many = connection.held->size() > kMaxHeldMessages;
+    if (too_many || connection.held_weight > kHeldBudget) {
+      if (too_many) {
+        log()->error(
+            "the server sent more than {} messages without describing the player; closing the "
+            "connection",
+            kMaxHeldMessages);
+      } else {
+        log()->error(
+            "the server sent more than {} MiB of messages without describing the player; "
+            "closing the connection",
+            kHeldBudget >> 20);
+      }
       connection.held.emplace();
+      connection.held_weight = 0;
       // The next frame finds the channel closed and reports the lost connection.
       connection.close();
       return;
@@ -145,7 +94,13 @@ void on_send_message(engine::World& world, engine::On<SendMessage>& event) {
   auto sent = state.bypass().outgoing.send_for(ClientMessage(event->message), kSendWait);
   if (sent) return;
   if (sent.error().error == engine::SendError::Closed) {
-    log()->error("Error sending client message: {}", "sending into a closed channel");
+    // The frame loop may go on sending for a while after the link ended (a
+    // stalled frame queues many requests); the end itself is logged where
+    // it happened, so one line here says all there is.
+    if (!std::exchange(state.bypass().send_failed, true)) {
+      log()->error("Error sending client message: {}",
+                   "sending into a closed channel; further requests are dropped");
+    }
     return;
   }
   // The task has taken nothing for the whole wait: it is stuck (a server
@@ -201,6 +156,8 @@ void on_connect(engine::World& world, engine::On<Connect>& event) {
 
   const auto& settings = world.res<config::ClientConfig>();
   const auto* set_deadlines = world.resource<LinkDeadlines>();
+  // Detached: the task logs why it ended, whatever the cause, before it
+  // drops its channel ends, so its result tells nobody anything new.
   engine::IoTaskPool::get()
       .spawn([address = settings.server_address, extra_ca = settings.extra_ca,
               outgoing = std::move(outgoing_rx), incoming = std::move(incoming_tx),

@@ -19,6 +19,7 @@
 #include "network/events.hpp"
 #include "network/messages/client.hpp"
 #include "network/messages/server.hpp"
+#include "network/messages/weight.hpp"
 
 namespace network::systems {
 
@@ -41,6 +42,11 @@ struct ConnectionState {
   engine::Sender<messages::ClientMessage> outgoing;
   /// Where the server's messages come from.
   engine::Receiver<messages::ServerMessage> incoming;
+  /// Set once a request found the outgoing channel closed: later ones are
+  /// dropped without a line each.
+  bool send_failed = false;
+  /// The `message_weight` of the messages in `held`.
+  std::size_t held_weight = 0;
 
   /// Drops both channel ends now: the connection task ends, and the frame
   /// loop then finds the incoming channel closed.
@@ -76,13 +82,13 @@ inline constexpr std::size_t kChannelCapacity = 5;
 inline constexpr std::size_t kIncomingCapacity = 32'768;
 inline constexpr std::size_t kIncomingBudget = std::size_t{32} << 20;
 
-/// The memory a message holds: its own size and what its texts and lists
-/// hold besides.
-std::size_t message_weight(const messages::ServerMessage& message);
+using messages::message_weight;
 
-/// Messages the server may send before it describes the player. A server
-/// that sends more has gone wrong; holding them all would grow without end.
+/// Messages the server may send before it describes the player, in count and
+/// in weight. A server that sends more has gone wrong; holding them all would
+/// grow without end.
 inline constexpr std::size_t kMaxHeldMessages = 4096;
+inline constexpr std::size_t kHeldBudget = std::size_t{32} << 20;
 
 /// How long a request waits for room in the outgoing channel before the
 /// connection counts as lost. The frame loop stalls meanwhile.

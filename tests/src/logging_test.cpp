@@ -1,9 +1,16 @@
 #include "logging.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+
+#include <sys/resource.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -87,6 +94,54 @@ TEST(Logging, NoFileWhenTheFolderCannotBeMade) {
   support::TempDir dir;
   support::write_file(dir / "blocker", "");
   EXPECT_EQ(logging::file_layer_in(dir / "blocker/Velmoran"), nullptr);
+}
+
+// A home the client cannot write to: it plays on, and says once, where the
+// player can see it, that the log and the settings are not kept.
+TEST(Logging, UnwritableDataFolderIsSaidOnStandardError) {
+  support::TempDir dir;
+  support::write_file(dir / "blocker", "");
+  const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+  ::setenv("HOME", (dir / "blocker").c_str(), 1);
+  testing::internal::CaptureStderr();
+  const auto sink = logging::file_layer();
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::setenv("HOME", home.c_str(), 1);
+
+  EXPECT_EQ(sink, nullptr);
+  EXPECT_THAT(said, testing::StartsWith("cannot write to the data folder "));
+  EXPECT_THAT(said, testing::HasSubstr("blocker/.local/share/Velmoran: "));
+  EXPECT_THAT(said, testing::EndsWith("; this session's log and settings are not kept\n"));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// A full disk or a limit on the file's size: a line the file cannot take
+// whole is not left cut in it, and the lines before it stay whole.
+TEST(LoggingDeathTest, LineTheFileCannotTakeWholeIsDroppedWhole) {
+  constexpr rlim_t kLimit = 1000;
+  support::TempDir dir;
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);  // past the limit, writes fail instead
+        logging::file_layer_in(dir.path());
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto log = logging::logger("full::disk");
+        for (int i = 0; i < 40; ++i) log->info("line {} {}", i, std::string(40, 'x'));
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+
+  const std::string text = read_file(dir / "client.log");
+  ASSERT_FALSE(text.empty());
+  EXPECT_LE(text.size(), kLimit);
+  EXPECT_EQ(text.back(), '\n') << text;
+  const std::regex whole(R"(\S+ +INFO full::disk: line \d+ x{40})");
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string l; std::getline(lines, l); ++count) EXPECT_TRUE(std::regex_match(l, whole)) << l;
+  EXPECT_GT(count, 1);
 }
 
 TEST(LoggingDeathTest, UncaughtExceptionIsLoggedBeforeTheDefaultReport) {

@@ -208,6 +208,8 @@ TEST_P(Ending, MessagesBeforeTheEndArriveThenTheLossIsReported) {
   EXPECT_EQ(count_starting(info, "receiveing msg: DescribePlayer"), 1u);
   EXPECT_EQ(count_starting(info, "receiveing msg: TextMessage { text: \"last words\""), 1u);
   EXPECT_EQ(info.back(), "loop ended");
+  EXPECT_EQ(count_starting(info, "the server closed the link"), c.errors.empty() ? 1u : 0u)
+      << "every end names its cause once";
   EXPECT_FALSE(client.world.has_resource<ConnectionState>());
 }
 
@@ -254,7 +256,9 @@ TEST(Connection, RemovingTheStateEndsTheTaskQuietly) {
   EXPECT_TRUE(eventually([&] { return client_closed.load(); })) << "the socket must close";
   EXPECT_EQ(server.frames().size(), 2u) << "a request queued before the end is still written";
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
-  EXPECT_EQ(lines_of(logs, spdlog::level::info).back(), "loop ended");
+  const auto info = lines_of(logs, spdlog::level::info);
+  EXPECT_EQ(count_starting(info, "the game closed the link"), 1u);
+  EXPECT_EQ(info.back(), "loop ended");
 }
 
 TEST(Connection, SecondConnectReplacesTheFirstConnection) {
@@ -318,6 +322,7 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
     GameServer::Script script;
     systems::LinkDeadlines deadlines;
     bool flood;         // whether the client keeps sending until the link ends
+    bool ping;          // whether the client pings until the link ends
     std::string error;  // {} stands for the server address
     std::vector<std::string> seen{"lost"};
   };
@@ -327,11 +332,13 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
        {},
        {.handshake = milliseconds(200), .description = kPatience, .write = kPatience},
        false,
+       false,
        "could not connect to {}: the TLS handshake did not finish within 200 ms"},
       {"never describes the player",
        {},
        [](ServerSide& side, GameServer& self) { self.take_until_closed(side); },
        {.handshake = kPatience, .description = milliseconds(200), .write = kPatience},
+       false,
        false,
        "the server did not describe the player within 200 ms"},
       {"never reads",
@@ -339,6 +346,7 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
        [](ServerSide& side, GameServer&) { side.connection().wait_until_closed(); },
        {.handshake = kPatience, .description = kPatience, .write = milliseconds(200)},
        true,
+       false,
        "Error writing to server: the server took no data for 200 ms"},
       {"falls silent in the game",
        {},
@@ -352,7 +360,28 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
         .write = kPatience,
         .silence = milliseconds(200)},
        false,
-       "the server sent nothing for 200 ms",
+       true,
+       "the server sent no message for 200 ms after a ping",
+       {"player me", "lost"}},
+      {"trickles a frame a byte at a time",
+       {},
+       [](ServerSide& side, GameServer& self) {
+         self.take(side);
+         side.send(describe_player("me"));
+         side.send_raw(Body{0xFF, 0xFF});  // a frame of 65,535 bytes, never finished
+         for (int i = 0; i < 1000; ++i) {
+           if (!side.connection().write_all(std::string_view("x"))) break;
+           std::this_thread::sleep_for(50ms);
+         }
+         side.connection().wait_until_closed();
+       },
+       {.handshake = kPatience,
+        .description = kPatience,
+        .write = kPatience,
+        .silence = milliseconds(200)},
+       false,
+       true,
+       "the server sent no message for 200 ms after a ping",
        {"player me", "lost"}},
   };
   for (const Case& c : cases) {
@@ -372,6 +401,8 @@ TEST(Connection, SilentServerEndsTheLinkAtTheStepsDeadline) {
     say.message = std::string(30'000, 'x');
     const bool ended = eventually([&] {
       if (c.flood && client.world.has_resource<ConnectionState>()) client.send(say);
+      if (c.ping && !client.seen.empty() && client.world.has_resource<ConnectionState>())
+        client.send(client::Ping{});
       systems::receive_messages(client.world);
       client.world.flush();
       return !client.seen.empty() && client.seen.back() == "lost";
@@ -444,6 +475,104 @@ TEST(Connection, ServerThatAnswersPingsOutlastsTheSilenceDeadline) {
   ASSERT_TRUE(client.pump_until(2)) << logs.all();
   EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+}
+
+// A slow server answers every ping, if late: a third of the deadline late
+// here, as a server answering 25 s late against the game's 30 s.
+TEST(Connection, ServerThatAnswersPingsLateKeepsTheLink) {
+  constexpr auto kSilence = std::chrono::milliseconds(1500);
+  LogCapture logs;
+  GameServer server([&](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    while (auto frame = self.take(side)) {
+      if (*frame == body_of(client::Ping{})) {
+        std::this_thread::sleep_for(kSilence / 3);
+        side.send(pong());
+      }
+      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
+    }
+  });
+  Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+
+  // The span itself is what is tested: two deadlines, a ping every sixth.
+  const auto until = std::chrono::steady_clock::now() + 2 * kSilence;
+  while (std::chrono::steady_clock::now() < until) {
+    client.send(client::Ping{});
+    systems::receive_messages(client.world);
+    client.world.flush();
+    std::this_thread::sleep_for(kSilence / 6);
+  }
+  client.send(client::GetPlayerPosition{});
+  ASSERT_TRUE(client.pump_until(2)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+}
+
+// Pings come from the frame loop: while it stalls none go out, and a server
+// that only answers stays quiet. That quiet is the client's own doing and
+// does not end the link.
+TEST(Connection, FrameLoopThatStallsFindsTheLinkStillThere) {
+  constexpr auto kSilence = std::chrono::milliseconds(200);
+  LogCapture logs;
+  GameServer server([](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    while (auto frame = self.take(side)) {
+      if (*frame == body_of(client::Ping{})) side.send(pong());
+      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
+    }
+  });
+  Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+  client.send(client::Ping{});
+
+  // The stall itself is what is tested: five deadlines without a frame.
+  std::this_thread::sleep_for(5 * kSilence);
+  client.send(client::Ping{});
+  client.send(client::GetPlayerPosition{});
+  ASSERT_TRUE(client.pump_until(2)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+}
+
+// The server cuts the link while the client is in the middle of writing to
+// it and the frame loop keeps sending: the log names why the link ended,
+// once, and the requests sent after the end add one line in all.
+TEST(Connection, LinkResetWhileWritingLogsItsCauseOnce) {
+  LogCapture logs;
+  GameServer server([](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    // Reads nothing more, so the client's writes fill the socket and wait;
+    // then closes with the unread bytes, which resets the connection.
+    std::this_thread::sleep_for(500ms);
+    side.connection().close_abruptly();
+  });
+  Client client(server.address());
+  client.connect("token");
+  ASSERT_TRUE(client.pump_until(1));
+
+  client::Say say;
+  say.message = std::string(30'000, 'x');
+  ASSERT_TRUE(eventually([&] {
+    // A stalled frame loop: many requests between two looks at the link.
+    for (int i = 0; i < 20 && client.world.has_resource<ConnectionState>(); ++i) client.send(say);
+    systems::receive_messages(client.world);
+    client.world.flush();
+    return client.seen.back() == "lost";
+  })) << logs.all();
+
+  const auto errors = lines_of(logs, spdlog::level::err);
+  EXPECT_EQ(count_starting(errors, "Error writing to server: ") +
+                count_starting(errors, "Error reading from server: "),
+            1u)
+      << logs.all();
+  EXPECT_LE(count_starting(errors, "Error sending client message: "), 1u) << logs.all();
+  EXPECT_EQ(lines_of(logs, spdlog::level::info).back(), "loop ended");
 }
 
 // An empty map: small on the wire, heavy once decoded, so a few thousand
@@ -536,6 +665,8 @@ TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
            flood;
   }));
 
+  // A ping the server cannot answer before the task reads again.
+  client.send(client::Ping{});
   // The stall itself is what is tested: three deadlines long.
   std::this_thread::sleep_for(3 * kSilence);
   ASSERT_TRUE(client.pump_until(1 + flood));
@@ -544,10 +675,11 @@ TEST(Connection, TimeWithoutRoomIsNotTheServersSilence) {
   EXPECT_EQ(client.seen.back(), "text answer");
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
 
-  // Silent from here on: the deadline runs again.
+  // Silent from here on: the deadline runs again from the next ping.
+  client.send(client::Ping{});
   ASSERT_TRUE(client.pump_until_lost());
   EXPECT_EQ(lines_of(logs, spdlog::level::err),
-            std::vector<std::string>{"the server sent nothing for 1500 ms"});
+            std::vector<std::string>{"the server sent no message for 1500 ms after a ping"});
 }
 
 }  // namespace

@@ -181,6 +181,27 @@ TEST(Routing, ServerThatNeverDescribesThePlayerLosesTheConnection) {
   EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed);
 }
 
+// Few messages, each heavy: the count alone would let them fill the memory.
+TEST(Routing, ServerThatHoldsBackTooMuchBeforeThePlayerLosesTheConnection) {
+  LogCapture logs;
+  Link link;
+  const std::size_t heavy = std::size_t{1} << 20;
+  const std::size_t fit = systems::kHeldBudget / heavy;
+  ASSERT_LT(fit, systems::kMaxHeldMessages);
+  for (std::size_t i = 0; i < fit - 1; ++i) link.send(text(std::string(heavy, 'x')));
+
+  EXPECT_EQ(link.frame(), std::vector<std::string>{});
+  EXPECT_TRUE(logs.texts("network::systems", spdlog::level::err).empty());
+
+  for (int i = 0; i < 2; ++i) link.send(text(std::string(heavy, 'x')));
+  EXPECT_EQ(link.frame(), std::vector<std::string>{});
+  EXPECT_EQ(link.frame(), std::vector<std::string>{"lost"});
+  EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
+            std::vector<std::string>{"the server sent more than 32 MiB of messages without "
+                                     "describing the player; closing the connection"});
+  EXPECT_EQ(link.requests.try_recv().error(), engine::RecvError::Closed);
+}
+
 TEST(Sending, RequestsReachTheTaskInOrder) {
   Link link;
   link.world.trigger(systems::SendMessage{client::GetPlayerPosition{}});
@@ -204,17 +225,20 @@ TEST(Sending, WithoutAConnectionIsDroppedSilently) {
   EXPECT_FALSE(world.has_resource<systems::LogoutRequested>());
 }
 
-TEST(Sending, AfterTheTaskEndedEachRequestLogsOneError) {
+// A stalled frame loop may queue dozens of requests after the link ended;
+// the end is logged where it happened, and the dropped requests once.
+TEST(Sending, AfterTheTaskEndedRequestsLogOneLineInAll) {
   LogCapture logs;
   Link link;
   { auto gone = std::move(link.requests); }
 
-  link.world.trigger(systems::SendMessage{client::GetPlayerPosition{}});
+  for (int i = 0; i < 55; ++i)
+    link.world.trigger(systems::SendMessage{client::GetPlayerPosition{}});
   link.world.trigger(systems::SendMessage{client::Logout{}});
 
-  const std::string line = "Error sending client message: sending into a closed channel";
   EXPECT_EQ(logs.texts("network::systems", spdlog::level::err),
-            (std::vector<std::string>{line, line}));
+            std::vector<std::string>{"Error sending client message: sending into a closed "
+                                     "channel; further requests are dropped"});
 }
 
 TEST(Sending, TaskThatTakesNothingCountsAsLostInsteadOfFreezingTheFrame) {
