@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
@@ -118,29 +119,40 @@ void log_overfull(ContainerId id, std::size_t sent, std::size_t capacity) {
       id.value, sent, capacity);
 }
 
-// Makes room for one more container window: while `kMaxContainerWindows`
-// stand, the one opened first (the lowest window id) closes, and the server
-// is told as for any other close. Logged once each time the bound is reached.
-void make_room_for_a_window(World& world) {
-  std::size_t open = 0;
-  std::optional<WindowId> oldest;
+// Makes room for one more container window of `capacity` slots: while the
+// bounds on windows or slots would be passed, the window opened first (the
+// lowest window id) closes, and the server is told as for any other close.
+// Logged once each time the bounds are reached.
+void make_room_for_a_window(World& world, std::size_t capacity) {
+  std::vector<std::pair<WindowId, std::size_t>> open;  // window, slots
+  std::size_t slots = 0;
   for (auto [loot, ref] : world.query<const LootContainerUI, const UiWindowRef>()) {
-    ++open;
-    if (!oldest || ref.window.value < oldest->value) oldest = ref.window;
+    open.emplace_back(ref.window, loot.capacity);
+    slots += loot.capacity;
   }
+  std::ranges::sort(open, {}, [](const auto& w) { return w.first.value; });
+  const auto full = [&](std::size_t windows) {
+    return windows + 1 > kMaxContainerWindows || slots + capacity > kMaxContainerSlots;
+  };
   auto& bound = world.init_resource<ContainerWindowBound>();
-  if (open < kMaxContainerWindows || !oldest) {
+  if (!full(open.size())) {
     bound.warned = false;
     return;
   }
   if (!bound.warned) {
     log()->warn(
-        "the server keeps {} container windows open, the most the client shows; each further one "
-        "closes the oldest",
-        open);
+        "the server keeps {} container windows of {} slots open, the most the client shows; each "
+        "further one closes the oldest",
+        open.size(), slots);
     bound.warned = true;
   }
-  world.commands().trigger(game_ui::window::CloseUIWindow{*oldest});
+  std::size_t left = open.size();
+  for (const auto& [window, window_slots] : open) {
+    if (!full(left)) break;
+    world.commands().trigger(game_ui::window::CloseUIWindow{window});
+    slots -= window_slots;
+    --left;
+  }
 }
 
 }  // namespace
@@ -201,7 +213,7 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   }
   const bool overfull = open.items.size() > open.capacity;
   if (overfull) log_overfull(open.container_id, open.items.size(), open.capacity);
-  if (!target) make_room_for_a_window(world);
+  if (!target) make_room_for_a_window(world, open.capacity);
 
   Node node;
   node.style.width = Length::percent(100);

@@ -7,8 +7,9 @@
 // container id is shown by at most one window, and a window shows at most one
 // container. Hovered slots are reported in `MouseHoverState`. What a server
 // can make the client hold is bounded: a container keeps no more items than
-// it has slots, and at most `kMaxContainerWindows` container windows stand at
-// once, the oldest giving way to a new one.
+// it has slots, and the container windows standing at once are no more than
+// `kMaxContainerWindows` with no more than `kMaxContainerSlots` slots in all,
+// the oldest giving way to a new one.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,11 @@ namespace items::container {
 /// The most container windows a server can have open at once; opening one
 /// more closes the oldest. Far more than a player opens by hand.
 inline constexpr std::size_t kMaxContainerWindows = 32;
+/// The most slots the open container windows hold together (each slot costs
+/// its nodes in every frame); opening a container that would pass it closes
+/// the oldest windows until it fits. Room for every window at an ordinary
+/// size, or six of the largest (255 slots).
+inline constexpr std::size_t kMaxContainerSlots = 1536;
 
 /// On a container window's content root: the container it shows.
 /// Its children are exactly `capacity` slots, slot 0 first.

@@ -168,6 +168,25 @@ TEST_F(Containers, PastTheBoundEachNewWindowClosesTheOldest) {
   EXPECT_EQ(logs.texts("items::container", spdlog::level::warn).size(), 2u);
 }
 
+// The slots of all container windows together are bounded too: the largest
+// containers fit six at a time, and one more closes the oldest windows until
+// it fits.
+TEST_F(Containers, PastTheSlotBoundTheOldestWindowsGiveWay) {
+  using items::container::kMaxContainerSlots;
+  static_assert(kMaxContainerSlots == 6 + 6 * 255);
+  open(1, {}, 6);
+  for (std::uint16_t id = 2; id <= 7; ++id) open(id, {}, 255);
+  EXPECT_EQ(windows(), 7u);
+  take_sent();
+  // The small oldest one alone is not room enough: two go.
+  open(8, {}, 255);
+  EXPECT_TRUE(content(1).is_null());
+  EXPECT_TRUE(content(2).is_null());
+  EXPECT_FALSE(content(3).is_null());
+  EXPECT_EQ(take_sent(), (std::vector<ClientMessage>{close_request(1), close_request(2)}));
+  EXPECT_EQ(windows(), 6u);
+}
+
 TEST_F(Containers, AnUpdateReplacesTheItemsAndEmptiedSlotsLoseTheirIcons) {
   open(1, {{ItemId{ids::kSword}, 1}, {ItemId{ids::kCoin}, 7}}, 4);
   update(1, {{ItemId{ids::kFlask}, 1}});
