@@ -1,7 +1,10 @@
 #include "items/container.hpp"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <engine/ecs/hierarchy.hpp>
 #include <engine/ecs/query.hpp>
@@ -16,6 +19,7 @@
 #include "game_ui/window/dock.hpp"
 #include "game_ui/window/events.hpp"
 #include "items/ui_item.hpp"
+#include "logging.hpp"
 #include "network/messages/client.hpp"
 #include "network/systems.hpp"
 #include "player/interaction/hover.hpp"
@@ -33,6 +37,15 @@ using game_ui::window::WindowId;
 using player::interaction::mode::ContainerNavTarget;
 
 constexpr std::size_t kWindowHeight = 60;
+constexpr std::string_view kTarget = "items::container";
+
+std::shared_ptr<spdlog::logger> log() { return logging::logger(kTarget); }
+
+// Whether the bound on container windows has been logged since it was last
+// below its limit (a resource).
+struct ContainerWindowBound {
+  bool warned = false;
+};
 constexpr Color kHoverOutline{0.8f, 0.8f, 0.8f, 1};
 constexpr Color kRestOutline{0.35f, 0.35f, 0.35f, 1};
 
@@ -98,17 +111,64 @@ Entity spawn_parent_button(engine::Commands& commands, const game_ui::assets::Ga
   return button;
 }
 
+// Names a container that was sent more items than it has slots, once for
+// the content showing it.
+void log_overfull(ContainerId id, std::size_t sent, std::size_t capacity) {
+  log()->warn(
+      "container {} was sent {} items for its {} slots; those past the last slot are dropped",
+      id.value, sent, capacity);
+}
+
+// Makes room for one more container window of `capacity` slots: while the
+// bounds on windows or slots would be passed, the window opened first (the
+// lowest window id) closes, and the server is told as for any other close.
+// Logged once each time the bounds are reached.
+void make_room_for_a_window(World& world, std::size_t capacity) {
+  std::vector<std::pair<WindowId, std::size_t>> open;  // window, slots
+  std::size_t slots = 0;
+  for (auto [loot, ref] : world.query<const LootContainerUI, const UiWindowRef>()) {
+    open.emplace_back(ref.window, loot.capacity);
+    slots += loot.capacity;
+  }
+  std::ranges::sort(open, {}, [](const auto& w) { return w.first.value; });
+  const auto full = [&](std::size_t windows) {
+    return windows + 1 > kMaxContainerWindows || slots + capacity > kMaxContainerSlots;
+  };
+  auto& bound = world.init_resource<ContainerWindowBound>();
+  if (!full(open.size())) {
+    bound.warned = false;
+    return;
+  }
+  if (!bound.warned) {
+    log()->warn(
+        "the server keeps {} container windows of {} slots open, the most the client shows; each "
+        "further one closes the oldest",
+        open.size(), slots);
+    bound.warned = true;
+  }
+  std::size_t left = open.size();
+  for (const auto& [window, window_slots] : open) {
+    if (!full(left)) break;
+    world.commands().trigger(game_ui::window::CloseUIWindow{window});
+    slots -= window_slots;
+    --left;
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::shared_ptr<const item::Item>>> as_item_vec(
-    std::span<const network::messages::ItemEntry> entries,
-    const core::items::ItemConfigs& configs) {
+    std::span<const network::messages::ItemEntry> entries, const core::items::ItemConfigs& configs,
+    std::size_t limit) {
   std::vector<std::shared_ptr<const item::Item>> items;
-  items.reserve(entries.size());
+  items.reserve(std::min(entries.size(), limit));
   for (const auto& [id, count] : entries) {
+    // Every id is checked, so an unknown one past the limit still tells that
+    // the client is outdated; only those within it are made.
     auto config = configs.get(id);
     if (!config) return std::nullopt;
-    items.push_back(std::make_shared<const item::Item>(item::Item{std::move(config), count}));
+    if (items.size() < limit)
+      items.push_back(std::make_shared<const item::Item>(item::Item{std::move(config), count}));
   }
   return items;
 }
@@ -146,11 +206,14 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   const auto* configs = world.resource<core::items::ItemConfigs>();
   const auto* ui = world.resource<game_ui::assets::GameUiAssets>();
   if (!configs || !ui) return;
-  auto items = as_item_vec(open.items, *configs);
+  auto items = as_item_vec(open.items, *configs, open.capacity);
   if (!items) {
     commands.trigger(network::events::ClientOutdated{});
     return;
   }
+  const bool overfull = open.items.size() > open.capacity;
+  if (overfull) log_overfull(open.container_id, open.items.size(), open.capacity);
+  if (!target) make_room_for_a_window(world, open.capacity);
 
   Node node;
   node.style.width = Length::percent(100);
@@ -163,7 +226,8 @@ void on_open_container(World& world, engine::On<network::events::OpenContainer>&
   const Entity content = commands.spawn(std::move(node));
   for (std::size_t i = 0; i < open.capacity; ++i)
     commands.add_child(content, spawn_slot(commands, *ui, i));
-  commands.insert(content, LootContainerUI{open.container_id, std::move(*items), open.capacity});
+  commands.insert(content,
+                  LootContainerUI{open.container_id, std::move(*items), open.capacity, overfull});
 
   std::vector<Entity> buttons;
   if (open.has_parent) buttons.push_back(spawn_parent_button(commands, *ui, open.container_id));
@@ -182,14 +246,21 @@ void on_update_container(World& world, engine::On<network::events::UpdateContain
   const auto& update = event.event();
   const auto* configs = world.resource<core::items::ItemConfigs>();
   if (!configs) return;
-  auto items = as_item_vec(update.items, *configs);
+  const Entity content = content_showing(world, update.container_id);
+  const auto* shown = content.is_null() ? nullptr : world.get<LootContainerUI>(content);
+  // Items go no further than the slots of the content showing the container.
+  auto items = as_item_vec(update.items, *configs, shown ? shown->capacity : 0);
   if (!items) {
     world.commands().trigger(network::events::ClientOutdated{});
     return;
   }
-  const Entity content = content_showing(world, update.container_id);
-  if (content.is_null()) return;
-  world.get_mut<LootContainerUI>(content).edit().items = std::move(*items);
+  if (!shown) return;
+  const bool overfull = update.items.size() > shown->capacity;
+  if (overfull && !shown->overfull_logged)
+    log_overfull(update.container_id, update.items.size(), shown->capacity);
+  auto loot = world.get_mut<LootContainerUI>(content);
+  loot.edit().items = std::move(*items);
+  if (overfull) loot.edit().overfull_logged = true;
 }
 
 void on_container_closed_by_server(World& world,

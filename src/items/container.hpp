@@ -5,10 +5,15 @@
 // container stays open: moved into the navigation target window, or
 // reopened into the window that already shows it. A
 // container id is shown by at most one window, and a window shows at most one
-// container. Hovered slots are reported in `MouseHoverState`.
+// container. Hovered slots are reported in `MouseHoverState`. What a server
+// can make the client hold is bounded: a container keeps no more items than
+// it has slots, and the container windows standing at once are no more than
+// `kMaxContainerWindows` with no more than `kMaxContainerSlots` slots in all,
+// the oldest giving way to a new one.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,13 +35,26 @@ class World;
 
 namespace items::container {
 
+/// The most container windows a server can have open at once; opening one
+/// more closes the oldest. Far more than a player opens by hand.
+inline constexpr std::size_t kMaxContainerWindows = 32;
+/// The most slots the open container windows hold together (each slot costs
+/// its nodes in every frame); opening a container that would pass it closes
+/// the oldest windows until it fits. Room for every window at an ordinary
+/// size, or six of the largest (255 slots).
+inline constexpr std::size_t kMaxContainerSlots = 1536;
+
 /// On a container window's content root: the container it shows.
 /// Its children are exactly `capacity` slots, slot 0 first.
 struct LootContainerUI {
   ContainerId id;
-  /// The items in the server's order; those past the last slot are not shown.
+  /// The items in the server's order, no more than `capacity`: those the
+  /// server sends past the last slot are dropped.
   std::vector<std::shared_ptr<const item::Item>> items;
   std::size_t capacity = 0;
+  /// Whether dropping items past the last slot has been logged for this
+  /// content, so a server that keeps overfilling it is named once.
+  bool overfull_logged = false;
 };
 
 /// On a container slot node: its index, from 0.
@@ -50,9 +68,11 @@ struct PreventContainerCloseEvent {
   ContainerId id;
 };
 
-/// The shared items of `entries` in order; nothing when an id is unknown.
+/// The shared items of `entries` in order, no more than `limit` of them;
+/// nothing when an id is unknown, whether or not its entry is within `limit`.
 std::optional<std::vector<std::shared_ptr<const item::Item>>> as_item_vec(
-    std::span<const network::messages::ItemEntry> entries, const core::items::ItemConfigs& configs);
+    std::span<const network::messages::ItemEntry> entries, const core::items::ItemConfigs& configs,
+    std::size_t limit = SIZE_MAX);
 
 /// Builds the content of the opened container and shows it in the navigation
 /// target's window, else in a new window.

@@ -34,6 +34,16 @@ std::expected<CharacterSummary, std::string> decode_summary(const nlohmann::json
                           static_cast<std::uint16_t>(*level), std::move(*vocation)};
 }
 
+// Cuts `text` to `kMaxCharacterText` bytes, between characters; returns
+// whether it was cut.
+bool cut_text(std::string& text) {
+  if (text.size() <= kMaxCharacterText) return false;
+  std::size_t end = kMaxCharacterText;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return true;
+}
+
 // The one text member of a token answer.
 std::expected<std::string, std::string> decode_token(std::string_view body, std::string_view record,
                                                      const char* member) {
@@ -70,7 +80,8 @@ std::expected<GameTokenResponse, std::string> decode_game_token_response(std::st
 
 std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
     std::string_view body) {
-  auto value = web_json::parse(body);
+  std::size_t listed = 0;
+  auto value = web_json::parse_array_start(body, kMaxCharacters, listed);
   if (!value) return std::unexpected(value.error());
   if (!value->is_array()) {
     return std::unexpected(
@@ -78,10 +89,24 @@ std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
   }
   std::vector<CharacterSummary> characters;
   characters.reserve(value->size());
+  std::size_t cut_texts = 0;
   for (const nlohmann::json& entry : *value) {
     auto summary = decode_summary(entry);
     if (!summary) return std::unexpected(summary.error());
+    cut_texts += cut_text(summary->name) + cut_text(summary->vocation);
     characters.push_back(std::move(*summary));
+  }
+  if (listed > kMaxCharacters) {
+    log()->warn(
+        "the character list has {} characters, more than an account holds; only the "
+        "first {} are listed",
+        listed, kMaxCharacters);
+  }
+  if (cut_texts > 0) {
+    log()->warn(
+        "{} names or vocations in the character list were longer than {} bytes and were "
+        "cut",
+        cut_texts, kMaxCharacterText);
   }
   return characters;
 }

@@ -5,6 +5,7 @@
 // reaches the player as one fixed text while its cause goes to the log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -16,6 +17,13 @@
 #include "network/https.hpp"
 
 namespace network::login {
+
+/// The most characters a list keeps: far more than any account holds. A
+/// longer list is cut to its first ones, with a line in the log.
+inline constexpr std::size_t kMaxCharacters = 1000;
+/// The most bytes of a character's name or vocation that are kept, far more
+/// than a row of the list shows; longer ones are cut between characters.
+inline constexpr std::size_t kMaxCharacterText = 255;
 
 /// One character of the account, as the web site lists it.
 struct CharacterSummary {
@@ -82,7 +90,9 @@ std::expected<std::string, LoginError> fetch_game_token(std::string_view site_ur
                                                         std::uint32_t character_id);
 
 /// Decoders of the answers' bodies (any HTTP status); the error texts name
-/// the offending member but never quote a text value.
+/// the offending member but never quote a text value. A character list
+/// keeps its first `kMaxCharacters` entries (those after them are checked as
+/// JSON only) and cuts names and vocations to `kMaxCharacterText` bytes.
 std::expected<AuthResponse, std::string> decode_auth_response(std::string_view body);
 std::expected<std::vector<CharacterSummary>, std::string> decode_character_list(
     std::string_view body);

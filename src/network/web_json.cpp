@@ -1,5 +1,6 @@
 #include "network/web_json.hpp"
 
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +14,100 @@ using nlohmann::json;
 
 struct DuplicateMember : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// Builds the value as the library's own reader does, refusing a member
+// given twice in an object, and leaving out the elements of an outer array
+// past the first `keep` (they are still read, and checked as above).
+class StrictReader {
+ public:
+  using Dom = nlohmann::detail::json_sax_dom_parser<json>;
+
+  StrictReader(json& out, std::size_t keep) : dom_(out, true), keep_(keep) {}
+
+  std::size_t elements() const { return elements_; }
+
+  bool null() {
+    return scalar([&] { return dom_.null(); });
+  }
+  bool boolean(bool v) {
+    return scalar([&] { return dom_.boolean(v); });
+  }
+  bool number_integer(json::number_integer_t v) {
+    return scalar([&] { return dom_.number_integer(v); });
+  }
+  bool number_unsigned(json::number_unsigned_t v) {
+    return scalar([&] { return dom_.number_unsigned(v); });
+  }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return scalar([&] { return dom_.number_float(v, s); });
+  }
+  bool string(json::string_t& v) {
+    return scalar([&] { return dom_.string(v); });
+  }
+  bool binary(json::binary_t& v) {
+    return scalar([&] { return dom_.binary(v); });
+  }
+  bool start_object(std::size_t n) {
+    open_objects_.emplace_back();
+    return open([&] { return dom_.start_object(n); });
+  }
+  bool key(json::string_t& name) {
+    if (!open_objects_.back().insert(name).second)
+      throw DuplicateMember(fmt::format("duplicate field `{}`", name));
+    return skipping_ || dom_.key(name);
+  }
+  bool end_object() {
+    open_objects_.pop_back();
+    return close([&] { return dom_.end_object(); });
+  }
+  bool start_array(std::size_t n) {
+    if (depth_ == 0) outer_array_ = true;
+    return open([&] { return dom_.start_array(n); });
+  }
+  bool end_array() {
+    return close([&] { return dom_.end_array(); });
+  }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+    return dom_.parse_error(at, token, e);
+  }
+
+ private:
+  bool in_outer_array() const { return outer_array_ && depth_ == 1; }
+  // An element of the outer array begins: those past `keep` are skipped.
+  void element_begins() {
+    if (!in_outer_array()) return;
+    ++elements_;
+    skipping_ = elements_ > keep_;
+  }
+  template <class F>
+  bool scalar(F&& f) {
+    element_begins();
+    const bool ok = skipping_ || f();
+    if (in_outer_array()) skipping_ = false;
+    return ok;
+  }
+  template <class F>
+  bool open(F&& f) {
+    element_begins();
+    ++depth_;
+    return skipping_ || f();
+  }
+  template <class F>
+  bool close(F&& f) {
+    --depth_;
+    const bool ok = skipping_ || f();
+    if (in_outer_array()) skipping_ = false;
+    return ok;
+  }
+
+  Dom dom_;
+  std::size_t keep_;
+  std::size_t elements_ = 0;
+  std::size_t depth_ = 0;
+  bool outer_array_ = false;
+  bool skipping_ = false;
+  std::vector<std::set<std::string>> open_objects_;
 };
 
 }  // namespace
@@ -34,29 +129,24 @@ std::string describe(const json& value) {
   }
 }
 
-std::expected<json, std::string> parse(std::string_view text) {
-  std::vector<std::set<std::string>> open_objects;
-  const json::parser_callback_t check = [&open_objects](int, json::parse_event_t event,
-                                                        json& parsed) {
-    if (event == json::parse_event_t::object_start) {
-      open_objects.emplace_back();
-    } else if (event == json::parse_event_t::object_end) {
-      open_objects.pop_back();
-    } else if (event == json::parse_event_t::key) {
-      const auto& name = parsed.get_ref<const std::string&>();
-      if (!open_objects.back().insert(name).second) {
-        throw DuplicateMember(fmt::format("duplicate field `{}`", name));
-      }
-    }
-    return true;
-  };
+std::expected<json, std::string> parse_array_start(std::string_view text, std::size_t keep,
+                                                   std::size_t& elements) {
+  json value;
+  StrictReader reader(value, keep);
   try {
-    return json::parse(text.begin(), text.end(), check);
+    json::sax_parse(text.begin(), text.end(), &reader);
   } catch (const DuplicateMember& e) {
     return std::unexpected(std::string(e.what()));
   } catch (const json::exception& e) {
     return std::unexpected(std::string(e.what()));
   }
+  elements = reader.elements();
+  return value;
+}
+
+std::expected<json, std::string> parse(std::string_view text) {
+  std::size_t elements = 0;
+  return parse_array_start(text, std::numeric_limits<std::size_t>::max(), elements);
 }
 
 std::expected<Fields, std::string> Fields::of(const json& value, std::string_view record) {

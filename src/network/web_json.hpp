@@ -5,6 +5,7 @@
 // secrets (tokens) of a misbehaving site.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -16,6 +17,14 @@ namespace network::web_json {
 
 /// Parses `text` as one JSON value; a member repeated in an object is an error.
 std::expected<nlohmann::json, std::string> parse(std::string_view text);
+
+/// Parses `text` like `parse`, but when it is an array keeps no more than
+/// its first `keep` elements: the others are read and checked as JSON but
+/// never built, so a huge array never stands whole in memory.
+/// `elements` receives how many elements the array had (0 for other values).
+std::expected<nlohmann::json, std::string> parse_array_start(std::string_view text,
+                                                             std::size_t keep,
+                                                             std::size_t& elements);
 
 /// What kind of value `value` is, for type errors ("map", "integer `5`");
 /// text values are named, never quoted.

@@ -21,6 +21,7 @@
 #include "game_ui/assets.hpp"
 #include "game_ui/login/state.hpp"
 #include "game_ui/style.hpp"
+#include "game_ui/window/scroll.hpp"
 #include "network/login_systems.hpp"
 
 namespace game_ui::login::charlist {
@@ -77,11 +78,34 @@ UiTree row(const assets::GameUiAssets& ui, Entity root, std::size_t index,
         if (on->button != PointerButton::Primary) return;
         click_row(world, root, index);
       })
-      .children(node({}, UiText{.text = row_label(character),
-                                .font = ui.font_bold,
-                                .size = 11,
-                                .weight = engine::text::FontWeight::Bold,
-                                .color = style::kLabelGrey}));
+      // One line, cut at the row's edge however long the name.
+      .children(node({.min_width = px(0), .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                     UiText{.text = row_label(character),
+                            .font = ui.font_bold,
+                            .size = 11,
+                            .weight = engine::text::FontWeight::Bold,
+                            .color = style::kLabelGrey,
+                            .wrap = TextWrap::None}));
+}
+
+// Scrolls the list so that all of `row` shows, as last laid out.
+void scroll_into_view(World& world, Entity row) {
+  const auto* box = world.get<ComputedNode>(world.parent(row));
+  const auto* laid = world.get<ComputedNode>(row);
+  auto list = world.get_mut<Node>(world.parent(row));
+  if (!box || !laid || !list || !world.has<CharacterListBox>(world.parent(row))) return;
+  const Rect view = box->padding_rect();
+  const float above = view.min.y - laid->position.y;
+  const float below = laid->position.y + laid->size.height - view.max.y;
+  float by = 0;
+  if (above > 0) {
+    by = -above;
+  } else if (below > 0) {
+    by = below;
+  }
+  if (by == 0) return;
+  const float offset = std::max(0.0f, list->scroll_position.y + by * box->inverse_scale_factor);
+  list.edit().scroll_position.y = offset;
 }
 
 }  // namespace
@@ -107,14 +131,17 @@ void spawn_character_list(World& world) {
   const auto& all = characters(world);
   std::vector<UiTree> rows;
   for (std::size_t i = 0; i < all.size(); ++i) rows.push_back(row(*ui, spawned.root, i, all[i]));
-  spawn(commands,
-        existing(spawned.content)
-            .children(node({.width = pct(100),
-                            .padding = Edges::all(px(2)),
-                            .border = Edges::all(px(1)),
-                            .flex_direction = FlexDirection::Column},
-                           style::sunken_bevel(), BackgroundColor{style::kFieldBackground})
-                          .children(std::move(rows))));
+  spawn(commands, existing(spawned.content)
+                      .children(node({.width = pct(100),
+                                      .max_height = px(kListHeight),
+                                      .padding = Edges::all(px(2)),
+                                      .border = Edges::all(px(1)),
+                                      .flex_direction = FlexDirection::Column,
+                                      .overflow = {OverflowAxis::Clip, OverflowAxis::Scroll}},
+                                     style::sunken_bevel(),
+                                     BackgroundColor{style::kFieldBackground}, CharacterListBox{})
+                                    .observe<Pointer<Scroll>>(window::scroll_dialog_list)
+                                    .children(std::move(rows))));
 }
 
 void despawn_character_list(World& world) {
@@ -155,10 +182,13 @@ void update_row_highlight(World& world) {
     break;
   }
   if (!selected) return;
-  for (auto [row, background] : world.query<const CharacterRow, BackgroundColor>()) {
+  Entity selected_row = Entity::null();
+  for (auto [e, row, background] : world.query<Entity, const CharacterRow, BackgroundColor>()) {
     background.set_if_neq(
         BackgroundColor{row.index == *selected ? style::kSelectedRow : Color::transparent()});
+    if (row.index == *selected) selected_row = e;
   }
+  scroll_into_view(world, selected_row);
 }
 
 void on_charlist_dialog_button(World& world, engine::On<modal::DialogButtonPressed>& event) {

@@ -3,7 +3,10 @@
 // arrows move the selection without wrapping, Ok and Enter play, Cancel and
 // Escape go back to the sign-in form. Playing records the character, asks
 // for its game token and waits in `EnteringGame`. The dialog lives exactly
-// as long as the `CharacterList` phase.
+// as long as the `CharacterList` phase. However many characters or however
+// long their names, the list keeps to its dialog: it scrolls (with the wheel,
+// and to keep the selected row in view) and each row is one line cut at its
+// edge.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +35,12 @@ struct CharacterListDialog {
   std::optional<LastClick> last_click{};
 };
 
+/// On the list of rows, the node that scrolls.
+struct CharacterListBox {};
+
+/// The most the list grows before it scrolls, in logical pixels.
+inline constexpr float kListHeight = 220.0f;
+
 /// On each row; its index into the character list.
 struct CharacterRow {
   std::size_t index = 0;
@@ -59,7 +68,8 @@ void despawn_character_list(engine::World& world);
 void keyboard_navigation(engine::World& world);
 
 /// Update, after `keyboard_navigation`: when a dialog changed, paints the
-/// selected row and clears the others.
+/// selected row and clears the others, and scrolls the selected row into
+/// view.
 void update_row_highlight(engine::World& world);
 
 /// Ok plays, Cancel goes back to the sign-in form; only for this dialog.

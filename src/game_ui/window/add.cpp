@@ -16,6 +16,7 @@
 #include "game_ui/window/dock.hpp"
 #include "game_ui/window/drag.hpp"
 #include "game_ui/window/resize.hpp"
+#include "game_ui/window/title.hpp"
 
 namespace game_ui::window {
 
@@ -46,11 +47,20 @@ std::vector<UiTree> title_bar_content(const std::string& title,
                                       const game_ui::assets::GameUiAssets& assets, WindowId id,
                                       const std::vector<Entity>& buttons) {
   std::vector<UiTree> content;
-  content.push_back(node({.flex_grow = 1}, UiText{.text = title,
-                                                  .font = assets.font_bold,
-                                                  .size = 9,
-                                                  .weight = engine::text::FontWeight::ExtraBold,
-                                                  .color = Color::white()}));
+  // The title takes the room the buttons leave whatever its text, and shows
+  // one line of it: a long title is cut to fit (`fit_window_titles`) and
+  // clipped at its edge until then.
+  content.push_back(node({.min_width = px(0),
+                          .flex_grow = 1,
+                          .flex_basis = px(0),
+                          .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                         UiText{.text = title,
+                                .font = assets.font_bold,
+                                .size = 9,
+                                .weight = engine::text::FontWeight::ExtraBold,
+                                .color = Color::white(),
+                                .wrap = TextWrap::None},
+                         WindowTitle{title}));
   for (Entity b : buttons) content.push_back(existing(b));
   content.push_back(window_button(assets.window_icons.minimize,
                                   [id](engine::Commands& c) { c.trigger(MinimizeUIWindow{id}); }));

@@ -1,6 +1,7 @@
 #include "game_ui/window/plugin.hpp"
 
 #include <engine/app/app.hpp>
+#include <engine/ui/plugin.hpp>
 
 #include "game_ui/window/add.hpp"
 #include "game_ui/window/components.hpp"
@@ -11,6 +12,7 @@
 #include "game_ui/window/order.hpp"
 #include "game_ui/window/resize.hpp"
 #include "game_ui/window/scroll.hpp"
+#include "game_ui/window/title.hpp"
 #include "game_ui/window/transfer.hpp"
 
 namespace game_ui::window {
@@ -27,6 +29,10 @@ void UIWindowPlugin::build(engine::App& app) {
   app.add_systems(engine::Update,
                   engine::group(system<&check_dock_hover>(), system<&resize_window>(),
                                 system<&on_window_scroll>(), system<&animate_minimize_window>()));
+
+  // Titles are cut in the frame before this frame's layout shows them.
+  app.add_systems(engine::PostUpdate,
+                  system<&fit_window_titles>().before(engine::ui::UiSet::Content));
 
   app.add_observer<AddUIWindow>(on_add_window);
   app.add_observer<CloseUIWindow>(on_close_window);

@@ -1,6 +1,9 @@
 // Container windows: opening, updating and closing by either side with the
 // close requests the server gets, navigation into the same window, the
 // parent button, unknown items, and the hovered slot.
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <engine/ui/look.hpp>
@@ -10,6 +13,7 @@
 #include "items/ui_item.hpp"
 #include "network/events.hpp"
 #include "network/messages/client.hpp"
+#include "support/log_capture.hpp"
 #include "windows_app.hpp"
 
 namespace item_windows {
@@ -105,13 +109,82 @@ TEST_F(Containers, SlotsShowTheFirstItemsAndTheRestTheirBackgroundAlone) {
   EXPECT_EQ(children(slots[5]).size(), 1u);  // the background alone
 }
 
-TEST_F(Containers, MoreItemsThanSlotsKeepTheRestAndCapacityZeroHasNoSlots) {
-  open(1, {{ItemId{ids::kSword}, 1}, {ItemId{ids::kCoin}, 7}, {ItemId{ids::kFlask}, 2}}, 2);
+// A container keeps no more items than it has slots, however many the
+// server sends, and says so once for the window, not once per message.
+TEST_F(Containers, ItemsPastTheLastSlotAreDroppedWithOneWarning) {
+  support::LogCapture logs;
+  const std::vector<network::messages::ItemEntry> three{
+      {ItemId{ids::kSword}, 1}, {ItemId{ids::kCoin}, 7}, {ItemId{ids::kFlask}, 2}};
+  open(1, three, 2);
   EXPECT_EQ(shown(content(1)), (std::vector<std::uint16_t>{ids::kSword, ids::kCoin}));
-  EXPECT_EQ(world().get<LootContainerUI>(content(1))->items.size(), 3u);
+  EXPECT_EQ(world().get<LootContainerUI>(content(1))->items.size(), 2u);
+  update(1, std::vector<network::messages::ItemEntry>(21000, {ItemId{ids::kArrow}, 1}));
+  update(1, three);
+  EXPECT_EQ(world().get<LootContainerUI>(content(1))->items.size(), 2u);
+  EXPECT_EQ(shown(content(1)), (std::vector<std::uint16_t>{ids::kSword, ids::kCoin}));
+  EXPECT_EQ(logs.texts("items::container", spdlog::level::warn),
+            std::vector<std::string>{"container 1 was sent 3 items for its 2 slots; those past "
+                                     "the last slot are dropped"});
   open(2, {}, 0);
   EXPECT_TRUE(children(content(2)).empty());
   EXPECT_EQ(windows(), 2u);
+}
+
+// However many containers the server opens, no more windows stand than the
+// bound: each one past it closes the oldest, which the server is told, and
+// the bound is logged once while it holds.
+TEST_F(Containers, PastTheBoundEachNewWindowClosesTheOldest) {
+  using items::container::kMaxContainerWindows;
+  support::LogCapture logs;
+  const std::size_t extra = 3;
+  // All in one frame, as a burst from the server arrives.
+  for (std::size_t i = 0; i < kMaxContainerWindows + extra; ++i) {
+    network::events::OpenContainer event;
+    event.container_id = ContainerId{static_cast<std::uint16_t>(100 + i)};
+    event.title = "Bag";
+    event.capacity = 8;
+    event.items = {{ItemId{ids::kCoin}, 1}};
+    world().trigger(std::move(event));
+  }
+  t.step();
+  EXPECT_EQ(windows(), kMaxContainerWindows);
+  std::vector<ClientMessage> closed;
+  for (std::uint16_t i = 0; i < extra; ++i) {
+    EXPECT_TRUE(content(100 + i).is_null()) << i;
+    closed.push_back(close_request(100 + i));
+  }
+  EXPECT_FALSE(content(100 + extra).is_null());
+  EXPECT_FALSE(content(100 + kMaxContainerWindows + extra - 1).is_null());
+  EXPECT_EQ(take_sent(), closed);
+  EXPECT_EQ(logs.texts("items::container", spdlog::level::warn).size(), 1u);
+
+  // Below the bound again, the next time it is reached is logged anew.
+  world().trigger(game_ui::window::CloseUIWindow{window_of(content(100 + extra))});
+  t.step();
+  open(1, {}, 4);
+  EXPECT_EQ(windows(), kMaxContainerWindows);
+  open(2, {}, 4);
+  EXPECT_EQ(windows(), kMaxContainerWindows);
+  EXPECT_EQ(logs.texts("items::container", spdlog::level::warn).size(), 2u);
+}
+
+// The slots of all container windows together are bounded too: the largest
+// containers fit six at a time, and one more closes the oldest windows until
+// it fits.
+TEST_F(Containers, PastTheSlotBoundTheOldestWindowsGiveWay) {
+  using items::container::kMaxContainerSlots;
+  static_assert(kMaxContainerSlots == 6 + 6 * 255);
+  open(1, {}, 6);
+  for (std::uint16_t id = 2; id <= 7; ++id) open(id, {}, 255);
+  EXPECT_EQ(windows(), 7u);
+  take_sent();
+  // The small oldest one alone is not room enough: two go.
+  open(8, {}, 255);
+  EXPECT_TRUE(content(1).is_null());
+  EXPECT_TRUE(content(2).is_null());
+  EXPECT_FALSE(content(3).is_null());
+  EXPECT_EQ(take_sent(), (std::vector<ClientMessage>{close_request(1), close_request(2)}));
+  EXPECT_EQ(windows(), 6u);
 }
 
 TEST_F(Containers, AnUpdateReplacesTheItemsAndEmptiedSlotsLoseTheirIcons) {
@@ -290,6 +363,12 @@ TEST(ItemVec, KeepsTheOrderAndFailsWholeOnAnUnknownId) {
   const std::vector<network::messages::ItemEntry> bad{{ItemId{ids::kCoin}, 9},
                                                       {ItemId{ids::kUnknown}, 1}};
   EXPECT_FALSE(items::container::as_item_vec(bad, known));
+  // A limit keeps the first items, and an unknown id past it still fails.
+  const auto first = items::container::as_item_vec(entries, known, 1);
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ((*first)[0]->config->id, ItemId{ids::kCoin});
+  EXPECT_FALSE(items::container::as_item_vec(bad, known, 1));
 }
 
 }  // namespace

@@ -96,6 +96,33 @@ TEST(SignIn, SignsInThenFetchesTheCharacters) {
           R"(vocation: "Knight" }, CharacterSummary { id: 7, name: "Bo", level: 120, vocation: "Druid" }], .. })"}));
 }
 
+// A site that lists 40,000 characters (2.5 MB): the sign-in ends with the
+// first characters only, and the log says the list was cut.
+TEST(SignIn, AHugeCharacterListIsCutToItsFirstCharacters) {
+  std::string body = "[";
+  for (int i = 0; i < 40000; ++i) {
+    if (i > 0) body += ",";
+    body += fmt::format(R"({{"id":{},"name":"Character {}","level":{},)"
+                        R"("vocation":"Knight"}})",
+                        i + 1, i, i % 500);
+  }
+  body += "]";
+  SiteScript script;
+  script.characters = HttpReply::json(200, std::move(body));
+  FakeSite site(std::move(script));
+  LogCapture logs;
+  const auto list = network::login::auth_and_get_characters(site.url(), "a@b.test", "pw");
+  ASSERT_TRUE(list.has_value()) << network::login::message(list.error());
+  ASSERT_EQ(list->characters.size(), network::login::kMaxCharacters);
+  EXPECT_EQ(list->characters.front().id, 1u);
+  EXPECT_EQ(list->characters.back().id, network::login::kMaxCharacters);
+  EXPECT_EQ(logs.texts("network::login", spdlog::level::warn),
+            std::vector<std::string>{
+                fmt::format("the character list has 40000 characters, more than an account "
+                            "holds; only the first {} are listed",
+                            network::login::kMaxCharacters)});
+}
+
 // The status of an answer is not looked at: its body decides.
 TEST(SignIn, OutcomeFollowsTheBodyWhateverTheStatus) {
   struct Case {
@@ -263,6 +290,51 @@ TEST(AnswerDecoding, CharacterList) {
       ASSERT_FALSE(decoded.has_value());
       EXPECT_TRUE(decoded.error().starts_with(c.error)) << decoded.error();
     }
+  }
+}
+
+// A list longer than an account holds keeps its first characters, and a
+// name or vocation longer than a row shows is cut between characters; each
+// is said once in the log, whatever the number of rows or texts cut.
+TEST(AnswerDecoding, LongListsAndLongTextsAreCutWithOneLineEach) {
+  using network::login::kMaxCharacters;
+  using network::login::kMaxCharacterText;
+  const auto entry = [](std::size_t id, std::string_view name, std::string_view vocation) {
+    return nlohmann::json{{"id", id}, {"name", name}, {"level", 1}, {"vocation", vocation}};
+  };
+  // Two bytes a character, the cut falling in the middle of one.
+  std::string accented;
+  while (accented.size() <= kMaxCharacterText) accented += "\u00e9";
+  const std::string long_name(1 << 20, 'N');
+
+  nlohmann::json list = nlohmann::json::array();
+  list.push_back(entry(0, long_name, accented));
+  list.push_back(entry(1, "Ann", "Knight"));
+  for (std::size_t i = 2; i < kMaxCharacters + 5; ++i) list.push_back(entry(i, "Bo", "Druid"));
+  list.push_back(nlohmann::json{{"id", "past the cut, never decoded"}});
+
+  LogCapture logs;
+  const auto decoded = network::login::decode_character_list(list.dump());
+  ASSERT_TRUE(decoded.has_value()) << decoded.error();
+  ASSERT_EQ(decoded->size(), kMaxCharacters);
+  EXPECT_EQ((*decoded)[0].name, std::string(kMaxCharacterText, 'N'));
+  EXPECT_EQ((*decoded)[0].vocation, accented.substr(0, kMaxCharacterText - 1));
+  EXPECT_EQ((*decoded)[1], (CharacterSummary{1, "Ann", 1, "Knight"}));
+  EXPECT_EQ((*decoded).back().id, kMaxCharacters - 1);
+  EXPECT_EQ(logs.texts("network::login", spdlog::level::warn),
+            (std::vector<std::string>{
+                fmt::format("the character list has {} characters, more than an account holds; "
+                            "only the first {} are listed",
+                            kMaxCharacters + 6, kMaxCharacters),
+                "2 names or vocations in the character list were longer than 255 bytes and were "
+                "cut"}));
+
+  // Past the cut the entries are still read as JSON: a syntax error or a
+  // repeated member fails the whole list.
+  for (const std::string tail : {R"({"id":1,"id":2})", R"({"id":)"}) {
+    std::string body = list.dump();
+    body.insert(body.size() - 1, "," + tail);
+    EXPECT_FALSE(network::login::decode_character_list(body).has_value()) << tail;
   }
 }
 

@@ -326,4 +326,53 @@ TEST(CharacterList, ReopeningStartsAtTheFirstRowWithNoRememberedClick) {
   EXPECT_EQ(s.app.world().get<engine::ui::BackgroundColor>(s.rows().at(0))->color, kSelected);
 }
 
+// However many characters and however long their names, the list keeps to
+// its dialog and the dialog to the window: the list scrolls, by the wheel
+// and to keep the selected row in view, and every row is one line.
+TEST(CharacterList, ManyRowsAndLongNamesKeepToTheDialog) {
+  std::vector<CharacterSummary> many;
+  for (std::uint32_t i = 0; i < 200; ++i)
+    many.push_back({.id = i, .name = "Char " + std::to_string(i), .level = 1, .vocation = "None"});
+  many[1].name = std::string(300, 'W');
+  ListScreen s;
+  s.open(many);
+  const auto r = s.rows();
+  ASSERT_EQ(r.size(), 200u);
+  const Entity list = s.app.world().parent(r[0]);
+  const auto box = [&] { return s.app.computed(list).rect(); };
+  const auto inside = [&](Entity row) {
+    const auto rect = s.app.computed(row).rect();
+    return rect.min.y >= box().min.y && rect.max.y <= box().max.y;
+  };
+
+  const auto dialog = s.app.computed(s.root()).rect();
+  EXPECT_GE(dialog.min.y, 0);
+  EXPECT_LE(dialog.max.y, 600);
+  EXPECT_LE(box().height(), game_ui::login::charlist::kListHeight);
+  EXPECT_EQ(s.app.computed(r[1]).size.height, s.app.computed(r[0]).size.height) << "one line";
+  const Entity long_text = s.app.world().children(r[1])->list.at(0);
+  EXPECT_LE(s.app.computed(long_text).rect().max.x, s.app.computed(r[1]).rect().max.x);
+  EXPECT_LE(s.app.computed(r[1]).rect().max.x, dialog.max.x);
+
+  // The wheel moves the list and stops at its start.
+  s.app.hover(r[0]);
+  s.app.send(engine::MouseWheel{engine::MouseScrollUnit::Line, 0, -2});
+  s.app.t.step_frames(2);
+  EXPECT_FALSE(inside(r[0]));
+  s.app.send(engine::MouseWheel{engine::MouseScrollUnit::Line, 0, 5});
+  s.app.t.step_frames(2);
+  EXPECT_TRUE(inside(r[0]));
+
+  // The arrows bring the selected row into view, down and back up.
+  for (int i = 0; i < 40; ++i) s.app.keys({KeyCode::ArrowDown});
+  s.app.t.step();
+  EXPECT_EQ(s.dialog().selected, 40u);
+  EXPECT_TRUE(inside(r[40]));
+  EXPECT_FALSE(inside(r[0]));
+  for (int i = 0; i < 40; ++i) s.app.keys({KeyCode::ArrowUp});
+  s.app.t.step();
+  EXPECT_EQ(s.dialog().selected, 0u);
+  EXPECT_TRUE(inside(r[0]));
+}
+
 }  // namespace
