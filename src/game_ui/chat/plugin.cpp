@@ -60,6 +60,7 @@ void ChatReactionsPlugin::build(engine::App& app) {
                                     .named("game_ui::chat::input::on_text_input_submit"),
                                 system<&input::keyboard_exit_chat_mode>(),
                                 system<&input::on_chat_mode_changed>(),
+                                system<&tabs::rebuild_stale_tab_strip>(),
                                 engine::SystemConfigs(tabs::RevealActiveTab{})
                                     .named("game_ui::chat::tabs::reveal_active_tab"))
                       .run_if(engine::in_state(core::GameState::InGame)));

@@ -142,10 +142,17 @@ void add_channel_buttons(Entity buttons, engine::Commands& commands, const ChatS
 }
 
 void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) {
-  rebuild_tab_strip(world);
+  world.init_resource<TabStripStale>().value = true;
 }
 
 void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) {
+  world.init_resource<TabStripStale>().value = true;
+}
+
+void rebuild_stale_tab_strip(World& world) {
+  auto* stale = world.resource<TabStripStale>();
+  if (stale == nullptr || !stale->value) return;
+  world.res_mut<TabStripStale>().bypass().value = false;
   rebuild_tab_strip(world);
 }
 

@@ -1,8 +1,8 @@
 // The chat's tab strip: one tab per open tab of the model, the active one
 // raised and light, an unread one titled in red, and at the strip's right
 // end "×" (closes the active tab when it may be closed) and "+" (opens the
-// channels dialog). Tabs are rebuilt on every open and close and restyled in
-// place on every activation; the activation must be recorded first. Tabs
+// channels dialog). Tabs are rebuilt once in a frame that opened or closed
+// any and restyled in place on every activation; the activation must be recorded first. Tabs
 // that do not fit the row scroll inside it (the wheel over the row, and the
 // active tab brought into view); the row never widens the panel.
 #pragma once
@@ -63,8 +63,18 @@ struct RevealActiveTab {
   void operator()(engine::World& world);
 };
 
+/// Set when tabs were opened or closed since the strip was last rebuilt.
+struct TabStripStale {
+  bool value = false;
+};
+
+/// Mark the strip stale: however many tabs open or close in a frame (a
+/// burst of strangers' first lines), the strip is rebuilt once.
 void rebuild_tabs_on_open(engine::World& world, engine::On<events::ChannelOpenedUi>& on);
 void rebuild_tabs_on_close(engine::World& world, engine::On<events::ChannelClosedUi>& on);
+
+/// Update, in the game: rebuilds a stale strip.
+void rebuild_stale_tab_strip(engine::World& world);
 void restyle_tabs_on_activate(engine::World& world, engine::On<events::ActivateChannel>& on);
 void on_message_appended_ui_tabs(engine::World& world, engine::On<events::MessageAppendedUi>& on);
 
