@@ -4,7 +4,14 @@
 // Each iteration is one append and one whole app frame. Then the same with
 // the real fonts for a tab that keeps one line: an ordinary line against
 // one of 60 kB, what each arrival and its frame cost, and the memory the
-// long line keeps and the peak it causes.
+// long line keeps and the peak it causes. Last, the whole in-game screen
+// (the game's interface with the demo assets and real fonts) while strangers
+// whisper: 2,000 private lines from the three partners of an ordinary
+// session against lines from 2,000 partners, with the bound on private tabs
+// and without it; what a frame costs while they arrive and afterwards, and
+// the memory they keep and the peak they cause.
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
@@ -12,7 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include <engine/app/app.hpp>
+#include <engine/assets/plugin.hpp>
 #include <engine/ecs/query.hpp>
+#include <engine/testing/test_app.hpp>
 #include <engine/ui/draw_list.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/plugin.hpp>
@@ -25,6 +34,9 @@
 #include "game_ui/chat/messages.hpp"
 #include "game_ui/chat/plugin.hpp"
 #include "game_ui/chat/state.hpp"
+#include "game_ui/chat/tabs.hpp"
+#include "game_ui/plugin.hpp"
+#include "network/events.hpp"
 #include "support/memory.hpp"
 
 namespace {
@@ -148,6 +160,70 @@ BENCHMARK(BM_AFrameOfTwentyLines)->Unit(benchmark::kMillisecond);
 
 void BM_AFrameOfTwentyLinesAndA60kBLine(benchmark::State& state) { steady(state, true); }
 BENCHMARK(BM_AFrameOfTwentyLinesAndA60kBLine)->Unit(benchmark::kMillisecond);
+
+// The in-game screen headless, as the client builds it.
+struct GameScreen {
+  engine::testing::TestApp t;
+
+  GameScreen() {
+    t.app().init_state(core::GameState::InGame);
+    t.app().add_plugins(
+        engine::InputPlugin{},
+        engine::assets::AssetPlugin(std::filesystem::path(VELMORAN_SOURCE_DIR) / "assets"),
+        UiPlugin{}, game_ui::GameUiPlugin{});
+    t.world().insert_resource(UiViewport{{1280, 720}, 1});
+    t.step_frames(10);
+  }
+
+  // 2,000 private lines, 20 a frame, from `partners` strangers in turn.
+  // Returns the frames they took.
+  int whispers(int partners) {
+    int frames = 0;
+    for (int i = 0; i < 2000; ++i) {
+      network::events::ChatMessageReceived line{};
+      line.author = "Stranger" + std::to_string(i % partners);
+      line.message_type = core::text::ChatMessageType::Private;
+      line.text = "psst, want to buy a sword?";
+      t.world().commands().trigger(std::move(line));
+      t.world().flush();
+      if (i % 20 == 19) {
+        t.step();
+        ++frames;
+      }
+    }
+    return frames;
+  }
+};
+
+// range(0): partners; range(1): 1 with the bound on private tabs, 0 without.
+// The counters tell what the 2,000 lines cost (their frames' mean time, the
+// memory kept and the peak); the timed loop is a frame afterwards.
+void BM_PrivateLinesOnTheGameScreen(benchmark::State& state) {
+  GameScreen s;
+  if (state.range(1) == 0)
+    s.t.world().res_mut<chat::state::ChatState>().edit().max_private_tabs = 65536;
+  const auto partners = static_cast<int>(state.range(0));
+  int frames = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const auto cost = bench_memory::cost_of([&] { frames = s.whispers(partners); });
+  const std::chrono::duration<double, std::milli> arrival =
+      std::chrono::steady_clock::now() - started;
+  s.t.step_frames(3);
+  for (auto _ : state) s.t.step();
+  state.counters["tabs"] = static_cast<double>(
+      s.t.world().query<Entity>(engine::With<chat::tabs::ChannelTab>{}).count());
+  state.counters["arrival_frame_ms"] = arrival.count() / frames;
+  state.counters["kept_MB"] = cost.kept_mb;
+  state.counters["peak_MB"] = cost.peak_mb;
+}
+// Fixed iterations: the lines arrive once per run, not once per trial.
+BENCHMARK(BM_PrivateLinesOnTheGameScreen)
+    ->ArgNames({"partners", "bounded"})
+    ->Args({3, 1})
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -255,7 +255,8 @@ struct UiDrawListSystem::State {
   }
 
   // A text field: its selection under its text (or prompt), and its caret
-  // over it while focused and blinked on.
+  // over it while focused and blinked on, all shifted left by the field's
+  // scroll and cut to its padding box.
   void push_text_input(DrawFrame& f, const NodeDraw& n) {
     const auto* input = f.world.get<TextInput>(n.entity);
     const auto* value = f.world.get<TextInputValue>(n.entity);
@@ -269,29 +270,24 @@ struct UiDrawListSystem::State {
     sanitize(state);
     bool prompt = false;
     const std::string shown = shown_text(*input, *value, &prompt);
-    // Offsets into what is shown: the same text, or one bullet per character.
-    const auto shown_prefix = [&](std::size_t byte) {
-      const std::string_view before = std::string_view(state.text).substr(0, byte);
-      return input->masked ? bullets(code_point_count(before)) : std::string(before);
-    };
+    const auto* scroll = f.world.get<TextInputScroll>(n.entity);
+    const float shift = prompt || !scroll ? 0.0f : std::max(0.0f, scroll->x * f.scale);
+    const float left = content.min.x - shift;
     const auto x_at = [&](std::size_t byte) {
-      if (prompt || byte == 0 || !f.measurer) return 0.0f;
-      const TextStyle style{font, input->size, static_cast<std::uint16_t>(input->weight),
-                            TextWrap::None, f.visible};
-      return f.measurer
-          ->measure(shown_prefix(byte), style, std::numeric_limits<float>::infinity(), f.scale)
-          .width;
+      if (prompt || !f.measurer) return 0.0f;
+      return shown_width(*input, *value, byte, *f.measurer, f.fonts, f.scale);
     };
     const bool focused = f.focus && f.focus->is(n.entity);
     if (focused && state.has_selection() && shows(input->selection_color)) {
       const auto [first, last] = state.selection();
       n.push(f,
-             flat_box({{content.min.x + x_at(first), content.min.y},
-                       {content.min.x + x_at(last), content.max.y}},
+             flat_box({{left + x_at(first), content.min.y}, {left + x_at(last), content.max.y}},
                       input->selection_color),
              inside);
     }
     if (auto face = f.fonts.face(font); face && !shown.empty()) {
+      // Laid out as far as the field's right edge can show, scroll included.
+      const Size visible{f.visible.width + shift, f.visible.height};
       const TextParams params{face->id(),
                               input->size * f.scale,
                               input->weight,
@@ -299,18 +295,19 @@ struct UiDrawListSystem::State {
                               TextWrap::None,
                               true,
                               std::numeric_limits<float>::infinity(),
-                              f.visible};
+                              visible};
       const auto style = [&] {
         return engine_text_style(face, input->size, input->weight, TextWrap::None,
-                                 text::Justify::Left, true, f.scale, f.visible);
+                                 text::Justify::Left, true, f.scale, visible);
       };
       n.push(f,
-             UiGlyphRun{content.min, layout(n.entity, shown, params, style),
+             UiGlyphRun{{left, content.min.y},
+                        layout(n.entity, shown, params, style),
                         prompt ? input->prompt_color : input->color},
              inside);
     }
     if (focused && input->enabled && caret_on(*input, f.elapsed) && shows(input->caret_color)) {
-      const float x = content.min.x + x_at(state.caret);
+      const float x = left + x_at(state.caret);
       n.push(f,
              flat_box({{x, content.min.y}, {x + std::max(1.0f, f.scale), content.max.y}},
                       input->caret_color),

@@ -131,11 +131,9 @@ struct UiLayoutSystem::State {
   // as known, with no size.
   bool sync_content(World& w, Entity e, NodeId id, UiFonts& fonts) {
     if (const auto* input = w.get<TextInput>(e)) {
-      const auto* value = w.get<TextInputValue>(e);
-      std::string shown = value ? shown_text(*input, *value) : input->prompt;
-      // An empty field keeps the height of a line.
-      if (shown.empty()) shown.push_back(' ');
-      (void)tree.set_text(id, std::move(shown),
+      // A field is as wide as its style makes it, never as its text: a long
+      // line scrolls inside the field instead of widening what holds it.
+      (void)tree.set_text(id, std::string(kMeasuredFieldText),
                           TextStyle{fonts.id(input->font), input->size,
                                     static_cast<std::uint16_t>(input->weight), TextWrap::None});
       return true;

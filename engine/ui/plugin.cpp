@@ -52,8 +52,9 @@ void UiPlugin::build(App& app) {
                       .in_set(UiSet::Content));
   app.add_systems(PostUpdate,
                   SystemConfigs(UiLayoutSystem{}).named("ui::layout").in_set(EngineSet::UiLayout));
-  app.add_systems(PostUpdate,
-                  SystemConfigs(UiDrawListSystem{}).named("ui::draw_list").in_set(UiSet::Draw));
+  app.add_systems(PostUpdate, chain(system<&scroll_text_inputs>(),
+                                    SystemConfigs(UiDrawListSystem{}).named("ui::draw_list"))
+                                  .in_set(UiSet::Draw));
 
   app.add_observer<Pointer<Press>>(on_press_focus_text_input);
   app.add_observer<Pointer<Press>>(on_slider_press);

@@ -1,6 +1,8 @@
 #include <engine/ui/text_input.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <engine/ecs/message.hpp>
 #include <engine/ecs/query.hpp>
@@ -87,6 +89,19 @@ std::string shown_text(const TextInput& input, const TextInputValue& value, bool
   return input.masked ? bullets(code_point_count(value.text)) : value.text;
 }
 
+float shown_width(const TextInput& input, const TextInputValue& value, std::size_t byte,
+                  TextMeasurer& measurer, UiFonts& fonts, float scale) {
+  if (value.text.empty() || byte == 0) return 0.0f;
+  EditState state{value.text, byte, std::nullopt};
+  sanitize(state);
+  const std::string_view before = std::string_view(value.text).substr(0, state.caret);
+  const std::string shown = input.masked ? bullets(code_point_count(before)) : std::string(before);
+  // Unbounded: a caret past the window's edge must still measure where it is.
+  const TextStyle style{fonts.id(input.font), input.size, static_cast<std::uint16_t>(input.weight),
+                        TextWrap::None};
+  return measurer.measure(shown, style, std::numeric_limits<float>::infinity(), scale).width;
+}
+
 bool caret_on(const TextInput& input, double elapsed_seconds) {
   const double b = input.blink_interval;
   if (!(b > 0)) return true;
@@ -137,6 +152,36 @@ void edit_text_inputs(World& world) {
 }
 
 void apply_text_input_actions(World& world) { apply_all_queues(world); }
+
+void scroll_text_inputs(World& world) {
+  const auto* found = world.resource<UiTextMeasurer>();
+  if (!found || !found->measurer) return;
+  TextMeasurer& measurer = *found->measurer;
+  UiFonts& fonts = world.init_resource<UiFonts>();
+  using Moved = Or<Changed<TextInputValue>,
+                   Or<Changed<TextInputCursor>, Or<Changed<TextInput>, Changed<ComputedNode>>>>;
+  for (auto [input, value, cursor, node, scroll] :
+       world.query<const TextInput, const TextInputValue, const TextInputCursor, const ComputedNode,
+                   TextInputScroll>(Moved{})) {
+    const float scale = node.inverse_scale_factor > 0 ? 1.0f / node.inverse_scale_factor : 1.0f;
+    float x = 0;
+    if (!value.text.empty()) {
+      const float view = std::max(0.0f, node.content_rect().width());
+      const float caret_width = std::max(1.0f, scale);
+      const float caret = shown_width(input, value, cursor.caret, measurer, fonts, scale);
+      const float whole = shown_width(input, value, value.text.size(), measurer, fonts, scale);
+      x = scroll->x * scale;
+      // No room left empty after the text's end while the text overflows
+      // (text deleted at the end pulls the rest back into view) ...
+      x = std::min(x, whole + caret_width - view);
+      // ... and the caret inside the box, moving the text no more than that.
+      if (caret + caret_width - x > view) x = caret + caret_width - view;
+      if (caret < x) x = caret;
+      x = std::max(0.0f, x) / scale;
+    }
+    scroll.set_if_neq(TextInputScroll{x});
+  }
+}
 
 void drop_dead_focus(World& world) {
   auto focus = world.resource_mut<InputFocus>();

@@ -1,14 +1,17 @@
 // The single-line text field: `TextInput` (settings), `TextInputValue`
 // (contents, written only when they change, so `Changed<TextInputValue>`
-// means "the contents changed"), `TextInputCursor` (caret and selection) and
-// `TextInputActions` (queued edits). The focused, enabled field turns keys and
-// typed text into actions; queues are applied in PreUpdate and again before
-// layout. Enter sends a `TextInputSubmit`; Tab is left to other readers.
+// means "the contents changed"), `TextInputCursor` (caret and selection),
+// `TextInputActions` (queued edits) and `TextInputScroll` (how far the text
+// is scrolled). The focused, enabled field turns keys and typed text into
+// actions; queues are applied in PreUpdate and again before layout. Enter
+// sends a `TextInputSubmit`; Tab is left to other readers. A field's size
+// never depends on its text: the text scrolls inside it, caret in view.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include <engine/text/font.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/pointer.hpp>
+#include <engine/ui/text.hpp>
 #include <engine/ui/text_edit.hpp>
 
 namespace engine::ui {
@@ -35,6 +39,14 @@ struct TextInputCursor {
   friend bool operator==(const TextInputCursor&, const TextInputCursor&) = default;
 };
 
+/// How far the field's text is scrolled to the left, in logical pixels, so
+/// that the caret stays inside the field. Kept after each layout by
+/// `scroll_text_inputs`; 0 while the prompt shows.
+struct TextInputScroll {
+  float x = 0;
+  friend bool operator==(const TextInputScroll&, const TextInputScroll&) = default;
+};
+
 /// Editing actions waiting for the field, applied in order.
 struct TextInputActions {
   std::vector<TextInputAction> queue{};
@@ -42,7 +54,9 @@ struct TextInputActions {
 };
 
 /// A single-line text field. Inserting it also inserts `Node`,
-/// `TextInputValue`, `TextInputCursor` and `TextInputActions`.
+/// `TextInputValue`, `TextInputCursor`, `TextInputActions` and
+/// `TextInputScroll`. The layout measures it as one line with no width of
+/// its own, so its style alone gives its size, whatever it holds.
 struct TextInput {
   /// While false, a press does not give the field the focus and keys do not
   /// edit it; queued actions still apply.
@@ -69,7 +83,8 @@ struct TextInput {
   /// the focus (not positive: always shown).
   float blink_interval = 0.5f;
 
-  using Required = std::tuple<Node, TextInputValue, TextInputCursor, TextInputActions>;
+  using Required =
+      std::tuple<Node, TextInputValue, TextInputCursor, TextInputActions, TextInputScroll>;
 };
 
 /// Sent when Enter is pressed in a focused field.
@@ -82,6 +97,16 @@ struct TextInputSubmit {
 /// while it is empty. `showing_prompt` tells the two apart.
 std::string shown_text(const TextInput& input, const TextInputValue& value,
                        bool* showing_prompt = nullptr);
+
+/// What the layout measures for a field whatever its contents: one space,
+/// for the height of a line and no width to speak of.
+inline constexpr std::string_view kMeasuredFieldText = " ";
+
+/// The width in physical pixels of what the field shows for its first
+/// `byte` bytes of text (bullets when masked); 0 while the prompt shows.
+/// Measured whole, never cut at the window's edge.
+float shown_width(const TextInput& input, const TextInputValue& value, std::size_t byte,
+                  TextMeasurer& measurer, UiFonts& fonts, float scale);
 
 /// Whether the caret of a focused field is on at `elapsed_seconds`.
 bool caret_on(const TextInput& input, double elapsed_seconds);
@@ -97,6 +122,11 @@ void edit_text_inputs(World& world);
 /// Applies the actions queued since the last run (before layout, so that
 /// actions queued in Update show in the same frame).
 void apply_text_input_actions(World& world);
+
+/// After layout (before the draw list): scrolls every field whose text,
+/// caret, settings or box changed just enough that its caret stays inside
+/// its content box, and no further back than its text needs.
+void scroll_text_inputs(World& world);
 
 /// Clears the focus when its entity is gone.
 void drop_dead_focus(World& world);

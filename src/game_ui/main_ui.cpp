@@ -250,7 +250,7 @@ Entity spawn_tab_strip(engine::Commands& commands, const assets::GameUiAssets& u
            chat::panel::TabStripRoot{}, ZIndex{1})
           .children(node({.flex_grow = 1,
                           .align_items = AlignItems::Stretch,
-                          .overflow = {OverflowAxis::Clip, OverflowAxis::Clip}},
+                          .overflow = {OverflowAxis::Scroll, OverflowAxis::Clip}},
                          chat::panel::TabsRow{})
                         .capture(tabs),
                     node({.height = px(18)}, chat::panel::ChannelButtons{}).capture(buttons)));

@@ -41,6 +41,7 @@ void ChatReactionsPlugin::build(engine::App& app) {
   app.add_observer<events::ActivateChannel>(Set::Reactions, messages::on_activate_channel_render);
   app.add_observer<events::MessageAppendedUi>(messages::on_message_appended_ui_render);
   app.add_observer<events::MessageTrimmedUi>(messages::on_message_trimmed_ui_render);
+  app.add_observer<engine::ui::Pointer<engine::ui::Scroll>>(tabs::scroll_tab_strip);
 
   app.add_observer<events::SubmitChatInput>(input::on_submit_chat_input);
   app.add_observer<::network::events::ChannelListReceived>(network::on_channel_list_received);
@@ -58,7 +59,10 @@ void ChatReactionsPlugin::build(engine::App& app) {
                                 engine::SystemConfigs(input::OnTextInputSubmit{})
                                     .named("game_ui::chat::input::on_text_input_submit"),
                                 system<&input::keyboard_exit_chat_mode>(),
-                                system<&input::on_chat_mode_changed>())
+                                system<&input::on_chat_mode_changed>(),
+                                system<&tabs::rebuild_stale_tab_strip>(),
+                                engine::SystemConfigs(tabs::RevealActiveTab{})
+                                    .named("game_ui::chat::tabs::reveal_active_tab"))
                       .run_if(engine::in_state(core::GameState::InGame)));
 }
 

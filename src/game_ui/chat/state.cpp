@@ -32,6 +32,33 @@ auto find_in(Channels& channels, ChannelKey key) -> decltype(&channels.front()) 
   return it == channels.end() ? nullptr : &*it;
 }
 
+// Closes private tabs until one more fits under the bound: the oldest
+// with unread lines first, else the oldest, never the active one. The strip
+// is rebuilt by the opening that follows.
+void make_room_for_private_tab(ChatState& chat) {
+  const auto is_private = [](const Channel& c) {
+    return c.config.key.kind == ChannelKind::Private;
+  };
+  while (static_cast<std::size_t>(std::ranges::count_if(chat.channels, is_private)) >=
+         chat.max_private_tabs) {
+    const auto may_go = [&](const Channel& c) {
+      return is_private(c) && !(c.config.key == chat.active);
+    };
+    auto victim = std::ranges::find_if(chat.channels,
+                                       [&](const Channel& c) { return may_go(c) && c.unread; });
+    if (victim == chat.channels.end()) victim = std::ranges::find_if(chat.channels, may_go);
+    if (victim == chat.channels.end()) return;
+    if (!chat.private_tabs_bounded) {
+      chat.private_tabs_bounded = true;
+      logging::logger(kLog)->warn(
+          "More than {} private conversations at once: each new one now closes the oldest "
+          "private tab with unread lines, or else the oldest",
+          chat.max_private_tabs);
+    }
+    chat.channels.erase(victim);
+  }
+}
+
 }  // namespace
 
 ArrivalTime ArrivalTime::now() {
@@ -73,6 +100,7 @@ void on_open_channel(engine::World& world, engine::On<events::OpenChannel>& on) 
     if (on->activate) commands.trigger(events::ActivateChannel{config.key});
     return;
   }
+  if (config.key.kind == ChannelKind::Private) make_room_for_private_tab(chat.edit());
   chat.edit().channels.push_back(Channel{config, {}, 0, false, true});
   if (on->activate) commands.trigger(events::ActivateChannel{config.key});
   commands.trigger(events::ChannelOpenedUi{});

@@ -2,11 +2,12 @@
 // list, the private partners met this session, the active tab, and whether
 // the chat input has the keyboard. The local tab is always first and never
 // closes; a line id is unique within its tab and never reused; `active`
-// always names an open tab. The panel only reads this; the observers here
-// are the only writers apart from the list's pinning.
+// always names an open tab; at most `max_private_tabs` private tabs are open. The panel only reads
+// this; the observers here are the only writers apart from the list's pinning.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -102,6 +103,13 @@ struct Channel {
   friend bool operator==(const Channel&, const Channel&) = default;
 };
 
+/// Most private tabs open at once: far more conversations than a player
+/// holds, so only a server that makes up partners reaches it. A new one past
+/// it takes the place of the oldest private tab with unread lines (else of
+/// the oldest), never of the active tab, so that the strip and what it
+/// costs stay those of a few tabs.
+inline constexpr std::size_t kMaxPrivateTabs = 32;
+
 /// The tabs in strip order and what the chat knows of the session.
 struct ChatState {
   std::vector<Channel> channels{
@@ -110,7 +118,12 @@ struct ChatState {
   /// Private partners in order of first appearance; never shrinks in a session.
   std::vector<std::string> pm_names;
   std::uint64_t max_messages = 500;
+  /// Most private tabs open at once.
+  std::size_t max_private_tabs = kMaxPrivateTabs;
   ChannelKey active = ChannelKey::local();
+  /// The bound on private tabs has made one give way this session (and was
+  /// logged once).
+  bool private_tabs_bounded = false;
 
   /// The tab with `key`, or null.
   Channel* find(ChannelKey key);

@@ -1,5 +1,6 @@
 #include "game_ui/chat/tabs.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include <engine/ecs/query.hpp>
@@ -141,10 +142,17 @@ void add_channel_buttons(Entity buttons, engine::Commands& commands, const ChatS
 }
 
 void rebuild_tabs_on_open(World& world, engine::On<events::ChannelOpenedUi>&) {
-  rebuild_tab_strip(world);
+  world.init_resource<TabStripStale>().value = true;
 }
 
 void rebuild_tabs_on_close(World& world, engine::On<events::ChannelClosedUi>&) {
+  world.init_resource<TabStripStale>().value = true;
+}
+
+void rebuild_stale_tab_strip(World& world) {
+  auto* stale = world.resource<TabStripStale>();
+  if (stale == nullptr || !stale->value) return;
+  world.res_mut<TabStripStale>().bypass().value = false;
   rebuild_tab_strip(world);
 }
 
@@ -162,6 +170,50 @@ void restyle_tabs_on_activate(World& world, engine::On<events::ActivateChannel>&
     if (text->color != colour) text.edit().color = colour;
   }
   add_channel_buttons(buttons, world.commands(), world.res<ChatState>(), *ui);
+}
+
+void scroll_tab_strip(World& world, engine::On<Pointer<Scroll>>& on) {
+  const Entity row = on.target();
+  if (!world.has<panel::TabsRow>(row)) return;
+  on.stop_propagation();
+  const auto* computed = world.get<ComputedNode>(row);
+  auto node = world.get_mut<Node>(row);
+  if (computed == nullptr || !node) return;
+  const float max =
+      (computed->content_size.width - computed->size.width) * computed->inverse_scale_factor;
+  const auto& wheel = on.event().event;
+  // A wheel turned away from the player (or a touchpad swiped left) shows
+  // the tabs further left, as for the list below.
+  const float amount = wheel.x != 0 ? wheel.x : wheel.y;
+  const float delta = wheel.unit == engine::MouseScrollUnit::Line ? -amount * kWheelLine : -amount;
+  const float s = node->scroll_position.x + delta;
+  const float next = s <= 0 ? 0 : (s >= max ? std::max(0.0f, max) : s);
+  if (next != node->scroll_position.x) node.edit().scroll_position.x = next;
+}
+
+void RevealActiveTab::operator()(World& world) {
+  const Entity row = panel::find_node<panel::TabsRow>(world);
+  const auto* chat = world.resource<ChatState>();
+  if (row.is_null() || chat == nullptr) return;
+  Entity tab = Entity::null();
+  for (auto [e, channel] : world.query<Entity, const ChannelTab>())
+    if (channel.key == chat->active) tab = e;
+  if (tab.is_null() || tab == revealed) return;
+  const auto* strip = world.get<ComputedNode>(row);
+  const auto* shown = world.get<ComputedNode>(tab);
+  // A tab spawned this frame has no place yet: wait for its layout.
+  if (strip == nullptr || shown == nullptr || !shown->displayed || !(shown->size.width > 0)) return;
+  revealed = tab;
+  const Rect view = strip->padding_rect();
+  const float at = strip->scroll_offset.x;
+  const float left = shown->position.x - view.min.x + at;
+  const float right = left + shown->size.width;
+  float next = at;
+  if (right > at + view.width()) next = right - view.width();
+  if (left < next) next = left;
+  if (next == at) return;
+  if (auto node = world.get_mut<Node>(row))
+    node.edit().scroll_position.x = next * strip->inverse_scale_factor;
 }
 
 void on_message_appended_ui_tabs(World& world, engine::On<events::MessageAppendedUi>& on) {

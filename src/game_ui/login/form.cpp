@@ -44,13 +44,15 @@ UiText overlay_text(const assets::FontHandle& font) {
                 .font = font,
                 .size = 12,
                 .weight = engine::text::FontWeight::Normal,
-                .color = style::kBrightText};
+                .color = style::kBrightText,
+                // One line, as long as the password: it scrolls with the input.
+                .wrap = TextWrap::None};
 }
 
 // The overlay is laid over the input inside the same frame, which clips it.
 UiTree password_overlay(const assets::FontHandle& font) {
   return node({.position_type = PositionType::Absolute,
-               .left = px(3),
+               .left = px(kOverlayLeft),
                .top = px(-2),
                .flex_direction = FlexDirection::Row,
                .align_items = AlignItems::Center},

@@ -36,6 +36,10 @@ struct LoginErrorModal {};
 
 /// On the root of the masking overlay over the password input.
 struct PasswordDisplay {};
+/// Logical pixels from the password frame's padding edge to the overlay,
+/// where the input's own text begins; the overlay moves left from there by
+/// the input's scroll.
+inline constexpr float kOverlayLeft = 3;
 /// The overlay's bullets for the characters before the input's caret.
 struct PasswordBulletsPre {};
 /// The overlay's own caret.

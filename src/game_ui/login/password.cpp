@@ -9,6 +9,7 @@
 #include <engine/ui/focus.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text_edit.hpp>
+#include <engine/ui/text_input.hpp>
 
 #include "game_ui/login/form.hpp"
 
@@ -80,6 +81,15 @@ void update_password_display(World& world) {
   const float interval = settings.blink_interval;
   if (auto text = world.get_mut<UiText>(pre)) set_bullets(std::move(text), before);
   if (auto text = world.get_mut<UiText>(post)) set_bullets(std::move(text), total - before);
+
+  // The bullets stand where the field's own (masked, unseen) text stands,
+  // so they scroll with it and the caret stays inside the frame.
+  if (const Entity display = single_entity<PasswordDisplay>(world); !display.is_null()) {
+    const auto* scroll = world.get<TextInputScroll>(input);
+    const Length left = px(kOverlayLeft - (scroll ? scroll->x : 0.0f));
+    if (auto node = world.get_mut<Node>(display); node && node->style.left != left)
+      node.edit().style.left = left;
+  }
 
   const auto* focus = world.resource<InputFocus>();
   const bool shown = focus && focus->is(input) && caret_blink_on(elapsed_seconds(world), interval);

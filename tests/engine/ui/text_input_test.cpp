@@ -2,6 +2,7 @@
 // field only, submit messages, queued actions, contents-changed detection,
 // the masked field and the clipboard.
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -9,6 +10,7 @@
 
 #include <engine/ecs/message.hpp>
 #include <engine/testing/input.hpp>
+#include <engine/ui/draw_list.hpp>
 #include <engine/ui/focus.hpp>
 #include <engine/ui/text_input.hpp>
 #include <engine/window/clipboard.hpp>
@@ -111,7 +113,15 @@ TEST(TextInputWidget, QueuedActionsApplyBeforeTheSameFramesLayout) {
   UiApp app;
   const Entity field = app.node({}, S().abs(0, 0), TextInput{}, TextInputValue{"abcd"});
   app.step();
-  EXPECT_EQ(app.computed(field).size.width, 32);
+  // What the frame draws of the field's text: glyphs, or none once empty.
+  const auto drawn_glyphs = [&] {
+    std::size_t glyphs = 0;
+    for (const UiDrawItem& item : app.world().res<UiDrawList>().items)
+      if (const auto* run = std::get_if<UiGlyphRun>(&item.primitive); run && item.entity == field)
+        glyphs += run->layout->glyphs.size();
+    return glyphs;
+  };
+  EXPECT_EQ(drawn_glyphs(), 4u);
   bool queue_now = true;
   app.t.app().add_systems(engine::Update, [&queue_now, field](World& w) {
     if (!std::exchange(queue_now, false)) return;
@@ -121,7 +131,8 @@ TEST(TextInputWidget, QueuedActionsApplyBeforeTheSameFramesLayout) {
   });
   app.step();
   EXPECT_EQ(app.world().get<TextInputValue>(field)->text, "");
-  // Laid out empty in the same frame: one space keeps a line's size.
+  // Drawn empty in the same frame; one space keeps a line's size.
+  EXPECT_EQ(drawn_glyphs(), 0u);
   EXPECT_EQ(app.computed(field).size, (Size{8, 16}));
 }
 

@@ -102,6 +102,25 @@ TEST(PasswordField, TypingAndMovingTheCaretMoveTheBullets) {
   EXPECT_EQ(app.text_of(app.password_input()), "s\u00e9cet");
 }
 
+TEST(PasswordField, ALongPasswordScrollsItsBulletsAndCaretInsideTheFrame) {
+  LoginApp app;
+  const Entity input = app.password_input();
+  const engine::ui::Rect frame = app.computed(app.world().parent(input)).rect();
+  app.focus_on(input);
+  for (int i = 0; i < 3; ++i) app.type("correct horse battery staple");
+  app.t.step();
+  const auto caret = app.computed(app.one<PasswordCaret>()).rect();
+  EXPECT_GE(caret.min.x, frame.min.x);
+  EXPECT_LE(caret.max.x, frame.max.x);
+  EXPECT_EQ(app.computed(app.world().parent(input)).rect(), frame);
+  // Home shows the first bullets again, the caret at the frame's left.
+  app.key(KeyCode::Home);
+  app.t.step();
+  const auto home = app.computed(app.one<PasswordCaret>()).rect();
+  EXPECT_GE(home.min.x, frame.min.x);
+  EXPECT_LT(home.min.x, frame.min.x + 10);
+}
+
 TEST(PasswordField, TheInputNeverShowsOrCopiesItsText) {
   LoginApp app;
   const auto& input = *app.world().get<engine::ui::TextInput>(app.password_input());
