@@ -18,11 +18,15 @@ void InputState::apply(const InputEvent& event) {
         } else if constexpr (std::is_same_v<E, TextInput>) {
           text.push_back(e);
         } else if constexpr (std::is_same_v<E, MouseButtonInput>) {
+          const auto index = static_cast<std::size_t>(e.button);
           if (e.state == ButtonState::Pressed) {
-            if (!mouse_buttons.pressed(e.button))
-              press_positions[static_cast<std::size_t>(e.button)] = cursor.position;
+            if (!mouse_buttons.pressed(e.button)) {
+              press_positions[index] = cursor.position;
+              press_modifiers[index] = modifiers();
+            }
             mouse_buttons.press(e.button);
           } else {
+            if (mouse_buttons.pressed(e.button)) release_modifiers[index] = modifiers();
             mouse_buttons.release(e.button);
           }
         } else if constexpr (std::is_same_v<E, CursorMoved>) {

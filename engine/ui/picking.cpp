@@ -19,6 +19,9 @@ struct ButtonTrack {
   MouseButton mouse = MouseButton::Left;
   PointerButton button = PointerButton::Primary;
   Entity pressed = Entity::null();
+  // The ancestors of `pressed` at the press, nearest first: where a drag
+  // whose entity went away is cancelled.
+  std::vector<Entity> ancestors;
   WindowPoint press_position;
   WindowPoint last_drag;
   bool down = false;
@@ -93,9 +96,22 @@ struct UiPickingSystem::State {
   }
 
   template <class E>
-  void fire(World& w, Entity on, WindowPoint at, std::optional<PointerButton> button, E event) {
+  void fire(World& w, Entity on, WindowPoint at, std::optional<PointerButton> button,
+            Modifiers modifiers, E event) {
     if (!w.alive(on)) return;
-    w.trigger_on(on, Pointer<E>{at, button, std::move(event)});
+    w.trigger_on(on, Pointer<E>{at, button, std::move(event), modifiers});
+  }
+
+  // A button whose pressed entity went away leaves it: no drag, release or
+  // click will go to it again, and a drag under way is cancelled on the
+  // nearest ancestor still there (ended silently when none is).
+  void forget_despawned_press(World& w, ButtonTrack& b, WindowPoint at, Modifiers modifiers) {
+    if (b.pressed.is_null() || w.alive(b.pressed)) return;
+    const ButtonTrack lost = std::exchange(b, ButtonTrack::idle(b.mouse, b.button));
+    if (!lost.dragging) return;
+    const auto heir = std::ranges::find_if(lost.ancestors, [&](Entity e) { return w.alive(e); });
+    if (heir != lost.ancestors.end())
+      fire(w, *heir, at, b.button, modifiers, DragCancel{minus(at, lost.press_position)});
   }
 };
 
@@ -114,6 +130,8 @@ void UiPickingSystem::operator()(World& w) {
   if (cursor) s.last_position = *cursor;
   const WindowPoint at = s.last_position;
 
+  for (ButtonTrack& b : s.buttons) s.forget_despawned_press(w, b, at, in.modifiers());
+
   s.hovered = State::hits(w, cursor);
   // Where each button went down this frame: the pointer may have moved on
   // within the frame, and what was pressed is what lay under the press.
@@ -129,8 +147,8 @@ void UiPickingSystem::operator()(World& w) {
 
   if (target != s.target) {
     const Entity old = std::exchange(s.target, target);
-    if (!old.is_null()) s.fire(w, old, at, std::nullopt, Out{});
-    if (!target.is_null()) s.fire(w, target, at, std::nullopt, Over{});
+    if (!old.is_null()) s.fire(w, old, at, std::nullopt, in.modifiers(), Out{});
+    if (!target.is_null()) s.fire(w, target, at, std::nullopt, in.modifiers(), Over{});
   }
 
   for (std::size_t i = 0; i < s.buttons.size(); ++i) {
@@ -139,11 +157,15 @@ void UiPickingSystem::operator()(World& w) {
     const WindowPoint where = in.pressed_at(b.mouse).value_or(at);
     b = ButtonTrack::idle(b.mouse, b.button);
     b.pressed = pressed[i].empty() ? Entity::null() : pressed[i].front();
+    if (!b.pressed.is_null()) {
+      for (Entity a = w.parent(b.pressed); !a.is_null(); a = w.parent(a)) b.ancestors.push_back(a);
+    }
     b.press_position = where;
     // A movement after the press within this frame starts the drag at once.
     b.last_drag = where;
     b.down = true;
-    if (!b.pressed.is_null()) s.fire(w, b.pressed, where, b.button, Press{});
+    if (!b.pressed.is_null())
+      s.fire(w, b.pressed, where, b.button, in.modifiers_at_press(b.mouse), Press{});
   }
 
   for (ButtonTrack& b : s.buttons) {
@@ -151,27 +173,28 @@ void UiPickingSystem::operator()(World& w) {
     if (*cursor == b.last_drag) continue;
     if (!b.dragging) {
       b.dragging = true;
-      s.fire(w, b.pressed, at, b.button, DragStart{b.press_position});
+      s.fire(w, b.pressed, at, b.button, in.modifiers(), DragStart{b.press_position});
     }
     const Drag drag{minus(*cursor, b.last_drag), minus(*cursor, b.press_position)};
     b.last_drag = *cursor;
-    s.fire(w, b.pressed, at, b.button, drag);
+    s.fire(w, b.pressed, at, b.button, in.modifiers(), drag);
   }
 
   for (ButtonTrack& b : s.buttons) {
     if (!in.mouse_buttons.just_released(b.mouse)) continue;
     const ButtonTrack ended = std::exchange(b, ButtonTrack::idle(b.mouse, b.button));
     const Entity over = s.target;
-    if (!over.is_null()) s.fire(w, over, at, b.button, Release{});
+    const Modifiers held = in.modifiers_at_release(b.mouse);
+    if (!over.is_null()) s.fire(w, over, at, b.button, held, Release{});
     if (ended.down && !over.is_null() && over == ended.pressed)
-      s.fire(w, over, at, b.button, Click{});
+      s.fire(w, over, at, b.button, held, Click{});
     if (ended.dragging)
-      s.fire(w, ended.pressed, at, b.button, DragEnd{minus(at, ended.press_position)});
+      s.fire(w, ended.pressed, at, b.button, held, DragEnd{minus(at, ended.press_position)});
   }
 
   for (const MouseWheel& wheel : in.wheel) {
     if (!s.target.is_null())
-      s.fire(w, s.target, at, std::nullopt, Scroll{wheel.unit, wheel.x, wheel.y});
+      s.fire(w, s.target, at, std::nullopt, in.modifiers(), Scroll{wheel.unit, wheel.x, wheel.y});
   }
 }
 

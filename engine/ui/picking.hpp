@@ -2,9 +2,11 @@
 // in the previous frame's layout from the top of the stack down — hoverable
 // ones are hovered, the first that blocks ends the walk, the topmost hovered
 // one is the target — keeps `Interaction` and `Hovered` current, and fires
-// this frame's events in a fixed order: out, over, press, drag start, drag,
-// release, click, drag end, scroll. A press goes to what lay where the button
-// went down, even when the pointer moved on before the frame took it in.
+// this frame's events in a fixed order: drag cancel, out, over, press, drag
+// start, drag, release, click, drag end, scroll. A press goes to what lay
+// where the button went down, even when the pointer moved on before the frame
+// took it in. A pressed entity that went away is forgotten before anything
+// else, so nothing more goes to it and a drag begun on it is cancelled.
 #pragma once
 
 #include <memory>

@@ -2,13 +2,15 @@
 // is a `Pointer<E>` triggered on the entity under the pointer (for drags: the
 // entity the drag began on) and bubbles up `ChildOf` until an observer stops
 // it; `On::original_target()` names where it began. Positions are logical
-// window pixels, origin top left, y down.
+// window pixels, origin top left, y down. A drag whose entity goes away is
+// cancelled at once, so every drag ends, by `DragEnd` or by `DragCancel`.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include <engine/input/events.hpp>
+#include <engine/input/input_state.hpp>
 #include <engine/ui/layout_types.hpp>
 
 namespace engine::ui {
@@ -26,6 +28,11 @@ struct Pointer {
   /// The button of a press, release, click or drag; none for over, out and scroll.
   std::optional<PointerButton> button{};
   E event{};
+  /// The modifier keys held when the event happened: for a press, as the
+  /// button went down; for a release, click and drag end, as it went up,
+  /// though a key may have gone up since within the same frame; for the
+  /// others, as the frame's input left them.
+  Modifiers modifiers{};
 
   E* operator->() { return &event; }
   const E* operator->() const { return &event; }
@@ -60,6 +67,16 @@ struct Drag {
 };
 /// The button of a started drag went up (wherever the pointer is).
 struct DragEnd {
+  /// Movement since the press.
+  Point distance{};
+};
+/// The entity a drag began on went away (it was despawned) before the
+/// button went up: the drag is over, nothing is dropped, and no drag end
+/// follows. Triggered on the nearest entity that was its ancestor when the
+/// button went down and is still there, and bubbles up from it;
+/// `On::original_target()` is that ancestor. A drag whose whole line of
+/// ancestors went too ends without an event.
+struct DragCancel {
   /// Movement since the press.
   Point distance{};
 };

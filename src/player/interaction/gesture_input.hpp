@@ -1,35 +1,18 @@
-// What a pointer gesture reads at the moment it happens: the modifier keys
-// held and the things it is about, taken from where it began. Shared by the
-// click and the drag handlers, which differ only in what they do with it.
+// What a pointer gesture reads at the moment it happens: the things it is
+// about, taken from where it began. Shared by the click and the drag
+// handlers, which differ only in what they do with it. The modifier keys held
+// at that moment come with the pointer event itself.
 #pragma once
 
 #include <optional>
 
 #include <engine/ecs/world.hpp>
-#include <engine/input/input_state.hpp>
 
 #include "map/storage.hpp"
 #include "player/components.hpp"
 #include "player/interaction/hover.hpp"
 
 namespace player::interaction::gestures {
-
-/// The modifier keys held, either side.
-struct Keys {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-
-  static Keys held(const engine::World& world) {
-    const auto* input = world.resource<engine::InputState>();
-    if (!input) return {};
-    const auto& k = input->keys;
-    using engine::KeyCode;
-    return {k.any_pressed({KeyCode::ShiftLeft, KeyCode::ShiftRight}),
-            k.any_pressed({KeyCode::ControlLeft, KeyCode::ControlRight}),
-            k.any_pressed({KeyCode::AltLeft, KeyCode::AltRight})};
-  }
-};
 
 /// What a gesture is about, at the moment it happens, and the map.
 struct Gesture {

@@ -88,8 +88,7 @@ void click_while_targeting(engine::World& world, const InteractionMode::Targetin
   }
 }
 
-void primary_click(engine::World& world, const Gesture& g) {
-  const Keys keys = Keys::held(world);
+void primary_click(engine::World& world, const Gesture& g, engine::Modifiers keys) {
   auto& commands = world.commands();
   if (keys.shift) {
     if (const auto target = g.target(false))
@@ -101,8 +100,7 @@ void primary_click(engine::World& world, const Gesture& g) {
     commands.trigger(InteractionIntent{InteractionIntent::Walk{*g.under.tile_position}});
 }
 
-void secondary_click(engine::World& world, const Gesture& g) {
-  const Keys keys = Keys::held(world);
+void secondary_click(engine::World& world, const Gesture& g, engine::Modifiers keys) {
   if (keys.ctrl) {
     const auto target = g.target(false);
     if (!target) return;
@@ -140,6 +138,7 @@ void attach_observers(engine::World& world, engine::On<engine::OnAdd<game_ui::Ma
   world.observe<engine::ui::Pointer<engine::ui::DragStart>>(root, on_drag_start);
   world.observe<engine::ui::Pointer<engine::ui::Drag>>(root, on_drag);
   world.observe<engine::ui::Pointer<engine::ui::DragEnd>>(root, on_drag_end);
+  world.observe<engine::ui::Pointer<engine::ui::DragCancel>>(root, on_drag_cancel);
   world.observe<Click>(root, on_click);
 }
 
@@ -161,10 +160,12 @@ void on_click(engine::World& world, engine::On<Click>& event) {
     return;
   }
   if (!g) return;
+  // The keys held as the button went up, though the frame may have seen
+  // them go up since.
   if (event->button == PointerButton::Primary) {
-    primary_click(world, *g);
+    primary_click(world, *g, event->modifiers);
   } else if (event->button == PointerButton::Secondary) {
-    secondary_click(world, *g);
+    secondary_click(world, *g, event->modifiers);
   }
 }
 

@@ -26,8 +26,8 @@ class World;
 namespace player::interaction::gestures {
 
 /// The observer of the in-game screen's root being built: attaches the
-/// gesture observers to it (press, drag start, drag, drag end, click), so
-/// they go with the screen.
+/// gesture observers to it (press, drag start, drag, drag end, drag cancel,
+/// click), so they go with the screen.
 void attach_observers(engine::World& world, engine::On<engine::OnAdd<game_ui::MainUI>>& event);
 
 /// A press on the game view: the hover state takes the tile where the button
@@ -44,6 +44,11 @@ void on_drag_start(engine::World& world,
 void on_drag(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::Drag>>& event);
 /// Drops a started drag where the pointer is, when that place takes it.
 void on_drag_end(engine::World& world, engine::On<engine::ui::Pointer<engine::ui::DragEnd>>& event);
+
+/// A primary drag whose item's node went away before the release: the
+/// drag ends, dropping nothing, so the next click is a click again.
+void on_drag_cancel(engine::World& world,
+                    engine::On<engine::ui::Pointer<engine::ui::DragCancel>>& event);
 
 /// Where a drop of `item` lands: a tile that takes items (a `fullbank` item
 /// and no `bottom` item on it), a container slot with room, or the equipment

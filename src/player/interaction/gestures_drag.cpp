@@ -132,7 +132,7 @@ void on_drag_end(engine::World& world,
   if (intent::place_of(*destination).first == intent::place_of(dropped.source).first) return;
   const items::item::ItemId id =
       dropped.item.config ? dropped.item.config->id : items::item::ItemId{};
-  if (Keys::held(world).ctrl && has_flag(dropped.item, ItemFlag::Cumulative) &&
+  if (event->modifiers.ctrl && has_flag(dropped.item, ItemFlag::Cumulative) &&
       dropped.item.count >= 2) {
     commands.trigger(items::events::OpenSplitDialog{
         dropped.source, *destination, std::make_shared<const items::item::Item>(dropped.item)});
@@ -140,6 +140,18 @@ void on_drag_end(engine::World& world,
   }
   commands.trigger(InteractionIntent{
       InteractionIntent::MoveItem{dropped.item.count, id, dropped.source, *destination}});
+}
+
+void on_drag_cancel(engine::World& world,
+                    engine::On<engine::ui::Pointer<engine::ui::DragCancel>>& event) {
+  // Only a primary drag carries an item; a cancelled drag drops nothing.
+  if (event->button != PointerButton::Primary) return;
+  auto mode = world.resource_mut<InteractionMode>();
+  if (!mode || !std::holds_alternative<InteractionMode::Dragging>(mode->value)) return;
+  logging::logger("player::interaction::gestures")
+      ->info("drag cancelled: what it began on went away before the release");
+  world.commands().trigger(items::ui_item::ItemDragEnded{});
+  mode.edit().value = InteractionMode::Normal{};
 }
 
 }  // namespace player::interaction::gestures

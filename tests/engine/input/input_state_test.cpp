@@ -55,4 +55,22 @@ TEST(InputState, MessagesLastOneFrame) {
   EXPECT_TRUE(in.mouse_buttons.pressed(MouseButton::Right));
 }
 
+TEST(InputState, MouseButtonsKeepTheModifiersOfTheirPressAndRelease) {
+  InputState in;
+  in.apply(KeyboardInput{KeyCode::ControlRight, ButtonState::Pressed, false});
+  in.apply(MouseButtonInput{MouseButton::Left, ButtonState::Pressed});
+  in.apply(KeyboardInput{KeyCode::ControlRight, ButtonState::Released, false});
+  in.apply(KeyboardInput{KeyCode::ShiftLeft, ButtonState::Pressed, false});
+  in.apply(KeyboardInput{KeyCode::AltLeft, ButtonState::Pressed, false});
+  in.apply(MouseButtonInput{MouseButton::Left, ButtonState::Released});
+  in.apply(KeyboardInput{KeyCode::ShiftLeft, ButtonState::Released, false});
+  // The release of a button that was not held leaves its modifiers as they were.
+  in.apply(MouseButtonInput{MouseButton::Right, ButtonState::Released});
+
+  EXPECT_EQ(in.modifiers_at_press(MouseButton::Left), (Modifiers{false, true, false}));
+  EXPECT_EQ(in.modifiers_at_release(MouseButton::Left), (Modifiers{true, false, true}));
+  EXPECT_EQ(in.modifiers_at_release(MouseButton::Right), Modifiers{});
+  EXPECT_EQ(in.modifiers(), (Modifiers{false, false, true}));
+}
+
 }  // namespace

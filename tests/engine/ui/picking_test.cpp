@@ -33,7 +33,8 @@ struct Scene {
   }
 
   // Runs a script of input, one frame per "|" group: "move X Y", "down",
-  // "up", "right-down", "right-up", "wheel", "leave".
+  // "up", "right-down", "right-up", "wheel", "leave", "shift" (left Shift
+  // goes down), "unshift" (it goes up).
   std::vector<std::string> run(const std::string& script) {
     std::istringstream frames(script);
     std::string frame;
@@ -57,6 +58,10 @@ struct Scene {
           app.send(engine::MouseWheel{engine::MouseScrollUnit::Line, 0, -1});
         } else if (w == "leave") {
           app.leave();
+        } else if (w == "shift" || w == "unshift") {
+          app.send(engine::KeyboardInput{
+              engine::KeyCode::ShiftLeft,
+              w == "shift" ? engine::ButtonState::Pressed : engine::ButtonState::Released});
         } else {
           ADD_FAILURE() << "unknown script word " << w;
         }
@@ -321,6 +326,62 @@ TEST(UiPicking, DespawnedTargetsAreSkipped) {
   s.app.world().despawn(s.b);
   EXPECT_THAT(s.run("move 160 50 | move 250 50 | up"),
               ElementsAre("Over dialog", "Release dialog"));
+}
+
+TEST(UiPicking, ADragWhoseNodeGoesAwayIsCancelledOnItsNearestAncestor) {
+  const struct {
+    const char* name;
+    // Despawned while the drag lasts.
+    bool whole_dialog;
+    std::vector<std::string> log;
+  } cases[] = {
+      // Nothing more goes to b, and the next click is a click of its own.
+      {"its parent takes the cancel",
+       false,
+       {"DragCancel dialog", "Over dialog", "Release dialog", "Press dialog", "Release dialog",
+        "Click dialog"}},
+      {"no ancestor is left: the drag ends without an event", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.app.log_events(s.dialog, "dialog");
+    s.app.log_events(s.b, "b");
+    s.run("move 150 50 | down | move 160 50");
+    s.app.t.take_log();
+    s.app.world().despawn(c.whole_dialog ? s.dialog : s.b);
+    EXPECT_THAT(s.run("move 170 50 | up | down up"), ElementsAreArray(c.log));
+  }
+}
+
+TEST(UiPicking, ClicksCarryTheModifiersHeldAtTheirOwnMoment) {
+  // Everything of a "|" group comes in one frame, in the order written.
+  const struct {
+    const char* script;
+    bool shift_at_press;
+    bool shift_at_click;
+  } cases[] = {
+      {"move 50 50 | shift down up unshift", true, true},
+      {"move 50 50 | down up shift | unshift", false, false},
+      {"move 50 50 | shift down unshift up", true, false},
+      {"move 50 50 | down shift | up unshift", false, true},
+      {"move 50 50 | shift | down | up | unshift", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    Scene s;
+    std::vector<std::pair<std::string, bool>> seen;
+    World& w = s.app.world();
+    w.observe<Pointer<Press>>(s.a, [&](World&, On<Pointer<Press>>& on) {
+      seen.emplace_back("press", on->modifiers.shift);
+    });
+    w.observe<Pointer<Click>>(s.a, [&](World&, On<Pointer<Click>>& on) {
+      seen.emplace_back("click", on->modifiers.shift);
+    });
+    s.run(c.script);
+    EXPECT_THAT(seen, ElementsAre(std::pair<std::string, bool>{"press", c.shift_at_press},
+                                  std::pair<std::string, bool>{"click", c.shift_at_click}));
+  }
 }
 
 TEST(UiPicking, GlobalZIndexLayerBlocksWhatIsBelow) {

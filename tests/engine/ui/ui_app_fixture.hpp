@@ -129,6 +129,7 @@ class UiApp : public test_support::AppHelpers<UiApp> {
     watch<DragStart>(e, name, "DragStart");
     watch<Drag>(e, name, "Drag");
     watch<DragEnd>(e, name, "DragEnd");
+    watch<DragCancel>(e, name, "DragCancel");
     watch<Scroll>(e, name, "Scroll");
   }
 

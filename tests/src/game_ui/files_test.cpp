@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -128,6 +129,64 @@ TEST(WriteAtomically, ReplacesAnExistingFileWhole) {
 
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WriteAtomically, TheFirstWriteIntoAFolderRemovesOnlyItsStaleTemporaryFiles) {
+  // What a crash between making a temporary file and renaming it leaves
+  // behind, beside files that only look alike and one a write is still using.
+  enum class Kind { File, Folder, Link };
+  struct Entry {
+    const char* name;
+    Kind kind;
+    bool old;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {"settings.json.k3j9x0qa.tmp", Kind::File, true, true},
+      {"hotkeys.json.00000000.tmp", Kind::File, true, true},
+      {"settings.json.abcdefgh.tmp", Kind::File, false, false},  // a write in progress
+      {"settings.tmp", Kind::File, true, false},
+      {"settings.json.abcdefg.tmp", Kind::File, true, false},
+      {"settings.json.abcdefghi.tmp", Kind::File, true, false},
+      {"settings.json.ABCDEFGH.tmp", Kind::File, true, false},
+      {"settings.json.abcd-fgh.tmp", Kind::File, true, false},
+      {"settings.json_abcdefgh.tmp", Kind::File, true, false},
+      {".abcdefgh.tmp", Kind::File, true, false},
+      {"settings.json.abcdefgh.tmp.bak", Kind::File, true, false},
+      {"settings.json.abcdefgh.TMP", Kind::File, true, false},
+      {"notes.txt", Kind::File, true, false},
+      {"backup.qwertyui.tmp", Kind::Folder, true, false},
+      {"link.zxcvbnm1.tmp", Kind::Link, true, false},
+  };
+  support::TempDir dir;
+  const auto folder = dir / "home";
+  std::filesystem::create_directories(folder / "inner");
+  support::write_file(dir / "elsewhere", "not the client's");
+  // A stale temporary file one folder down is another folder's business.
+  support::write_file(folder / "inner/settings.json.k3j9x0qa.tmp", "");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const auto long_ago = now - game_ui::files::kStaleTemporaryAge - std::chrono::minutes(1);
+  std::filesystem::last_write_time(folder / "inner/settings.json.k3j9x0qa.tmp", long_ago);
+  for (const auto& e : entries) {
+    const auto path = folder / e.name;
+    switch (e.kind) {
+      case Kind::File: support::write_file(path, e.name); break;
+      case Kind::Folder: std::filesystem::create_directory(path); break;
+      case Kind::Link: std::filesystem::create_symlink(dir / "elsewhere", path); break;
+    }
+    if (e.old && e.kind != Kind::Link) std::filesystem::last_write_time(path, long_ago);
+  }
+  std::filesystem::last_write_time(dir / "elsewhere", long_ago);
+
+  ASSERT_TRUE(write_atomically(folder / "settings.json", "mine"));
+
+  for (const auto& e : entries) {
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(folder / e.name)), !e.removed)
+        << e.name;
+  }
+  EXPECT_EQ(read_file(folder / "settings.json"), "mine");
+  EXPECT_TRUE(std::filesystem::exists(folder / "inner/settings.json.k3j9x0qa.tmp"));
+  EXPECT_EQ(read_file(dir / "elsewhere"), "not the client's");
 }
 
 TEST(WriteAtomically, WritesEmptyContent) {

@@ -275,9 +275,11 @@ struct GestureWorld {
 
   // ---- gestures, begun on `node` and bubbling to the root ----
 
+  /// The event carries the keys `hold` left held, as picking gives them.
   template <class E>
   void fire(engine::Entity on, E event, std::optional<PointerButton> button) {
-    world.trigger_on(on, engine::ui::Pointer<E>{{}, button, std::move(event)});
+    const auto keys = engine::Modifiers::held(world.res<engine::InputState>().keys);
+    world.trigger_on(on, engine::ui::Pointer<E>{{}, button, std::move(event), keys});
     world.flush();
   }
   void click(PointerButton button = PointerButton::Primary) {

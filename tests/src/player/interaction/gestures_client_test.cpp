@@ -31,6 +31,7 @@
 #include "player/hover_feedback.hpp"
 #include "player/interaction/hover.hpp"
 #include "player/interaction/intent.hpp"
+#include "player/interaction/mode.hpp"
 #include "player/pathfinding.hpp"
 #include "src/headless_client.hpp"
 #include "support/world_queries.hpp"
@@ -357,6 +358,82 @@ TEST(GesturesInTheClient, OnlyAPressOnTheGameViewOrAnItemActs) {
     c.gesture(game);
     EXPECT_EQ(*game.intents, c.intents);
   }
+}
+
+TEST(GesturesInTheClient, AModifierCountsForAClickWhenItWasHeldAtTheClick) {
+  // A long frame takes in all of a quick gesture at once, in the order the
+  // player made it.
+  using engine::KeyCode;
+  using Location = player::interaction::mode::ItemLocation;
+  const InteractionIntent look{InteractionIntent::Look{Location{Location::Tile{{102, 100, 7}, 0}}}};
+  const InteractionIntent walk{InteractionIntent::Walk{{102, 100, 7}}};
+  const struct {
+    const char* name;
+    std::function<void(engine::World&)> frame;
+    InteractionIntent intent;
+  } cases[] = {
+      {"Shift goes down, the button clicks and Shift goes up: a look",
+       [](engine::World& w) {
+         engine::testing::press_key(w, KeyCode::ShiftLeft);
+         engine::testing::press_button(w);
+         engine::testing::release_button(w);
+         engine::testing::release_key(w, KeyCode::ShiftLeft);
+       },
+       look},
+      {"the button clicks and only then Shift goes down: a walk",
+       [](engine::World& w) {
+         engine::testing::press_button(w);
+         engine::testing::release_button(w);
+         engine::testing::press_key(w, KeyCode::ShiftRight);
+       },
+       walk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroundAndBag game;
+    game.rest_at(game.tile(2));
+    c.frame(game.world());
+    game.client.t.step();
+    EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{c.intent});
+  }
+}
+
+TEST(GesturesInTheClient, ADragEndsWhenTheSlotItBeganOnIsBuiltAnew) {
+  namespace ids = make_assets::catalog::items;
+  GroundAndBag game;
+  const auto dragged_icons = [&] {
+    return game.world()
+        .query<engine::Entity>(engine::With<items::ui_item::UiItemDragging>{})
+        .entities()
+        .size();
+  };
+  game.rest_at(game.slot(0));
+  game.press();
+  game.client.t.step();
+  game.rest_at(game.tile(3));
+  ASSERT_EQ(dragged_icons(), 1U);
+  // The server changes the bag while the coins are on their way: every slot
+  // of its window gets new contents, the pressed icon among them.
+  network::events::UpdateContainer update;
+  update.container_id = {9};
+  update.items = {{items::item::ItemId{ids::gold_coin}, 3},
+                  {items::item::ItemId{ids::gold_coin}, 1}};
+  game.world().trigger(update);
+  game.client.t.step_frames(2);
+
+  EXPECT_EQ(dragged_icons(), 0U);
+  EXPECT_TRUE(std::holds_alternative<player::interaction::mode::InteractionMode::Normal>(
+      game.world().res<player::interaction::mode::InteractionMode>().value));
+  game.rest_at({game.tile(3).x + 2, game.tile(3).y + 2});
+  game.release();
+  EXPECT_TRUE(game.intents->empty()) << "a cancelled drag drops nothing";
+
+  // The next click is a click.
+  game.rest_at(game.tile(2));
+  game.press();
+  game.release();
+  const InteractionIntent walk{InteractionIntent::Walk{{102, 100, 7}}};
+  EXPECT_EQ(*game.intents, std::vector<InteractionIntent>{walk});
 }
 
 }  // namespace
