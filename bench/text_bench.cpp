@@ -181,16 +181,19 @@ struct NameScene {
 
 void name_label(benchmark::State& state, std::size_t length, bool whole) {
   NameScene scene;
-  int n = 0;
-  const auto next_name = [&] {
-    std::string name = "Wolf " + std::to_string(n++);
-    while (name.size() < length) name += " of the hills";
-    name.resize(length);
-    return name;
-  };
+  // A new name in each round, so that each is laid out anew; made before
+  // the rounds, so that they time the label alone.
+  std::string tail;
+  while (tail.size() < length) tail += " of the hills";
+  std::vector<std::string> names;
+  for (int n = 0; n < 64; ++n) {
+    names.push_back("Wolf " + std::to_string(n) + tail);
+    names.back().resize(length);
+  }
+  std::size_t next = 0;
   const auto label = [&] {
-    std::string name = next_name();
-    if (whole) return scene.name(std::move(name), LineBreak::WordWrap);
+    const std::string& name = names[next++ % names.size()];
+    if (whole) return scene.name(name, LineBreak::WordWrap);
     scene.name(agent::hud::name_label_text(name), LineBreak::NoWrap);
   };
   const auto cost = bench_memory::cost_of(label);
