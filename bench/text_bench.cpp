@@ -3,8 +3,9 @@
 // does when it rebuilds. And a speech block over a speaker, laid out as the
 // world's text is in a 1280 x 720 window: an ordinary line against one of
 // 60 kB, with the glyph quads each gives the renderer and the memory the
-// long one keeps and peaks at. Run from the repository root (it reads the
-// asset fonts, or falls back to the built-in font).
+// long one keeps and peaks at. And a creature's name label, ordinary and of
+// 60 kB. Run from the repository root (it reads the asset fonts, or falls
+// back to the built-in font).
 #include <engine/app/app.hpp>
 #include <engine/render/components.hpp>
 #include <engine/render/text2d.hpp>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/hud.hpp"
 #include "support/memory.hpp"
 
 namespace {
@@ -138,6 +140,76 @@ BENCHMARK(BM_AnOrdinarySpeechLine)->Unit(benchmark::kMillisecond);
 
 void BM_A60kBSpeechLine(benchmark::State& state) { speech(state, 60000); }
 BENCHMARK(BM_A60kBSpeechLine)->Unit(benchmark::kMillisecond);
+
+// A creature's name label, laid out in a 1280 x 720 window as the spawner
+// sets it (one line, cut to what a label shows), for an ordinary name and
+// for one of 60 kB; and, for reference, the 60 kB name set whole and
+// wrapped, as labels were before they were cut. The glyph quads are what
+// the renderer draws (five times, with the outline) in every frame the
+// creature is in view.
+struct NameScene {
+  engine::App app;
+  engine::Entity text;
+
+  NameScene() {
+    app.world().init_resource<FontAtlas>();
+    engine::PrimaryWindow window;
+    window.width = 1280;
+    window.height = 720;
+    window.physical_width = 1280;
+    window.physical_height = 720;
+    app.world().insert_resource(window);
+    app.add_systems(engine::PostUpdate, engine::system<&engine::render::layout_text2d>());
+    engine::render::Text2d label;
+    label.size = 11;
+    label.line_height = 13;
+    label.antialias = false;
+    label.anchor = engine::render::Anchor::bottom_center();
+    text = app.world().spawn(std::move(label));
+    app.update();
+  }
+
+  void name(std::string text_of_label, LineBreak line_break) {
+    auto label = app.world().get_mut<engine::render::Text2d>(text);
+    label.edit().text = std::move(text_of_label);
+    label.edit().line_break = line_break;
+    app.update();
+  }
+
+  std::size_t quads() { return app.world().get<engine::render::Text2dLayout>(text)->glyphs.size(); }
+};
+
+void name_label(benchmark::State& state, std::size_t length, bool whole) {
+  NameScene scene;
+  // A new name in each round, so that each is laid out anew; made before
+  // the rounds, so that they time the label alone.
+  std::string tail;
+  while (tail.size() < length) tail += " of the hills";
+  std::vector<std::string> names;
+  for (int n = 0; n < 64; ++n) {
+    names.push_back("Wolf " + std::to_string(n) + tail);
+    names.back().resize(length);
+  }
+  std::size_t next = 0;
+  const auto label = [&] {
+    const std::string& name = names[next++ % names.size()];
+    if (whole) return scene.name(name, LineBreak::WordWrap);
+    scene.name(agent::hud::name_label_text(name), LineBreak::NoWrap);
+  };
+  const auto cost = bench_memory::cost_of(label);
+  for (auto _ : state) label();
+  state.counters["glyph_quads"] = static_cast<double>(scene.quads());
+  state.counters["peak_MB"] = cost.peak_mb;
+}
+
+void BM_AnOrdinaryNameLabel(benchmark::State& state) { name_label(state, 12, false); }
+BENCHMARK(BM_AnOrdinaryNameLabel)->Unit(benchmark::kMicrosecond);
+
+void BM_A60kBNameLabel(benchmark::State& state) { name_label(state, 60000, false); }
+BENCHMARK(BM_A60kBNameLabel)->Unit(benchmark::kMicrosecond);
+
+void BM_A60kBNameSetWhole(benchmark::State& state) { name_label(state, 60000, true); }
+BENCHMARK(BM_A60kBNameSetWhole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

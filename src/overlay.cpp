@@ -10,6 +10,7 @@
 #include <engine/render/components.hpp>
 #include <engine/transform/transform.hpp>
 #include <engine/ui/node.hpp>
+#include <engine/window/plugin.hpp>
 
 #include "camera.hpp"
 #include "core/game_state.hpp"
@@ -91,12 +92,24 @@ void fit_hud_target_to_viewport(engine::World& world) {
   fit_hud_target_for(world, game_viewport_size(world));
 }
 
+void RelayoutTextOnResize::operator()(engine::World& world) {
+  const auto* window = world.resource<engine::PrimaryWindow>();
+  if (window == nullptr) return;
+  const std::pair size{window->physical_width, window->physical_height};
+  if (last == size) return;
+  last = size;
+  for (auto [text] : world.query<engine::render::Text2d>()) text.set_changed();
+}
+
 void OverlayPlugin::build(engine::App& app) {
   app.add_systems(engine::PostUpdate, engine::group(engine::system<&scale_hud_roots>(),
                                                     engine::system<&fit_hud_target_to_viewport>())
                                           .after(engine::EngineSet::UiLayout)
                                           .before(engine::EngineSet::TransformPropagate)
                                           .run_if(engine::in_state(core::GameState::InGame)));
+  app.add_systems(engine::PostUpdate, engine::SystemConfigs(RelayoutTextOnResize{})
+                                          .named("overlay::relayout_text_on_resize")
+                                          .before(engine::EngineSet::TextLayout));
 }
 
 }  // namespace overlay

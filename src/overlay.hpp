@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <engine/app/plugin.hpp>
 #include <engine/ecs/world.hpp>
@@ -50,8 +51,19 @@ void scale_hud_roots(engine::World& world);
 /// centre, and the image takes the node's physical size.
 void fit_hud_target_to_viewport(engine::World& world);
 
+/// Lays every world-space text out again once the window has changed size.
+/// A layout keeps only what the window can show, so a text laid out for a
+/// smaller window would otherwise stay cut or wrapped at the old size until
+/// it changed.
+struct RelayoutTextOnResize {
+  /// The window's physical size the texts were last laid out for.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> last;
+  void operator()(engine::World& world);
+};
+
 /// Adds both systems to PostUpdate, after the UI layout and before transform
-/// propagation, running only in the game.
+/// propagation, running only in the game; and `RelayoutTextOnResize` to
+/// PostUpdate before the text layout, in every state.
 class OverlayPlugin final : public engine::Plugin {
  public:
   void build(engine::App& app) override;

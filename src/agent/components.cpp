@@ -1,5 +1,7 @@
 #include "agent/components.hpp"
 
+#include <algorithm>
+
 namespace agent::components {
 
 std::uint8_t health_band(float ratio) {
@@ -13,7 +15,9 @@ std::uint8_t health_band(float ratio) {
 
 float bar_ratio(std::uint32_t current, std::uint32_t max) {
   if (max == 0) return 0.0F;
-  return static_cast<float>(current) / static_cast<float>(max);
+  // A current above the maximum fills the frame and no more: an unbounded
+  // fill would reach across the game view.
+  return std::min(1.0F, static_cast<float>(current) / static_cast<float>(max));
 }
 
 }  // namespace agent::components

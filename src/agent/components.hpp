@@ -126,8 +126,9 @@ struct HudBar {
 /// 0 (also for a ratio that is not a number).
 std::uint8_t health_band(float ratio);
 
-/// `current` / `max` in floats; 0 when `max` is 0, so neither infinity nor
-/// NaN ever reaches a bar, a band or a size.
+/// `current` / `max` in floats, from 0 (empty) to 1 (full): a current above
+/// the maximum gives 1, a `max` of 0 gives 0, so neither infinity nor NaN
+/// nor a fill longer than its frame ever reaches a bar, a band or a size.
 float bar_ratio(std::uint32_t current, std::uint32_t max);
 
 }  // namespace agent::components

@@ -1,8 +1,10 @@
 #include "agent/glide.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "logging.hpp"
 #include "map/draw_order.hpp"
 
 namespace agent::glide {
@@ -20,6 +22,9 @@ std::uint16_t to_coordinate(float v) {
   return static_cast<std::uint16_t>(v);
 }
 
+// A server that asks for one overlong step asks for many: one line says so.
+std::atomic<bool> long_step_logged{false};
+
 float floor_offset(std::uint8_t z) { return static_cast<float>(224 - 32 * static_cast<int>(z)); }
 
 }  // namespace
@@ -34,6 +39,20 @@ std::uint32_t step_duration(std::uint16_t speed, std::uint16_t ground_speed) {
   if (!(ms >= 0.0F)) return 0;
   if (ms > 4294967040.0F) return 4294967295U;
   return static_cast<std::uint32_t>(ms);
+}
+
+std::uint32_t bounded_step_ms(std::uint64_t ms) {
+  if (ms <= kMaxStepMs) return static_cast<std::uint32_t>(ms);
+  if (!long_step_logged.exchange(true)) {
+    logging::logger("agent::glide")
+        ->warn("a step of {} ms is longer than any walk; steps are cut to {} ms", ms, kMaxStepMs);
+  }
+  return kMaxStepMs;
+}
+
+std::uint32_t played_step_ms(std::uint16_t speed, std::uint16_t ground_speed) {
+  if (speed == 0) return 0;
+  return bounded_step_ms(step_duration(speed, ground_speed));
 }
 
 StepTarget step_target(const Position& from, WalkingDirection direction) {

@@ -17,6 +17,19 @@ namespace agent::glide {
 /// `ground_speed`, rounded up to 50 ms; saturating at the 32-bit limit.
 std::uint32_t step_duration(std::uint16_t speed, std::uint16_t ground_speed);
 
+/// The longest a step is ever played, in milliseconds. Ordinary steps take
+/// well under two seconds, a slowed creature's a few; only a speed next to 0
+/// asks for more, and no step may hold a creature still for minutes.
+inline constexpr std::uint32_t kMaxStepMs = 30'000;
+
+/// `ms` at most `kMaxStepMs`; the first time the bound bites it is logged.
+std::uint32_t bounded_step_ms(std::uint64_t ms);
+
+/// How long a step onto ground of `ground_speed` is played: 0 for a speed of
+/// 0 (a creature that cannot walk is placed at once, never held for the
+/// formula's longest step), else `step_duration`, bounded.
+std::uint32_t played_step_ms(std::uint16_t speed, std::uint16_t ground_speed);
+
 /// Where a step from `from` in `direction` leads (coordinates wrap at 16
 /// bits, the floor stays) and which way the creature then faces.
 struct StepTarget {

@@ -1,9 +1,12 @@
 #include "agent/hud.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <engine/ecs/world.hpp>
 #include <engine/render/components.hpp>
+#include <engine/text/utf8.hpp>
 #include <engine/transform/visibility.hpp>
 #include <engine/ui/look.hpp>
 #include <engine/ui/node.hpp>
@@ -11,6 +14,7 @@
 #include "agent/components.hpp"
 #include "agent/viewport.hpp"
 #include "game_ui/settings/state.hpp"
+#include "logging.hpp"
 #include "map/viewport.hpp"
 
 namespace agent::hud {
@@ -29,7 +33,34 @@ void set_visibility(engine::World& world, engine::Entity entity, Visibility valu
   if (auto v = world.get_mut<Visibility>(entity)) v.set_if_neq(value);
 }
 
+constexpr std::string_view kTarget = "agent::hud";
+
+// A server that sends one overlong name likely sends many: one line says so.
+std::atomic<bool> long_name_logged{false};
+
 }  // namespace
+
+std::string name_label_text(std::string_view name) {
+  // A character takes at most four bytes, so this many bytes hold more than
+  // the label shows whenever the name does, and the rest is never looked at.
+  const std::u32string chars =
+      engine::text::decode_utf8_lossy(name.substr(0, (kNameLabelChars + 1) * 4));
+  const std::size_t kept = std::min(chars.size(), kNameLabelChars);
+  std::string out;
+  for (std::size_t i = 0; i < kept; ++i) {
+    const char32_t c = chars[i];
+    engine::text::append_utf8(out, c < U' ' || c == U'\x7F' ? U' ' : c);
+  }
+  if (chars.size() > kNameLabelChars) {
+    out += "\u2026";
+    if (!long_name_logged.exchange(true)) {
+      logging::logger(kTarget)->warn(
+          "a creature's name of {} bytes is longer than {} characters; its label is cut there",
+          name.size(), kNameLabelChars);
+    }
+  }
+  return out;
+}
 
 engine::render::Color band_color(std::uint8_t band) {
   static constexpr std::array<engine::render::Color, 5> kColors{{

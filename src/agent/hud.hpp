@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <engine/render/types.hpp>
 
@@ -26,6 +29,15 @@ inline constexpr engine::render::Color kManaColor{0.0F, 0.0F, 0.7F, 1.0F};
 /// A full fill's length and every fill's thickness.
 inline constexpr float kFillLength = 29.0F;
 inline constexpr float kFillThickness = 2.0F;
+
+/// The most characters a name label shows; real names are far shorter.
+inline constexpr std::size_t kNameLabelChars = 40;
+
+/// The text of a creature's name label: one line (line breaks and other
+/// control characters become spaces), cut after `kNameLabelChars` characters
+/// with an ellipsis (logged once). Only the start of the name is ever
+/// decoded, so a name of any length costs what a short one does.
+std::string name_label_text(std::string_view name);
 
 /// Writes every bar ratio of creatures whose health or mana changed.
 void update_hud_bar_ratios(engine::World& world);

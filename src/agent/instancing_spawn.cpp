@@ -147,7 +147,9 @@ std::optional<engine::Entity> spawn_agent(engine::World& world, NewAgent fresh) 
       commands, entity, engine::Transform::from_xyz(16.0F - shift[0], shift[1] + 4.0F, 0.0F),
       engine::Visibility::Hidden, components::WorldHud{}, overlay::HudScaled{});
   engine::render::Text2d label;
-  label.text = std::move(fresh.name);
+  // The label is one line of a bounded length; `Agent` keeps the whole name.
+  label.text = hud::name_label_text(fresh.name);
+  label.line_break = engine::text::LineBreak::NoWrap;
   if (ui != nullptr) label.font = ui->font_regular;
   label.size = kNameSize;
   label.color = hud::band_color(band);

@@ -1,5 +1,7 @@
 #include "agent/movement.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <engine/ecs/world.hpp>
@@ -58,6 +60,19 @@ void set_key(engine::Mut<DrawOrder>& order, const Position& tile, float sub) {
 
 }  // namespace
 
+engine::Timer retime_step(const engine::Timer& timer, std::uint32_t old_ms, std::uint32_t new_ms) {
+  if (timer.finished()) return timer;
+  const auto length = static_cast<double>(timer.duration().count());
+  // A step timed at 0 has no proportion to keep: it takes the new time.
+  const double scaled = old_ms == 0 ? static_cast<double>(new_ms) * 1e6
+                                    : length * static_cast<double>(new_ms) / old_ms;
+  const double most = static_cast<double>(glide::kMaxStepMs) * 1e6;
+  const auto duration = engine::Nanos{std::llround(std::min(scaled, most))};
+  engine::Timer out(duration, engine::TimerMode::Once);
+  out.tick(engine::Nanos{std::llround(timer.fraction() * static_cast<double>(duration.count()))});
+  return out;
+}
+
 void on_start_agent_move(engine::World& world, engine::On<StartAgentMove>& on) {
   const StartAgentMove& event = on.event();
   const auto entity = find_agent(world, event.agent_id);
@@ -78,7 +93,7 @@ void on_start_agent_move(engine::World& world, engine::On<StartAgentMove>& on) {
   const auto* map = world.resource<Map>();
   const auto ground = map != nullptr ? map->get_tile_friction(target.to) : std::nullopt;
   if (ground) {
-    const auto ms = glide::step_duration(agent->speed, *ground);
+    const auto ms = glide::played_step_ms(agent->speed, *ground);
     commands.insert(*entity,
                     Moving{engine::Timer(std::chrono::milliseconds{ms}, engine::TimerMode::Once),
                            *position, target.to});

@@ -78,6 +78,13 @@ struct ShouldTeleport {
   std::uint8_t stack = 0;
 };
 
+/// A step's `timer`, timed for `old_ms`, re-timed for `new_ms`: its length
+/// scaled by new / old (a step the server timed its own way keeps its
+/// proportion), at most the longest step, with the share already played
+/// kept. A length of 0 ends the step at its next tick; a finished timer is
+/// given back as it is.
+engine::Timer retime_step(const engine::Timer& timer, std::uint32_t old_ms, std::uint32_t new_ms);
+
 /// Observer of `StartAgentMove`: turns the creature, moves its `Position` to
 /// the destination and starts the glide, or places it at once on a tile
 /// without ground speed.

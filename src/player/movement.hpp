@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include <engine/ecs/entity.hpp>
 #include <engine/ecs/observer.hpp>
 #include <engine/time/timer.hpp>
 
@@ -66,6 +67,18 @@ struct MovementQueue {
   /// The direction of the unanswered step.
   std::optional<WalkingDirection> pending_direction;
 
+  /// What the step timer was last timed for.
+  struct Pace {
+    /// The player's creature that took the step.
+    engine::Entity walker;
+    std::uint16_t speed = 0;
+    /// The destination's ground speed; none: the timer was left as it was.
+    std::optional<std::uint16_t> ground;
+    WalkingDirection direction = WalkingDirection::North;
+  };
+  /// None until the first step is timed.
+  std::optional<Pace> pace;
+
   /// A step was sent and not answered yet.
   bool in_flight() const { return expected_position.has_value() && pending_direction.has_value(); }
   /// Replaces the queue with one step per direction.
@@ -80,7 +93,8 @@ struct PlayerElevation {
 
 /// The step time of the player onto `tile` in `direction`: the creature step
 /// time of his speed and the tile's ground speed, three times as long on a
-/// diagonal; none for a tile without ground speed.
+/// diagonal, never longer than the longest step; 0 at speed 0; none for a
+/// tile without ground speed.
 std::optional<std::uint32_t> player_step_ms(std::uint16_t speed,
                                             std::optional<std::uint16_t> ground_speed,
                                             WalkingDirection direction);
@@ -90,7 +104,11 @@ void on_player_walk(engine::World& world, engine::On<events::MovePlayer>& event)
 /// A key turn replaces the last queued entry.
 void on_player_change_direction(engine::World& world,
                                 engine::On<events::ChangePlayerDirection>& event);
-/// Takes the next entry when the last step is over and answered.
+/// Takes the next entry when the last step is over and answered. The step
+/// under way follows the creature it was timed for: a new speed re-times the
+/// step timer and the creature's glide, and a new character (the player
+/// described anew) ends it with the step in flight. At speed 0 a step is
+/// refused like one onto a blocked tile.
 void process_move_queue(engine::World& world);
 /// The elevation of the tile the player is taken to stand on.
 void update_player_elevation(engine::World& world);

@@ -150,6 +150,9 @@ void on_ack_walk(engine::World& world, engine::On<network::events::PlayerWalk>& 
     direction = direction_between(from, acked);
     const auto length = step_time(world, player->speed, acked, direction);
     state.step_timer = once(length);
+    const auto* map = world.resource<map::storage::Map>();
+    state.pace = MovementQueue::Pace{player->entity, player->speed,
+                                     map ? map->get_tile_friction(acked) : std::nullopt, direction};
     world.commands().insert(player->entity, Moving{once(length), from, acked}, Position{acked});
   }
   apply_new_edges(world, event.event(), direction);

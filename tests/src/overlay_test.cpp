@@ -9,7 +9,11 @@
 
 #include <engine/assets/server.hpp>
 #include <engine/render/components.hpp>
+#include <engine/render/text2d.hpp>
+#include <engine/testing/test_app.hpp>
+#include <engine/text/font_atlas.hpp>
 #include <engine/ui/node.hpp>
+#include <engine/window/plugin.hpp>
 
 #include "camera.hpp"
 #include "game_ui/game_overlay.hpp"
@@ -205,6 +209,38 @@ TEST(HudFitting, FollowsTheLaidOutNodeInTheGameOnly) {
     const auto root = hud.client.single<overlay::ViewportTextRoot>();
     EXPECT_FLOAT_EQ(w.get<engine::GlobalTransform>(root)->scale_x(), c.want.root_scale)
         << "scaled before transforms propagate";
+  }
+}
+
+// World text keeps only what the window shows, so each size of the window
+// needs a layout of its own: a line longer than any window is cut at the
+// window's width, and its laid-out width follows every resize.
+TEST(RelayoutTextOnResize, AResizedWindowLaysWorldTextOutAgain) {
+  engine::testing::TestApp t;
+  t.world().init_resource<engine::text::FontAtlas>();
+  t.app().add_plugins(overlay::OverlayPlugin{});
+  t.app().add_systems(engine::PostUpdate, engine::system<&engine::render::layout_text2d>().in_set(
+                                              engine::EngineSet::TextLayout));
+  engine::render::Text2d long_line;
+  long_line.text = std::string(4000, 'w');
+  long_line.size = 20;
+  long_line.line_break = engine::text::LineBreak::NoWrap;
+  const engine::Entity line = t.world().spawn(std::move(long_line));
+  const auto resize = [&](std::uint32_t width, std::uint32_t height) {
+    auto window = t.world().res_mut<engine::PrimaryWindow>();
+    auto& w = window.edit();
+    w.width = static_cast<float>(width);
+    w.height = static_cast<float>(height);
+    w.physical_width = width;
+    w.physical_height = height;
+  };
+  t.world().init_resource<engine::PrimaryWindow>();
+  for (const std::uint32_t width : {640U, 1280U, 320U, 1280U}) {
+    resize(width, width / 2);
+    t.step();
+    const float laid_out = t.world().get<engine::render::Text2dLayout>(line)->size.x;
+    EXPECT_GE(laid_out, static_cast<float>(width)) << width;
+    EXPECT_LE(laid_out, static_cast<float>(width) + 20.0F) << width;
   }
 }
 

@@ -39,6 +39,25 @@ TEST(StepDuration, FollowsSpeedAndGround) {
   }
 }
 
+TEST(PlayedStep, SpeedZeroIsNoStepAndNoStepOutlastsTheBound) {
+  using agent::glide::played_step_ms;
+  struct Case {
+    std::uint16_t speed;
+    std::uint16_t ground;
+    std::uint32_t ms;
+  };
+  const std::vector<Case> cases{
+      {220, 150, 300},  {20, 150, 3750},  // a slowed creature keeps its formula time
+      {0, 150, 0},      {0, 65535, 0},    // cannot walk: placed at once
+      {1, 150, 30'000}, {7, 100, 30'000},
+      {8, 100, 30'000}, {220, 65535, 30'000},  // k = 500: 131070 ms
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(played_step_ms(c.speed, c.ground), c.ms)
+        << "speed " << c.speed << ", ground " << c.ground;
+  }
+}
+
 TEST(StepTarget, EachDirectionLeadsAndTurns) {
   struct Case {
     WalkingDirection direction;

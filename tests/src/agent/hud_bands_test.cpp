@@ -25,13 +25,23 @@ TEST(HealthBand, ThresholdsOfHealthOutOfAHundred) {
   EXPECT_EQ(health_band(std::nanf("")), 0);
 }
 
-TEST(BarRatio, AZeroMaximumIsAnEmptyBar) {
-  EXPECT_EQ(bar_ratio(0, 0), 0.0F);
-  EXPECT_EQ(bar_ratio(50, 0), 0.0F);
+TEST(BarRatio, StaysBetweenEmptyAndFull) {
+  constexpr std::uint32_t kMost = 0xFFFF'FFFFU;
+  struct Case {
+    std::uint32_t current;
+    std::uint32_t max;
+    float ratio;
+  };
+  const std::vector<Case> cases{
+      {45, 100, 0.45F},     {0, 150, 0.0F},   {100, 100, 1.0F}, {150, 100, 1.0F}, {kMost, 1, 1.0F},
+      {kMost, kMost, 1.0F}, {1, kMost, 0.0F}, {0, 0, 0.0F},     {50, 0, 0.0F},    {kMost, 0, 0.0F},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(bar_ratio(c.current, c.max), c.ratio, 1e-6F) << c.current << "/" << c.max;
+  }
+  // A zero maximum is an empty bar in the red band; one above it a full green one.
   EXPECT_EQ(health_band(bar_ratio(50, 0)), 0);
-  EXPECT_FLOAT_EQ(bar_ratio(45, 100), 0.45F);
-  // Above the maximum the bar is longer than its frame; nothing cuts it.
-  EXPECT_FLOAT_EQ(bar_ratio(150, 100), 1.5F);
+  EXPECT_EQ(health_band(bar_ratio(kMost, 1)), 4);
 }
 
 TEST(BandColor, FiveColoursFromRedToGreen) {

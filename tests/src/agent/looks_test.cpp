@@ -170,6 +170,19 @@ TEST_F(Looks, AZeroMaximumGivesAnEmptyRedBar) {
   EXPECT_EQ(world().get<HealthState>(label(5))->band, 0);
 }
 
+TEST_F(Looks, AHealthAboveItsMaximumFillsTheFrameAndNoMore) {
+  spawn(5, {10, 10, 7}, 100);
+  life(5, 0xFFFF'FFFFU, 1);
+  t.step();
+  EXPECT_EQ(world().get<HudBar>(health_fill(5))->ratio, 1.0F);
+  EXPECT_EQ(world().get<engine::render::Sprite>(health_fill(5))->custom_size->x, 29.0F);
+  EXPECT_EQ(world().get<HealthState>(label(5))->band, 4);
+  // Spawned above its maximum it starts full too.
+  spawn(6, {11, 10, 7}, 250);
+  t.step();
+  EXPECT_EQ(world().get<engine::render::Sprite>(health_fill(6))->custom_size->x, 29.0F);
+}
+
 TEST_F(Looks, NamesAndBarsFollowTheirOptions) {
   spawn(5, {10, 10, 7});
   t.step();

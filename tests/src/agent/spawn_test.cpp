@@ -78,6 +78,51 @@ TEST_F(Spawning, NameAndHealthBarTakeTheBandOfTheHealth) {
             engine::Transform::from_xyz(12.0F, 10.0F, 0.0F));
 }
 
+TEST(NameLabelText, OneLineOfAtMostFortyCharacters) {
+  const auto times = [](std::string_view piece, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string cut = "\u2026";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string label;
+  };
+  const std::vector<Case> cases{
+      {"short", "Wolf", "Wolf"},
+      {"line breaks and tabs", "Ada\nLove\r\nlace\t!", "Ada Love  lace !"},
+      {"forty", times("a", 40), times("a", 40)},
+      {"forty-one", times("a", 41), times("a", 40) + cut},
+      {"two-byte letters", times("\u00e9", 41), times("\u00e9", 40) + cut},
+      {"four-byte letters", times("\U0001F43A", 40), times("\U0001F43A", 40)},
+      {"bad bytes", "Wo\xFFlf", "Wo\uFFFDlf"},
+      {"sixty kilobytes", times("Wolf ", 12'000), times("Wolf ", 8) + cut},
+  };
+  for (const auto& c : cases) EXPECT_EQ(agent::hud::name_label_text(c.name), c.label) << c.what;
+}
+
+TEST_F(Spawning, ALongNameIsOneShortLineOverTheCreatureAndWholeInIt) {
+  std::string name;
+  while (name.size() < 60'000) name += "Wolf\nof the hills ";
+  network::events::SpawnAgent e;
+  e.agent_id = AgentId{5};
+  e.outfit = {core::sprite::OutfitId{1}, {}};
+  e.position = {100, 50, 7};
+  e.name = name;
+  e.health = 100;
+  e.speed = 220;
+  world().trigger(e);
+  const auto& label = *world().get<engine::render::Text2d>(get<AgentHud>(5)->name_label);
+  EXPECT_EQ(label.text, agent::hud::name_label_text(name));
+  EXPECT_LE(label.text.size(), agent::hud::kNameLabelChars * 4 + 3);
+  EXPECT_EQ(label.text.find('\n'), std::string::npos);
+  EXPECT_EQ(label.line_break, engine::text::LineBreak::NoWrap);
+  // What is said to or of the creature names it whole.
+  EXPECT_EQ(get<Agent>(5)->name, name);
+}
+
 TEST_F(Spawning, TheSameIdAgainReplacesTheCreatureAndReusesItsSlot) {
   spawn(5, {100, 50, 7});
   const engine::Entity old = entity_of(5);

@@ -133,6 +133,59 @@ TEST_F(Steps, ASpeedChangeWaitsForTheNextStep) {
   EXPECT_EQ(get<Moving>(5)->timer.duration(), std::chrono::milliseconds{400});
 }
 
+TEST(RetimeStep, KeepsTheShareWalkedAtTheNewLength) {
+  using std::chrono::milliseconds;
+  const auto timer_at = [](milliseconds length, milliseconds walked) {
+    engine::Timer timer(length, engine::TimerMode::Once);
+    timer.tick(walked);
+    return timer;
+  };
+  struct Case {
+    const char* what;
+    engine::Timer timer;
+    std::uint32_t old_ms;
+    std::uint32_t new_ms;
+    milliseconds length;
+    milliseconds walked;
+    bool finished;
+  };
+  const std::vector<Case> cases{
+      {"slowed down", timer_at(milliseconds{300}, milliseconds{100}), 300, 600, milliseconds{600},
+       milliseconds{200}, false},
+      {"sped up from the bound", timer_at(milliseconds{30'000}, milliseconds{15'000}), 30'000, 300,
+       milliseconds{300}, milliseconds{150}, false},
+      {"a glide of its own keeps its proportion", timer_at(milliseconds{10}, milliseconds{0}), 300,
+       600, milliseconds{20}, milliseconds{0}, false},
+      {"speed 0 ends it", timer_at(milliseconds{300}, milliseconds{100}), 300, 0, milliseconds{0},
+       milliseconds{0}, true},
+      {"never past the bound", timer_at(milliseconds{300}, milliseconds{0}), 1, 30'000,
+       milliseconds{30'000}, milliseconds{0}, false},
+      {"timed at 0, takes the new time", timer_at(milliseconds{5}, milliseconds{0}), 0, 300,
+       milliseconds{300}, milliseconds{0}, false},
+      {"a finished step stays so", timer_at(milliseconds{300}, milliseconds{300}), 300, 600,
+       milliseconds{300}, milliseconds{300}, true},
+  };
+  for (const auto& c : cases) {
+    const engine::Timer got = agent::movement::retime_step(c.timer, c.old_ms, c.new_ms);
+    EXPECT_EQ(got.duration(), c.length) << c.what;
+    EXPECT_EQ(got.elapsed(), c.walked) << c.what;
+    EXPECT_EQ(got.finished(), c.finished) << c.what;
+  }
+}
+
+TEST_F(Steps, ASpeedTooLowForAnyWalkGivesABoundedOrNoStep) {
+  ground_row(9, 14, 10, 7, 150);
+  spawn(5, {10, 10, 7}, 100, 0, 1, FacingDirection::South, 1);
+  move(5, {10, 10, 7}, WalkingDirection::East);
+  EXPECT_EQ(get<Moving>(5)->timer.duration(), std::chrono::milliseconds{30'000});
+  // A creature that cannot walk at all is placed on the tile in the next frame.
+  spawn(6, {10, 10, 7}, 100, 0, 1, FacingDirection::South, 0);
+  move(6, {10, 10, 7}, WalkingDirection::East);
+  t.step();
+  EXPECT_FALSE(moving(6));
+  EXPECT_EQ(position_of(6), (Position{11, 10, 7}));
+}
+
 TEST_F(Steps, MessagesForUnknownCreaturesChangeNothing) {
   move(9, {10, 10, 7}, WalkingDirection::East);
   teleport(9, {10, 10, 7});

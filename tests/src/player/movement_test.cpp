@@ -40,12 +40,17 @@ TEST(PlayerStepTime, ThreeTimesAsLongOnDiagonals) {
     WalkingDirection d;
     std::optional<std::uint32_t> ms;
   };
-  for (const Case& c :
-       std::vector<Case>{{220, 150, WalkingDirection::North, 300},
-                         {220, 150, WalkingDirection::NorthEast, 900},
-                         {100, 100, WalkingDirection::South, 400},
-                         {100, 100, WalkingDirection::SouthWest, 1200},
-                         {220, std::nullopt, WalkingDirection::East, std::nullopt}}) {
+  for (const Case& c : std::vector<Case>{{220, 150, WalkingDirection::North, 300},
+                                         {220, 150, WalkingDirection::NorthEast, 900},
+                                         {100, 100, WalkingDirection::South, 400},
+                                         {100, 100, WalkingDirection::SouthWest, 1200},
+                                         {220, std::nullopt, WalkingDirection::East, std::nullopt},
+                                         // Slowed, the diagonal still triples; at speed 0 there is
+                                         // no step, and next to it none outlasts the bound.
+                                         {20, 150, WalkingDirection::NorthEast, 11250},
+                                         {0, 150, WalkingDirection::North, 0},
+                                         {1, 150, WalkingDirection::North, 30'000},
+                                         {8, 100, WalkingDirection::SouthWest, 30'000}}) {
     EXPECT_EQ(player_step_ms(c.speed, c.ground, c.d), c.ms)
         << c.speed << " " << c.ground.value_or(0);
   }

@@ -11,6 +11,7 @@
 #include "player/components.hpp"
 #include "player/events.hpp"
 #include "player/interaction/thing_menu.hpp"
+#include "player/movement.hpp"
 #include "player_app.hpp"
 
 namespace {
@@ -73,6 +74,82 @@ TEST(PlayerPlugin, NothingWalksWhileTheSessionIsEnding) {
   p.world().remove_resource<core::session::SessionEnding>();
   p.t.step();
   EXPECT_EQ(p.steps_sent(), 1U);
+}
+
+// The server's speed for the player, and its answer to the step in flight.
+struct Paced : Playing {
+  std::vector<std::string> shown;
+
+  Paced() {
+    world().add_observer<network::events::ShowTextMessage>(
+        [this](engine::World&, engine::On<network::events::ShowTextMessage>& e) {
+          shown.push_back(e->text);
+        });
+  }
+  void speed(std::uint16_t value) {
+    network::events::AgentSpeedUpdated e;
+    e.agent_id = PlayerApp::description().agent_id;
+    e.speed = value;
+    world().trigger(e);
+  }
+  void acknowledge(map::position::Position at) {
+    network::events::PlayerWalk e;
+    e.position = at;
+    world().trigger(e);
+  }
+  /// Steps frames for at most `limit` until `steps` steps were sent.
+  bool steps_within(std::size_t steps, std::chrono::milliseconds limit) {
+    for (auto waited = std::chrono::milliseconds{0}; waited < limit;
+         waited += std::chrono::milliseconds{10}) {
+      if (steps_sent() >= steps) return true;
+      t.step_for(std::chrono::milliseconds{10});
+    }
+    return steps_sent() >= steps;
+  }
+  const player::movement::MovementQueue& queue() {
+    return world().res<player::movement::MovementQueue>();
+  }
+};
+
+TEST(PlayerPlugin, AtSpeedZeroAStepIsRefusedAndNeverHoldsThePlayer) {
+  Paced p;
+  p.speed(0);
+  p.key(engine::KeyCode::ArrowRight);
+  EXPECT_EQ(p.steps_sent(), 0U);
+  EXPECT_EQ(p.shown, std::vector<std::string>{"You can't go there"});
+  EXPECT_FALSE(p.world().has<agent::movement::Moving>(p.single<player::components::Player>()));
+  EXPECT_FALSE(p.queue().in_flight());
+  // Able to walk again, the next key walks at once.
+  p.speed(220);
+  p.key(engine::KeyCode::ArrowRight);
+  EXPECT_EQ(p.steps_sent(), 1U);
+}
+
+TEST(PlayerPlugin, ASpeedChangeRetimesTheStepUnderWay) {
+  Paced p;
+  p.speed(1);
+  p.key(engine::KeyCode::ArrowRight);
+  ASSERT_EQ(p.steps_sent(), 1U);
+  // The slowest speed asks for minutes; no step takes longer than the bound.
+  EXPECT_EQ(p.queue().step_timer.duration(), std::chrono::milliseconds{30'000});
+  p.acknowledge({101, 100, 7});
+  p.speed(220);
+  p.world().trigger(player::events::MovePlayer{WalkingDirection::East});
+  // Back at speed 220 the rest of the step takes a share of 300 ms.
+  EXPECT_TRUE(p.steps_within(2, std::chrono::milliseconds{1000}));
+}
+
+TEST(PlayerPlugin, ANewDescriptionEndsTheStepUnderWay) {
+  Paced p;
+  p.speed(1);
+  p.key(engine::KeyCode::ArrowRight);
+  ASSERT_EQ(p.steps_sent(), 1U);
+  // Described anew, unanswered: the description is the answer.
+  p.world().trigger(PlayerApp::description());
+  p.t.step();
+  EXPECT_FALSE(p.queue().in_flight());
+  p.world().trigger(player::events::MovePlayer{WalkingDirection::East});
+  EXPECT_TRUE(p.steps_within(2, std::chrono::milliseconds{1000}));
 }
 
 TEST(PlayerPlugin, AThingMenuPickIsSentAndItsCreatureLeavingClosesIt) {
