@@ -28,6 +28,7 @@ import tempfile
 import traceback
 from pathlib import Path
 
+import beat
 import layout
 import screen
 from harness import Camera, Client, DevServer, Failed, Hands, copy_if_present, wait_for
@@ -320,22 +321,34 @@ def sign_in(play):
 def enter_game(play):
     """The first character plays; the game view shows the island and pings go out every 2 s."""
     since = play.play_first_character()
-    # Pings go out only in the game, one every 2 s: three of them show both.
-    pings = play.wait_frame("Ping$", 30, "the client sent no pings every 2 s: it never entered the game",
-                            since, count=3)
-    times = [datetime.datetime.strptime(line.split("Z ")[0], "%Y-%m-%dT%H:%M:%S.%f") for line in pings]
-    gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
-    print(f"e2e: ping gaps {gaps}")
-    # The timer keeps its beat: a ping that a slow frame (entering the game, a
-    # loaded machine) sent late is followed by one sooner, so the beat is
-    # measured over the whole run of pings rather than one gap.
-    if not 1.5 <= sum(gaps) / len(gaps) <= 2.5 or not all(0.5 <= g <= 3.5 for g in gaps):
-        raise Failed(f"the pings are not 2 s apart: {gaps}")
-    # Entering the game asks for the chat's channels.
-    if not play.frames("RequestChannels", since):
-        raise Failed("the client did not ask for the chat channels")
+    # Entering the game asks for the chat's channels, in its first frame there.
+    requested = play.wait_frame("RequestChannels", 30,
+                                "the client did not ask for the chat channels: it never entered the game",
+                                since)
+    entered = transcript_time(requested[0])
+    # Pings go out only in the game, one every 2 s. The first frames in the
+    # game may be slow and send several at once, so the beat is judged over
+    # a span of pings long enough that a slow start cannot decide it.
+    verdict = []
+
+    def beat_kept():
+        verdict[:] = [beat.judge([transcript_time(line) for line in play.frames("Ping$", since)],
+                                 entered)]
+        return verdict[0] is None
+
+    try:
+        wait_for(beat_kept, 90, "")
+    except Failed:
+        raise Failed(f"the pings do not keep a 2 s beat: {verdict[0]}")
+    pings = [round(transcript_time(line) - entered, 3) for line in play.frames("Ping$", since)]
+    print(f"e2e: pings {pings} s after entering the game")
     play.client.check_alive("in the game")
     play.photo("in_game", play.in_game)
+
+
+def transcript_time(line):
+    """The time of a transcript line, in seconds."""
+    return datetime.datetime.strptime(line.split("Z ")[0], "%Y-%m-%dT%H:%M:%S.%f").timestamp()
 
 
 def resize(play):
