@@ -24,6 +24,11 @@ def tile_centre(dx, dy):
 # At 800 x 500 the side panels keep 180 px each and the game view, kept at
 # 15 : 11, is centred about (400, 166).
 RESIZED_VIEW_MIDDLE = (350, 126, 100, 80)
+# Grass of the resized view where the 1280 x 720 one has its left panel.
+RESIZED_VIEW_WEST = (190, 150, 110, 50)
+# The right and bottom parts of the 1280 x 720 window, left black until the
+# client draws at that size.
+BEYOND_RESIZED = (800, 0, 480, 720)
 # Rows of the game view that cross the brick house north-east of the spawn,
 # above the dirt road: where its west wall begins shows how far the world
 # has scrolled under the player.

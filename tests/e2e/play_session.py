@@ -355,18 +355,30 @@ def resize(play):
     """At 800 x 500 the game view, still centred, shows the island; back at 1280 x 720 too."""
     play.client.resize(800, 500)
 
+    # A loaded machine may photograph the window before the client has drawn
+    # at its new size: what each check reads must differ from the frame
+    # drawn for the size before.
     def small_view(picture):
         if (picture.width, picture.height) != (800, 500):
             return f"the resized window is {picture.width} x {picture.height}"
-        colour = picture.mean(layout.RESIZED_VIEW_MIDDLE)
-        if not layout.is_grass(colour):
-            return f"the resized game view does not show the island ({colour})"
+        for region in (layout.RESIZED_VIEW_MIDDLE, layout.RESIZED_VIEW_WEST):
+            colour = picture.mean(region)
+            if not layout.is_grass(colour):
+                return f"the resized game view does not show the island at {region} ({colour})"
         return None
 
     play.photo("resized", small_view)
     play.client.resize(*layout.WINDOW)
-    play.photo("restored", lambda p: play.in_game(p) if (p.width, p.height) == layout.WINDOW
-               else f"the window is {p.width} x {p.height} again")
+
+    def full_view(picture):
+        if (picture.width, picture.height) != layout.WINDOW:
+            return f"the window is {picture.width} x {picture.height} again"
+        black = picture.share_near(layout.BEYOND_RESIZED, (0, 0, 0), 4)
+        if black > 0.5:
+            return f"the window is not drawn beyond 800 x 500 yet ({black:.0%} of it black)"
+        return play.in_game(picture)
+
+    play.photo("restored", full_view)
 
 
 def walk_with_keys(play):
