@@ -93,14 +93,16 @@ class Play:
 
     def sign_in(self):
         self.hands.focus()
-        # The e-mail field has the keyboard focus when the form opens.
+        # The e-mail field has the keyboard focus when the form opens. Each
+        # step waits until the screen shows the one before: a key and text
+        # that reach a slow frame together are taken keys first, so the
+        # address's end or the password would land in the wrong field.
         self.hands.type(ACCOUNT[0])
-        self.hands.beat()
+        self.photo("email_typed", email_typed)
         self.hands.key("Tab")
-        self.hands.beat()
+        self.photo("password_focused", password_focused)
         self.hands.type(ACCOUNT[1])
-        self.hands.beat()
-        self.photo("sign_in_form", email_typed)
+        self.photo("sign_in_form", password_typed)
         accepted = len(self.server.log.find("sign-in accepted"))
         self.hands.key("Return")
         self.server.log.wait("sign-in accepted", 30, "the web site saw no accepted sign-in",
@@ -202,9 +204,21 @@ def login_form_shown(picture):
 def email_typed(picture):
     right = picture.rightmost(layout.EMAIL_FIELD, layout.WHITE, 40)
     well = picture.share_near(layout.EMAIL_FIELD, layout.FIELD_WELL, 8)
-    if well < 0.5 or right is None or right < 600:
-        return "the e-mail address is not in its field"
+    if well < 0.5 or right is None or not layout.EMAIL_END <= right <= layout.EMAIL_END + 12:
+        return f"the e-mail address is not in its field, whole (its text ends at x {right})"
     return title_backdrop(picture)
+
+
+def password_focused(picture):
+    caret = picture.count_near(layout.PASSWORD_FIELD, layout.WHITE, 40)
+    return None if caret >= 8 else "the password field shows no caret after Tab"
+
+
+def password_typed(picture):
+    bullets = picture.count_near(layout.PASSWORD_FIELD, layout.WHITE, 40)
+    if bullets < 35:
+        return f"the password field does not show the password's bullets ({bullets} white pixels)"
+    return email_typed(picture)
 
 
 def character_list_shown(picture):
@@ -255,6 +269,15 @@ def slot_labelled(picture, index=0):
     if white < 8:
         return f"action slot {index + 1} carries no key label ({white} white pixels)"
     return None
+
+
+def typed_up_to(x):
+    """A check that the chat field shows typed text reaching `x`."""
+    def check(picture):
+        right = picture.rightmost(layout.CHAT_INPUT, layout.WHITE, 40)
+        return None if right is not None and right >= x else (
+            f"the chat field's text ends at x {right}, not yet {x}: the typed letters are not all in")
+    return check
 
 
 def ping_shown(picture):
@@ -432,7 +455,8 @@ def say_in_local(play):
     play.photo("chat_field_focused", lambda p: None if p.count_near(
         layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
     play.hands.type(LINE)
-    play.hands.beat()
+    # Enter in the frame that takes the line's last letters would go first.
+    play.photo("line_typed", typed_up_to(layout.LINE_END))
     play.hands.key("Return")
     play.wait_frame(re.escape(f'Say {{ message: "{LINE}", target: Local }}'), 10,
                     "the transcript holds no Say frame with the typed line", since)
@@ -612,7 +636,7 @@ def trade_with_merchant(play):
     play.photo("greeting", lambda p: None if p.count_near(
         layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
     play.hands.type("hi")
-    play.hands.beat()
+    play.photo("greeting_typed", typed_up_to(layout.HI_END))
     play.hands.key("Return")
     play.wait_frame(r'Say \{ message: "hi", target: Local \}', 10,
                     "the transcript holds no greeting", since)
