@@ -24,6 +24,11 @@ def tile_centre(dx, dy):
 # At 800 x 500 the side panels keep 180 px each and the game view, kept at
 # 15 : 11, is centred about (400, 166).
 RESIZED_VIEW_MIDDLE = (350, 126, 100, 80)
+# Grass of the resized view where the 1280 x 720 one has its left panel.
+RESIZED_VIEW_WEST = (255, 120, 60, 50)
+# The right and bottom parts of the 1280 x 720 window, left black until the
+# client draws at that size.
+BEYOND_RESIZED = (800, 0, 480, 720)
 # Rows of the game view that cross the brick house north-east of the spawn,
 # above the dirt road: where its west wall begins shows how far the world
 # has scrolled under the player.
@@ -102,6 +107,10 @@ HOTKEY_NAME_SHORT = 20
 
 # The chat field's caret, at the start of an empty field while it has the keyboard.
 CHAT_CARET = (187, 692, 4, 20)
+# The chat field's line, and where the session's typed lines end in it.
+CHAT_INPUT = (186, 692, 910, 20)
+LINE_END = 703
+HI_END = 199
 
 # The chat panel's message list, and the Local tab's yellow.
 CHAT_MESSAGES = (186, 578, 898, 108)
@@ -184,4 +193,7 @@ CHARACTER_FIRST_ROW = (520, 338, 240, 12)
 SELECTION_BLUE = (64, 82, 115)
 # The e-mail field of the sign-in form, a dark well.
 EMAIL_FIELD = (507, 322, 266, 20)
+# Where the demo account's address ends in it (its caret stands a few pixels on).
+EMAIL_END = 648
+PASSWORD_FIELD = (507, 370, 266, 20)
 FIELD_WELL = (25, 26, 27)

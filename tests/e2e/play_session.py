@@ -30,6 +30,7 @@ import tempfile
 import traceback
 from pathlib import Path
 
+import beat
 import layout
 import screen
 from harness import Camera, Client, DevServer, Failed, Hands, copy_if_present, wait_for
@@ -94,14 +95,16 @@ class Play:
 
     def sign_in(self):
         self.hands.focus()
-        # The e-mail field has the keyboard focus when the form opens.
+        # The e-mail field has the keyboard focus when the form opens. Each
+        # step waits until the screen shows the one before: a key and text
+        # that reach a slow frame together are taken keys first, so the
+        # address's end or the password would land in the wrong field.
         self.hands.type(ACCOUNT[0])
-        self.hands.beat()
+        self.photo("email_typed", email_typed)
         self.hands.key("Tab")
-        self.hands.beat()
+        self.photo("password_focused", password_focused)
         self.hands.type(ACCOUNT[1])
-        self.hands.beat()
-        self.photo("sign_in_form", email_typed)
+        self.photo("sign_in_form", password_typed)
         accepted = len(self.server.log.find("sign-in accepted"))
         self.hands.key("Return")
         self.server.log.wait("sign-in accepted", 30, "the web site saw no accepted sign-in",
@@ -203,9 +206,21 @@ def login_form_shown(picture):
 def email_typed(picture):
     right = picture.rightmost(layout.EMAIL_FIELD, layout.WHITE, 40)
     well = picture.share_near(layout.EMAIL_FIELD, layout.FIELD_WELL, 8)
-    if well < 0.5 or right is None or right < 600:
-        return "the e-mail address is not in its field"
+    if well < 0.5 or right is None or not layout.EMAIL_END <= right <= layout.EMAIL_END + 12:
+        return f"the e-mail address is not in its field, whole (its text ends at x {right})"
     return title_backdrop(picture)
+
+
+def password_focused(picture):
+    caret = picture.count_near(layout.PASSWORD_FIELD, layout.WHITE, 40)
+    return None if caret >= 8 else "the password field shows no caret after Tab"
+
+
+def password_typed(picture):
+    bullets = picture.count_near(layout.PASSWORD_FIELD, layout.WHITE, 40)
+    if bullets < 35:
+        return f"the password field does not show the password's bullets ({bullets} white pixels)"
+    return email_typed(picture)
 
 
 def character_list_shown(picture):
@@ -256,6 +271,15 @@ def slot_labelled(picture, index=0):
     if white < 8:
         return f"action slot {index + 1} carries no key label ({white} white pixels)"
     return None
+
+
+def typed_up_to(x):
+    """A check that the chat field shows typed text reaching `x`."""
+    def check(picture):
+        right = picture.rightmost(layout.CHAT_INPUT, layout.WHITE, 40)
+        return None if right is not None and right >= x else (
+            f"the chat field's text ends at x {right}, not yet {x}: the typed letters are not all in")
+    return check
 
 
 def ping_shown(picture):
@@ -322,40 +346,64 @@ def sign_in(play):
 def enter_game(play):
     """The first character plays; the game view shows the island and pings go out every 2 s."""
     since = play.play_first_character()
-    # Pings go out only in the game, one every 2 s: three of them show both.
-    pings = play.wait_frame("Ping$", 30, "the client sent no pings every 2 s: it never entered the game",
-                            since, count=3)
-    times = [datetime.datetime.strptime(line.split("Z ")[0], "%Y-%m-%dT%H:%M:%S.%f") for line in pings]
-    gaps = [(b - a).total_seconds() for a, b in zip(times, times[1:])]
-    print(f"e2e: ping gaps {gaps}")
-    # The timer keeps its beat: a ping that a slow frame (entering the game, a
-    # loaded machine) sent late is followed by one sooner, so the beat is
-    # measured over the whole run of pings rather than one gap.
-    if not 1.5 <= sum(gaps) / len(gaps) <= 2.5 or not all(0.5 <= g <= 3.5 for g in gaps):
-        raise Failed(f"the pings are not 2 s apart: {gaps}")
-    # Entering the game asks for the chat's channels.
-    if not play.frames("RequestChannels", since):
-        raise Failed("the client did not ask for the chat channels")
+    # Entering the game asks for the chat's channels, in its first frame there.
+    requested = play.wait_frame("RequestChannels", 30,
+                                "the client did not ask for the chat channels: it never entered the game",
+                                since)
+    entered = transcript_time(requested[0])
+    # Pings go out only in the game, one every 2 s. The first frames in the
+    # game may be slow and send several at once, so the beat is judged over
+    # a span of pings long enough that a slow start cannot decide it.
+    verdict = []
+
+    def beat_kept():
+        verdict[:] = [beat.judge([transcript_time(line) for line in play.frames("Ping$", since)],
+                                 entered)]
+        return verdict[0] is None
+
+    try:
+        wait_for(beat_kept, 90, "")
+    except Failed:
+        raise Failed(f"the pings do not keep a 2 s beat: {verdict[0]}")
+    pings = [round(transcript_time(line) - entered, 3) for line in play.frames("Ping$", since)]
+    print(f"e2e: pings {pings} s after entering the game")
     play.client.check_alive("in the game")
     play.photo("in_game", play.in_game)
+
+
+def transcript_time(line):
+    """The time of a transcript line, in seconds."""
+    return datetime.datetime.strptime(line.split("Z ")[0], "%Y-%m-%dT%H:%M:%S.%f").timestamp()
 
 
 def resize(play):
     """At 800 x 500 the game view, still centred, shows the island; back at 1280 x 720 too."""
     play.client.resize(800, 500)
 
+    # A loaded machine may photograph the window before the client has drawn
+    # at its new size: what each check reads must differ from the frame
+    # drawn for the size before.
     def small_view(picture):
         if (picture.width, picture.height) != (800, 500):
             return f"the resized window is {picture.width} x {picture.height}"
-        colour = picture.mean(layout.RESIZED_VIEW_MIDDLE)
-        if not layout.is_grass(colour):
-            return f"the resized game view does not show the island ({colour})"
+        for region in (layout.RESIZED_VIEW_MIDDLE, layout.RESIZED_VIEW_WEST):
+            colour = picture.mean(region)
+            if not layout.is_grass(colour):
+                return f"the resized game view does not show the island at {region} ({colour})"
         return None
 
     play.photo("resized", small_view)
     play.client.resize(*layout.WINDOW)
-    play.photo("restored", lambda p: play.in_game(p) if (p.width, p.height) == layout.WINDOW
-               else f"the window is {p.width} x {p.height} again")
+
+    def full_view(picture):
+        if (picture.width, picture.height) != layout.WINDOW:
+            return f"the window is {picture.width} x {picture.height} again"
+        black = picture.share_near(layout.BEYOND_RESIZED, (0, 0, 0), 4)
+        if black > 0.5:
+            return f"the window is not drawn beyond 800 x 500 yet ({black:.0%} of it black)"
+        return play.in_game(picture)
+
+    play.photo("restored", full_view)
 
 
 def walk_with_keys(play):
@@ -409,7 +457,8 @@ def say_in_local(play):
     play.photo("chat_field_focused", lambda p: None if p.count_near(
         layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
     play.hands.type(LINE)
-    play.hands.beat()
+    # Enter in the frame that takes the line's last letters would go first.
+    play.photo("line_typed", typed_up_to(layout.LINE_END))
     play.hands.key("Return")
     play.wait_frame(re.escape(f'Say {{ message: "{LINE}", target: Local }}'), 10,
                     "the transcript holds no Say frame with the typed line", since)
@@ -589,7 +638,7 @@ def trade_with_merchant(play):
     play.photo("greeting", lambda p: None if p.count_near(
         layout.CHAT_CARET, layout.WHITE, 40) >= 10 else "the chat field shows no caret after Enter")
     play.hands.type("hi")
-    play.hands.beat()
+    play.photo("greeting_typed", typed_up_to(layout.HI_END))
     play.hands.key("Return")
     play.wait_frame(r'Say \{ message: "hi", target: Local \}', 10,
                     "the transcript holds no greeting", since)
