@@ -18,13 +18,24 @@ constexpr std::size_t kRowChangesKept = 8;
 
 }  // namespace
 
+void fill_pixels(std::span<std::uint8_t> pixels, Rgba8 colour) {
+  const std::size_t size = pixels.size() / 4 * 4;
+  if (size == 0) return;
+  std::copy(colour.begin(), colour.end(), pixels.begin());
+  // Each copy doubles the filled prefix, so a large image costs a few dozen
+  // copies however slow a single byte store is (sanitizer builds).
+  for (std::size_t done = 4; done < size; done *= 2) {
+    const std::size_t n = std::min(done, size - done);
+    std::copy_n(pixels.begin(), n, pixels.begin() + static_cast<std::ptrdiff_t>(done));
+  }
+}
+
 Image::Image(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels)
     : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
 Image Image::filled(std::uint32_t width, std::uint32_t height, Rgba8 colour) {
   std::vector<std::uint8_t> pixels(byte_count(width, height));
-  for (std::size_t i = 0; i < pixels.size(); i += 4)
-    std::copy(colour.begin(), colour.end(), pixels.begin() + i);
+  fill_pixels(pixels, colour);
   return Image(width, height, std::move(pixels));
 }
 

@@ -117,6 +117,10 @@ class Image {
   bool has_cpu_pixels_ = true;
 };
 
+/// Sets every RGBA8 pixel of `pixels` (a whole number of pixels) to
+/// `colour`, in a handful of block copies rather than one per pixel.
+void fill_pixels(std::span<std::uint8_t> pixels, Rgba8 colour);
+
 /// The largest width or height a decoded image may have; larger ones are
 /// refused before any pixel memory is taken.
 inline constexpr std::uint32_t max_image_side = 16384;

@@ -240,8 +240,7 @@ void update_minimap_image(World& world) {
   if (recentred) {
     band = {0, kImageSide};
     pixels = image->pixels_mut();
-    for (std::size_t i = 0; i < pixels.size(); i += 4)
-      std::copy(kBlack.begin(), kBlack.end(), pixels.begin() + i);
+    engine::assets::fill_pixels(pixels, kBlack);
   } else if (band.first < band.end) {
     pixels = image->rows_mut(band.first, band.end - band.first);
   }

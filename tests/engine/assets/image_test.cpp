@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,22 @@ TEST(Image, FilledHasTheColourEverywhere) {
   EXPECT_EQ(image.sampler(), Sampler::Nearest);
   EXPECT_TRUE(image.keep_cpu_copy());
   EXPECT_NE(image.generation(), 0u);
+}
+
+// The fill copies blocks of doubling size: every count of pixels, a power
+// of two or not, ends with each pixel the colour and no byte written past
+// the last whole pixel.
+TEST(FillPixels, SetsEveryWholePixelAndNothingPast) {
+  const Rgba8 colour{10, 20, 30, 40};
+  for (const std::size_t bytes : {0u, 3u, 4u, 7u, 12u, 16u, 20u, 64u, 4100u, 4102u}) {
+    std::vector<std::uint8_t> buffer(bytes + 8, 0xEE);
+    engine::assets::fill_pixels(std::span(buffer).first(bytes), colour);
+    const std::size_t whole = bytes / 4 * 4;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+      const std::uint8_t want = i < whole ? colour[i % 4] : 0xEE;
+      ASSERT_EQ(buffer[i], want) << bytes << " bytes, byte " << i;
+    }
+  }
 }
 
 TEST(Image, ResizeKeepsTheSharedCornerAndClearsTheRest) {
