@@ -32,17 +32,67 @@ function(velmoran_test_suites out)
   set(${out} "${filter}" PARENT_SCOPE)
 endfunction()
 
+# What in a test's text shows that its code runs on several threads: a task
+# pool, a thread or an async call of its own, a real TLS or HTTPS peer, or a
+# wait for work in the background (which only other threads can do).
+set(VELMORAN_THREADS_RX
+  "TaskPool|std::j?thread|std::async|TlsTestServer|HttpsTestServer|GameServer|testing/wait\\.hpp|wait_until|step_until|wait_for_io_idle|wait_idle")
+
+# velmoran_uses_threads(<out-var> <file>): whether the text of `file`, or of a
+# header of the tests it includes ("..." found below tests/ or beside it),
+# matches VELMORAN_THREADS_RX. Each file read makes editing it reconfigure,
+# so a test that starts using threads gets its label.
+function(velmoran_uses_threads out file)
+  set(queue ${file})
+  set(seen)
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${current})
+    file(READ ${current} text)
+    if(text MATCHES "${VELMORAN_THREADS_RX}")
+      set(found TRUE)
+      break()
+    endif()
+    get_filename_component(here ${current} DIRECTORY)
+    string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+    foreach(include IN LISTS includes)
+      string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" header "${include}")
+      foreach(dir ${here} ${CMAKE_SOURCE_DIR}/tests)
+        if(EXISTS ${dir}/${header} AND NOT IS_DIRECTORY ${dir}/${header})
+          get_filename_component(path ${dir}/${header} ABSOLUTE)
+          list(APPEND queue ${path})
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # velmoran_test(<name> SOURCES <files...> LIBS <targets...> [ENV <k=v>...]
-#               [LABELS <label>...] [THREADED <files...>])
+#               [LABELS <label>...] [FIND_THREADS])
 # One GoogleTest program; every case becomes a CTest test. Its entry is the
 # `velmoran_test_main` object library, which runs the tests in a home of their
-# own; the folder that calls this defines it. The cases of the THREADED files
-# (some of SOURCES, whose code runs on several threads) also carry the label
-# `threads`, by which the thread-sanitizer run picks its tests.
+# own; the folder that calls this defines it. With FIND_THREADS, the cases of
+# the files whose code runs on several threads (velmoran_uses_threads) also
+# carry the label `threads`, by which the thread-sanitizer run picks its tests.
 function(velmoran_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;LABELS;THREADED" ${ARGN})
+  cmake_parse_arguments(ARG "FIND_THREADS" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
+  endif()
+  set(threaded)
+  if(ARG_FIND_THREADS)
+    foreach(file IN LISTS ARG_SOURCES)
+      velmoran_uses_threads(uses ${file})
+      if(uses)
+        list(APPEND threaded ${file})
+      endif()
+    endforeach()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VELMORAN_WARNINGS})
@@ -64,8 +114,8 @@ function(velmoran_test name)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${ARG_ENV}")
   endif()
   set(others_filter "*")
-  if(ARG_THREADED)
-    velmoran_test_suites(threaded_filter ${ARG_THREADED})
+  if(threaded)
+    velmoran_test_suites(threaded_filter ${threaded})
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}

@@ -82,6 +82,7 @@ struct LazyConfig {
   const ClientConfig* operator->() const { return &get(); }
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): process-wide, so named as a constant
 inline constexpr LazyConfig CONFIG{};
 
 }  // namespace config

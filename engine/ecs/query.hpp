@@ -146,8 +146,8 @@ struct Filter<Or<A, B>> {
 
 }  // namespace detail
 
-template <class World_, class... Ts, class... Fs>
-class Query<World_, QueryTypes<Ts...>, Fs...> {
+template <class W, class... Ts, class... Fs>
+class Query<W, QueryTypes<Ts...>, Fs...> {
   using Items = std::tuple<typename detail::Fetch<Ts>::Item...>;
   using Storages = std::tuple<typename detail::StorageOf<Ts>::type...>;
 

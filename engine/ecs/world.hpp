@@ -138,7 +138,7 @@ struct ObserverList {
 
 template <class... Ts>
 class QueryTypes {};
-template <class World_, class Types, class... Filters>
+template <class W, class Types, class... Filters>
 class Query;
 
 class World {

@@ -1,14 +1,19 @@
 #include <engine/render/ui_layers.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace engine::render {
 namespace {
 
+// Kept records match bit for bit, as the GPU would be sent them.
 bool same(const KeptRecord& a, const KeptRecord& b) {
-  return std::memcmp(&a.record, &b.record, sizeof(UiRecord)) == 0 && a.texture == b.texture &&
+  using Bits = std::array<std::uint32_t, sizeof(UiRecord) / sizeof(std::uint32_t)>;
+  return std::bit_cast<Bits>(a.record) == std::bit_cast<Bits>(b.record) && a.texture == b.texture &&
          a.stops.size() == b.stops.size() &&
          (a.stops.empty() ||
           std::memcmp(a.stops.data(), b.stops.data(), a.stops.size() * sizeof(UiStop)) == 0);

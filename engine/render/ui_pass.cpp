@@ -30,6 +30,7 @@
 namespace engine::render {
 namespace {
 
+// NOLINTNEXTLINE(readability-identifier-naming): the shader's numbers, named as constants
 enum Kind : std::uint32_t { kBox = 0, kLinear = 1, kConic = 2, kImage = 3, kTiled = 4, kGlyph = 5 };
 
 constexpr float kUnbounded = 1e30f;

@@ -112,7 +112,7 @@ std::size_t lines_within(std::optional<float> visible_height, float line_height)
   const std::optional<float> height = usable_width(visible_height);
   if (!height || !(line_height > 0)) return all;
   const double lines = std::ceil(static_cast<double>(*height) / line_height);
-  if (lines >= static_cast<double>(all / 2)) return all;
+  if (lines >= static_cast<double>(all) / 2) return all;
   return std::max<std::size_t>(1, static_cast<std::size_t>(lines));
 }
 

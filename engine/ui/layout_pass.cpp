@@ -1,17 +1,26 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include <engine/ui/layout_internal.hpp>
 
 namespace engine::ui::detail {
 namespace {
 
-// Cached questions match byte for byte: the same NaN always comes from the
-// same constant, and a NaN that happens to differ only costs a miss.
-bool same(const Sizing& a, const Sizing& b) { return std::memcmp(&a, &b, sizeof(Sizing)) == 0; }
+// Cached questions match bit for bit, so an unknown size (NaN) matches itself:
+// the same NaN always comes from the same constant, and a NaN that happens to
+// differ only costs a miss.
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
-static_assert(sizeof(Sizing) == 6 * sizeof(float) + 4, "Sizing must have no padding");
+bool same(const Sizing& a, const Sizing& b) {
+  return same_bits(a.known_w, b.known_w) && same_bits(a.known_h, b.known_h) &&
+         same_bits(a.avail_w, b.avail_w) && same_bits(a.avail_h, b.avail_h) &&
+         same_bits(a.parent_w, b.parent_w) && same_bits(a.parent_h, b.parent_h) &&
+         a.content_w == b.content_w && a.content_h == b.content_h;
+}
 
 bool is_percent(const Length& l) { return l.kind == Length::Kind::Percent; }
 

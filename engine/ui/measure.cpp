@@ -35,13 +35,14 @@ Size FixedWidthMeasurer::measure(std::string_view text, const TextStyle& style, 
   // A wrapping text wraps at what can be seen when that is narrower.
   if (style.wrap == TextWrap::Word && std::isfinite(style.visible.width))
     max_width = std::min(max_width, std::max(0.0f, style.visible.width));
-  const bool wrap = style.wrap == TextWrap::Word && std::isfinite(max_width);
-  // Code points a line holds: a word longer than that breaks between them.
+  // Text of no advance (the layout's stand-in when there is no measurer) has
+  // no width to break, and a line of it would hold any number of code points.
+  const bool wrap = style.wrap == TextWrap::Word && std::isfinite(max_width) && advance > 0;
+  // Code points a line holds, at least one: a word longer than that breaks between them.
   const std::size_t per_line =
-      wrap && advance > 0
-          ? std::max<std::size_t>(1, static_cast<std::size_t>(std::max(
-                                         0.0f, std::floor((max_width + kFitTolerance) / advance))))
-          : 0;
+      wrap ? std::max<std::size_t>(1, static_cast<std::size_t>(std::max(
+                                          0.0f, std::floor((max_width + kFitTolerance) / advance))))
+           : 0;
   // The lines that can be seen, and the code points of a line that can.
   const std::size_t max_lines =
       std::isfinite(style.visible.height) && line_height > 0

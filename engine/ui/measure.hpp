@@ -53,7 +53,8 @@ class TextMeasurer {
 /// logical pixels wide and every line `line_height` logical pixels high.
 /// Lines wrap at spaces, and a word longer than a line between its code
 /// points; the space at a break is not counted. Empty text has no lines;
-/// each "\n" starts a new one.
+/// each "\n" starts a new one. Text of an advance of 0 has no width and
+/// never wraps.
 class FixedWidthMeasurer final : public TextMeasurer {
  public:
   FixedWidthMeasurer(float advance, float line_height);

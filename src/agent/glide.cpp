@@ -82,7 +82,8 @@ std::array<float, 2> place(const Position& tile, std::uint8_t elevation) {
 float progress(std::int64_t elapsed_ns, std::int64_t duration_ns) {
   if (duration_ns <= 0) return 1.0F;
   const auto seconds = [](std::int64_t ns) {
-    return static_cast<float>(ns / 1'000'000'000) + static_cast<float>(ns % 1'000'000'000) / 1e9F;
+    const std::int64_t whole = ns / 1'000'000'000;  // apart, so large values keep precision
+    return static_cast<float>(whole) + static_cast<float>(ns % 1'000'000'000) / 1e9F;
   };
   return seconds(elapsed_ns) / seconds(duration_ns);
 }

@@ -28,9 +28,9 @@ bool PhaseTimer::tick(nanoseconds delta) {
   return true;
 }
 
-SpriteAnimator::SpriteAnimator(sprite::SpriteConfigHandle config_, std::uint32_t x, std::uint32_t y,
+SpriteAnimator::SpriteAnimator(sprite::SpriteConfigHandle handle, std::uint32_t x, std::uint32_t y,
                                std::uint32_t z)
-    : config(std::move(config_)), pattern_index{x, y, z} {
+    : config(std::move(handle)), pattern_index{x, y, z} {
   const auto& anim = config->animation;
   const auto n = anim.phase_count();
   bool timed = false;

@@ -104,9 +104,9 @@ std::optional<ImageHandle> SpriteSheet::take_texture() {
   return std::exchange(texture_, std::nullopt);
 }
 
-Appearances::Appearances(SpriteConfigs configs, SheetMap sheets_,
+Appearances::Appearances(SpriteConfigs configs, SheetMap sheet_map,
                          engine::assets::AssetServer server)
-    : sheets(std::move(sheets_)),
+    : sheets(std::move(sheet_map)),
       items(std::move(configs.items)),
       outfits(std::move(configs.outfits)),
       effects(std::move(configs.effects)),

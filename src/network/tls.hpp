@@ -16,7 +16,7 @@
 
 #include "network/tls_stream.hpp"
 
-typedef struct ssl_ctx_st SSL_CTX;
+typedef struct ssl_ctx_st SSL_CTX;  // NOLINT(readability-identifier-naming): OpenSSL's own name
 
 namespace network::tls {
 

@@ -130,6 +130,26 @@ class AppHelpers {
     engine::testing::release_button(world(), b);
     app().step();
   }
+  /// Presses and releases `b` where the pointer is, in one frame.
+  void click_here(engine::MouseButton b = engine::MouseButton::Left) {
+    engine::testing::click_here(app(), b);
+  }
+  /// Moves to (`x`, `y`) in one frame, then presses and releases `b` there
+  /// in the next.
+  void click_at(float x, float y, engine::MouseButton b = engine::MouseButton::Left) {
+    engine::testing::click_at(app(), x, y, b);
+  }
+  /// `click_at` the middle of UI node `e` as last laid out.
+  void click(engine::Entity e, engine::MouseButton b = engine::MouseButton::Left) {
+    const auto p = engine::testing::node_centre(world(), e);
+    click_at(p.x, p.y, b);
+  }
+  /// Moves the pointer onto the middle of UI node `e` as last laid out and
+  /// runs a frame.
+  void hover(engine::Entity e) {
+    const auto p = engine::testing::node_centre(world(), e);
+    move(p.x, p.y);
+  }
   /// Presses `keys` together in one frame, then lets them go.
   void keys(std::initializer_list<engine::KeyCode> keys) { engine::testing::tap_keys(app(), keys); }
 

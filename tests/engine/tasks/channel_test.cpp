@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <semaphore>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -19,9 +25,46 @@ using engine::RecvError;
 using engine::SendError;
 using namespace std::chrono_literals;
 
-// Gives a thread time to reach its blocking wait. Correctness never depends
-// on it: a thread that arrives late sees the same state and the same result.
-void let_thread_block() { std::this_thread::sleep_for(30ms); }
+// Runs `f` on a thread of its own, which tells the test its kernel id, so the
+// test can wait until that thread sleeps: in these tests only a channel call
+// that waits puts it to sleep.
+template <class F>
+class OnThread {
+ public:
+  explicit OnThread(F f)
+      : result_(std::async(std::launch::async, [this, f = std::move(f)]() mutable {
+          tid_ = gettid();
+          return f();
+        })) {}
+  OnThread(const OnThread&) = delete;
+  OnThread& operator=(const OnThread&) = delete;
+
+  /// Waits until the thread sleeps; false when `f` returned first, or after
+  /// a limit no loaded machine comes near.
+  bool blocked() {
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (result_.wait_for(1ms) == std::future_status::timeout) {
+      if (sleeping()) return true;
+      if (std::chrono::steady_clock::now() > limit) return false;
+    }
+    return false;
+  }
+  auto get() { return result_.get(); }
+
+ private:
+  bool sleeping() const {
+    const pid_t id = tid_.load();
+    if (id == 0) return false;
+    std::ifstream file("/proc/self/task/" + std::to_string(id) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), {}};
+    // The state is the field after the name, which is in parentheses.
+    const auto name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
+  }
+
+  std::atomic<pid_t> tid_{0};
+  std::future<std::invoke_result_t<F&>> result_;
+};
 
 TEST(Channel, DeliversInOrderUpToItsCapacity) {
   auto [tx, rx] = engine::channel<int>(3);
@@ -104,9 +147,8 @@ TEST(Channel, ReceiveWithoutSendersDrainsThenReportsClosed) {
 
 TEST(Channel, BlockedReceiverWakesWhenTheLastSenderGoes) {
   auto [tx, rx] = engine::channel<int>(1);
-  auto waiting =
-      std::async(std::launch::async, [rx = std::move(rx)]() mutable { return rx.recv(); });
-  let_thread_block();
+  OnThread waiting([rx = std::move(rx)]() mutable { return rx.recv(); });
+  ASSERT_TRUE(waiting.blocked()) << "recv did not wait";
   { auto gone = std::move(tx); }
   EXPECT_EQ(waiting.get(), std::unexpected(RecvError::Closed));
 }
@@ -114,11 +156,11 @@ TEST(Channel, BlockedReceiverWakesWhenTheLastSenderGoes) {
 TEST(Channel, BlockedSenderWakesWhenTheLastReceiverGoes) {
   auto [tx, rx] = engine::channel<int>(1);
   ASSERT_TRUE(tx.send(1));
-  auto waiting = std::async(std::launch::async, [tx = std::move(tx)]() mutable {
+  OnThread waiting([tx = std::move(tx)]() mutable {
     auto result = tx.send(2);
     return result ? -1 : result.error().value;
   });
-  let_thread_block();
+  ASSERT_TRUE(waiting.blocked()) << "send did not wait";
   { auto gone = std::move(rx); }
   EXPECT_EQ(waiting.get(), 2);
 }
@@ -126,9 +168,8 @@ TEST(Channel, BlockedSenderWakesWhenTheLastReceiverGoes) {
 TEST(Channel, FullChannelMakesTheSenderWaitForRoom) {
   auto [tx, rx] = engine::channel<int>(1);
   ASSERT_TRUE(tx.send(1));
-  auto waiting = std::async(std::launch::async, [tx]() mutable { return tx.send(2).has_value(); });
-  let_thread_block();
-  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "send did not wait";
+  OnThread waiting([tx]() mutable { return tx.send(2).has_value(); });
+  ASSERT_TRUE(waiting.blocked()) << "send did not wait";
 
   EXPECT_EQ(rx.recv(), 1);
   EXPECT_TRUE(waiting.get());
@@ -233,12 +274,10 @@ TEST(Channel, BudgetBoundsTheSummedWeightOfWhatItHolds) {
   ASSERT_TRUE(tx.try_send("cc"));
   EXPECT_EQ(tx.try_send("").error().error, SendError::Full) << "the count still bounds";
 
-  auto waiting = std::async(std::launch::async,
-                            [tx]() mutable { return tx.send(std::string(25, 'x')).has_value(); });
+  OnThread waiting([tx]() mutable { return tx.send(std::string(25, 'x')).has_value(); });
   EXPECT_EQ(rx.recv(), "aaaa");
   EXPECT_EQ(rx.recv(), "bbbb");
-  let_thread_block();
-  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "too heavy beside \"cc\"";
+  ASSERT_TRUE(waiting.blocked()) << "too heavy beside \"cc\"";
   EXPECT_EQ(rx.recv(), "cc");
   EXPECT_TRUE(waiting.get()) << "an empty channel takes a value of any weight";
   EXPECT_EQ(tx.try_send("d").error().error, SendError::Full);

@@ -340,6 +340,17 @@ TEST(UiLayoutPass, AListChangedFrameByFrameMatchesOneBuiltAfresh) {
   }
 }
 
+// Without a measurer text has no size, and wrapping text inside a narrow
+// box is laid out all the same.
+TEST(UiLayoutPass, WithoutAMeasurerTextIsLaidOutWithNoSize) {
+  UiApp app;
+  app.world().remove_resource<UiTextMeasurer>();
+  const Entity box = app.node({}, S().abs(0, 0).size(30, 100));
+  const Entity label = app.node(box, S(), UiText{.text = "a text of several words"});
+  app.step();
+  EXPECT_EQ(app.computed(label).size.width, 0);
+}
+
 TEST(UiLayoutPass, TextChangesResizeTheNode) {
   UiApp app;
   const Entity label = app.node({}, S().abs(0, 0), UiText{.text = "abc"});

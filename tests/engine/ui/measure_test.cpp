@@ -58,6 +58,27 @@ TEST(FixedWidthMeasurer, LinesAndWrapping) {
   }
 }
 
+// With no advance (the layout's stand-in when the app has no measurer) text
+// has no width, so it never needs a break, whatever the width allowed.
+TEST(FixedWidthMeasurer, TextOfNoAdvanceKeepsItsLines) {
+  const struct {
+    const char* name;
+    const char* text;
+    float max_width;
+    Size want;
+  } cases[] = {
+      {"words that would wrap stay on one line", "aaa bbb ccc", 20, {0, 20}},
+      {"a long word at no width", "aaaaaaaa", 0, {0, 20}},
+      {"a width below zero", "aa bb", -5, {0, 20}},
+      {"newlines still start lines", "aa\nbb cc", 10, {0, 40}},
+  };
+  FixedWidthMeasurer measurer(0, 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(measurer.measure(c.text, TextStyle{}, c.max_width, 1), c.want);
+  }
+}
+
 TEST(FixedWidthMeasurer, NothingPastWhatCanBeSeenCounts) {
   const struct {
     const char* name;

@@ -37,7 +37,8 @@ struct Form {
   }
   std::string text(Entity e) { return app.world().get<TextInputValue>(e)->text; }
   Entity focus() { return app.world().res<InputFocus>().get(); }
-  void click(float x, float y) {
+  /// Moves to (`x`, `y`) and clicks there, all in one frame.
+  void click_at_once(float x, float y) {
     app.move(x, y);
     engine::testing::click_here(app.t);
   }
@@ -50,11 +51,11 @@ struct Form {
 
 TEST(TextInputWidget, PressFocusesEnabledFieldsOnly) {
   Form f;
-  f.click(10, 30);
+  f.click_at_once(10, 30);
   EXPECT_EQ(f.focus(), f.second);
-  f.click(10, 50);  // disabled: the focus stays where it was
+  f.click_at_once(10, 50);  // disabled: the focus stays where it was
   EXPECT_EQ(f.focus(), f.second);
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   EXPECT_EQ(f.focus(), f.first);
   f.app.world().despawn(f.first);
   f.app.step();
@@ -69,7 +70,7 @@ TEST(TextInputWidget, KeysEditOnlyTheFocusedFieldAndTabIsLeftAlone) {
   });
   f.app.type("ignored: nothing has the focus");
   f.app.step();
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   f.app.type("h\u00e9llo");
   f.app.step();
   f.app.key(KeyCode::Backspace);
@@ -93,11 +94,11 @@ TEST(TextInputWidget, EnterSubmitsAndKeepsOrClearsTheText) {
     f.app.step();
     for (auto& m : f.submits()) sent.push_back(m);
   };
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   f.app.type("one");
   f.app.key(KeyCode::Enter);
   step();
-  f.click(10, 30);
+  f.click_at_once(10, 30);
   f.app.type("two");
   f.app.key(KeyCode::Enter);
   step();
@@ -143,7 +144,7 @@ TEST(TextInputWidget, ContentsChangeOnlyWhenTheTextDoes) {
     changed.push_back(w.query<Entity>(engine::Changed<TextInputValue>{}).entities());
   });
   f.app.step();  // the system's first run sees every field as new
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   f.app.type("a");
   f.app.step();
   f.app.key(KeyCode::ArrowLeft);
@@ -166,14 +167,14 @@ TEST(TextInputWidget, ClipboardKeysAndTheMaskedField) {
   };
   engine::Clipboard& board = f.app.world().res_mut<engine::Clipboard>().bypass();
 
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   f.app.type("plain");
   f.app.step();
   ctrl(KeyCode::KeyA);
   ctrl(KeyCode::KeyC);
   EXPECT_EQ(board.text(), "plain");
 
-  f.click(10, 30);
+  f.click_at_once(10, 30);
   f.app.type("pass\u00e9");
   f.app.step();
   ctrl(KeyCode::KeyA);
@@ -195,7 +196,7 @@ TEST(TextInputWidget, MaxLengthHoldsForTypingAndPasting) {
   Form f;
   f.app.world().get_mut<TextInput>(f.first).edit().max_length = 4;
   f.app.world().res_mut<engine::Clipboard>().bypass().set_text("\u00e9\u00e9\u00e9");
-  f.click(10, 10);
+  f.click_at_once(10, 10);
   f.app.type("ab");
   f.app.key(KeyCode::ControlRight);
   f.app.key(KeyCode::KeyV);

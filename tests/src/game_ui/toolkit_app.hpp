@@ -74,15 +74,6 @@ class ToolkitApp : public test_support::AppHelpers<ToolkitApp> {
     return result;
   }
 
-  /// Moves onto (`x`, `y`), then presses and releases there in one frame.
-  void click_at(float x, float y, engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::click_at(t, x, y, b);
-  }
-  /// Clicks the middle of `e` as last laid out.
-  void click(Entity e, engine::MouseButton b = engine::MouseButton::Left) {
-    const auto [x, y] = centre(e);
-    click_at(x, y, b);
-  }
   /// The middle of `e` in logical window pixels.
   std::pair<float, float> centre(Entity e) {
     const auto p = engine::testing::node_centre(world(), e);

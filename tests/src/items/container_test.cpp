@@ -306,7 +306,7 @@ TEST_F(Containers, TheParentButtonAsksForTheParentIntoTheSameWindow) {
   for (auto [e, image] : world().query<Entity, const engine::ui::UiImage>())
     if (image.image == parent_picture) button = world().parent(e);
   ASSERT_FALSE(button.is_null());
-  click(button);
+  press_release_on(button);
   EXPECT_EQ(take_sent(), std::vector<ClientMessage>{client::OpenParentContainer{ContainerId{4}}});
   ASSERT_TRUE(world().has_resource<ContainerNavTarget>());
   EXPECT_EQ(world().res<ContainerNavTarget>().window, window);

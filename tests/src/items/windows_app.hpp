@@ -41,7 +41,7 @@
 #include "player/interaction/hover.hpp"
 #include "player/interaction/mode.hpp"
 #include "src/core/sheet_folder.hpp"
-#include "support/test_app.hpp"
+#include "support/client_test_app.hpp"
 
 namespace item_windows {
 
@@ -132,7 +132,7 @@ inline std::shared_ptr<const items::item::Item> item(std::uint16_t id, std::uint
   return std::make_shared<const items::item::Item>(items::item::Item{all.get(ItemId{id}), count});
 }
 
-class WindowsApp : public testing::Test, public test_support::AppHelpers<WindowsApp> {
+class WindowsApp : public testing::Test, public test_support::GameHelpers<WindowsApp> {
  protected:
   friend AppHelpers;
   core_tests::SheetFolder folder{"small.png"};
@@ -193,10 +193,6 @@ class WindowsApp : public testing::Test, public test_support::AppHelpers<Windows
     t.insert_resource(std::move(inventory));
     t.step();
   }
-  void leave_game() {
-    world().res_mut<engine::NextState<core::GameState>>().edit().set(core::GameState::LoginScreen);
-    t.step_frames(2);
-  }
 
   player::interaction::hover::MouseHoverState& hover() {
     return world().res_mut<player::interaction::hover::MouseHoverState>().bypass();
@@ -215,7 +211,8 @@ class WindowsApp : public testing::Test, public test_support::AppHelpers<Windows
     send(engine::CursorMoved{{x, y}});
     t.step();
   }
-  void click(Entity e) {
+  /// Points at `e`, presses and releases, each in a frame of its own.
+  void press_release_on(Entity e) {
     point_at(e);
     send(engine::MouseButtonInput{engine::MouseButton::Left, engine::ButtonState::Pressed});
     t.step();

@@ -67,7 +67,7 @@ struct ListScreen {
   // A primary (or other) click on row `index` landing exactly at `seconds`
   // of the clock: the pointer moves there first when it is not there yet,
   // then the click's frame is stretched to end at that time.
-  void click_at(std::size_t index, double seconds, MouseButton button = MouseButton::Left) {
+  void click_row_at(std::size_t index, double seconds, MouseButton button = MouseButton::Left) {
     if (hovered != index) {
       app.hover(rows().at(index));
       hovered = index;
@@ -150,7 +150,7 @@ TEST(CharacterList, DoubleClicksPlayOnlyWithinFourTenthsOfASecond) {
     const Entity dialog_root = fresh.root();
     std::size_t selected = SIZE_MAX;
     for (const Click& click : c.clicks) {
-      fresh.click_at(click.row, click.seconds);
+      fresh.click_row_at(click.row, click.seconds);
       if (fresh.app.world().alive(dialog_root))
         selected = fresh.app.world().get<CharacterListDialog>(dialog_root)->selected;
     }
@@ -170,8 +170,8 @@ TEST(CharacterList, APlayForgetsTheClickSoAThirdClickStartsAfresh) {
   s.app.world().add_observer<ConfirmCharacter>([seen](World& world, engine::On<ConfirmCharacter>&) {
     for (auto [dialog] : world.query<const CharacterListDialog>()) seen->push_back(dialog);
   });
-  s.click_at(1, 2.5);
-  s.click_at(1, 2.6);
+  s.click_row_at(1, 2.5);
+  s.click_row_at(1, 2.6);
   ASSERT_EQ(seen->size(), 1u);
   EXPECT_EQ(seen->front().selected, 1u);
   EXPECT_FALSE(seen->front().last_click);
@@ -180,9 +180,9 @@ TEST(CharacterList, APlayForgetsTheClickSoAThirdClickStartsAfresh) {
 TEST(CharacterList, OnlyThePrimaryButtonClicks) {
   ListScreen s;
   s.open();
-  s.click_at(2, 2.5, MouseButton::Right);
-  s.click_at(2, 2.6, MouseButton::Middle);
-  s.click_at(2, 2.7, MouseButton::Right);
+  s.click_row_at(2, 2.5, MouseButton::Right);
+  s.click_row_at(2, 2.6, MouseButton::Middle);
+  s.click_row_at(2, 2.7, MouseButton::Right);
   EXPECT_EQ(s.dialog().selected, 0u);
   EXPECT_FALSE(s.dialog().last_click);
   EXPECT_TRUE(s.tokens->empty());
@@ -233,11 +233,11 @@ TEST(CharacterList, ArrowsMoveTheSelectionWithoutWrapping) {
 TEST(CharacterList, ArrowsKeepTheLastClick) {
   ListScreen s;
   s.open();
-  s.click_at(1, 2.5);
+  s.click_row_at(1, 2.5);
   s.app.keys({KeyCode::ArrowDown});
   EXPECT_EQ(s.dialog().selected, 2u);
   EXPECT_EQ(s.dialog().last_click, (LastClick{1, 2.5f}));
-  s.click_at(1, 2.8);
+  s.click_row_at(1, 2.8);
   EXPECT_EQ(s.token_ids(), std::vector<std::uint32_t>{22});
 }
 
@@ -315,7 +315,7 @@ TEST(CharacterList, ConfirmationsOutsideOneOpenListAreIgnored) {
 TEST(CharacterList, ReopeningStartsAtTheFirstRowWithNoRememberedClick) {
   ListScreen s;
   s.open();
-  s.click_at(2, 2.5);
+  s.click_row_at(2, 2.5);
   s.app.keys({KeyCode::Escape});
   ASSERT_EQ(s.app.phase(), LoginPhase::EnterGame);
   s.app.enter(LoginPhase::CharacterList);

@@ -82,15 +82,6 @@ class ScreensApp : public test_support::AppHelpers<ScreensApp> {
 
   std::optional<LoginPhase> phase() { return engine::current_state<LoginPhase>(world()); }
 
-  /// Presses and releases `b` where the pointer is, in one frame.
-  void click_here(engine::MouseButton b = engine::MouseButton::Left) {
-    engine::testing::click_here(t, b);
-  }
-  /// Moves onto the middle of `e` as last laid out.
-  void hover(Entity e) {
-    const auto p = engine::testing::node_centre(world(), e);
-    move(p.x, p.y);
-  }
   engine::testing::TestApp t;
 };
 

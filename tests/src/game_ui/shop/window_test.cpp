@@ -130,7 +130,8 @@ struct TradeApp {
     return "?";
   }
   const Slider& slider() { return *world().get<Slider>(all<ShopSlider>().at(0)); }
-  void click(Entity e, engine::MouseButton b = engine::MouseButton::Left) {
+  /// Clicks `e`, then runs one more frame.
+  void click_then_step(Entity e, engine::MouseButton b = engine::MouseButton::Left) {
     app.click(e, b);
     app.t.step();
   }
@@ -196,12 +197,12 @@ TEST(TradeWindow, BuyingSetsTheAmountAndSendsIt) {
   EXPECT_EQ(t.readout(Readout::Kind::Amount), "");
 
   // A line the player cannot afford is listed but cannot be selected.
-  t.click(t.line(174));
+  t.click_then_step(t.line(174));
   EXPECT_FALSE(t.window().selected);
   // Only the primary button selects.
-  t.click(t.line(175), engine::MouseButton::Right);
+  t.click_then_step(t.line(175), engine::MouseButton::Right);
   EXPECT_FALSE(t.window().selected);
-  t.click(t.line(175));
+  t.click_then_step(t.line(175));
   ASSERT_TRUE(t.window().selected);
   EXPECT_EQ(t.slider().max, 9);
   EXPECT_EQ(t.slider().value, 1);
@@ -214,7 +215,7 @@ TEST(TradeWindow, BuyingSetsTheAmountAndSendsIt) {
   t.app.t.step();
   EXPECT_EQ(t.readout(Readout::Kind::Amount), "4");
   EXPECT_EQ(t.readout(Readout::Kind::Price), "40");
-  t.click(t.ok_button());
+  t.click_then_step(t.ok_button());
   ASSERT_EQ(t.sent->size(), 1U);
   EXPECT_EQ(std::get<client::ShopBuy>(t.sent->at(0).message), (client::ShopBuy{ItemId{175}, 0, 4}));
 }
@@ -224,12 +225,12 @@ TEST(TradeWindow,
   TradeApp t;
   t.receive("Ulrik", 0, {offer(175, 0, 0, 0, 7), offer(150, 2, 0, 0, 3)},
             {ShopGoods{175, 0, 150}, ShopGoods{150, 2, 2}});
-  t.click(t.tab(Tab::Sell));
-  t.click(t.line(175));
+  t.click_then_step(t.tab(Tab::Sell));
+  t.click_then_step(t.line(175));
   EXPECT_EQ(t.slider().max, 100);
   EXPECT_EQ(t.slider().value, 100);
   EXPECT_EQ(t.readout(Readout::Kind::Price), "700");
-  t.click(t.ok_button());
+  t.click_then_step(t.ok_button());
   ASSERT_EQ(t.sent->size(), 1U);
   EXPECT_EQ(std::get<client::ShopSell>(t.sent->at(0).message),
             (client::ShopSell{ItemId{175}, 0, 100}));
@@ -264,7 +265,7 @@ TEST(TradeWindow, TheSearchFiltersTheListAndTheClearButtonBringsItBack) {
         t.world().get<engine::ui::BorderColor>(e) && !t.world().get<engine::ui::BackgroundColor>(e))
       clear = e;
   ASSERT_NE(clear, Entity::null());
-  t.click(clear);
+  t.click_then_step(clear);
   t.app.t.step();
   EXPECT_EQ(t.world().get<engine::ui::TextInputValue>(field)->text, "");
   EXPECT_EQ(t.listed(), (std::vector<std::uint16_t>{175, 174, 150}));

@@ -144,7 +144,7 @@ TEST(ReplaceContent, SwapsTitleButtonsAndContentInPlace) {
   // The new close button closes this window.
   const WindowId gone = app.identity(window).id;
   const Point close = app.centre(bar[2]);
-  app.click_at(close.x, close.y);
+  app.press_release_at(close.x, close.y);
   EXPECT_FALSE(app.world().alive(window));
   EXPECT_TRUE(app.world().alive(other));
 

@@ -178,7 +178,7 @@ TEST(TitleBarButtons, CloseAndMinimiseTheirWindowOnly) {
   const Point minimise = app.centre(bar[1]);
   const Point close = app.centre(bar[2]);
 
-  app.click_at(minimise.x, minimise.y);
+  app.press_release_at(minimise.x, minimise.y);
   EXPECT_TRUE(app.world().has<UIWindowMinimized>(window));
 
   // Pressing a button and moving away does not drag the window.
@@ -188,7 +188,7 @@ TEST(TitleBarButtons, CloseAndMinimiseTheirWindowOnly) {
   EXPECT_TRUE(app.world().query<Entity>(engine::With<DraggingIntent>{}).empty());
   app.release();
 
-  app.click_at(close.x, close.y);
+  app.press_release_at(close.x, close.y);
   EXPECT_FALSE(app.world().alive(window));
   EXPECT_THAT(reached, IsEmpty());
 }

@@ -109,7 +109,8 @@ class WindowApp : public test_support::AppHelpers<WindowApp> {
   float top(Entity e) { return computed(e).position.y; }
   Length height_setting(Entity e) { return world().get<Node>(e)->style.height; }
 
-  void click_at(float x, float y) {
+  /// Moves to (`x`, `y`), presses and releases, each in a frame of its own.
+  void press_release_at(float x, float y) {
     move(x, y);
     press();
     release();

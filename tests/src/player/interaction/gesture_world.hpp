@@ -282,7 +282,7 @@ struct GestureWorld {
     world.trigger_on(on, engine::ui::Pointer<E>{{}, button, std::move(event), keys});
     world.flush();
   }
-  void click(PointerButton button = PointerButton::Primary) {
+  void fire_click(PointerButton button = PointerButton::Primary) {
     fire(node, engine::ui::Click{}, button);
   }
   void drag_start(PointerButton button = PointerButton::Primary) {

@@ -214,7 +214,7 @@ TEST(Click, EachModeButtonAndKeyHasItsEffect) {
     w.mode() = c.mode;
     w.hold(c.keys);
     c.over(w);
-    w.click(c.button);
+    w.fire_click(c.button);
     EXPECT_EQ(w.take(), c.effect) << c.name;
     EXPECT_EQ(w.mode_name(), c.mode_after) << c.name;
   }
@@ -241,33 +241,33 @@ TEST(Gestures, BegunOnTheInterfaceTheyActOnNothingUnderThePointer) {
       {"a click does not walk",
        [&](ClickWorld& w) {
          on_interface(w, true);
-         w.click();
+         w.fire_click();
        },
        "normal"},
       {"a secondary click does not attack",
        [&](ClickWorld& w) {
          on_interface(w, true);
-         w.click(P::Secondary);
+         w.fire_click(P::Secondary);
        },
        "normal"},
       {"a secondary click does not use",
        [&](ClickWorld& w) {
          on_interface(w, false);
-         w.click(P::Secondary);
+         w.fire_click(P::Secondary);
        },
        "normal"},
       {"shift does not look",
        [&](ClickWorld& w) {
          w.hold({KeyCode::ShiftLeft});
          on_interface(w, true);
-         w.click();
+         w.fire_click();
        },
        "normal"},
       {"a targeting ends without being used",
        [&](ClickWorld& w) {
          w.mode() = targeting(TargetingKind::UseWith, 4);
          on_interface(w, true);
-         w.click();
+         w.fire_click();
        },
        "normal"},
       {"a drag picks up nothing and drops nothing",
@@ -291,9 +291,9 @@ TEST(Click, TheAttackToggleTakesTheLastOtherCreatureAndCountsEachChange) {
   w.stand(kWolf, kHere, "Wolf");
   w.stand(kSelf, kHere, "Ada", agent::components::AgentKind::Player);
   w.over_tile(kHere, kSelf);
-  w.click(PointerButton::Secondary);
-  w.click(PointerButton::Secondary);
-  w.click(PointerButton::Secondary);
+  w.fire_click(PointerButton::Secondary);
+  w.fire_click(PointerButton::Secondary);
+  w.fire_click(PointerButton::Secondary);
   EXPECT_EQ(w.take(),
             (std::vector<std::string>{"attack 31 seq 1", "attack none seq 2", "attack 31 seq 3"}));
   const auto& target = w.world.res<player::target::CombatTarget>();
@@ -306,7 +306,7 @@ TEST(Click, WithoutAPlayerTheLastCreatureOfTheTileIsAttacked) {
   for (auto [e] : w.world.query<engine::Entity>(engine::With<player::components::Player>{}))
     w.world.despawn(e);
   w.over_tile(kPotTile, kSelf);
-  w.click(PointerButton::Secondary);
+  w.fire_click(PointerButton::Secondary);
   EXPECT_EQ(w.take(), std::vector<std::string>{"attack 5 seq 1"});
 }
 
@@ -316,7 +316,7 @@ TEST(Click, TheGestureObserversGoWithTheScreen) {
   w.world.despawn(w.root);
   const auto other = w.world.spawn();
   w.node = other;
-  w.click();
+  w.fire_click();
   EXPECT_TRUE(w.take().empty());
 }
 
