@@ -86,13 +86,13 @@ void BM_ChatAtlasLookups(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatAtlasLookups)->Unit(benchmark::kMicrosecond);
 
-// A speech block's text entity in a 1280 x 720 window, laid out by the
-// engine's world-text system in each frame its text changes.
-struct SpeechScene {
+// One world-text entity in a 1280 x 720 window, laid out by the engine's
+// world-text system in each frame its text changes.
+struct TextScene {
   engine::App app;
   engine::Entity text;
 
-  SpeechScene() {
+  explicit TextScene(engine::render::Text2d first) {
     app.world().init_resource<FontAtlas>();
     engine::PrimaryWindow window;
     window.width = 1280;
@@ -101,26 +101,33 @@ struct SpeechScene {
     window.physical_height = 720;
     app.world().insert_resource(window);
     app.add_systems(engine::PostUpdate, engine::system<&engine::render::layout_text2d>());
-    engine::render::Text2d speech;
-    speech.size = 11;
-    speech.justify = Justify::Center;
-    speech.line_break = LineBreak::WordWrap;
-    speech.bounds_width = 180.0F;
-    speech.anchor = engine::render::Anchor::bottom_center();
-    text = app.world().spawn(std::move(speech));
+    text = app.world().spawn(std::move(first));
     app.update();
   }
 
-  void say(std::string line) {
-    app.world().get_mut<engine::render::Text2d>(text).edit().text = std::move(line);
+  void set(std::string line, LineBreak line_break) {
+    auto shown = app.world().get_mut<engine::render::Text2d>(text);
+    shown.edit().text = std::move(line);
+    shown.edit().line_break = line_break;
     app.update();
   }
 
   std::size_t quads() { return app.world().get<engine::render::Text2dLayout>(text)->glyphs.size(); }
 };
 
+// A speech block, wrapped in its bounds above the speaker.
+engine::render::Text2d speech_block() {
+  engine::render::Text2d speech;
+  speech.size = 11;
+  speech.justify = Justify::Center;
+  speech.line_break = LineBreak::WordWrap;
+  speech.bounds_width = 180.0F;
+  speech.anchor = engine::render::Anchor::bottom_center();
+  return speech;
+}
+
 void speech(benchmark::State& state, std::size_t length) {
-  SpeechScene scene;
+  TextScene scene(speech_block());
   int n = 0;
   const auto next_line = [&] {
     std::string line = "Bram says:\n" + std::to_string(n++);
@@ -128,8 +135,8 @@ void speech(benchmark::State& state, std::size_t length) {
     line.resize(length);
     return line;
   };
-  const auto cost = bench_memory::cost_of([&] { scene.say(next_line()); });
-  for (auto _ : state) scene.say(next_line());
+  const auto cost = bench_memory::cost_of([&] { scene.set(next_line(), LineBreak::WordWrap); });
+  for (auto _ : state) scene.set(next_line(), LineBreak::WordWrap);
   state.counters["glyph_quads"] = static_cast<double>(scene.quads());
   state.counters["kept_MB"] = cost.kept_mb;
   state.counters["peak_MB"] = cost.peak_mb;
@@ -147,40 +154,13 @@ BENCHMARK(BM_A60kBSpeechLine)->Unit(benchmark::kMillisecond);
 // wrapped, as labels were before they were cut. The glyph quads are what
 // the renderer draws (five times, with the outline) in every frame the
 // creature is in view.
-struct NameScene {
-  engine::App app;
-  engine::Entity text;
-
-  NameScene() {
-    app.world().init_resource<FontAtlas>();
-    engine::PrimaryWindow window;
-    window.width = 1280;
-    window.height = 720;
-    window.physical_width = 1280;
-    window.physical_height = 720;
-    app.world().insert_resource(window);
-    app.add_systems(engine::PostUpdate, engine::system<&engine::render::layout_text2d>());
-    engine::render::Text2d label;
-    label.size = 11;
-    label.line_height = 13;
-    label.antialias = false;
-    label.anchor = engine::render::Anchor::bottom_center();
-    text = app.world().spawn(std::move(label));
-    app.update();
-  }
-
-  void name(std::string text_of_label, LineBreak line_break) {
-    auto label = app.world().get_mut<engine::render::Text2d>(text);
-    label.edit().text = std::move(text_of_label);
-    label.edit().line_break = line_break;
-    app.update();
-  }
-
-  std::size_t quads() { return app.world().get<engine::render::Text2dLayout>(text)->glyphs.size(); }
-};
-
 void name_label(benchmark::State& state, std::size_t length, bool whole) {
-  NameScene scene;
+  engine::render::Text2d first;
+  first.size = 11;
+  first.line_height = 13;
+  first.antialias = false;
+  first.anchor = engine::render::Anchor::bottom_center();
+  TextScene scene(std::move(first));
   // A new name in each round, so that each is laid out anew; made before
   // the rounds, so that they time the label alone.
   std::string tail;
@@ -193,8 +173,8 @@ void name_label(benchmark::State& state, std::size_t length, bool whole) {
   std::size_t next = 0;
   const auto label = [&] {
     const std::string& name = names[next++ % names.size()];
-    if (whole) return scene.name(name, LineBreak::WordWrap);
-    scene.name(agent::hud::name_label_text(name), LineBreak::NoWrap);
+    if (whole) return scene.set(name, LineBreak::WordWrap);
+    scene.set(agent::hud::name_label_text(name), LineBreak::NoWrap);
   };
   const auto cost = bench_memory::cost_of(label);
   for (auto _ : state) label();

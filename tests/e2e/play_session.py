@@ -661,6 +661,20 @@ def trade_with_merchant(play):
                else "the backpack's first slot shows no flask of water")
 
 
+def attack_the_wolf_north(play, tries, failure):
+    """Secondary-clicks the tile north of the player until the client sends
+    the attack on wolf 101: the wolf may still be on its way there."""
+    fight = play.server.transcript.mark()
+    for _ in range(tries):
+        play.hands.click(*layout.tile_centre(0, -1), button=3)
+        try:
+            play.wait_frame(r"SetTarget \{ agent_id: Some\(101\)", 2, "", fight)
+            return
+        except Failed:
+            pass
+    raise Failed(failure)
+
+
 def fight_a_wolf(play):
     """The player walks off west (the trade closes) and north onto the first
     wolf's round, where it comes to stand north of him; a secondary click
@@ -690,16 +704,7 @@ def fight_a_wolf(play):
         raise Failed("the player never stood north of where he was")
 
     # On the wolf's round it comes to the tile north of him within one round.
-    fight = play.server.transcript.mark()
-    for _ in range(12):
-        play.hands.click(*layout.tile_centre(0, -1), button=3)
-        try:
-            play.wait_frame(r"SetTarget \{ agent_id: Some\(101\)", 2, "", fight)
-            break
-        except Failed:
-            pass
-    else:
-        raise Failed("no attack on the wolf went out after clicking north of the player")
+    attack_the_wolf_north(play, 12, "no attack on the wolf went out after clicking north of the player")
 
     play.photo("damage_number", lambda p: None if p.count_near(
         layout.above_tile(0, -1), layout.DAMAGE_RED, 25) >= 10
@@ -774,16 +779,8 @@ def burst_on_a_blow(play):
     since = play.client.log.mark()
     play.client.log.wait(r"receiveing msg: SpawnAgent \{ agent_id: AgentId\(101\)", 90,
                          "the wolf did not come back after its death", since=since)
-    fight = play.server.transcript.mark()
-    for _ in range(30):
-        play.hands.click(*layout.tile_centre(0, -1), button=3)
-        try:
-            play.wait_frame(r"SetTarget \{ agent_id: Some\(101\)", 2, "", fight)
-            break
-        except Failed:
-            pass
-    else:
-        raise Failed("no attack on the returned wolf went out after clicking north of the player")
+    attack_the_wolf_north(play, 30,
+                          "no attack on the returned wolf went out after clicking north of the player")
     # Shown on the tile itself, one offset of nothing: the client has something to draw.
     play.client.log.wait(r"receiveing msg: ShowEffect \{ effect_id: EffectId\(1\), .*"
                          r"delta: \[\(0, 0\)\] \}", 30,

@@ -446,35 +446,56 @@ TEST(Connection, QuietServerInTheGameKeepsTheLink) {
   EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
 }
 
+// A server that answers every ping `late` after it came, and a request for
+// the player's position with a text.
+GameServer::Script answering_pings(std::chrono::milliseconds late) {
+  return [late](ServerSide& side, GameServer& self) {
+    self.take(side);
+    side.send(describe_player("me"));
+    while (auto frame = self.take(side)) {
+      if (*frame == body_of(client::Ping{})) {
+        if (late.count() > 0) std::this_thread::sleep_for(late);
+        side.send(pong());
+      }
+      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
+    }
+  };
+}
+
+// After whatever the test did to the link, a request still gets its answer
+// and nothing was logged as an error.
+void expect_link_kept(Client& client, const LogCapture& logs) {
+  client.send(client::GetPlayerPosition{});
+  ASSERT_TRUE(client.pump_until(2)) << logs.all();
+  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
+  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+}
+
+// Pings the server every `every` for `span`, taking in its answers as the
+// frame loop would.
+void ping_for(Client& client, std::chrono::milliseconds span, std::chrono::milliseconds every) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    client.send(client::Ping{});
+    systems::receive_messages(client.world);
+    client.world.flush();
+    std::this_thread::sleep_for(every);
+  }
+}
+
 // A live server answers the pings, so however long the game lasts the
 // silence deadline never cuts it off.
 TEST(Connection, ServerThatAnswersPingsOutlastsTheSilenceDeadline) {
   constexpr auto kSilence = std::chrono::milliseconds(200);
   LogCapture logs;
-  GameServer server([](ServerSide& side, GameServer& self) {
-    self.take(side);
-    side.send(describe_player("me"));
-    while (auto frame = self.take(side)) {
-      if (*frame == body_of(client::Ping{})) side.send(pong());
-      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
-    }
-  });
+  GameServer server(answering_pings(std::chrono::milliseconds(0)));
   Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
   client.connect("token");
   ASSERT_TRUE(client.pump_until(1));
 
   // The span itself is what is tested: five deadlines, a ping every quarter.
-  const auto until = std::chrono::steady_clock::now() + 5 * kSilence;
-  while (std::chrono::steady_clock::now() < until) {
-    client.send(client::Ping{});
-    systems::receive_messages(client.world);
-    client.world.flush();
-    std::this_thread::sleep_for(kSilence / 4);
-  }
-  client.send(client::GetPlayerPosition{});
-  ASSERT_TRUE(client.pump_until(2)) << logs.all();
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
-  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  ping_for(client, 5 * kSilence, kSilence / 4);
+  expect_link_kept(client, logs);
 }
 
 // A slow server answers every ping, if late: a third of the deadline late
@@ -482,33 +503,14 @@ TEST(Connection, ServerThatAnswersPingsOutlastsTheSilenceDeadline) {
 TEST(Connection, ServerThatAnswersPingsLateKeepsTheLink) {
   constexpr auto kSilence = std::chrono::milliseconds(1500);
   LogCapture logs;
-  GameServer server([&](ServerSide& side, GameServer& self) {
-    self.take(side);
-    side.send(describe_player("me"));
-    while (auto frame = self.take(side)) {
-      if (*frame == body_of(client::Ping{})) {
-        std::this_thread::sleep_for(kSilence / 3);
-        side.send(pong());
-      }
-      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
-    }
-  });
+  GameServer server(answering_pings(kSilence / 3));
   Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
   client.connect("token");
   ASSERT_TRUE(client.pump_until(1));
 
   // The span itself is what is tested: two deadlines, a ping every sixth.
-  const auto until = std::chrono::steady_clock::now() + 2 * kSilence;
-  while (std::chrono::steady_clock::now() < until) {
-    client.send(client::Ping{});
-    systems::receive_messages(client.world);
-    client.world.flush();
-    std::this_thread::sleep_for(kSilence / 6);
-  }
-  client.send(client::GetPlayerPosition{});
-  ASSERT_TRUE(client.pump_until(2)) << logs.all();
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
-  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  ping_for(client, 2 * kSilence, kSilence / 6);
+  expect_link_kept(client, logs);
 }
 
 // Pings come from the frame loop: while it stalls none go out, and a server
@@ -517,14 +519,7 @@ TEST(Connection, ServerThatAnswersPingsLateKeepsTheLink) {
 TEST(Connection, FrameLoopThatStallsFindsTheLinkStillThere) {
   constexpr auto kSilence = std::chrono::milliseconds(200);
   LogCapture logs;
-  GameServer server([](ServerSide& side, GameServer& self) {
-    self.take(side);
-    side.send(describe_player("me"));
-    while (auto frame = self.take(side)) {
-      if (*frame == body_of(client::Ping{})) side.send(pong());
-      if (*frame == body_of(client::GetPlayerPosition{})) side.send(text_message("still here"));
-    }
-  });
+  GameServer server(answering_pings(std::chrono::milliseconds(0)));
   Client client(server.address(), systems::LinkDeadlines{.silence = kSilence});
   client.connect("token");
   ASSERT_TRUE(client.pump_until(1));
@@ -533,10 +528,7 @@ TEST(Connection, FrameLoopThatStallsFindsTheLinkStillThere) {
   // The stall itself is what is tested: five deadlines without a frame.
   std::this_thread::sleep_for(5 * kSilence);
   client.send(client::Ping{});
-  client.send(client::GetPlayerPosition{});
-  ASSERT_TRUE(client.pump_until(2)) << logs.all();
-  EXPECT_EQ(client.seen, (std::vector<std::string>{"player me", "text still here"}));
-  EXPECT_EQ(lines_of(logs, spdlog::level::err), std::vector<std::string>{});
+  expect_link_kept(client, logs);
 }
 
 // The server cuts the link while the client is in the middle of writing to
