@@ -76,6 +76,7 @@
 #include "network/systems.hpp"
 #include "support/bare_gl.hpp"
 #include "support/game_view.hpp"
+#include "support/offline_client.hpp"
 #include "support/sprite_scene.hpp"
 #include "tools/make_assets/catalog.hpp"
 
@@ -648,30 +649,13 @@ void print_systems(const Figures& figures, const char* frame) {
 
 bool set_up() {
   fix_llvmpipe_threads();
-  const std::filesystem::path root = VELMORAN_SOURCE_DIR;
   // The client reads its assets from the working folder and keeps its files
   // under HOME: a folder of the bench's own, never the user's.
-  std::filesystem::current_path(root);
-  const auto home = std::filesystem::temp_directory_path() / "velmoran_frame_bench";
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-
+  const auto home = offline_client::fresh_home("velmoran_frame_bench");
   g_scene = std::make_unique<Scene>();
   Scene& s = *g_scene;
   s.home = home;
-  config::ClientConfig settings;
-  // The version check, and any link, go nowhere.
-  settings.site_url = "http://127.0.0.1:1";
-  settings.server_address = "127.0.0.1:1";
-  s.world().insert_resource(std::move(settings));
-  s.world().insert_resource(game_ui::settings::persistence::SettingsPath{home / "settings.json"});
-  client_app::build_client_app(s.app, {.windowed = true, .log_folder = home});
-  auto clock = std::make_unique<engine::ManualClock>();
-  s.clock = clock.get();
-  s.app.set_clock(std::move(clock));
+  s.clock = offline_client::build(s.app, home);
   if (!s.enter()) return false;
   s.world().insert_resource(engine::SystemTimings{});
 

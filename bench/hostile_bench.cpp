@@ -57,6 +57,7 @@
 #include "network/messages/server.hpp"
 #include "network/systems.hpp"
 #include "support/memory.hpp"
+#include "support/offline_client.hpp"
 #include "support/sprite_scene.hpp"
 #include "tools/make_assets/catalog.hpp"
 
@@ -152,23 +153,7 @@ struct Client {
 
   Client() {
     sprite_scene::fix_llvmpipe_threads();
-    std::filesystem::current_path(VELMORAN_SOURCE_DIR);
-    const auto home = std::filesystem::temp_directory_path() / "velmoran_hostile_bench";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    config::ClientConfig settings;
-    // The version check, and any link, go nowhere.
-    settings.site_url = "http://127.0.0.1:1";
-    settings.server_address = "127.0.0.1:1";
-    world().insert_resource(std::move(settings));
-    world().insert_resource(game_ui::settings::persistence::SettingsPath{home / "settings.json"});
-    client_app::build_client_app(app, {.windowed = true, .log_folder = home});
-    auto manual = std::make_unique<engine::ManualClock>();
-    clock = manual.get();
-    app.set_clock(std::move(manual));
+    clock = offline_client::build(app, offline_client::fresh_home("velmoran_hostile_bench"));
   }
 
   void send(msg::ServerMessage m) {
