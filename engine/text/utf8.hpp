@@ -4,6 +4,7 @@
 // never swallows the valid characters that follow it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,18 @@ std::string to_valid_utf8(std::string_view bytes);
 
 /// Appends the UTF-8 encoding of one code point.
 void append_utf8(std::string& out, char32_t cp);
+
+/// Whether `byte` continues a character rather than starting one.
+constexpr bool is_continuation_byte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+/// The largest place at or before `at` (and at most the text's size) where a
+/// cut does not split a character of `text`.
+constexpr std::size_t character_boundary_before(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && is_continuation_byte(text[at])) --at;
+  return at;
+}
 
 }  // namespace engine::text

@@ -6,6 +6,8 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
+#include <engine/text/utf8.hpp>
+
 #include "logging.hpp"
 #include "network/debug_form.hpp"
 #include "network/web_json.hpp"
@@ -38,9 +40,7 @@ std::expected<CharacterSummary, std::string> decode_summary(const nlohmann::json
 // whether it was cut.
 bool cut_text(std::string& text) {
   if (text.size() <= kMaxCharacterText) return false;
-  std::size_t end = kMaxCharacterText;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  text.resize(engine::text::character_boundary_before(text, kMaxCharacterText));
   return true;
 }
 

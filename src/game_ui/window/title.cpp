@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <engine/ecs/query.hpp>
+#include <engine/text/utf8.hpp>
 #include <engine/ui/node.hpp>
 #include <engine/ui/text.hpp>
 
@@ -18,9 +19,6 @@ float width_of(TextMeasurer& measurer, std::string_view text, const TextStyle& s
   return measurer.measure(text, style, std::numeric_limits<float>::infinity(), scale).width;
 }
 
-// Whether `byte` starts a character (it is not a UTF-8 continuation byte).
-bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
 }  // namespace
 
 std::string fit_title(std::string_view title, float width, TextMeasurer& measurer,
@@ -29,7 +27,7 @@ std::string fit_title(std::string_view title, float width, TextMeasurer& measure
   // The places a cut may fall: before each character after the first.
   std::vector<std::size_t> cuts;
   for (std::size_t i = 1; i < title.size(); ++i)
-    if (starts_character(title[i])) cuts.push_back(i);
+    if (!engine::text::is_continuation_byte(title[i])) cuts.push_back(i);
   const auto shown = [&](std::size_t cut) {
     std::string_view start = title.substr(0, cut);
     while (!start.empty() && start.back() == ' ') start.remove_suffix(1);
